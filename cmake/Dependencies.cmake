@@ -1,0 +1,18 @@
+# Every third-party library comes from the system's packages.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(fmt REQUIRED)
+
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+if(ZB_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(ZB_BUILD_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,8 @@
+if(ZB_SANITIZE)
+    message(STATUS "Building with sanitizers: ${ZB_SANITIZE}")
+    add_compile_options(-fsanitize=${ZB_SANITIZE} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${ZB_SANITIZE})
+    if(ZB_SANITIZE MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+endif()

@@ -1,0 +1,1 @@
+-- The entry script of the sample work directory.

@@ -1,0 +1,262 @@
+#include "eventdispatcher.h"
+
+#include "scheduledevent.h"
+#include "threadindex.h"
+#include "threadpool.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr size_t kReservedHandles = 2000;
+
+// Moves a queue's batch into what a drain has gathered so far. A batch larger
+// than the gathered list takes its place instead of being copied, and the
+// entries gathered before follow it.
+template<typename List>
+void mergeInto(List& gathered, List& batch)
+{
+    if (batch.empty())
+        return;
+    if (batch.size() > gathered.size())
+        gathered.swap(batch);
+    gathered.insert(gathered.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    batch.clear();
+}
+
+}
+
+struct alignas(64) EventDispatcher::ThreadQueue
+{
+    ThreadQueue()
+    {
+        events.reserve(kReservedHandles);
+        scheduledEvents.reserve(kReservedHandles);
+    }
+
+    std::vector<EventPtr> events;
+    std::vector<Event> deferredEvents;
+    std::vector<ScheduledEventPtr> scheduledEvents;
+    // The lock sits on a cache line of its own, so that spinning posters do
+    // not disturb the lines that hold the lists.
+    alignas(64) SpinLock lock;
+};
+
+bool EventDispatcher::DueTimeOrder::operator()(const ScheduledEventPtr& a, const ScheduledEventPtr& b) const
+{
+    return a->dueTime() < b->dueTime();
+}
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher()
+{
+    for (ThreadQueue* queue : m_threadQueues)
+        delete queue;
+}
+
+void EventDispatcher::init()
+{
+    const unsigned workers = g_threadPool.getThreadCount();
+    m_threadQueues.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i)
+        m_threadQueues.push_back(new ThreadQueue);
+}
+
+EventDispatcher::ThreadQueue& EventDispatcher::getThreadQueue()
+{
+    // The index is read as unsigned so that a counter past 32767 still picks a queue.
+    const auto index = static_cast<uint16_t>(stdext::getThreadIndex());
+    return *m_threadQueues[index % m_threadQueues.size()];
+}
+
+EventPtr EventDispatcher::addEvent(const std::function<void()>& callback)
+{
+    return addEventEx("Event", callback);
+}
+
+EventPtr EventDispatcher::addEventEx(const std::string& name, const std::function<void()>& callback)
+{
+    if (isStopped() || m_threadQueues.empty())
+        return std::make_shared<Event>(nullptr, "Event");
+
+    if (this == &g_mainThreadDispatcher && stdext::getThreadIndex() == g_mainThreadIndex) {
+        callback();
+        return std::make_shared<Event>(nullptr, "Event");
+    }
+
+    auto event = std::make_shared<Event>(callback, name);
+    ThreadQueue& queue = getThreadQueue();
+    std::lock_guard lock(queue.lock);
+    // Checked again under the lock: shutdown empties each queue under its
+    // lock after it has set the flag, so nothing posted late stays behind.
+    if (isStopped())
+        return std::make_shared<Event>(nullptr, "Event");
+    queue.events.push_back(event);
+    return event;
+}
+
+ScheduledEventPtr EventDispatcher::scheduleEvent(const std::function<void()>& callback, int delay)
+{
+    return scheduleEventEx("ScheduledEvent", callback, delay);
+}
+
+ScheduledEventPtr EventDispatcher::scheduleEventEx(const std::string& name, const std::function<void()>& callback, int delay)
+{
+    return postScheduled(name, callback, delay, 1);
+}
+
+ScheduledEventPtr EventDispatcher::cycleEvent(const std::function<void()>& callback, int delay)
+{
+    return cycleEventEx("CycleEvent", callback, delay);
+}
+
+ScheduledEventPtr EventDispatcher::cycleEventEx(const std::string& name, const std::function<void()>& callback, int delay)
+{
+    return postScheduled(name, callback, delay, 0);
+}
+
+ScheduledEventPtr EventDispatcher::postScheduled(const std::string& name, const std::function<void()>& callback, int delay, int maxCycles)
+{
+    if (isStopped() || m_threadQueues.empty())
+        return ScheduledEvent::create(name, nullptr, delay, maxCycles);
+
+    auto event = ScheduledEvent::create(name, callback, delay, maxCycles);
+    ThreadQueue& queue = getThreadQueue();
+    std::lock_guard lock(queue.lock);
+    if (isStopped())
+        return ScheduledEvent::create(name, nullptr, delay, maxCycles);
+    queue.scheduledEvents.push_back(event);
+    return event;
+}
+
+void EventDispatcher::deferEvent(const std::function<void()>& callback)
+{
+    deferEventEx("DeferEvent", callback);
+}
+
+void EventDispatcher::deferEventEx(const std::string& name, const std::function<void()>& callback)
+{
+    if (isStopped() || m_threadQueues.empty())
+        return;
+
+    Event event(callback, name);
+    ThreadQueue& queue = getThreadQueue();
+    std::lock_guard lock(queue.lock);
+    if (isStopped())
+        return;
+    queue.deferredEvents.push_back(std::move(event));
+}
+
+void EventDispatcher::mergeEvents()
+{
+    for (ThreadQueue* queue : m_threadQueues) {
+        std::lock_guard lock(queue->lock);
+        mergeInto(m_events, queue->events);
+        for (auto& event : queue->scheduledEvents)
+            m_scheduledEvents.insert(std::move(event));
+        queue->scheduledEvents.clear();
+    }
+}
+
+void EventDispatcher::mergeDeferredEvents()
+{
+    for (ThreadQueue* queue : m_threadQueues) {
+        std::lock_guard lock(queue->lock);
+        mergeInto(m_deferredEvents, queue->deferredEvents);
+    }
+}
+
+void EventDispatcher::executeEvent(Event& event)
+{
+    event.execute();
+}
+
+void EventDispatcher::executeEvents()
+{
+    if (m_events.empty())
+        return;
+    // Events posted while this list runs are gathered by the next merge.
+    struct ClearOnExit
+    {
+        std::vector<EventPtr>& events;
+        ~ClearOnExit() { events.clear(); }
+    } clearOnExit{m_events};
+    for (const EventPtr& event : m_events)
+        executeEvent(*event);
+}
+
+void EventDispatcher::rearm(const ScheduledEventPtr& event)
+{
+    ThreadQueue& queue = getThreadQueue();
+    std::lock_guard lock(queue.lock);
+    queue.scheduledEvents.push_back(event);
+}
+
+void EventDispatcher::executeDueScheduledEvents()
+{
+    while (!m_scheduledEvents.empty()) {
+        auto first = m_scheduledEvents.begin();
+        if (!(*first)->isDue())
+            break;
+        // Taken out before it runs, so that a throwing callback leaves no
+        // walked event behind in the set.
+        ScheduledEventPtr event = std::move(m_scheduledEvents.extract(first).value());
+        executeEvent(*event);
+        if (event->nextCycle())
+            rearm(event);
+    }
+}
+
+void EventDispatcher::executeDeferredEvents()
+{
+    for (int pass = 0; pass < kMaxDeferredPasses; ++pass) {
+        if (!m_deferredEvents.empty()) {
+            // Swapped out first: a callback may defer again while this batch runs.
+            std::vector<Event> batch;
+            batch.swap(m_deferredEvents);
+            for (Event& event : batch)
+                executeEvent(event);
+        }
+        mergeDeferredEvents();
+        if (m_deferredEvents.empty())
+            return;
+    }
+}
+
+void EventDispatcher::poll()
+{
+    mergeEvents();
+    executeEvents();
+    executeDueScheduledEvents();
+    executeDeferredEvents();
+}
+
+void EventDispatcher::shutdown()
+{
+    for (int round = 0; round < kMaxShutdownRounds; ++round) {
+        executeEvents();
+        mergeEvents();
+        if (m_events.empty())
+            break;
+    }
+
+    m_stopped.store(true, std::memory_order_release);
+
+    m_events.clear();
+    m_scheduledEvents.clear();
+    m_deferredEvents.clear();
+    // The queue records themselves stay until destruction: a poster that read
+    // the flag before it was set may still be waiting for a queue's lock.
+    for (ThreadQueue* queue : m_threadQueues) {
+        std::vector<EventPtr> events;
+        std::vector<Event> deferredEvents;
+        std::vector<ScheduledEventPtr> scheduledEvents;
+        {
+            std::lock_guard lock(queue->lock);
+            events.swap(queue->events);
+            deferredEvents.swap(queue->deferredEvents);
+            scheduledEvents.swap(queue->scheduledEvents);
+        }
+    }
+}

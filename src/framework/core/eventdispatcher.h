@@ -1,0 +1,69 @@
+#pragma once
+
+#include "declarations.h"
+#include "event.h"
+#include "spinlock.h"
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// Carries work between threads. Any thread posts; one thread at a time drains
+// with poll(), which runs the posted events, then the due scheduled events in
+// due-time order, then the deferred events. No lock is held while a callback
+// runs, so callbacks may post to any dispatcher, this one included.
+class EventDispatcher
+{
+public:
+    EventDispatcher();
+    ~EventDispatcher();
+
+    void init();
+    void shutdown();
+    void poll();
+
+    EventPtr addEvent(const std::function<void()>& callback);
+    EventPtr addEventEx(const std::string& name, const std::function<void()>& callback);
+    ScheduledEventPtr scheduleEvent(const std::function<void()>& callback, int delay);
+    ScheduledEventPtr scheduleEventEx(const std::string& name, const std::function<void()>& callback, int delay);
+    ScheduledEventPtr cycleEvent(const std::function<void()>& callback, int delay);
+    ScheduledEventPtr cycleEventEx(const std::string& name, const std::function<void()>& callback, int delay);
+    void deferEvent(const std::function<void()>& callback);
+    void deferEventEx(const std::string& name, const std::function<void()>& callback);
+
+    bool isStopped() const { return m_stopped.load(std::memory_order_acquire); }
+
+    // Bounds that keep a callback which keeps re-posting itself from holding a
+    // poll or the shutdown for ever; what is left over waits for the next poll.
+    static constexpr int kMaxDeferredPasses = 100;
+    static constexpr int kMaxShutdownRounds = 100;
+
+private:
+    struct ThreadQueue;
+    struct DueTimeOrder
+    {
+        bool operator()(const ScheduledEventPtr& a, const ScheduledEventPtr& b) const;
+    };
+
+    ThreadQueue& getThreadQueue();
+    ScheduledEventPtr postScheduled(const std::string& name, const std::function<void()>& callback, int delay, int maxCycles);
+    void mergeEvents();
+    void mergeDeferredEvents();
+    void executeEvents();
+    void executeDueScheduledEvents();
+    void executeDeferredEvents();
+    void rearm(const ScheduledEventPtr& event);
+    void executeEvent(Event& event);
+
+    std::atomic<bool> m_stopped{false};
+    std::vector<ThreadQueue*> m_threadQueues;
+    std::vector<EventPtr> m_events;
+    std::vector<Event> m_deferredEvents;
+    std::multiset<ScheduledEventPtr, DueTimeOrder> m_scheduledEvents;
+};
+
+extern EventDispatcher g_dispatcher;
+extern EventDispatcher g_foregroundMapDispatcher;
+extern EventDispatcher g_mainThreadDispatcher;

@@ -1,0 +1,19 @@
+// Every global manager of the program is built here, before main, in one
+// fixed order, and destroyed after main returns in the reverse order.
+// NOTE: the order within this file is the order of construction; a manager
+// that reads another during construction must come after it.
+
+#include <client/client.h>
+#include <framework/core/clock.h>
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/threadindex.h>
+#include <framework/core/threadpool.h>
+#include <framework/core/time.h>
+
+Client g_client;
+ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
+EventDispatcher g_dispatcher;
+EventDispatcher g_foregroundMapDispatcher;
+EventDispatcher g_mainThreadDispatcher;
+int16_t g_mainThreadIndex = stdext::getThreadIndex();
+const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
