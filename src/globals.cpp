@@ -6,6 +6,7 @@
 #include <client/client.h>
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
@@ -16,4 +17,5 @@ EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
+Logger g_logger;
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
