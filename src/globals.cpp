@@ -10,6 +10,12 @@
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
+#include <framework/lua/luainterface.h>
+
+// Fixed data: these hold their starting values before any code runs, and
+// outlive every global built below.
+constinit LuaInterface g_lua;
+constinit std::atomic<int16_t> g_luaThreadIndex{-1};
 
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
