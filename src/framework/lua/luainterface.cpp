@@ -162,7 +162,8 @@ int LuaInterface::protectedCall(int numArgs, int numRets)
 int LuaInterface::callHandlers(int numArgs, int numRets)
 {
     const int table = stackSize() - numArgs;
-    newTable();
+    // Handler tables are lists as a rule: their length sizes the copy.
+    lua_createtable(L, static_cast<int>(lua_objlen(L, table)), 0);
     const int handlers = stackSize();
     int count = 0;
     pushNil();
