@@ -92,7 +92,7 @@ void LuaInterface::terminate()
 
 void LuaInterface::collectGarbage()
 {
-    if (m_collecting)
+    if (m_collecting || !L)
         return;
     m_collecting = true;
     // Protected, since a finalizer may raise an error.
