@@ -3,7 +3,6 @@
 #include <framework/core/logger.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include <spawn.h>
