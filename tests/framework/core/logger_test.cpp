@@ -2,6 +2,8 @@
 #include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
 
+#include <support/temporarydirectory.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,38 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TemporaryDirectory
-{
-public:
-    TemporaryDirectory()
-    {
-        std::string pattern = (fs::path(testing::TempDir()) / "zb-logger-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::stringstream contents;
     contents << file.rdbuf();
     return contents.str();
-}
-
-void writeFile(const fs::path& path, std::string_view contents)
-{
-    std::ofstream(path, std::ios::binary) << contents;
 }
 
 std::vector<std::string> historyTexts(const Logger& logger)
@@ -284,8 +260,7 @@ TEST_F(LoggerTest, writesEveryThreadAtOnceWhileNoLogicThreadIsSet)
 
 TEST_F(LoggerTest, logFileAppendsToWhatTheFileHolds)
 {
-    const fs::path file = directory.path() / "client.log";
-    writeFile(file, "kept\n");
+    const fs::path file = directory.writeFile("client.log", "kept\n");
     captureStdout([&] {
         logger.setLogFile("client.log");
         logger.info("one");
