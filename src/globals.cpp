@@ -15,13 +15,17 @@
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
 
+// NOTE: the logger is built first, out of its place in the order, so that it
+// outlives everything that may log while being destroyed, the thread pool's
+// last tasks included.
+Logger g_logger;
+
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
-Logger g_logger;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();
