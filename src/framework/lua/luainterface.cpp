@@ -39,6 +39,15 @@ int tracebackHandler(lua_State* L)
     return 1;
 }
 
+// What the logger adds to a traced message: the script's traceback while a
+// bound native function runs, nothing otherwise.
+std::string scriptTraceback()
+{
+    if (!g_lua.hasState() || g_lua.getCppCallbackDepth() <= 0 || !g_lua.isInLuaThread())
+        return {};
+    return "\n" + g_lua.traceback(0);
+}
+
 int collectTwice(lua_State* L)
 {
     lua_gc(L, LUA_GCCOLLECT, 0);
@@ -74,10 +83,13 @@ void LuaInterface::init()
     lua_getfenv(L, -1);
     m_globalEnvironmentRef = ref();
     pop();
+
+    g_logger.setTracebackProvider(scriptTraceback);
 }
 
 void LuaInterface::terminate()
 {
+    g_logger.setTracebackProvider({});
     if (m_mainState)
         lua_close(m_mainState);
     L = nullptr;

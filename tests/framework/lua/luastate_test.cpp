@@ -1,5 +1,6 @@
 #include "luatestfixture.h"
 
+#include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
 
 #include <thread>
@@ -164,6 +165,19 @@ TEST_F(LuaStateTest, TextFormsOfValues)
         EXPECT_EQ(g_lua.typeName(i + 1), types[i]);
     g_lua.clearStack();
     EXPECT_EQ(g_lua.popString(), "");
+}
+
+// While a bound native function runs, a traced message names the script
+// frames that led to it; outside one it names only the native function.
+TEST_F(LuaStateTest, TracedMessageCarriesTheScriptTracebackInsideANativeCall)
+{
+    g_logger.traceError("outside");
+    g_lua.enterCppCallback();
+    g_logger.traceError("inside");
+    g_lua.leaveCppCallback();
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("ERROR: outside\nat:\n\t[C++]: Logger::traceError\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: inside\nstack traceback:\nat:\n\t[C++]: Logger::traceError\n"), std::string::npos) << log;
 }
 
 }
