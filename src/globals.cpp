@@ -7,6 +7,7 @@
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/core/stats.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
@@ -19,3 +20,4 @@ EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
 Logger g_logger;
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
+Stats g_stats;
