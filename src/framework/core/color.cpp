@@ -1,7 +1,9 @@
 #include "color.h"
 
+#include "cast.h"
 #include "csscolors.h"
 #include "exception.h"
+#include "string.h"
 
 #include <algorithm>
 #include <array>
@@ -62,16 +64,6 @@ struct Channels
     int b;
     int a;
 };
-
-bool isWhitespace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char toLowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool isHexDigit(char c)
 {
@@ -245,7 +237,7 @@ std::optional<Channels> parseHsl(std::string_view form)
 std::optional<Channels> parseFunctionalForm(std::string_view word)
 {
     std::string form(word);
-    std::erase_if(form, isWhitespace);
+    stdext::eraseWhiteSpace(form);
     if (form.starts_with("rgb(") || form.starts_with("rgba("))
         return parseRgb(form);
     if (form.starts_with("hsl(") || form.starts_with("hsla("))
@@ -265,7 +257,7 @@ std::optional<Color> findFixedName(std::string_view word)
 std::optional<Color> findCssName(std::string_view word)
 {
     std::string name(word);
-    std::transform(name.begin(), name.end(), name.begin(), toLowerAscii);
+    stdext::tolower(name);
     if (name == "transparent")
         return Color::transparent;
     const auto found = std::lower_bound(kCssNamedColors.begin(), kCssNamedColors.end(), name,
@@ -283,11 +275,10 @@ void setChannels(Color& color, const Channels& channels)
     color.setAlpha(channels.a);
 }
 
+// Two digits already checked to be hexadecimal.
 int hexPair(std::string_view digits)
 {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + 2, value, 16);
-    return value;
+    return static_cast<int>(stdext::hexToDec(digits.substr(0, 2)));
 }
 
 // Three or four digits stand for six or eight, each written twice.
