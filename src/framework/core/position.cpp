@@ -1,5 +1,6 @@
 #include "position.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,12 +13,9 @@ constexpr double kTwoPi = 6.283185307179586;
 // The single-precision value of 180 / pi, multiplied in double precision.
 constexpr double kDegreesPerRadian = 57.2957763671875;
 
-// FIXME: the highest floor is the "max-z" setting of the game configuration;
-// read it from there once the game configuration exists.
-constexpr uint8_t highestFloor()
-{
-    return 15;
-}
+// Set on the logic thread when the game configuration loads, read by any
+// thread that checks positions.
+constinit std::atomic<uint8_t> s_highestFloor{15};
 
 // Wraps instead of overflowing: coordinates from scripts may hold any 32-bit value.
 constexpr int32_t offsetBy(int32_t value, int32_t offset)
@@ -25,6 +23,16 @@ constexpr int32_t offsetBy(int32_t value, int32_t offset)
     return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(offset));
 }
 
+}
+
+uint8_t Position::highestFloor()
+{
+    return s_highestFloor.load(std::memory_order_relaxed);
+}
+
+void Position::setHighestFloor(uint8_t floor)
+{
+    s_highestFloor.store(floor, std::memory_order_relaxed);
 }
 
 bool Position::isValid() const

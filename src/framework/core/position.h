@@ -19,6 +19,10 @@ public:
     // Inside the map: 0 <= x, y < 65535 and z not above the highest floor.
     bool isValid() const;
 
+    // The highest floor number, 15 until the game configuration sets its own.
+    static uint8_t highestFloor();
+    static void setHighestFloor(uint8_t floor);
+
     // A copy moved one square; z never changes, no direction keeps the copy
     // where it is, and no range is checked.
     Position translatedToDirection(Zmb::Direction direction) const;

@@ -32,6 +32,15 @@ TEST(Position, isValid)
     }
 }
 
+TEST(Position, highestFloorComesFromTheGameConfiguration)
+{
+    EXPECT_EQ(Position::highestFloor(), 15);
+    Position::setHighestFloor(7);
+    EXPECT_TRUE(Position(0, 0, 7).isValid());
+    EXPECT_FALSE(Position(0, 0, 8).isValid());
+    Position::setHighestFloor(15);
+}
+
 TEST(Position, translatedToDirection)
 {
     const Position from(100, 100, 7);
