@@ -16,10 +16,11 @@
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
 
-// NOTE: the logger is built first, out of its place in the order, so that it
-// outlives everything that may log while being destroyed, the thread pool's
-// last tasks included.
+// NOTE: the logger and the statistics are built first, out of their places in
+// the order, so that they outlive everything that may log or time itself
+// while being destroyed, the thread pool's last tasks included.
 Logger g_logger;
+Stats g_stats;
 
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
@@ -36,4 +37,3 @@ const OsNameMap osNames = makeOsNames();
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();
-Stats g_stats;
