@@ -68,8 +68,6 @@ public:
     // An empty opener restores the desktop's.
     void setOpener(Opener opener);
 
-    ChildProcesses& children() { return m_children; }
-
 private:
     bool requestOpening(const std::string& target, bool now);
     bool openWithDesktop(const std::string& target);

@@ -6,11 +6,37 @@
 #include <framework/core/logger.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <limits>
 
+#include <fmt/format.h>
 #include <physfs.h>
+
+namespace {
+
+template<typename T>
+T loadLittleEndian(const uint8_t* bytes)
+{
+    T value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, sizeof(T));
+    } else {
+        for (size_t i = sizeof(T); i-- > 0;)
+            value = static_cast<T>(value << 8 | bytes[i]);
+    }
+    return value;
+}
+
+template<typename T>
+void storeLittleEndian(T value, uint8_t* bytes)
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}
 
 FileStream::FileStream(std::string name, PHYSFS_File* handle, bool writeable) :
     m_name(std::move(name)), m_handle(handle), m_writeable(writeable)
@@ -19,12 +45,6 @@ FileStream::FileStream(std::string name, PHYSFS_File* handle, bool writeable) :
 
 FileStream::~FileStream()
 {
-    if (!PHYSFS_isInit()) {
-        // The file system has shut down, and every handle went with it.
-        if (m_pending)
-            g_logger.error("in file '{}': {} bytes were never flushed and are lost", m_name, m_data.size());
-        return;
-    }
     try {
         close();
     } catch (const std::exception& error) {
@@ -60,7 +80,18 @@ void FileStream::cache()
 
 void FileStream::close()
 {
-    if (m_handle && PHYSFS_isInit()) {
+    if (m_handle && !PHYSFS_isInit()) {
+        // The file system has shut down, and every handle went with it.
+        const size_t lost = m_pending ? m_data.size() : 0;
+        m_handle = nullptr;
+        m_data.clear();
+        m_position = 0;
+        m_pending = false;
+        if (lost > 0)
+            throwError(fmt::format("{} bytes were never flushed and are lost", lost));
+        return;
+    }
+    if (m_handle) {
         // The handle is closed even when the cached data cannot be written:
         // an open write handle would keep the write directory from changing.
         std::exception_ptr writeFailure;
@@ -79,7 +110,6 @@ void FileStream::close()
             std::rethrow_exception(writeFailure);
         }
     }
-    m_handle = nullptr;
     m_data.clear();
     m_position = 0;
     m_pending = false;
@@ -200,7 +230,7 @@ uint16_t FileStream::getU16()
     if (m_caching) {
         if (!fits(2))
             throwError("read failed");
-        value = static_cast<uint16_t>(m_data[m_position] | m_data[m_position + 1] << 8);
+        value = loadLittleEndian<uint16_t>(m_data.data() + m_position);
         m_position += 2;
     } else if (PHYSFS_readULE16(handleFor("read failed"), &value) == 0) {
         throwError("read failed", true);
@@ -214,8 +244,7 @@ uint32_t FileStream::getU32()
     if (m_caching) {
         if (!fits(4))
             throwError("read failed");
-        for (int i = 3; i >= 0; --i)
-            value = value << 8 | m_data[m_position + i];
+        value = loadLittleEndian<uint32_t>(m_data.data() + m_position);
         m_position += 4;
     } else if (PHYSFS_readULE32(handleFor("read failed"), &value) == 0) {
         throwError("read failed", true);
@@ -252,7 +281,8 @@ std::string FileStream::getString()
 void FileStream::addU16(uint16_t value)
 {
     if (m_caching) {
-        const uint8_t bytes[] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        uint8_t bytes[sizeof(value)];
+        storeLittleEndian(value, bytes);
         storeAt(bytes, sizeof(bytes));
     } else if (PHYSFS_writeULE16(handleFor("write failed"), value) == 0) {
         throwError("write failed", true);
@@ -262,8 +292,8 @@ void FileStream::addU16(uint16_t value)
 void FileStream::addU32(uint32_t value)
 {
     if (m_caching) {
-        const uint8_t bytes[] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                                 static_cast<uint8_t>(value >> 24)};
+        uint8_t bytes[sizeof(value)];
+        storeLittleEndian(value, bytes);
         storeAt(bytes, sizeof(bytes));
     } else if (PHYSFS_writeULE32(handleFor("write failed"), value) == 0) {
         throwError("write failed", true);

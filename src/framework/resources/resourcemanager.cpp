@@ -388,10 +388,13 @@ void ResourceManager::collectDirectoryFiles(const fs::path& directory, const std
 std::string ResourceManager::resolvePath(const std::string& path)
 {
     std::string resolved;
-    if (path.starts_with('/'))
+    if (path.starts_with('/')) {
         resolved = path;
-    else
-        resolved = "/" + (m_sourcePathQuery ? m_sourcePathQuery() : std::string()) + "/" + path;
+    } else {
+        const std::string scriptDir = m_sourcePathQuery ? m_sourcePathQuery() : std::string();
+        resolved.reserve(scriptDir.size() + path.size() + 2);
+        resolved.append(1, '/').append(scriptDir).append(1, '/').append(path);
+    }
     collapseDoubleSlashes(resolved);
     return resolved;
 }
