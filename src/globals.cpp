@@ -11,17 +11,35 @@
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
 #include <framework/platform/platform.h>
+#include <framework/platform/platformnames.h>
 #include <framework/resources/resourcemanager.h>
+#include <framework/sound/reverbpresets.h>
+#include <framework/ui/eventlistenernames.h>
+#include <framework/ui/html/htmlnames.h>
 
-// The platform holds fixed data only and depends on nothing; it comes first
-// so that it outlives every other global.
+// NOTE: the logger is built first, out of its place in the order, so that it
+// outlives everything that may log while being destroyed, the thread pool's
+// last tasks included.
+Logger g_logger;
+
+// The platform holds fixed data and reads no other global while it is built
+// or destroyed; built early, it outlives every global that may ask it for
+// something.
 Platform g_platform;
+
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
-Logger g_logger;
 ResourceManager g_resources;
+const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
+const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
+const HtmlNameSet voidElements = makeVoidElements();
+const HtmlNameSet paragraphClosers = makeParagraphClosers();
+const DeviceNameMap deviceNames = makeDeviceNames();
+const OsNameMap osNames = makeOsNames();
+const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
+const EventListenerNameMap eventListenerNames = makeEventListenerNames();

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 
-namespace test {
-
 LogWatch::LogWatch()
 {
     static std::atomic<int> counter{0};
@@ -28,6 +26,4 @@ bool LogWatch::saw(std::string_view text) const
 {
     const std::vector<std::string> written = lines();
     return std::any_of(written.begin(), written.end(), [text](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
 }

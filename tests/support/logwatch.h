@@ -4,8 +4,6 @@
 #include <string_view>
 #include <vector>
 
-namespace test {
-
 // Watches what the logger writes from its construction on.
 class LogWatch
 {
@@ -20,4 +18,3 @@ private:
     std::string m_marker;
 };
 
-}

@@ -1,39 +1,33 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-// What kind of machine the program runs on. Scripts and module descriptors
-// see these as plain numbers and as the short names of the tables below.
-enum class DeviceType : int32_t
+// What kind of device and operating system the program runs on. The values
+// are what scripts and module descriptors see; 0 means "this device's own"
+// where a name lookup takes one.
+enum DeviceType : int32_t
 {
-    None = 0,
-    Desktop = 1,
-    Mobile = 2,
-    Browser = 3,
-    Console = 4,
+    DeviceUnknown = 0,
+    DeviceDesktop = 1,
+    DeviceMobile = 2,
+    DeviceBrowser = 3,
+    DeviceConsole = 4,
 };
 
-enum class OperatingSystem : int32_t
+enum OperatingSystem : int32_t
 {
-    None = 0,
-    Windows = 1,
-    Linux = 2,
-    MacOS = 3,
-    Android = 4,
-    IOS = 5,
+    OsUnknown = 0,
+    OsWindows = 1,
+    OsLinux = 2,
+    OsMacOS = 3,
+    OsAndroid = 4,
+    OsIOS = 5,
 };
 
 struct Device
 {
-    DeviceType type = DeviceType::Desktop;
-    OperatingSystem os = OperatingSystem::Linux;
-};
+    DeviceType type = DeviceUnknown;
+    OperatingSystem os = OsUnknown;
 
-// The short names; a value missing from its table (the browser) has none.
-std::string_view deviceShortName(DeviceType type);
-std::string_view osShortName(OperatingSystem os);
-// The reverse look-ups: the first value whose name equals the text, None when
-// no entry has that name.
-DeviceType deviceTypeFromName(std::string_view name);
-OperatingSystem osFromName(std::string_view name);
+    friend bool operator==(const Device&, const Device&) = default;
+};

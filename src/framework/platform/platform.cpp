@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "platformnames.h"
+
 #include <framework/core/eventdispatcher.h>
 
 #include <filesystem>
@@ -92,12 +94,12 @@ bool Platform::openDir(std::string path, bool now)
 
 std::string Platform::getDeviceShortName(DeviceType type) const
 {
-    return std::string(deviceShortName(type == DeviceType::None ? m_device.type : type));
+    return std::string(deviceShortName(type == DeviceUnknown ? m_device.type : type));
 }
 
 std::string Platform::getOsShortName(OperatingSystem os) const
 {
-    return std::string(osShortName(os == OperatingSystem::None ? m_device.os : os));
+    return std::string(osShortName(os == OsUnknown ? m_device.os : os));
 }
 
 void Platform::setWriteRoot(std::string path)

@@ -2,6 +2,7 @@
 
 #include "childprocesses.h"
 #include "device.h"
+#include "platformidentity.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,13 +53,13 @@ public:
 
     Device getDevice() const { return m_device; }
     void setDevice(Device device) { m_device = device; }
-    // None asks for this device's own name.
-    std::string getDeviceShortName(DeviceType type = DeviceType::None) const;
-    std::string getOsShortName(OperatingSystem os = OperatingSystem::None) const;
-    bool isDesktop() const { return m_device.type == DeviceType::Desktop; }
-    bool isMobile() const { return m_device.type == DeviceType::Mobile; }
-    bool isBrowser() const { return m_device.type == DeviceType::Browser; }
-    bool isConsole() const { return m_device.type == DeviceType::Console; }
+    // Unknown asks for this device's own name.
+    std::string getDeviceShortName(DeviceType type = DeviceUnknown) const;
+    std::string getOsShortName(OperatingSystem os = OsUnknown) const;
+    bool isDesktop() const { return m_device.type == DeviceDesktop; }
+    bool isMobile() const { return m_device.type == DeviceMobile; }
+    bool isBrowser() const { return m_device.type == DeviceBrowser; }
+    bool isConsole() const { return m_device.type == DeviceConsole; }
 
     // The real folder inside which files may be copied or removed; the
     // resource manager keeps it equal to the write directory. Empty refuses
@@ -73,7 +74,7 @@ private:
     bool openWithDesktop(const std::string& target);
     bool isInsideWriteRoot(const std::string& path);
 
-    Device m_device;
+    Device m_device = kHostDevice;
     ChildProcesses m_children;
     std::mutex m_settingsMutex;
     std::string m_writeRoot;

@@ -2,7 +2,8 @@
 #include <framework/core/eventdispatcher.h>
 #include <framework/platform/platform.h>
 
-#include <support/scratchdir.h>
+#include <support/scopedenvironment.h>
+#include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <optional>
 
-namespace test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,11 +37,17 @@ std::string drainFifo(const fs::path& fifo)
     return data;
 }
 
+fs::path makeDir(const fs::path& dir)
+{
+    fs::create_directories(dir);
+    return dir;
+}
+
 // ---- processes ----
 
 TEST(PlatformProcesses, argumentsReachTheChildExactlyAsGiven)
 {
-    const ScratchDir scratch;
+    const TemporaryDirectory scratch;
     const fs::path fifo = scratch.path() / "arguments";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
@@ -172,9 +178,9 @@ TEST_F(PlatformOpening, aLaterOpeningHappensFiftyMillisecondsOn)
 
 TEST_F(PlatformOpening, onlyExistingFoldersAreOpenedAndAlwaysByAbsolutePath)
 {
-    const ScratchDir scratch;
-    scratch.makeDir("-folder");
-    const fs::path file = scratch.write("file.txt", "");
+    const TemporaryDirectory scratch;
+    fs::create_directories(scratch / "-folder");
+    const fs::path file = scratch.writeFile("file.txt", "");
 
     EXPECT_TRUE(g_platform.openDir(scratch.path().string(), true));
     {
@@ -195,9 +201,9 @@ protected:
     void SetUp() override { g_platform.setWriteRoot((scratch.path() / "write").string()); }
     void TearDown() override { g_platform.setWriteRoot({}); }
 
-    ScratchDir scratch;
-    fs::path writeDir = scratch.makeDir("write");
-    fs::path outside = scratch.write("outside.txt", "outside");
+    TemporaryDirectory scratch;
+    fs::path writeDir = makeDir(scratch / "write");
+    fs::path outside = scratch.writeFile("outside.txt", "outside");
 };
 
 TEST_F(PlatformFiles, copiesAndRemovalsStayInsideTheWriteDirectory)
@@ -207,7 +213,7 @@ TEST_F(PlatformFiles, copiesAndRemovalsStayInsideTheWriteDirectory)
 
     EXPECT_TRUE(g_platform.copyFile(outside.string(), inside));
     EXPECT_EQ(readReal(inside), "outside");
-    scratch.write("newer.txt", "newer");
+    scratch.writeFile("newer.txt", "newer");
     EXPECT_TRUE(g_platform.copyFile((scratch.path() / "newer.txt").string(), inside)) << "overwrites";
     EXPECT_EQ(readReal(inside), "newer");
 
@@ -243,10 +249,10 @@ TEST_F(PlatformFiles, existenceAndModificationTimes)
 
 TEST(PlatformFolders, temporaryAndCurrentDirectoriesEndWithASlash)
 {
-    const ScratchDir scratch;
+    const TemporaryDirectory scratch;
     {
         const ScopedEnv tmpdir("TMPDIR", scratch.path().string());
-        EXPECT_EQ(g_platform.getTempPath(), scratch.dir());
+        EXPECT_EQ(g_platform.getTempPath(), scratch.path().string() + "/");
     }
     {
         const ScopedEnv tmpdir("TMPDIR", std::nullopt);
@@ -258,25 +264,21 @@ TEST(PlatformFolders, temporaryAndCurrentDirectoriesEndWithASlash)
 
 // ---- the device and the machine ----
 
-TEST(PlatformDevice, namesAndTheDeviceRecord)
+TEST(PlatformDevice, aLinuxDesktopThatNamesItself)
 {
-    const Device device = g_platform.getDevice();
-    EXPECT_EQ(device.type, DeviceType::Desktop);
-    EXPECT_EQ(device.os, OperatingSystem::Linux);
+    EXPECT_EQ(g_platform.getDevice(), (Device{DeviceDesktop, OsLinux}));
     EXPECT_TRUE(g_platform.isDesktop());
     EXPECT_FALSE(g_platform.isMobile() || g_platform.isBrowser() || g_platform.isConsole());
-
     EXPECT_EQ(g_platform.getDeviceShortName(), "desktop");
     EXPECT_EQ(g_platform.getOsShortName(), "linux");
-    EXPECT_EQ(g_platform.getDeviceShortName(DeviceType::Browser), "");
-    EXPECT_EQ(g_platform.getDeviceShortName(DeviceType::Console), "console");
-    EXPECT_EQ(g_platform.getOsShortName(OperatingSystem::IOS), "ios");
-    EXPECT_EQ(g_platform.getOsShortName(static_cast<OperatingSystem>(9)), "");
+    EXPECT_EQ(g_platform.getDeviceShortName(DeviceBrowser), "");
+    EXPECT_EQ(g_platform.getOsShortName(OsIOS), "ios");
 
-    EXPECT_EQ(deviceTypeFromName("mobile"), DeviceType::Mobile);
-    EXPECT_EQ(deviceTypeFromName("browser"), DeviceType::None);
-    EXPECT_EQ(osFromName("macos"), OperatingSystem::MacOS);
-    EXPECT_EQ(osFromName("Linux"), OperatingSystem::None);
+    Platform mobile;
+    mobile.setDevice({DeviceMobile, OsAndroid});
+    EXPECT_TRUE(mobile.isMobile());
+    EXPECT_EQ(mobile.getDeviceShortName(), "mobile");
+    EXPECT_EQ(mobile.getOsShortName(), "android");
 }
 
 TEST(PlatformMachine, figuresOfTheRunningSystem)
@@ -295,5 +297,4 @@ TEST(PlatformMachine, figuresOfTheRunningSystem)
     }
 }
 
-}
 }

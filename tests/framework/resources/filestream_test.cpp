@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 
-namespace test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +49,7 @@ protected:
         std::string bytes;
         for (int i = 1; i <= 16; ++i)
             bytes += static_cast<char>(i);
-        scratch.write("work/bytes.bin", bytes);
+        scratch.writeFile("work/bytes.bin", bytes);
         mountWorkAndWriteDirs();
     }
 
@@ -157,8 +156,8 @@ TEST_F(FileStreamTest, cachingGoesOnWhereReadingStopped)
 TEST_F(FileStreamTest, stringsHaveALengthLimit)
 {
     const std::string longest(FileStream::kMaxStringLength, 'x');
-    scratch.write("work/strings.bin", u16(0) + u16(3) + "abc" + u16(8191) + longest + u16(8192) + std::string(8192, 'y'));
-    scratch.write("work/cut.bin", u16(5) + "abc");
+    scratch.writeFile("work/strings.bin", u16(0) + u16(3) + "abc" + u16(8191) + longest + u16(8192) + std::string(8192, 'y'));
+    scratch.writeFile("work/cut.bin", u16(5) + "abc");
     for (Mode mode : kModes) {
         SCOPED_TRACE(nameOf(mode));
         const FileStreamPtr stream = open("/strings.bin", mode);
@@ -263,5 +262,4 @@ TEST_F(FileStreamTest, aStreamOutlivingTheFileSystemReportsWhatIsLost)
     EXPECT_TRUE(log.saw("in file '/late.bin': 4 bytes were never flushed and are lost"));
 }
 
-}
 }

@@ -1,4 +1,4 @@
-#include "storedzip.h"
+#include "craftedzip.h"
 #include "vfsfixture.h"
 
 #include <framework/core/exception.h>
@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 
-namespace test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,9 +41,9 @@ TEST(WorkDirCandidates, comeInTheirOrderEachEndingWithASeparator)
 
 TEST_F(VfsTest, discoveryTakesTheFirstCandidateShowingTheMarkerAndUnmountsTheOthers)
 {
-    scratch.makeDir("empty");
-    scratch.write("second/init.lua", "-- another entry");
-    const std::vector<std::string> candidates{scratch.dir() + "missing/", scratch.dir() + "empty/", workDir(), scratch.dir() + "second/"};
+    makeDir("empty");
+    scratch.writeFile("second/init.lua", "-- another entry");
+    const std::vector<std::string> candidates{dir() + "missing/", dir() + "empty/", workDir(), dir() + "second/"};
 
     ASSERT_TRUE(resources.discoverWorkDir("init.lua", candidates));
     EXPECT_EQ(resources.getWorkDir(), workDir());
@@ -54,8 +53,8 @@ TEST_F(VfsTest, discoveryTakesTheFirstCandidateShowingTheMarkerAndUnmountsTheOth
 
 TEST_F(VfsTest, discoveryWithoutAnyMarkerFailsAndLeavesNothingMounted)
 {
-    scratch.makeDir("empty");
-    EXPECT_FALSE(resources.discoverWorkDir("init.lua", {scratch.dir() + "empty/", scratch.dir() + "missing/"}));
+    makeDir("empty");
+    EXPECT_FALSE(resources.discoverWorkDir("init.lua", {dir() + "empty/", dir() + "missing/"}));
     EXPECT_TRUE(resources.getWorkDir().empty());
     EXPECT_TRUE(mounted().empty());
 }
@@ -98,22 +97,22 @@ TEST_F(VfsTest, userDirFollowsTheCompactNameAndFallsBackToHome)
 
 TEST_F(VfsTest, aNewWriteDirReplacesTheOldOneInTheSearchPath)
 {
-    scratch.makeDir("first");
-    scratch.makeDir("second");
+    makeDir("first");
+    makeDir("second");
     ASSERT_TRUE(resources.addSearchPath(workDir(), false));
-    ASSERT_TRUE(resources.setWriteDir(scratch.dir() + "first"));
-    ASSERT_TRUE(resources.setWriteDir(scratch.dir() + "second"));
+    ASSERT_TRUE(resources.setWriteDir(dir() + "first"));
+    ASSERT_TRUE(resources.setWriteDir(dir() + "second"));
 
-    EXPECT_EQ(resources.getSearchPaths(), (std::deque<std::string>{workDir(), scratch.dir() + "second"}));
-    EXPECT_EQ(mounted(), (std::vector<std::string>{workDir(), scratch.dir() + "second"}));
+    EXPECT_EQ(resources.getSearchPaths(), (std::deque<std::string>{workDir(), dir() + "second"}));
+    EXPECT_EQ(mounted(), (std::vector<std::string>{workDir(), dir() + "second"}));
 }
 
 TEST_F(VfsTest, aRefusedWriteDirKeepsThePreviousOne)
 {
     mountWorkAndWriteDirs();
     const LogWatch log;
-    EXPECT_FALSE(resources.setWriteDir(scratch.dir() + "missing"));
-    EXPECT_TRUE(log.saw("Unable to set write directory '" + scratch.dir() + "missing'"));
+    EXPECT_FALSE(resources.setWriteDir(dir() + "missing"));
+    EXPECT_TRUE(log.saw("Unable to set write directory '" + dir() + "missing'"));
     EXPECT_EQ(resources.getWriteDir(), writeDir());
     EXPECT_TRUE(resources.writeFileContents("/still.txt", "works"));
     EXPECT_EQ(readReal(scratch.path() / "write/still.txt"), "works");
@@ -123,29 +122,29 @@ TEST_F(VfsTest, aRefusedWriteDirKeepsThePreviousOne)
 
 TEST_F(VfsTest, searchPathsKeepTheirOrderAndAreRecordedOnce)
 {
-    scratch.makeDir("a");
-    scratch.makeDir("b");
-    scratch.makeDir("c");
-    ASSERT_TRUE(resources.addSearchPath(scratch.dir() + "a", false));
-    ASSERT_TRUE(resources.addSearchPath(scratch.dir() + "b", false));
-    ASSERT_TRUE(resources.addSearchPath(scratch.dir() + "c", true));
-    ASSERT_TRUE(resources.addSearchPath(scratch.dir() + "a", true));
+    makeDir("a");
+    makeDir("b");
+    makeDir("c");
+    ASSERT_TRUE(resources.addSearchPath(dir() + "a", false));
+    ASSERT_TRUE(resources.addSearchPath(dir() + "b", false));
+    ASSERT_TRUE(resources.addSearchPath(dir() + "c", true));
+    ASSERT_TRUE(resources.addSearchPath(dir() + "a", true));
 
-    const std::deque<std::string> expected{scratch.dir() + "c", scratch.dir() + "a", scratch.dir() + "b"};
+    const std::deque<std::string> expected{dir() + "c", dir() + "a", dir() + "b"};
     EXPECT_EQ(resources.getSearchPaths(), expected);
     EXPECT_EQ(mounted(), std::vector<std::string>(expected.begin(), expected.end()));
 
-    EXPECT_TRUE(resources.removeSearchPath(scratch.dir() + "a"));
-    EXPECT_FALSE(resources.removeSearchPath(scratch.dir() + "a"));
-    EXPECT_EQ(resources.getSearchPaths(), (std::deque<std::string>{scratch.dir() + "c", scratch.dir() + "b"}));
+    EXPECT_TRUE(resources.removeSearchPath(dir() + "a"));
+    EXPECT_FALSE(resources.removeSearchPath(dir() + "a"));
+    EXPECT_EQ(resources.getSearchPaths(), (std::deque<std::string>{dir() + "c", dir() + "b"}));
 }
 
 TEST_F(VfsTest, aPathThatDoesNotMountAloneIsTriedUnderEachSearchPath)
 {
-    scratch.write("base/extra/file.txt", "inside");
-    ASSERT_TRUE(resources.addSearchPath(scratch.dir() + "base/", false));
+    scratch.writeFile("base/extra/file.txt", "inside");
+    ASSERT_TRUE(resources.addSearchPath(dir() + "base/", false));
     ASSERT_TRUE(resources.addSearchPath("extra", true));
-    EXPECT_EQ(resources.getSearchPaths().front(), scratch.dir() + "base/extra");
+    EXPECT_EQ(resources.getSearchPaths().front(), dir() + "base/extra");
     EXPECT_EQ(resources.readFileContents("/file.txt"), "inside");
 
     EXPECT_FALSE(resources.addSearchPath("nowhere", true));
@@ -154,20 +153,20 @@ TEST_F(VfsTest, aPathThatDoesNotMountAloneIsTriedUnderEachSearchPath)
 
 TEST_F(VfsTest, packagesInAFolderOfTheWorkDirAreMountedFirst)
 {
-    scratch.write("work/packages/data.zip", makeStoredZip({{"packaged/hello.txt", "from the package"}, {"init.lua", "-- packaged"}}));
-    scratch.write("work/packages/broken.zip", "this is no archive");
-    scratch.write("work/packages/readme.txt", "not a package");
+    scratch.writeFile("work/packages/data.zip", CraftedZip().add("packaged/hello.txt", "from the package").add("init.lua", "-- packaged").finish());
+    scratch.writeFile("work/packages/broken.zip", "this is no archive");
+    scratch.writeFile("work/packages/readme.txt", "not a package");
     mountWorkAndWriteDirs();
 
     const LogWatch log;
     resources.searchAndAddPackages("/packages", ".zip");
 
-    const std::string package = scratch.dir() + "work/packages/data.zip";
+    const std::string package = dir() + "work/packages/data.zip";
     EXPECT_EQ(resources.getSearchPaths().front(), package);
     EXPECT_EQ(resources.readFileContents("/packaged/hello.txt"), "from the package");
     EXPECT_EQ(resources.readFileContents("/init.lua"), "-- packaged");
     EXPECT_EQ(resources.getRealDir("/packaged/hello.txt"), package);
-    EXPECT_TRUE(log.saw("Unable to read package '" + scratch.dir() + "work/packages/broken.zip'"));
+    EXPECT_TRUE(log.saw("Unable to read package '" + dir() + "work/packages/broken.zip'"));
     EXPECT_FALSE(log.saw("readme.txt"));
 }
 
@@ -175,7 +174,7 @@ TEST_F(VfsTest, packagesInAFolderOfTheWorkDirAreMountedFirst)
 
 TEST_F(VfsTest, filesWrittenAreReadBackAndTested)
 {
-    scratch.write("work/data/things.txt", "mounted");
+    scratch.writeFile("work/data/things.txt", "mounted");
     mountWorkAndWriteDirs();
 
     ASSERT_TRUE(resources.writeFileContents("/saved.txt", std::string("a\0b", 3)));
@@ -259,8 +258,8 @@ TEST_F(VfsTest, writeFileBufferCreatesTheFolders)
 
 TEST_F(VfsTest, readFileStreamFillsTheStreamOrMarksItsEnd)
 {
-    scratch.write("work/text.txt", "line one\nline two");
-    scratch.write("work/empty.txt", "");
+    scratch.writeFile("work/text.txt", "line one\nline two");
+    scratch.writeFile("work/empty.txt", "");
     mountWorkAndWriteDirs();
 
     std::stringstream text;
@@ -283,9 +282,9 @@ TEST_F(VfsTest, readFileStreamFillsTheStreamOrMarksItsEnd)
 
 TEST_F(VfsTest, downloadsAnswerBeforeMountedFiles)
 {
-    scratch.write("work/downloads/x.txt", "mounted x");
-    scratch.write("work/downloads/mounted-only.txt", "mounted only");
-    scratch.write("work/modules/downloads/x.txt", "module file");
+    scratch.writeFile("work/downloads/x.txt", "mounted x");
+    scratch.writeFile("work/downloads/mounted-only.txt", "mounted only");
+    scratch.writeFile("work/modules/downloads/x.txt", "module file");
     mountWorkAndWriteDirs();
     EXPECT_TRUE(resources.directoryExists("/downloads")) << "even before anything was downloaded";
 
@@ -350,7 +349,7 @@ TEST(ResourceNames, typesAndFileNames)
 
 TEST_F(VfsTest, realPlacesAndTimesOfFiles)
 {
-    const fs::path file = scratch.write("work/data/x.txt", "x");
+    const fs::path file = scratch.writeFile("work/data/x.txt", "x");
     mountWorkAndWriteDirs();
     EXPECT_EQ(resources.getRealDir("/data/x.txt"), workDir());
     EXPECT_TRUE(fs::equivalent(resources.getRealPath("/data/x.txt"), file));
@@ -364,9 +363,9 @@ TEST_F(VfsTest, realPlacesAndTimesOfFiles)
 
 TEST_F(VfsTest, listingsOfTheFileSystemAreSorted)
 {
-    scratch.write("work/zeta.txt", "");
-    scratch.write("work/alpha/one.txt", "");
-    scratch.write("work/alpha/deep/two.txt", "");
+    scratch.writeFile("work/zeta.txt", "");
+    scratch.writeFile("work/alpha/one.txt", "");
+    scratch.writeFile("work/alpha/deep/two.txt", "");
     mountWorkAndWriteDirs();
     ASSERT_TRUE(resources.writeFileContents("/beta.txt", "written"));
 
@@ -382,13 +381,13 @@ TEST_F(VfsTest, listingsOfTheFileSystemAreSorted)
 
 TEST_F(VfsTest, realDirectoryListingsMountTheirFolderOnce)
 {
-    scratch.write("real/a.txt", "");
-    scratch.write("real/sub/b.txt", "");
+    scratch.writeFile("real/a.txt", "");
+    scratch.writeFile("real/sub/b.txt", "");
     mountWorkAndWriteDirs();
-    const std::string real = scratch.dir() + "real";
+    const std::string real = dir() + "real";
     const size_t pathsBefore = resources.getSearchPaths().size();
 
-    EXPECT_TRUE(resources.getDirectoryFiles(scratch.dir() + "missing", false, false).empty());
+    EXPECT_TRUE(resources.getDirectoryFiles(dir() + "missing", false, false).empty());
     EXPECT_EQ(resources.getSearchPaths().size(), pathsBefore);
 
     EXPECT_EQ(sorted(resources.getDirectoryFiles(real, false, false)), (std::vector<std::string>{real + "/a.txt", real + "/sub"}));
@@ -402,5 +401,4 @@ TEST_F(VfsTest, realDirectoryListingsMountTheirFolderOnce)
     EXPECT_EQ(resources.readFileContents("/a.txt"), "");
 }
 
-}
 }

@@ -2,7 +2,8 @@
 
 #include <framework/resources/resourcemanager.h>
 
-#include <support/scratchdir.h>
+#include <support/scopedenvironment.h>
+#include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <string>
 #include <vector>
 
-namespace test {
-
 // A file system of its own: a scratch folder that holds a work directory
 // ("work/") and the user data folder (XDG_DATA_HOME, "data/").
 class VfsTest : public testing::Test
@@ -23,7 +22,7 @@ class VfsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        scratch.write("work/init.lua", "-- entry");
+        scratch.writeFile("work/init.lua", "-- entry");
         resources.init(nullptr);
     }
     void TearDown() override
@@ -38,12 +37,15 @@ protected:
     void mountWorkAndWriteDirs()
     {
         ASSERT_TRUE(resources.discoverWorkDir("init.lua", {workDir()}));
-        scratch.makeDir("write");
+        std::filesystem::create_directories(scratch / "write");
         ASSERT_TRUE(resources.setWriteDir(writeDir()));
     }
 
-    std::string workDir() const { return scratch.dir() + "work/"; }
-    std::string writeDir() const { return scratch.dir() + "write"; }
+    // The scratch folder as text, ending with "/".
+    std::string dir() const { return scratch.path().string() + "/"; }
+    std::string workDir() const { return dir() + "work/"; }
+    std::string writeDir() const { return dir() + "write"; }
+    void makeDir(std::string_view name) const { std::filesystem::create_directories(scratch / name); }
 
     // What the file system searches, in order.
     static std::vector<std::string> mounted()
@@ -82,9 +84,7 @@ protected:
         void (*m_previousHandler)(int) = nullptr;
     };
 
-    ScratchDir scratch;
+    TemporaryDirectory scratch;
     ScopedEnv dataHome{"XDG_DATA_HOME", (scratch.path() / "data").string()};
     ResourceManager resources;
 };
-
-}
