@@ -204,6 +204,12 @@ TEST_F(FileStreamTest, cachedWritesWaitForTheFlush)
 
     stream->flush();
     EXPECT_EQ(readReal(scratch.path() / "write/cached.bin"), "\x34Z\xD4\xC3\xB2\xA1");
+
+    // A value written across the end grows the data by what does not fit.
+    stream->seek(stream->size() - 1);
+    stream->addU32(0x04030201);
+    stream->flush();
+    EXPECT_EQ(readReal(scratch.path() / "write/cached.bin"), "\x34Z\xD4\xC3\xB2\x01\x02\x03\x04");
 }
 
 TEST_F(FileStreamTest, closingOrDroppingACachedWriteStreamKeepsItsData)
