@@ -11,7 +11,9 @@
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
+#include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
+#include <framework/resources/resourcemanager.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
@@ -22,12 +24,18 @@
 Logger g_logger;
 Stats g_stats;
 
+// The platform holds fixed data and reads no other global while it is built
+// or destroyed; built early, it outlives every global that may ask it for
+// something.
+Platform g_platform;
+
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
+ResourceManager g_resources;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();
