@@ -165,6 +165,7 @@ bool ResourceManager::setWriteDir(const std::string& writeDir, bool /*create*/)
         removeSearchPath(m_writeDir);
     m_writeDir = writeDir;
     g_platform.setWriteRoot(m_writeDir);
+    g_logger.setWriteDirectory(m_writeDir);
     if (!addSearchPath(writeDir, false))
         g_logger.error("Unable to add write '{}' directory to search path", writeDir);
     return true;
