@@ -46,7 +46,9 @@ std::string scriptTraceback()
 {
     if (!g_lua.hasState() || g_lua.getCppCallbackDepth() <= 0 || !g_lua.isInLuaThread())
         return {};
-    return "\n" + g_lua.traceback(0);
+    std::string text(1, '\n');
+    text += g_lua.traceback(0);
+    return text;
 }
 
 int collectTwice(lua_State* L)
