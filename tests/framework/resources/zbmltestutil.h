@@ -1,0 +1,98 @@
+#pragma once
+
+// Helpers shared by the ZBML and configuration tests: a tree written as one
+// compact line per node, and a recorder of the log lines a step produced.
+
+#include <framework/core/logger.h>
+#include <framework/resources/zbmldocument.h>
+
+#include <string>
+#include <vector>
+
+namespace zbmltest {
+
+enum class Values
+{
+    Raw,  // the value as stored
+    Text, // value<std::string>(): quotes and escapes interpreted
+};
+
+inline std::string escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// "<indent><tag or -><: when unique>< ~ when null>< =value>", children below
+// their parent, one level two spaces.
+inline void describeNode(const ZBMLNode& node, int depth, Values values, std::vector<std::string>& lines)
+{
+    std::string line(static_cast<size_t>(depth) * 2, ' ');
+    line += node.tag().empty() ? "-" : node.tag();
+    if (node.isUnique())
+        line += ':';
+    if (node.isNull())
+        line += " ~";
+    const std::string value = values == Values::Raw ? node.value() : node.value<std::string>();
+    if (!value.empty())
+        line += " =" + escaped(value);
+    lines.push_back(std::move(line));
+    for (const ZBMLNodePtr& child : node.childList())
+        describeNode(*child, depth + 1, values, lines);
+}
+
+// The children of `root` (not the root itself).
+inline std::vector<std::string> describeTree(const ZBMLNode& root, Values values = Values::Raw)
+{
+    std::vector<std::string> lines;
+    for (const ZBMLNodePtr& child : root.childList())
+        describeNode(*child, 0, values, lines);
+    return lines;
+}
+
+inline ZBMLDocumentPtr parse(std::string_view text, const ZBMLVariables& globals = {})
+{
+    return ZBMLDocument::parseString(text, "doc.zbml", globals);
+}
+
+// The lines logged since it was made, with their level prefixes.
+// NOTE: the history keeps its last 1000 lines; elements of a deque stay where
+// they are while others come and go, so the last line seen at the start
+// marks where the new ones begin.
+class LogRecorder
+{
+public:
+    LogRecorder()
+    {
+        const auto& history = g_logger.getHistory();
+        if (!history.empty())
+            m_lastSeen = &history.back();
+    }
+
+    std::vector<std::string> lines() const
+    {
+        const auto& history = g_logger.getHistory();
+        size_t first = 0;
+        for (size_t i = 0; i < history.size(); ++i) {
+            if (&history[i] == m_lastSeen)
+                first = i + 1;
+        }
+        std::vector<std::string> result;
+        for (size_t i = first; i < history.size(); ++i)
+            result.push_back(history[i].text);
+        return result;
+    }
+
+private:
+    const LogEntry* m_lastSeen = nullptr;
+};
+
+}
