@@ -21,6 +21,27 @@ ZBMLNodePtr ZBMLNode::create(std::string tag, bool unique)
     return node;
 }
 
+std::string ZBMLNode::source() const
+{
+    if (!m_sourceName)
+        return {};
+    if (m_sourceLine < 0)
+        return *m_sourceName;
+    return fmt::format("{}:{}", *m_sourceName, m_sourceLine);
+}
+
+void ZBMLNode::setSource(std::string source)
+{
+    m_sourceName = source.empty() ? nullptr : std::make_shared<const std::string>(std::move(source));
+    m_sourceLine = -1;
+}
+
+void ZBMLNode::setSourceLine(std::shared_ptr<const std::string> name, int line)
+{
+    m_sourceName = std::move(name);
+    m_sourceLine = line;
+}
+
 bool ZBMLNode::hasChildren() const
 {
     return std::any_of(m_children.begin(), m_children.end(), [](const ZBMLNodePtr& child) { return !child->m_null; });
@@ -53,6 +74,10 @@ ZBMLNodePtr ZBMLNode::at(std::string_view tag) const
 
 void ZBMLNode::addChild(ZBMLNodePtr newChild)
 {
+    // Most parents have a handful of children; growing one by one would cost
+    // several allocations for each of them.
+    if (m_children.empty())
+        m_children.reserve(4);
     if (newChild->m_tag.empty()) {
         m_children.push_back(std::move(newChild));
         return;
@@ -87,7 +112,8 @@ void ZBMLNode::adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePt
     newChild->m_value = folded->m_value;
     newChild->m_unique = folded->m_unique;
     newChild->m_null = folded->m_null;
-    newChild->m_source = folded->m_source;
+    newChild->m_sourceName = folded->m_sourceName;
+    newChild->m_sourceLine = folded->m_sourceLine;
     newChild->m_children.clear();
     // The folded children are fresh copies that nothing else holds.
     for (ZBMLNodePtr& child : folded->m_children)
@@ -123,7 +149,8 @@ void ZBMLNode::merge(const ZBMLNodePtr& other)
     for (const ZBMLNodePtr& child : otherChildren)
         addChild(child->clone());
     m_tag = other->m_tag;
-    m_source = other->m_source;
+    m_sourceName = other->m_sourceName;
+    m_sourceLine = other->m_sourceLine;
 }
 
 ZBMLNodePtr ZBMLNode::clone() const
@@ -131,7 +158,8 @@ ZBMLNodePtr ZBMLNode::clone() const
     ZBMLNodePtr copy = create(m_tag, m_unique);
     copy->m_value = m_value;
     copy->m_null = m_null;
-    copy->m_source = m_source;
+    copy->m_sourceName = m_sourceName;
+    copy->m_sourceLine = m_sourceLine;
     copy->m_children.reserve(m_children.size());
     for (const ZBMLNodePtr& child : m_children)
         copy->addChild(child->clone());

@@ -32,13 +32,15 @@ public:
     const std::string& value() const { return m_value; }
     // For a parsed node, "<document source>:<line>"; for a document, the
     // name it was parsed from.
-    const std::string& source() const { return m_source; }
+    std::string source() const;
     bool isUnique() const { return m_unique; }
     bool isNull() const { return m_null; }
 
     void setTag(std::string tag) { m_tag = std::move(tag); }
     void setValue(std::string value) { m_value = std::move(value); }
-    void setSource(std::string source) { m_source = std::move(source); }
+    void setSource(std::string source);
+    // The parser's form: the document's name, shared by its nodes, and a line.
+    void setSourceLine(std::shared_ptr<const std::string> name, int line);
     void setUnique(bool unique) { m_unique = unique; }
     void setNull(bool null) { m_null = null; }
 
@@ -86,7 +88,11 @@ private:
     std::vector<ZBMLNodePtr> m_children;
     std::string m_tag;
     std::string m_value;
-    std::string m_source;
+    // NOTE: a name shared by the nodes of a document and a line, rather than
+    // a text per node: a long document would otherwise allocate one text for
+    // each of its lines.
+    std::shared_ptr<const std::string> m_sourceName;
+    int m_sourceLine = -1;
     bool m_unique = false;
     bool m_null = false;
 };

@@ -10,14 +10,18 @@
 
 namespace {
 
-constexpr std::string_view kWhitespace = " \t\n\v\f\r";
+constexpr bool isWhitespace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view trim(std::string_view text)
 {
-    const size_t first = text.find_first_not_of(kWhitespace);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
+    while (!text.empty() && isWhitespace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWhitespace(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 bool isBlockMarker(std::string_view value)
@@ -181,7 +185,7 @@ ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, c
     m_document(document),
     m_text(text),
     m_globals(globals),
-    m_sourcePrefix(document->source() + ":")
+    m_sourceName(std::make_shared<const std::string>(document->source()))
 {
     m_parents.push_back(m_document.get());
 }
@@ -207,9 +211,11 @@ std::string_view ZBMLParser::readLine()
 
 int ZBMLParser::getLineDepth(std::string_view line, bool insideBlock) const
 {
-    if (trim(line).empty())
+    size_t spaces = 0;
+    while (spaces < line.size() && line[spaces] == ' ')
+        ++spaces;
+    if (trim(line.substr(spaces)).empty())
         return 0;
-    const size_t spaces = line.find_first_not_of(' ');
     const int depth = static_cast<int>(spaces / 2);
     // Block text deeper than its node may hold tabs and odd indentation.
     if (!insideBlock || depth <= m_currentDepth) {
@@ -247,7 +253,7 @@ void ZBMLParser::parseNode(std::string_view line)
         throwError(fmt::format("orphaned node detected (indentation error?): '{}'", split.tag));
 
     ZBMLNodePtr node = ZBMLNode::create(std::string(split.tag), split.unique);
-    node->setSource(m_sourcePrefix + std::to_string(m_currentLine));
+    node->setSourceLine(m_sourceName, m_currentLine);
 
     std::string blockValue;
     std::string_view value = split.value;
@@ -327,7 +333,7 @@ void ZBMLParser::processVariables(const ZBMLNodePtr& node, const ZBMLVariables& 
     }
 
     for (const ZBMLNodePtr& child : node->childList()) {
-        if (!child->isNull())
+        if (!child->isNull() && !child->childList().empty())
             processVariables(child, childScope, nullptr);
     }
 }

@@ -37,7 +37,7 @@ private:
     ZBMLDocumentPtr m_document;
     std::string_view m_text;
     const ZBMLVariables& m_globals;
-    std::string m_sourcePrefix;
+    std::shared_ptr<const std::string> m_sourceName;
     size_t m_position = 0;
     int m_currentDepth = 0;
     int m_currentLine = 0;
