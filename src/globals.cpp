@@ -10,6 +10,15 @@
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
+#include <framework/platform/platformnames.h>
+#include <framework/sound/reverbpresets.h>
+#include <framework/ui/eventlistenernames.h>
+#include <framework/ui/html/htmlnames.h>
+
+// NOTE: the logger is built first, out of its place in the order, so that it
+// outlives everything that may log while being destroyed, the thread pool's
+// last tasks included.
+Logger g_logger;
 
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
@@ -17,5 +26,12 @@ EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
-Logger g_logger;
+const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
+const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
+const HtmlNameSet voidElements = makeVoidElements();
+const HtmlNameSet paragraphClosers = makeParagraphClosers();
+const DeviceNameMap deviceNames = makeDeviceNames();
+const OsNameMap osNames = makeOsNames();
+const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
+const EventListenerNameMap eventListenerNames = makeEventListenerNames();

@@ -33,17 +33,18 @@ void BM_DispatcherPostAndDrain(benchmark::State& state)
     const int threads = static_cast<int>(state.range(0));
     EventDispatcher dispatcher;
     dispatcher.init();
-    std::atomic<int64_t> counter = 0;
+    // The callables run on the draining thread only, so a plain counter serves.
+    int64_t counter = 0;
     for (auto _ : state) {
         if (threads == 1) {
             for (int i = 0; i < kEventsPerThread; ++i)
-                dispatcher.addEvent([&counter] { counter.fetch_add(1, std::memory_order_relaxed); });
+                dispatcher.addEvent([&counter] { ++counter; });
         } else {
             std::vector<std::thread> posters;
             for (int t = 0; t < threads; ++t)
                 posters.emplace_back([&] {
                     for (int i = 0; i < kEventsPerThread; ++i)
-                        dispatcher.addEvent([&counter] { counter.fetch_add(1, std::memory_order_relaxed); });
+                        dispatcher.addEvent([&counter] { ++counter; });
                 });
             for (auto& poster : posters)
                 poster.join();
@@ -51,6 +52,7 @@ void BM_DispatcherPostAndDrain(benchmark::State& state)
         dispatcher.poll();
     }
     dispatcher.shutdown();
+    benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(state.iterations() * kEventsPerThread * threads);
 }
 

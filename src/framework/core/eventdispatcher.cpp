@@ -10,6 +10,17 @@ namespace {
 
 constexpr size_t kReservedHandles = 2000;
 
+// Built once: the unnamed posting operations run on hot paths.
+const std::string kEventName = "Event";
+const std::string kScheduledEventName = "ScheduledEvent";
+const std::string kCycleEventName = "CycleEvent";
+const std::string kDeferEventName = "DeferEvent";
+
+EventPtr detachedEvent()
+{
+    return std::make_shared<Event>(nullptr, kEventName);
+}
+
 // Moves a queue's batch into what a drain has gathered so far. A batch larger
 // than the gathered list takes its place instead of being copied, and the
 // entries gathered before follow it.
@@ -72,17 +83,17 @@ EventDispatcher::ThreadQueue& EventDispatcher::getThreadQueue()
 
 EventPtr EventDispatcher::addEvent(const std::function<void()>& callback)
 {
-    return addEventEx("Event", callback);
+    return addEventEx(kEventName, callback);
 }
 
 EventPtr EventDispatcher::addEventEx(const std::string& name, const std::function<void()>& callback)
 {
     if (isStopped() || m_threadQueues.empty())
-        return std::make_shared<Event>(nullptr, "Event");
+        return detachedEvent();
 
     if (this == &g_mainThreadDispatcher && stdext::getThreadIndex() == g_mainThreadIndex) {
         callback();
-        return std::make_shared<Event>(nullptr, "Event");
+        return detachedEvent();
     }
 
     auto event = std::make_shared<Event>(callback, name);
@@ -91,14 +102,14 @@ EventPtr EventDispatcher::addEventEx(const std::string& name, const std::functio
     // Checked again under the lock: shutdown empties each queue under its
     // lock after it has set the flag, so nothing posted late stays behind.
     if (isStopped())
-        return std::make_shared<Event>(nullptr, "Event");
+        return detachedEvent();
     queue.events.push_back(event);
     return event;
 }
 
 ScheduledEventPtr EventDispatcher::scheduleEvent(const std::function<void()>& callback, int delay)
 {
-    return scheduleEventEx("ScheduledEvent", callback, delay);
+    return scheduleEventEx(kScheduledEventName, callback, delay);
 }
 
 ScheduledEventPtr EventDispatcher::scheduleEventEx(const std::string& name, const std::function<void()>& callback, int delay)
@@ -108,7 +119,7 @@ ScheduledEventPtr EventDispatcher::scheduleEventEx(const std::string& name, cons
 
 ScheduledEventPtr EventDispatcher::cycleEvent(const std::function<void()>& callback, int delay)
 {
-    return cycleEventEx("CycleEvent", callback, delay);
+    return cycleEventEx(kCycleEventName, callback, delay);
 }
 
 ScheduledEventPtr EventDispatcher::cycleEventEx(const std::string& name, const std::function<void()>& callback, int delay)
@@ -132,7 +143,7 @@ ScheduledEventPtr EventDispatcher::postScheduled(const std::string& name, const 
 
 void EventDispatcher::deferEvent(const std::function<void()>& callback)
 {
-    deferEventEx("DeferEvent", callback);
+    deferEventEx(kDeferEventName, callback);
 }
 
 void EventDispatcher::deferEventEx(const std::string& name, const std::function<void()>& callback)
@@ -210,17 +221,14 @@ void EventDispatcher::executeDueScheduledEvents()
 
 void EventDispatcher::executeDeferredEvents()
 {
-    for (int pass = 0; pass < kMaxDeferredPasses; ++pass) {
-        if (!m_deferredEvents.empty()) {
-            // Swapped out first: a callback may defer again while this batch runs.
-            std::vector<Event> batch;
-            batch.swap(m_deferredEvents);
-            for (Event& event : batch)
-                executeEvent(event);
-        }
+    mergeDeferredEvents();
+    for (int pass = 0; pass < kMaxDeferredPasses && !m_deferredEvents.empty(); ++pass) {
+        // Swapped out first: a callback may defer again while this batch runs.
+        std::vector<Event> batch;
+        batch.swap(m_deferredEvents);
+        for (Event& event : batch)
+            executeEvent(event);
         mergeDeferredEvents();
-        if (m_deferredEvents.empty())
-            return;
     }
 }
 
@@ -234,11 +242,10 @@ void EventDispatcher::poll()
 
 void EventDispatcher::shutdown()
 {
-    for (int round = 0; round < kMaxShutdownRounds; ++round) {
+    mergeEvents();
+    for (int round = 0; round < kMaxShutdownRounds && !m_events.empty(); ++round) {
         executeEvents();
         mergeEvents();
-        if (m_events.empty())
-            break;
     }
 
     m_stopped.store(true, std::memory_order_release);
