@@ -84,7 +84,7 @@ void ZBMLNode::addChild(ZBMLNodePtr newChild)
     }
 
     const auto match = std::find_if(m_children.begin(), m_children.end(), [&newChild](const ZBMLNodePtr& oldChild) {
-        return oldChild->m_tag == newChild->m_tag && (oldChild->m_unique || newChild->m_unique);
+        return (oldChild->m_unique || newChild->m_unique) && oldChild->m_tag == newChild->m_tag;
     });
     if (match == m_children.end()) {
         m_children.push_back(std::move(newChild));

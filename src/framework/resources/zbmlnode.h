@@ -20,7 +20,8 @@
 class ZBMLNode : public std::enable_shared_from_this<ZBMLNode>
 {
 public:
-    ZBMLNode() = default;
+    // Not defaulted: a defaulted one would have every new node zeroed first.
+    ZBMLNode() {}
     ZBMLNode(const ZBMLNode&) = delete;
     ZBMLNode& operator=(const ZBMLNode&) = delete;
     virtual ~ZBMLNode();

@@ -2,6 +2,7 @@
 
 #include "zbmldocument.h"
 #include "zbmlexception.h"
+#include "zbmlnodearena.h"
 
 #include <framework/core/logger.h>
 
@@ -185,9 +186,15 @@ ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, c
     m_document(document),
     m_text(text),
     m_globals(globals),
-    m_sourceName(std::make_shared<const std::string>(document->source()))
+    m_sourceName(std::make_shared<const std::string>(document->source())),
+    m_arena(ZBMLNodeArena::make())
 {
     m_parents.push_back(m_document.get());
+}
+
+ZBMLParser::~ZBMLParser()
+{
+    m_arena->release();
 }
 
 void ZBMLParser::parse()
@@ -197,7 +204,9 @@ void ZBMLParser::parse()
     // line feed on every save and load.
     while (m_position < m_text.size())
         parseLine(readLine());
-    processVariables(m_document, m_globals, m_document.get());
+    // Without a definition or a reference the pass would change nothing.
+    if (m_hasVariables)
+        processVariables(m_document, m_globals, m_document.get());
 }
 
 std::string_view ZBMLParser::readLine()
@@ -252,7 +261,8 @@ void ZBMLParser::parseNode(std::string_view line)
     if (!parent)
         throwError(fmt::format("orphaned node detected (indentation error?): '{}'", split.tag));
 
-    ZBMLNodePtr node = ZBMLNode::create(std::string(split.tag), split.unique);
+    ZBMLNodePtr node = makeNode(split.tag);
+    node->setUnique(split.unique);
     node->setSourceLine(m_sourceName, m_currentLine);
 
     std::string blockValue;
@@ -261,6 +271,7 @@ void ZBMLParser::parseNode(std::string_view line)
         blockValue = readBlockValue(value);
         value = blockValue;
     }
+    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || trim(value).starts_with('$');
 
     if (value == "~")
         node->setNull(true);
@@ -308,10 +319,20 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
     size_t start = 0;
     while (start < list.size()) {
         const size_t end = std::min(list.find(',', start), list.size());
-        if (end > start)
-            node.addValueChild({}, std::string(trim(list.substr(start, end - start))));
+        if (end > start) {
+            ZBMLNodePtr item = makeNode({});
+            item->setValue(std::string(trim(list.substr(start, end - start))));
+            node.addChild(std::move(item));
+        }
         start = end + 1;
     }
+}
+
+ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
+{
+    ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena));
+    node->setTag(std::string(tag));
+    return node;
 }
 
 void ZBMLParser::throwError(std::string_view error) const

@@ -2,6 +2,8 @@
 
 #include "zbmldeclarations.h"
 
+class ZBMLNodeArena;
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,9 @@ class ZBMLParser
 {
 public:
     ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals);
+    ~ZBMLParser();
+    ZBMLParser(const ZBMLParser&) = delete;
+    ZBMLParser& operator=(const ZBMLParser&) = delete;
 
     // Throws ZBMLException, located at the line, on the first syntax error.
     void parse();
@@ -32,12 +37,14 @@ private:
     void parseNode(std::string_view line);
     std::string readBlockValue(std::string_view marker);
     void addInlineList(ZBMLNode& node, std::string_view list);
+    ZBMLNodePtr makeNode(std::string_view tag) const;
     [[noreturn]] void throwError(std::string_view error) const;
 
     ZBMLDocumentPtr m_document;
     std::string_view m_text;
     const ZBMLVariables& m_globals;
     std::shared_ptr<const std::string> m_sourceName;
+    ZBMLNodeArena* m_arena;
     size_t m_position = 0;
     int m_currentDepth = 0;
     int m_currentLine = 0;
@@ -45,4 +52,5 @@ private:
     // the document, a null entry stands for an indentation without a parent.
     std::vector<ZBMLNode*> m_parents;
     ZBMLNodePtr m_previousNode;
+    bool m_hasVariables = false;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <sstream>
 
 using zbmltest::describeTree;
@@ -91,6 +92,23 @@ TEST(ZBMLParser, NodesCarryTheirSourceLine)
     EXPECT_EQ(document->at("a")->source(), "/ui/w.zbui:1");
     EXPECT_EQ(document->at("a")->at("b")->source(), "/ui/w.zbui:3");
     EXPECT_EQ(document->at("c")->source(), "/ui/w.zbui:6");
+}
+
+TEST(ZBMLParser, NodesOutliveTheirDocument)
+{
+    ZBMLNodePtr style;
+    {
+        ZBMLDocumentPtr document = parse("Button\n  size: 10 20\n  icon: [a, b]\nLabel\n  text: hi");
+        style = document->at("Button");
+    }
+    EXPECT_EQ(style->at("size")->value(), "10 20");
+    EXPECT_EQ(style->at("icon")->children().size(), 2u);
+    ZBMLNodePtr copy = style->clone();
+    style = nullptr;
+    EXPECT_EQ(copy->at("size")->source(), "doc.zbml:2");
+
+    // The last node may go on another thread than the one that parsed it.
+    std::thread([node = std::move(copy)]() mutable { node = nullptr; }).join();
 }
 
 TEST(ZBMLParser, EmptyTextGivesEmptyDocument)
