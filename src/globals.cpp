@@ -7,18 +7,27 @@
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/core/stats.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
+#include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
+#include <framework/resources/resourcemanager.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
 
-// NOTE: the logger is built first, out of its place in the order, so that it
-// outlives everything that may log while being destroyed, the thread pool's
-// last tasks included.
+// NOTE: the logger and the statistics are built first, out of their places in
+// the order, so that they outlive everything that may log or time itself
+// while being destroyed, the thread pool's last tasks included.
 Logger g_logger;
+Stats g_stats;
+
+// The platform holds fixed data and reads no other global while it is built
+// or destroyed; built early, it outlives every global that may ask it for
+// something.
+Platform g_platform;
 
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
@@ -26,6 +35,7 @@ EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
+ResourceManager g_resources;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();

@@ -1,6 +1,7 @@
 #include "eventdispatcher.h"
 
 #include "scheduledevent.h"
+#include "statszone.h"
 #include "threadindex.h"
 #include "threadpool.h"
 
@@ -180,6 +181,7 @@ void EventDispatcher::mergeDeferredEvents()
 
 void EventDispatcher::executeEvent(Event& event)
 {
+    StatsZone zone(StatsCategory::DispatcherEvents, event.getName());
     event.execute();
 }
 
@@ -234,6 +236,7 @@ void EventDispatcher::executeDeferredEvents()
 
 void EventDispatcher::poll()
 {
+    StatsZone zone(this == &g_dispatcher ? StatsCategory::Polling : StatsCategory::Drawing, "PollDispatcher");
     mergeEvents();
     executeEvents();
     executeDueScheduledEvents();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The boss in one bosstiary slot.
+struct BosstiarySlotData
+{
+    uint8_t bossRace = 0;
+    int32_t killCount = 0;
+    uint16_t lootBonus = 0;
+    uint8_t killBonus = 0;
+    uint8_t bossRaceRepeat = 0;
+    int32_t removePrice = 0;
+    uint8_t inactive = 0;
+};
+
+struct UnlockedBoss
+{
+    int32_t bossId = 0;
+    uint8_t bossRace = 0;
+};
+
+// The bosstiary slots window; a slot without a boss has no slot data.
+struct BosstiarySlots
+{
+    int32_t playerPoints = 0;
+    int32_t totalPointsNextBonus = 0;
+    uint16_t currentBonus = 0;
+    uint16_t nextBonus = 0;
+    bool isSlotOneUnlocked = false;
+    int32_t bossIdSlotOne = 0;
+    std::optional<BosstiarySlotData> slotOneData;
+    bool isSlotTwoUnlocked = false;
+    int32_t bossIdSlotTwo = 0;
+    std::optional<BosstiarySlotData> slotTwoData;
+    bool isTodaySlotUnlocked = false;
+    int32_t boostedBossId = 0;
+    std::optional<BosstiarySlotData> todaySlotData;
+    bool bossesUnlocked = false;
+    std::vector<UnlockedBoss> bossesUnlockedData;
+};

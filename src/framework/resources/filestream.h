@@ -1,0 +1,76 @@
+#pragma once
+
+#include "declarations.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PHYSFS_File;
+
+// One open file of the virtual file system, read or written as raw bytes,
+// little-endian integers and strings with a 16-bit length. It works straight
+// on the file until cache() is called; from then on a read stream works on a
+// copy of the whole file in memory, and a write stream collects its writes
+// in memory until flush() puts them into the file.
+//
+// Every failure throws stdext::exception "in file '<name>': <what failed>"
+// and leaves the stream as it was before the call.
+//
+// NOTE: streams are made by the resource manager (openFile, createFile).
+// Destroying or closing a write stream writes what it still holds in memory;
+// if that fails the error is logged, since a destructor cannot report it.
+class FileStream : public std::enable_shared_from_this<FileStream>
+{
+public:
+    // Longest string getString() accepts.
+    static constexpr uint16_t kMaxStringLength = 8191;
+
+    FileStream(std::string name, PHYSFS_File* handle, bool writeable);
+    ~FileStream();
+
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    void cache();
+    void close();
+    void flush();
+
+    // Whole items of size bytes: answers how many were read.
+    uint32_t read(void* buffer, uint32_t size, uint32_t count = 1);
+    void write(const void* data, uint32_t size);
+    void seek(uint32_t position);
+    uint32_t tell();
+    uint32_t size();
+
+    uint8_t getU8();
+    uint16_t getU16();
+    uint32_t getU32();
+    std::string getString();
+
+    void addU16(uint16_t value);
+    void addU32(uint32_t value);
+
+    const std::string& name() const { return m_name; }
+    bool isWriteable() const { return m_writeable; }
+    bool isCached() const { return m_caching; }
+
+private:
+    [[noreturn]] void throwError(std::string_view message, bool withPhysfsText = false) const;
+    // The open handle for a call that works on the file itself.
+    PHYSFS_File* handleFor(std::string_view failure) const;
+    bool fits(uint64_t bytes) const { return m_position + bytes <= m_data.size(); }
+    void storeAt(const void* bytes, uint32_t size);
+    void writeCachedData();
+
+    std::vector<uint8_t> m_data;
+    std::string m_name;
+    PHYSFS_File* m_handle;
+    uint32_t m_position = 0;
+    bool m_writeable;
+    bool m_caching = false;
+    // Cached writes not yet in the file.
+    bool m_pending = false;
+};
