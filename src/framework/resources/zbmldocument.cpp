@@ -4,6 +4,8 @@
 #include "zbmlexception.h"
 #include "zbmlparser.h"
 
+#include "resourcemanager.h"
+
 #include <istream>
 
 ZBMLDocumentPtr ZBMLDocument::create()
@@ -11,13 +13,31 @@ ZBMLDocumentPtr ZBMLDocument::create()
     return std::make_shared<ZBMLDocument>();
 }
 
+namespace {
+
+[[noreturn]] void throwUnreadable(std::string source)
+{
+    ZBMLDocumentPtr document = ZBMLDocument::create();
+    document->setSource(std::move(source));
+    throw ZBMLException(document.get(), "cannot read from input stream");
+}
+
+}
+
+ZBMLDocumentPtr ZBMLDocument::parseFile(const std::string& fileName, const ZBMLVariables& globals)
+{
+    std::string path = g_resources.resolvePath(fileName);
+    const std::string text = g_resources.readFileContents(path);
+    // An empty file reads as a stream that is already at its end.
+    if (text.empty())
+        throwUnreadable(std::move(path));
+    return parseString(text, std::move(path), globals);
+}
+
 ZBMLDocumentPtr ZBMLDocument::parse(std::istream& in, std::string source, const ZBMLVariables& globals)
 {
-    if (!in.good()) {
-        ZBMLDocumentPtr document = create();
-        document->setSource(std::move(source));
-        throw ZBMLException(document.get(), "cannot read from input stream");
-    }
+    if (!in.good())
+        throwUnreadable(std::move(source));
     std::string text;
     char chunk[1 << 16];
     while (in.read(chunk, sizeof chunk), in.gcount() > 0)

@@ -1,6 +1,10 @@
 #include "zbmltestutil.h"
 
+#include <support/logwatch.h>
+
 #include <framework/resources/graphicssettings.h>
+
+#include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-using zbmltest::LogRecorder;
 
 namespace {
 
@@ -54,7 +57,7 @@ TEST(GraphicsSettings, ReadsAtlasSizes)
 
 TEST(GraphicsSettings, OutOfRangeSizesAreRefusedWithAWarning)
 {
-    LogRecorder log;
+    LogWatch log;
     GraphicsSettings settings;
     settings.readIni("[graphics]\nmaxAtlasSize = 65536");
     EXPECT_EQ(settings.maxAtlasSize, 8192);
@@ -112,17 +115,9 @@ TEST(GraphicsSettings, RewritesTheBackendLine)
 class IniFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_directory = std::filesystem::temp_directory_path() / ("zb_ini_" + std::to_string(::getpid()) + "_" +
-                                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_directory);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_directory); }
-
     std::filesystem::path path() const { return m_directory / "config.ini"; }
 
-    void write(const std::string& text) const { std::ofstream(path(), std::ios::binary) << text; }
+    void write(const std::string& text) const { m_directory.writeFile("config.ini", text); }
 
     std::string read() const
     {
@@ -132,7 +127,7 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path m_directory;
+    TemporaryDirectory m_directory;
 };
 
 TEST_F(IniFileTest, RewriteReplacesTheFileWhole)
@@ -143,7 +138,7 @@ TEST_F(IniFileTest, RewriteReplacesTheFileWhole)
     EXPECT_EQ(read(), "[graphics]\nrenderBackend = vulkan\nmaxAtlasSize = 4096\n");
     EXPECT_EQ(std::filesystem::status(path()).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // Nothing is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_directory), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_directory.path()), {}), 1);
 }
 
 TEST_F(IniFileTest, MissingFileIsNotCreated)

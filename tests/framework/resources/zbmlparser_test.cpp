@@ -1,5 +1,8 @@
 #include "zbmltestutil.h"
 
+#include <support/logwatch.h>
+
+#include <framework/core/logger.h>
 #include <framework/resources/zbmlexception.h>
 #include <framework/resources/zbmlparser.h>
 
@@ -10,7 +13,6 @@
 #include <sstream>
 
 using zbmltest::describeTree;
-using zbmltest::LogRecorder;
 using zbmltest::parse;
 using zbmltest::Values;
 using Lines = std::vector<std::string>;
@@ -211,7 +213,7 @@ TEST(ZBMLParser, VariablesResolveInScope)
     };
     for (const VariableCase& row : cases) {
         SCOPED_TRACE(row.name);
-        LogRecorder log;
+        LogWatch log;
         ZBMLDocumentPtr document = parse(row.text);
         EXPECT_EQ(describeTree(*document), row.tree);
         EXPECT_EQ(log.lines(), row.log);

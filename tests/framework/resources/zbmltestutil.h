@@ -1,9 +1,8 @@
 #pragma once
 
 // Helpers shared by the ZBML and configuration tests: a tree written as one
-// compact line per node, and a recorder of the log lines a step produced.
+// compact line per node.
 
-#include <framework/core/logger.h>
 #include <framework/resources/zbmldocument.h>
 
 #include <string>
@@ -62,37 +61,5 @@ inline ZBMLDocumentPtr parse(std::string_view text, const ZBMLVariables& globals
 {
     return ZBMLDocument::parseString(text, "doc.zbml", globals);
 }
-
-// The lines logged since it was made, with their level prefixes.
-// NOTE: the history keeps its last 1000 lines; elements of a deque stay where
-// they are while others come and go, so the last line seen at the start
-// marks where the new ones begin.
-class LogRecorder
-{
-public:
-    LogRecorder()
-    {
-        const auto& history = g_logger.getHistory();
-        if (!history.empty())
-            m_lastSeen = &history.back();
-    }
-
-    std::vector<std::string> lines() const
-    {
-        const auto& history = g_logger.getHistory();
-        size_t first = 0;
-        for (size_t i = 0; i < history.size(); ++i) {
-            if (&history[i] == m_lastSeen)
-                first = i + 1;
-        }
-        std::vector<std::string> result;
-        for (size_t i = first; i < history.size(); ++i)
-            result.push_back(history[i].text);
-        return result;
-    }
-
-private:
-    const LogEntry* m_lastSeen = nullptr;
-};
 
 }
