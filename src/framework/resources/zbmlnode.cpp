@@ -3,8 +3,14 @@
 #include "zbmlemitter.h"
 #include "zbmlexception.h"
 
+#include <framework/core/color.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
+
 #include <algorithm>
 #include <charconv>
+#include <sstream>
 
 ZBMLNode::~ZBMLNode() = default;
 
@@ -220,6 +226,19 @@ Number castNumber(const ZBMLNode& node, std::string_view typeName, bool allowPoi
     return number;
 }
 
+// Geometry and colours read as their text form, which must take the whole
+// value.
+template<typename T>
+T castByStream(const ZBMLNode& node, std::string_view typeName)
+{
+    std::istringstream in(node.value());
+    T result{};
+    in >> result;
+    if (in.fail() || in.peek() != std::istringstream::traits_type::eof())
+        throwCastError(node, typeName);
+    return result;
+}
+
 }
 
 template<>
@@ -263,4 +282,34 @@ template<>
 double ZBMLNode::value<double>() const
 {
     return castNumber<double>(*this, "double", true);
+}
+
+template<>
+Point ZBMLNode::value<Point>() const
+{
+    return castByStream<Point>(*this, "Point");
+}
+
+template<>
+PointF ZBMLNode::value<PointF>() const
+{
+    return castByStream<PointF>(*this, "PointF");
+}
+
+template<>
+Size ZBMLNode::value<Size>() const
+{
+    return castByStream<Size>(*this, "Size");
+}
+
+template<>
+Rect ZBMLNode::value<Rect>() const
+{
+    return castByStream<Rect>(*this, "Rect");
+}
+
+template<>
+Color ZBMLNode::value<Color>() const
+{
+    return castByStream<Color>(*this, "Color");
 }

@@ -6,6 +6,14 @@
 #include <string_view>
 #include <vector>
 
+template<typename T>
+class TPoint;
+template<typename T>
+class TSize;
+template<typename T>
+class TRect;
+class Color;
+
 // One node of a ZBML tree: a tag, a value and children in document order.
 //
 // Adding a child follows the override rule on which documents and styles
@@ -66,7 +74,8 @@ public:
     ZBMLNodePtr clone() const;
 
     // The value converted to T; a text that does not convert throws
-    // ZBMLException. Defined for std::string, int, bool, float and double.
+    // ZBMLException. Defined for std::string, int, bool, float, double,
+    // Point, PointF, Size, Rect and Color.
     template<typename T>
     T value() const;
 
@@ -108,3 +117,13 @@ template<>
 float ZBMLNode::value<float>() const;
 template<>
 double ZBMLNode::value<double>() const;
+template<>
+TPoint<int> ZBMLNode::value<TPoint<int>>() const;
+template<>
+TPoint<float> ZBMLNode::value<TPoint<float>>() const;
+template<>
+TSize<int> ZBMLNode::value<TSize<int>>() const;
+template<>
+TRect<int> ZBMLNode::value<TRect<int>>() const;
+template<>
+Color ZBMLNode::value<Color>() const;

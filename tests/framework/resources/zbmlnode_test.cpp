@@ -1,5 +1,9 @@
 #include "zbmltestutil.h"
 
+#include <framework/core/color.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
 #include <framework/resources/zbmlexception.h>
 
 #include <gtest/gtest.h>
@@ -219,6 +223,29 @@ TEST(ZBMLNode, FloatConversionMatchesDouble)
 {
     EXPECT_FLOAT_EQ(makeNode("t", true, "-1.5")->value<float>(), -1.5f);
     EXPECT_THROW(makeNode("t", true, "1.")->value<float>(), ZBMLException);
+}
+
+TEST(ZBMLNode, GeometryAndColourConversions)
+{
+    EXPECT_EQ(makeNode("t", true, "3 -4")->value<Point>(), Point(3, -4));
+    EXPECT_EQ(makeNode("t", true, "0.5 2")->value<PointF>(), PointF(0.5f, 2.0f));
+    EXPECT_EQ(makeNode("t", true, "10 20")->value<Size>(), Size(10, 20));
+    const Rect rect = makeNode("t", true, "1 2 3 4")->value<Rect>();
+    EXPECT_EQ(rect.left(), 1);
+    EXPECT_EQ(rect.right(), 3);
+    EXPECT_EQ(rect.top(), 2);
+    EXPECT_EQ(rect.bottom(), 5);
+    EXPECT_EQ(makeNode("t", true, "#ff000080")->value<Color>(), Color(255, 0, 0, 128));
+    EXPECT_EQ(makeNode("t", true, "white")->value<Color>(), Color(255, 255, 255));
+
+    for (const char* bad : {"1", "1 2 3", "1.5 2", "x y", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(makeNode("t", true, bad)->value<Point>(), ZBMLException);
+    }
+    EXPECT_THROW(makeNode("t", true, "1 2 3")->value<Rect>(), ZBMLException);
+    EXPECT_THROW(makeNode("t", true, "1 2 3 4 5")->value<Rect>(), ZBMLException);
+    EXPECT_THROW(makeNode("t", true, "#ff00zz")->value<Color>(), ZBMLException);
+    EXPECT_THROW(makeNode("t", true, "nocolour")->value<Color>(), ZBMLException);
 }
 
 TEST(ZBMLNode, FailedConversionNamesValueTypeAndPlace)
