@@ -4,6 +4,7 @@
 
 #include <INIReader.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>

@@ -271,7 +271,8 @@ void ZBMLParser::parseNode(std::string_view line)
         blockValue = readBlockValue(value);
         value = blockValue;
     }
-    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || trim(value).starts_with('$');
+    // A reference may also be an item of an inline list.
+    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || value.find('$') != std::string_view::npos;
 
     if (value == "~")
         node->setNull(true);

@@ -231,6 +231,9 @@ TEST(ZBMLParser, TopLevelDefinitionsBecomeGlobalVariables)
 
     // A later document sees them when the caller passes them on.
     EXPECT_EQ(parse("v: $ref", document->globalVariables())->at("v")->value(), "7");
+    // Globals alone, referenced from the items of an inline list.
+    const ZBMLDocumentPtr list = parse("l: [$g, x]", globals);
+    EXPECT_EQ(describeTree(*list), (Lines{"l:", "  - =7", "  - =x"}));
 }
 
 TEST(ZBMLParser, VariablesCanBeProcessedOnBuiltTrees)
