@@ -15,6 +15,7 @@
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
+#include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
@@ -43,6 +44,7 @@ EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
+ModuleManager g_modules;
 ResourceManager g_resources;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();

@@ -434,3 +434,6 @@ void LuaInterface::setField(std::string_view key, int index)
 
 void LuaInterface::rawGeti(int n, int index) { lua_rawgeti(L, index, n); }
 void LuaInterface::rawSeti(int n, int index) { lua_rawseti(L, index, n); }
+void LuaInterface::rawSet(int index) { lua_rawset(L, index); }
+bool LuaInterface::next(int index) { return lua_next(L, index) != 0; }
+void LuaInterface::setMetatable(int index) { lua_setmetatable(L, index); }

@@ -118,6 +118,8 @@ public:
     // chunks compiled afterwards see it. Reset brings back the globals of init.
     void setGlobalEnvironment(int envRef);
     void resetGlobalEnvironment();
+    // The registry reference of the globals of init.
+    int getGlobalEnvironmentRef() const { return m_globalEnvironmentRef; }
 
     // Stack operations. Indexes are those of the Lua library: 1 is the
     // bottom of the running call's stack, -1 its top.
@@ -166,6 +168,16 @@ public:
     void rawGeti(int n, int index = -1);
     // Pops the top value into table[n] of the table at `index` (before the pop).
     void rawSeti(int n, int index = -2);
+    // Pops a key and a value (pushed in that order) into the table at `index`
+    // (before the pops), without metamethods.
+    void rawSet(int index = -3);
+    // Pops a key and pushes the key and value that follow it in the table at
+    // `index` (before the pop); a nil key starts the walk. After the last
+    // entry it pushes nothing and answers false. Setting a visited field to
+    // nil during the walk is allowed; adding fields is not.
+    bool next(int index = -2);
+    // Pops a table and makes it the metatable of the value at `index` (before the pop).
+    void setMetatable(int index = -2);
 
 private:
     void installScriptGlobals();
