@@ -54,8 +54,7 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
 {
     m_context = std::move(context);
 
-    s_signalledApplication.store(this, std::memory_order_release);
-    setExitSignalAction(exitSignalHandler);
+    installExitSignalHandlers();
     // FIXME: install the crash handler here once it exists.
 
     // Numbers are read and written through streams in the program's own
@@ -102,7 +101,7 @@ void Application::terminate()
     // FIXME: terminate the proxy manager once it exists.
 
     m_terminated.store(true, std::memory_order_release);
-    setExitSignalAction(SIG_DFL);
+    restoreExitSignalHandlers();
 
     // NOTE: the new process starts only now, so that it reads the settings
     // this one has just saved, and cannot save older ones over them later.
@@ -138,6 +137,17 @@ void Application::restart()
     raiseScriptCallback("onRestart");
     m_restartRequested.store(true, std::memory_order_release);
     exit();
+}
+
+void Application::installExitSignalHandlers()
+{
+    s_signalledApplication.store(this, std::memory_order_release);
+    setExitSignalAction(exitSignalHandler);
+}
+
+void Application::restoreExitSignalHandlers()
+{
+    setExitSignalAction(SIG_DFL);
 }
 
 bool Application::raiseScriptCallback(const std::string& field)

@@ -66,6 +66,11 @@ public:
     static std::string_view getOs() { return kOs; }
 
 protected:
+    // Makes this application the one that termination signals ask to close.
+    void installExitSignalHandlers();
+    // Gives SIGTERM, then SIGINT, their default handling again.
+    static void restoreExitSignalHandlers();
+
     void setRunning(bool running) { m_running.store(running, std::memory_order_release); }
     void clearStopping() { m_stopping.store(false, std::memory_order_release); }
 
