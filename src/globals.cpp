@@ -13,12 +13,18 @@
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
 #include <framework/core/timer.h>
+#include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/resourcemanager.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
+
+// Fixed data: these hold their starting values before any code runs, and
+// outlive every global built below.
+constinit LuaInterface g_lua;
+constinit std::atomic<int16_t> g_luaThreadIndex{-1};
 
 // NOTE: the logger and the statistics are built first, out of their places in
 // the order, so that they outlive everything that may log or time itself

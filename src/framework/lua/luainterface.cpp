@@ -1,0 +1,436 @@
+#include "luainterface.h"
+
+#include "luaexception.h"
+
+#include <framework/core/logger.h>
+#include <framework/core/threadindex.h>
+#include <framework/resources/resourcemanager.h>
+
+#include <luajit-2.1/lua.hpp>
+
+#include <limits>
+
+namespace {
+
+// An error text that is this long and names a traceback carries one already,
+// for instance one raised by a bound native function.
+constexpr size_t kMinTracedTextLength = 16;
+constexpr std::string_view kTracebackMark = "stack traceback:";
+
+// The message handler of every protected call: the error text followed by
+// the traceback of where it was raised. The traceback comes from the library
+// itself, not from the script-visible debug.traceback, which a script may
+// have replaced or removed.
+int tracebackHandler(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, 1, &length);
+        if (length >= kMinTracedTextLength && std::string_view(text, length).find(kTracebackMark) != std::string_view::npos)
+            return 1;
+    } else {
+        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        lua_replace(L, 1);
+    }
+    lua_settop(L, 1);
+    lua_pushliteral(L, "\n");
+    // Level 1 skips this handler's own frame.
+    luaL_traceback(L, L, nullptr, 1);
+    lua_concat(L, 3);
+    return 1;
+}
+
+// What the logger adds to a traced message: the script's traceback while a
+// bound native function runs, nothing otherwise.
+std::string scriptTraceback()
+{
+    if (!g_lua.hasState() || g_lua.getCppCallbackDepth() <= 0 || !g_lua.isInLuaThread())
+        return {};
+    std::string text(1, '\n');
+    text += g_lua.traceback(0);
+    return text;
+}
+
+int collectTwice(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+}
+
+void LuaInterface::init()
+{
+    m_mainState = luaL_newstate();
+    if (!m_mainState) {
+        g_logger.fatal("Unable to create lua state");
+        return;
+    }
+    L = m_mainState;
+    luaL_openlibs(L);
+
+    newTable();
+    newTable();
+    pushString("v");
+    setField("__mode");
+    lua_setmetatable(L, -2);
+    m_weakTableRef = ref();
+
+    lua_pushcfunction(L, tracebackHandler);
+    m_tracebackHandlerRef = ref();
+
+    installScriptGlobals();
+
+    lua_pushthread(L);
+    lua_getfenv(L, -1);
+    m_globalEnvironmentRef = ref();
+    pop();
+
+    g_logger.setTracebackProvider(scriptTraceback);
+    g_resources.setSourcePathQuery([] { return g_lua.getCurrentSourcePath(); });
+}
+
+void LuaInterface::terminate()
+{
+    g_logger.setTracebackProvider({});
+    g_resources.setSourcePathQuery({});
+    if (m_mainState)
+        lua_close(m_mainState);
+    L = nullptr;
+    m_mainState = nullptr;
+    m_weakTableRef = -1;
+    m_cppCallbackDepth = 0;
+    m_globalEnvironmentRef = -1;
+    m_tracebackHandlerRef = -1;
+    m_lastWeakRef = 0;
+    m_collecting = false;
+}
+
+void LuaInterface::collectGarbage()
+{
+    if (m_collecting || !L)
+        return;
+    m_collecting = true;
+    // Protected, since a finalizer may raise an error.
+    lua_pushcfunction(L, collectTwice);
+    if (lua_pcall(L, 0, 0, 0) != 0)
+        g_logger.error("Lua exception: {}", popString());
+    m_collecting = false;
+}
+
+int LuaInterface::call(int numArgs, int numRets)
+{
+    const int base = stackSize();
+    const int functionIndex = base - numArgs;
+    getRef(m_tracebackHandlerRef);
+    insert(functionIndex);
+    const int status = lua_pcall(L, numArgs, LUA_MULTRET, functionIndex);
+    remove(functionIndex);
+
+    if (status != 0) {
+        const std::string error = popString();
+        g_logger.error("Lua exception: {}", error);
+        throw LuaException(error, -1);
+    }
+
+    int rets = stackSize() - base + numArgs + 1;
+    if (numRets != -1) {
+        for (; rets < numRets; ++rets)
+            pushNil();
+        if (rets > numRets) {
+            pop(rets - numRets);
+            rets = numRets;
+        }
+    }
+    return rets;
+}
+
+int LuaInterface::protectedCall(int numArgs, int numRets)
+{
+    int rets = 0;
+    try {
+        const int callee = -(numArgs + 1);
+        if (isFunction(callee)) {
+            rets = call(numArgs, -1);
+            if (numRets != -1 && rets != numRets)
+                throw LuaException("function call didn't return the expected number of results", 0);
+        } else if (isTable(callee)) {
+            rets = callHandlers(numArgs, numRets);
+        } else if (isNil(callee)) {
+            pop(numArgs + 1);
+        } else {
+            throw LuaException("attempt to call a non function value", 0);
+        }
+    } catch (const stdext::exception& e) {
+        g_logger.error("protected lua call failed: {}", e.what());
+        rets = 0;
+    }
+
+    if (numRets != -1) {
+        for (; rets < numRets; ++rets)
+            pushNil();
+    }
+    return rets;
+}
+
+// The handlers are copied out first: one of them may add handlers to the
+// table or remove some, which a walk of the table itself would not survive.
+int LuaInterface::callHandlers(int numArgs, int numRets)
+{
+    const int table = stackSize() - numArgs;
+    // Handler tables are lists as a rule: their length sizes the copy.
+    lua_createtable(L, static_cast<int>(lua_objlen(L, table)), 0);
+    const int handlers = stackSize();
+    int count = 0;
+    pushNil();
+    while (lua_next(L, table) != 0)
+        rawSeti(++count, handlers);
+
+    bool handled = false;
+    for (int i = 1; i <= count && !handled; ++i) {
+        rawGeti(i, handlers);
+        if (!isFunction())
+            throw LuaException("attempt to call a non function", 0);
+        for (int arg = 1; arg <= numArgs; ++arg)
+            pushValue(table + arg);
+        const int rets = call(numArgs, -1);
+        if (rets == 1)
+            handled = popBoolean();
+        else if (rets != 0)
+            throw LuaException("function call didn't return the expected number of results", 0);
+    }
+
+    lua_settop(L, table - 1);
+    if (numRets == -1 || numRets == 1) {
+        pushBoolean(handled);
+        return 1;
+    }
+    return 0;
+}
+
+std::string LuaInterface::getCurrentSourcePath()
+{
+    if (!L)
+        return {};
+    if (!isInLuaThread()) {
+        warnOutsideLuaThread("getCurrentSourcePath");
+        return {};
+    }
+
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar) == 1; ++level) {
+        lua_getinfo(L, "f", &ar);
+        if (!lua_iscfunction(L, -1))
+            return functionSourcePath();
+        pop();
+    }
+    return {};
+}
+
+std::string LuaInterface::functionSourcePath()
+{
+    if (!isFunction()) {
+        pop();
+        return {};
+    }
+    lua_Debug ar;
+    lua_getinfo(L, ">S", &ar);
+
+    std::string_view source = ar.source ? ar.source : "";
+    if (!source.starts_with('@'))
+        return {};
+    source.remove_prefix(1);
+    if (const size_t slash = source.rfind('/'); slash != std::string_view::npos)
+        source = source.substr(0, slash);
+    if (const size_t colon = source.rfind(':'); colon != std::string_view::npos)
+        source = source.substr(0, colon);
+    return std::string(source);
+}
+
+std::string LuaInterface::sourceLocation(int level)
+{
+    lua_Debug ar;
+    if (lua_getstack(L, level, &ar) != 1)
+        return ":0";
+    lua_getinfo(L, "Sl", &ar);
+    return fmt::format("{}:{}", ar.short_src, ar.currentline);
+}
+
+std::string LuaInterface::traceback(int level)
+{
+    luaL_traceback(L, L, nullptr, level);
+    return popString();
+}
+
+bool LuaInterface::isInLuaThread() const
+{
+    const int16_t luaThread = g_luaThreadIndex.load(std::memory_order_relaxed);
+    return luaThread < 0 || luaThread == stdext::getThreadIndex();
+}
+
+void LuaInterface::warnOutsideLuaThread(std::string_view call)
+{
+    g_logger.warning("{} is being called outside the context of the lua call.", call);
+}
+
+int LuaInterface::weakRef()
+{
+    constexpr int kIdLimit = std::numeric_limits<int32_t>::max();
+    getRef(m_weakTableRef);
+    // Past the wrap an id may still hold a live value; such ids are skipped,
+    // so that a stored reference never starts to name another value.
+    bool taken = true;
+    while (taken) {
+        m_lastWeakRef = m_lastWeakRef + 1 == kIdLimit ? 0 : m_lastWeakRef + 1;
+        rawGeti(m_lastWeakRef);
+        taken = !isNil();
+        pop();
+    }
+    pushValue(-2);
+    rawSeti(m_lastWeakRef);
+    pop(2);
+    return m_lastWeakRef;
+}
+
+void LuaInterface::getWeakRef(int id)
+{
+    getRef(m_weakTableRef);
+    rawGeti(id);
+    remove(-2);
+}
+
+int LuaInterface::ref()
+{
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void LuaInterface::unref(int ref)
+{
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+void LuaInterface::getRef(int ref)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+void LuaInterface::setGlobalEnvironment(int envRef)
+{
+    lua_pushthread(L);
+    getRef(envRef);
+    lua_setfenv(L, -2);
+    pop();
+}
+
+void LuaInterface::resetGlobalEnvironment()
+{
+    setGlobalEnvironment(m_globalEnvironmentRef);
+}
+
+int LuaInterface::stackSize() const { return lua_gettop(L); }
+void LuaInterface::clearStack() { lua_settop(L, 0); }
+void LuaInterface::pop(int count) { lua_pop(L, count); }
+void LuaInterface::insert(int index) { lua_insert(L, index); }
+void LuaInterface::remove(int index) { lua_remove(L, index); }
+void LuaInterface::pushValue(int index) { lua_pushvalue(L, index); }
+
+void LuaInterface::pushNil() { lua_pushnil(L); }
+void LuaInterface::pushBoolean(bool value) { lua_pushboolean(L, value); }
+void LuaInterface::pushInteger(int64_t value) { lua_pushinteger(L, static_cast<lua_Integer>(value)); }
+void LuaInterface::pushNumber(double value) { lua_pushnumber(L, value); }
+void LuaInterface::pushString(std::string_view value) { lua_pushlstring(L, value.data(), value.size()); }
+void LuaInterface::newTable() { lua_newtable(L); }
+
+bool LuaInterface::isNil(int index) const { return lua_isnil(L, index); }
+bool LuaInterface::isBoolean(int index) const { return lua_isboolean(L, index); }
+bool LuaInterface::isNumber(int index) const { return lua_type(L, index) == LUA_TNUMBER; }
+bool LuaInterface::isString(int index) const { return lua_type(L, index) == LUA_TSTRING; }
+bool LuaInterface::isTable(int index) const { return lua_istable(L, index); }
+bool LuaInterface::isFunction(int index) const { return lua_isfunction(L, index); }
+bool LuaInterface::isUserdata(int index) const { return lua_isuserdata(L, index); }
+bool LuaInterface::rawEqual(int index1, int index2) const { return lua_rawequal(L, index1, index2) != 0; }
+
+bool LuaInterface::toBoolean(int index) const { return lua_toboolean(L, index) != 0; }
+double LuaInterface::toNumber(int index) const { return lua_tonumber(L, index); }
+int64_t LuaInterface::toInteger(int index) const { return lua_tointeger(L, index); }
+
+bool LuaInterface::isValidIndex(int index) const
+{
+    const int top = lua_gettop(L);
+    return index > 0 ? index <= top : (index < 0 && -index <= top) || index <= LUA_REGISTRYINDEX;
+}
+
+std::string LuaInterface::toString(int index) const
+{
+    if (!isValidIndex(index))
+        return {};
+    size_t length = 0;
+    if (lua_type(L, index) == LUA_TSTRING) {
+        const char* text = lua_tolstring(L, index, &length);
+        return {text, length};
+    }
+    if (lua_type(L, index) != LUA_TNUMBER)
+        return {};
+    // A number is converted on a copy: in place it would turn into a string,
+    // which would break a table walk that reads the key.
+    lua_pushvalue(L, index);
+    const char* text = lua_tolstring(L, -1, &length);
+    std::string result(text, length);
+    lua_pop(L, 1);
+    return result;
+}
+
+std::string LuaInterface::typeName(int index) const
+{
+    return lua_typename(L, isValidIndex(index) ? lua_type(L, index) : LUA_TNONE);
+}
+
+std::string LuaInterface::popString()
+{
+    if (stackSize() == 0)
+        return {};
+    std::string text = toString();
+    pop();
+    return text;
+}
+
+bool LuaInterface::popBoolean()
+{
+    if (stackSize() == 0)
+        return false;
+    const bool value = toBoolean();
+    pop();
+    return value;
+}
+
+void LuaInterface::getGlobal(std::string_view name)
+{
+    pushString(name);
+    lua_gettable(L, LUA_GLOBALSINDEX);
+}
+
+void LuaInterface::setGlobal(std::string_view name)
+{
+    pushString(name);
+    insert(-2);
+    lua_settable(L, LUA_GLOBALSINDEX);
+}
+
+void LuaInterface::getField(std::string_view key, int index)
+{
+    const int table = index < 0 && index > LUA_REGISTRYINDEX ? stackSize() + index + 1 : index;
+    pushString(key);
+    lua_gettable(L, table);
+}
+
+void LuaInterface::setField(std::string_view key, int index)
+{
+    const int table = index < 0 && index > LUA_REGISTRYINDEX ? stackSize() + index + 1 : index;
+    pushString(key);
+    insert(-2);
+    lua_settable(L, table);
+}
+
+void LuaInterface::rawGeti(int n, int index) { lua_rawgeti(L, index, n); }
+void LuaInterface::rawSeti(int n, int index) { lua_rawseti(L, index, n); }

@@ -1,0 +1,189 @@
+#pragma once
+
+// The program's one Lua state and the stack through which native code talks
+// to it. Code outside this folder sees Lua only through this class and
+// LuaObject; it never includes the Lua headers.
+//
+// Lua is single-threaded: it is used from the thread in g_luaThreadIndex (the
+// logic thread), or from the main thread while that index is -1. The entries
+// from native code into scripts check it with isInLuaThread() and refuse the
+// call with warnOutsideLuaThread().
+//
+// Errors: a Lua error that reaches native code becomes a LuaException (its
+// text begins "LUA ERROR:"). NOTE: native functions called from Lua never
+// raise a Lua error from a frame that holds objects with destructors: they
+// leave their C++ scope first and raise it from a plain frame.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct lua_State;
+
+class LuaInterface
+{
+public:
+    // Makes `state` the stack that the operations work on for the scope's
+    // life: native code entered from a coroutine works on that coroutine's
+    // stack, not on the main one.
+    class StateScope
+    {
+    public:
+        StateScope(LuaInterface& lua, lua_State* state) : m_lua(lua), m_previous(lua.L) { m_lua.L = state; }
+        ~StateScope() { m_lua.L = m_previous; }
+        StateScope(const StateScope&) = delete;
+        StateScope& operator=(const StateScope&) = delete;
+
+    private:
+        LuaInterface& m_lua;
+        lua_State* m_previous;
+    };
+
+    constexpr LuaInterface() = default;
+    LuaInterface(const LuaInterface&) = delete;
+    LuaInterface& operator=(const LuaInterface&) = delete;
+
+    void init();
+    // Closes the state; objects that outlive it skip releasing their references.
+    void terminate();
+    // Two full collections in a row; a call during a running one does nothing.
+    void collectGarbage();
+
+    bool hasState() const { return L != nullptr; }
+    // The stack being worked on, for the engine's own files.
+    lua_State* getState() const { return L; }
+
+    // Scripts and code strings. Each operation that pushes leaves exactly one value.
+    // Loads and runs a script file; false, with the failure logged, when that fails.
+    bool safeRunScript(const std::string& fileName);
+    // Pushes the compiled chunk of a script file; a relative name is taken from
+    // the directory of the running script, and ".lua" is added when missing.
+    void loadScript(const std::string& fileName);
+    void loadBuffer(std::string_view buffer, const std::string& source);
+    // Pushes a function made of `buffer`: a text that begins with "function"
+    // is that function, any other is the body of a function of `self`. Nil for
+    // an empty text.
+    void loadFunction(const std::string& buffer, const std::string& source = "lua function buffer");
+    // Pushes the value of `expression`, nil for an empty text.
+    void evaluateExpression(const std::string& expression, const std::string& source = "lua expression");
+    // Runs the scripts of a directory, optionally of its subdirectories too, whose
+    // names contain `contains`; the first failure stops the walk and is thrown.
+    void loadFiles(const std::string& directory, bool recursive = false, const std::string& contains = {});
+
+    // Calls the function that lies below its `numArgs` arguments, with a
+    // traceback on error; logs and throws LuaException when it fails. Returns
+    // the number of results left: `numRets`, or all of them for -1.
+    int call(int numArgs = 0, int numRets = 0);
+    // Calls a function, each function of a table of handlers until one returns
+    // true, or nothing (nil). Never throws: a failure is logged and counts as
+    // no result. Pads the results with nil up to `numRets` (-1: all results).
+    int protectedCall(int numArgs = 0, int numRets = 0);
+
+    // The directory of the innermost running Lua function; empty when it does
+    // not come from a file, when nothing runs, or off the Lua thread.
+    std::string getCurrentSourcePath();
+    // Pops a function and gives the directory of the file it was loaded from.
+    std::string functionSourcePath();
+    // "source:line" of a level of the call stack; ":0" for a level that does not exist.
+    std::string sourceLocation(int level);
+    // "stack traceback:" and one line per call frame, from `level` on (0 is
+    // the innermost running function).
+    std::string traceback(int level = 0);
+
+    bool isInLuaThread() const;
+    // The warning of a refused call; `call` names it, as in "getCurrentSourcePath".
+    static void warnOutsideLuaThread(std::string_view call);
+
+    // How many bound native functions are running on the Lua stack; above 0,
+    // native code was called from a script.
+    int getCppCallbackDepth() const { return m_cppCallbackDepth; }
+    void enterCppCallback() { ++m_cppCallbackDepth; }
+    void leaveCppCallback() { --m_cppCallbackDepth; }
+
+    // Pops the top value into the table of weak references and returns its
+    // id. Once ids wrap around, an id whose value is still alive is skipped.
+    int weakRef();
+    // Pushes the value of a weak reference: nil once it was collected.
+    void getWeakRef(int id);
+    // Lets tests reach the wrap of the weak reference ids.
+    void setLastWeakRef(int id) { m_lastWeakRef = id; }
+
+    // Pops the top value into the registry and returns its reference.
+    int ref();
+    void unref(int ref);
+    void getRef(int ref);
+
+    // Makes the table behind `envRef` the globals of the running Lua thread;
+    // chunks compiled afterwards see it. Reset brings back the globals of init.
+    void setGlobalEnvironment(int envRef);
+    void resetGlobalEnvironment();
+
+    // Stack operations. Indexes are those of the Lua library: 1 is the
+    // bottom of the running call's stack, -1 its top.
+    int stackSize() const;
+    void clearStack();
+    void pop(int count = 1);
+    void insert(int index);
+    void remove(int index);
+    void pushValue(int index);
+
+    void pushNil();
+    void pushBoolean(bool value);
+    void pushInteger(int64_t value);
+    void pushNumber(double value);
+    void pushString(std::string_view value);
+    void newTable();
+
+    bool isNil(int index = -1) const;
+    bool isBoolean(int index = -1) const;
+    bool isNumber(int index = -1) const;
+    bool isString(int index = -1) const;
+    bool isTable(int index = -1) const;
+    bool isFunction(int index = -1) const;
+    bool isUserdata(int index = -1) const;
+    bool rawEqual(int index1, int index2) const;
+
+    bool toBoolean(int index = -1) const;
+    double toNumber(int index = -1) const;
+    int64_t toInteger(int index = -1) const;
+    // The value as text, without converting it on the stack; empty when it has
+    // no text form (only strings and numbers have one).
+    std::string toString(int index = -1) const;
+    // Lua's name of the value's type: "nil", "number", ..., "no value" past the top.
+    std::string typeName(int index = -1) const;
+
+    std::string popString();
+    bool popBoolean();
+
+    void getGlobal(std::string_view name);
+    // Pops the top value into the global `name`.
+    void setGlobal(std::string_view name);
+    // Pushes table[key] of the table at `index`, through its metamethods.
+    void getField(std::string_view key, int index = -1);
+    // Pops the top value into table[key] of the table at `index` (before the pop).
+    void setField(std::string_view key, int index = -2);
+    void rawGeti(int n, int index = -1);
+    // Pops the top value into table[n] of the table at `index` (before the pop).
+    void rawSeti(int n, int index = -2);
+
+private:
+    void installScriptGlobals();
+    bool isValidIndex(int index) const;
+    int callHandlers(int numArgs, int numRets);
+
+    lua_State* L = nullptr;
+    lua_State* m_mainState = nullptr;
+    int m_weakTableRef = -1;
+    int m_cppCallbackDepth = 0;
+    int m_globalEnvironmentRef = -1;
+    int m_tracebackHandlerRef = -1;
+    int m_lastWeakRef = 0;
+    bool m_collecting = false;
+};
+
+extern LuaInterface g_lua;
+
+// The index of the only thread that may use Lua; -1: no thread is chosen and
+// nothing is checked.
+extern std::atomic<int16_t> g_luaThreadIndex;

@@ -1,0 +1,200 @@
+// Loading of code: script files through the virtual file system, the script
+// globals dofile, dofiles, loadfile and the searcher of require, and code strings.
+
+#include "luainterface.h"
+
+#include "luaexception.h"
+
+#include <framework/core/logger.h>
+#include <framework/resources/resourcemanager.h>
+
+#include <luajit-2.1/lua.hpp>
+
+#include <vector>
+
+namespace {
+
+// NOTE: the functions below that hold strings or catch exceptions never raise
+// a Lua error; they report failure, and their plain callers raise it once the
+// C++ frames are gone.
+
+// Pops a script name and pushes its chunk, or the failure's text; answers
+// whether it loaded.
+bool pushScriptChunk(lua_State* L)
+{
+    LuaInterface::StateScope scope(g_lua, L);
+    const std::string fileName = g_lua.popString();
+    try {
+        g_lua.loadScript(fileName);
+        return true;
+    } catch (const stdext::exception& e) {
+        g_lua.pushString(e.what());
+        return false;
+    }
+}
+
+void collectScripts(const std::string& directory, bool recursive, const std::string& contains, std::vector<std::string>& paths)
+{
+    for (const std::string& name : g_resources.listDirectoryFiles(directory)) {
+        const std::string path = directory + "/" + name;
+        // The downloads overlay is not a mounted directory, but is walked like one.
+        if (recursive && (path == "/downloads" || g_resources.directoryExists(path))) {
+            collectScripts(path, true, contains, paths);
+            continue;
+        }
+        if (g_resources.isFileType(name, "lua") && (contains.empty() || name.find(contains) != std::string::npos))
+            paths.push_back(path);
+    }
+}
+
+// Takes the arguments of dofiles (directory, recursive, contains) and pushes
+// the paths of the scripts to run, in order, as a sequence; or, on failure,
+// its text.
+bool pushScriptPaths(lua_State* L)
+{
+    LuaInterface::StateScope scope(g_lua, L);
+    const std::string directory = g_lua.toString(1);
+    const bool recursive = lua_toboolean(L, 2) != 0;
+    const std::string contains = g_lua.toString(3);
+    g_lua.clearStack();
+    try {
+        std::vector<std::string> paths;
+        collectScripts(directory, recursive, contains, paths);
+        lua_createtable(L, static_cast<int>(paths.size()), 0);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            g_lua.pushString(paths[i]);
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        return true;
+    } catch (const stdext::exception& e) {
+        g_lua.pushString(e.what());
+        return false;
+    }
+}
+
+int luaDofile(lua_State* L)
+{
+    lua_settop(L, 1);
+    if (!pushScriptChunk(L))
+        return lua_error(L);
+    const int base = lua_gettop(L) - 1;
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+int luaLoadfile(lua_State* L)
+{
+    lua_settop(L, 1);
+    if (!pushScriptChunk(L))
+        return lua_error(L);
+    return 1;
+}
+
+// Each script runs as it is reached; an error in one ends the walk and
+// travels on unchanged, with the traceback of where it was raised.
+int luaDofiles(lua_State* L)
+{
+    if (!pushScriptPaths(L))
+        return lua_error(L);
+    const int count = static_cast<int>(lua_objlen(L, 1));
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, 1, i);
+        if (!pushScriptChunk(L))
+            return lua_error(L);
+        lua_call(L, 0, 0);
+    }
+    return 0;
+}
+
+// The searcher of require after the library's own: a module name is a script
+// name, relative to the requiring script. What it cannot load is described
+// for require's message.
+int luaScriptSearcher(lua_State* L)
+{
+    if (!pushScriptChunk(L)) {
+        lua_pushliteral(L, "\n\t");
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    return 1;
+}
+
+}
+
+void LuaInterface::installScriptGlobals()
+{
+    getGlobal("package");
+    getField("loaders");
+    lua_pushcfunction(L, luaScriptSearcher);
+    rawSeti(5);
+    pop(2);
+
+    lua_register(L, "dofile", luaDofile);
+    lua_register(L, "dofiles", luaDofiles);
+    lua_register(L, "loadfile", luaLoadfile);
+}
+
+bool LuaInterface::safeRunScript(const std::string& fileName)
+{
+    try {
+        loadScript(fileName);
+        call(0, 0);
+        return true;
+    } catch (const stdext::exception& e) {
+        g_logger.error("Failed to load script '{}': {}", fileName, e.what());
+        return false;
+    }
+}
+
+void LuaInterface::loadScript(const std::string& fileName)
+{
+    std::string path = fileName;
+    if (!path.starts_with('/'))
+        path = getCurrentSourcePath() + "/" + path;
+    path = g_resources.guessFilePath(path, "lua");
+    const std::string contents = g_resources.readFileContents(path);
+    loadBuffer(contents, "@" + path);
+}
+
+void LuaInterface::loadFiles(const std::string& directory, bool recursive, const std::string& contains)
+{
+    lua_pushcfunction(L, luaDofiles);
+    pushString(directory);
+    pushBoolean(recursive);
+    pushString(contains);
+    call(3, 0);
+}
+
+void LuaInterface::loadBuffer(std::string_view buffer, const std::string& source)
+{
+    if (luaL_loadbuffer(L, buffer.data(), buffer.size(), source.c_str()) != 0)
+        throw LuaException(popString(), 0);
+}
+
+void LuaInterface::loadFunction(const std::string& buffer, const std::string& source)
+{
+    if (buffer.empty()) {
+        pushNil();
+        return;
+    }
+    const bool isFunctionText = buffer.size() >= 8 && buffer.starts_with("function");
+    const std::string code = isFunctionText ? fmt::format("__func = {}", buffer) : fmt::format("__func = function(self)\n{}\nend", buffer);
+    loadBuffer(code, source);
+    call(0, 0);
+    getGlobal("__func");
+    pushNil();
+    setGlobal("__func");
+}
+
+void LuaInterface::evaluateExpression(const std::string& expression, const std::string& source)
+{
+    if (expression.empty()) {
+        pushNil();
+        return;
+    }
+    loadBuffer(fmt::format("__exp = ({})", expression), source);
+    call(0, 0);
+    getGlobal("__exp");
+    pushNil();
+    setGlobal("__exp");
+}
