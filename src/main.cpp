@@ -4,6 +4,7 @@
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
 #include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
 #include <framework/platform/executablepath.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
@@ -56,8 +57,8 @@ int main(int argc, char* argv[])
     g_app.init(arguments, std::make_unique<ApplicationContext>(GameConfigDefaults::kSpriteSize.value));
     // FIXME: the client's start hook and the HTTP client's thread, once they exist.
 
-    // FIXME: run "init.lua" through the Lua engine; failing, fatal
-    // "Unable to run script init.lua!".
+    if (!g_lua.safeRunScript("init.lua"))
+        g_logger.fatal("Unable to run script init.lua!");
 
     g_app.run();
 

@@ -25,17 +25,41 @@ TEST(ProgramStartup, withoutAWorkDirectoryEndsWithTheFatalMessage)
     }
 }
 
+TEST(ProgramStartup, anEntryScriptThatFailsEndsWithTheFatalMessage)
+{
+    const std::string program = zembraExecutable().string();
+    const struct Case
+    {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"does not compile", "this is not lua"},
+        {"raises an error", "error('no luck')"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TemporaryDirectory workDirectory;
+        workDirectory.writeFile("init.lua", row.script);
+        const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+        EXPECT_EQ(run.exitStatus, 255);
+        // The engine has logged the cause before.
+        EXPECT_NE(run.output.find("ERROR: "), std::string::npos);
+        EXPECT_TRUE(run.output.ends_with("FATAL ERROR: Unable to run script init.lua!\n")) << run.output;
+    }
+}
+
 TEST(ProgramStop, aTerminationSignalStopsTheProgramCleanly)
 {
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", "");
+    workDirectory.writeFile("init.lua", "io.stdout:write('init.lua ran\\n') io.stdout:flush()");
     const std::string program = zembraExecutable().string();
 
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         RunningProgram running(program, {program, "--wait", "x"}, workDirectory.path());
-        // The options are logged once the signal handlers are in place.
-        ASSERT_TRUE(running.waitForOutput("Startup options:  --wait x\n"));
+        // The options are logged once the signal handlers are in place, and
+        // the entry script runs after that.
+        ASSERT_TRUE(running.waitForOutput("Startup options:  --wait x\ninit.lua ran\n"));
         running.sendSignal(signal);
         const ProgramRun run = running.finish();
         EXPECT_EQ(run.exitStatus, 0);

@@ -5,6 +5,7 @@
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
 #include <framework/resources/resourcemanager.h>
@@ -73,7 +74,8 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
         g_platform.setDevice(kMobileEmulationDevice);
 
     // FIXME: a new empty settings document for g_configs, then "config.ini".
-    // FIXME: start the Lua engine and register the framework's Lua API.
+    g_lua.init();
+    // FIXME: register the framework's Lua API.
     // FIXME: start the proxy manager's I/O thread once it exists.
 }
 
@@ -89,7 +91,7 @@ void Application::deinit()
     g_mainThreadDispatcher.shutdown();
 
     // FIXME: unload the modules once the module manager exists.
-    // FIXME: a full Lua garbage collection.
+    g_lua.collectGarbage();
 }
 
 void Application::terminate()
@@ -97,7 +99,7 @@ void Application::terminate()
     // FIXME: stop the game connections' I/O service once it exists.
     // FIXME: save and release the settings, then every other configuration.
     g_resources.terminate();
-    // FIXME: close the Lua state.
+    g_lua.terminate();
     // FIXME: terminate the proxy manager once it exists.
 
     m_terminated.store(true, std::memory_order_release);

@@ -7,6 +7,7 @@
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
+#include <framework/lua/luainterface.h>
 
 #include <exception>
 #include <future>
@@ -60,7 +61,7 @@ void GraphicalApplication::run()
     setRunning(false);
     clearStopping();
     g_logger.setLogicThreadIndex(Logger::kNoThread);
-    // FIXME: unbind the Lua thread (g_luaThreadIndex = -1).
+    g_luaThreadIndex.store(-1, std::memory_order_release);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -69,7 +70,7 @@ void GraphicalApplication::runLogicTask()
 {
     const int16_t index = stdext::getThreadIndex();
     g_logger.setLogicThreadIndex(index);
-    // FIXME: bind the Lua thread (g_luaThreadIndex = index).
+    g_luaThreadIndex.store(index, std::memory_order_release);
 
     while (!isStopping()) {
         poll();
@@ -109,7 +110,7 @@ void GraphicalApplication::runPeriodicCleanups()
     // unused for a minute; every 30 min (g_textureCacheTimer), the texture
     // cache. Both once those managers exist.
     if (g_luaGcTimer.ticksElapsed() >= kLuaGarbageCollectionInterval) {
-        // FIXME: a full Lua garbage collection.
+        g_lua.collectGarbage();
         g_luaGcTimer.restart();
     }
 }
