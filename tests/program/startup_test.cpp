@@ -51,7 +51,14 @@ TEST(ProgramStartup, anEntryScriptThatFailsEndsWithTheFatalMessage)
 TEST(ProgramStop, aTerminationSignalStopsTheProgramCleanly)
 {
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", "io.stdout:write('init.lua ran\\n') io.stdout:flush()");
+    workDirectory.writeFile("init.lua", R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        g_app = g_app or {}
+        g_app.onClose = function() say('onClose') end
+        g_app.onExit = function() say('onExit') end
+        g_app.onTerminate = function() say('onTerminate') end
+        say('init.lua ran')
+    )");
     const std::string program = zembraExecutable().string();
 
     for (const int signal : {SIGTERM, SIGINT}) {
@@ -63,6 +70,7 @@ TEST(ProgramStop, aTerminationSignalStopsTheProgramCleanly)
         running.sendSignal(signal);
         const ProgramRun run = running.finish();
         EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_TRUE(run.output.ends_with("init.lua ran\nonClose\nonExit\nonTerminate\n")) << run.output;
         EXPECT_EQ(run.errors, "");
     }
 }

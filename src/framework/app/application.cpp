@@ -13,6 +13,8 @@
 #include <csignal>
 #include <locale>
 
+#include <fmt/format.h>
+
 namespace {
 
 // What the signal handler reads and writes. Only lock-free atomics: a handler
@@ -154,9 +156,24 @@ void Application::restoreExitSignalHandlers()
 
 bool Application::raiseScriptCallback(const std::string& field)
 {
-    // FIXME: raise g_app.<field> through the Lua engine.
-    (void)field;
-    return false;
+    // FIXME: this is LuaInterface::callGlobalField("g_app", field) with a
+    // bool result, which the engine does not offer yet (nor its timing zone).
+    if (!g_lua.hasState())
+        return false;
+    if (!g_lua.isInLuaThread()) {
+        LuaInterface::warnOutsideLuaThread(fmt::format("callGlobalField(g_app, {})", field));
+        return false;
+    }
+    const int base = g_lua.stackSize();
+    bool answer = false;
+    g_lua.getGlobal("g_app");
+    if (g_lua.isTable()) {
+        g_lua.getField(field);
+        const int results = g_lua.protectedCall(0, -1);
+        answer = results > 0 && g_lua.toBoolean(-results);
+    }
+    g_lua.pop(g_lua.stackSize() - base);
+    return answer;
 }
 
 void Application::pollCloseRequest()

@@ -1,8 +1,11 @@
 #include <framework/app/application.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/eventdispatcher.h>
+#include <framework/core/threadindex.h>
+#include <framework/lua/luainterface.h>
 #include <framework/resources/resourcemanager.h>
 
+#include <support/logwatch.h>
 #include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
@@ -94,7 +97,71 @@ TEST(Application, buildTexts)
     EXPECT_EQ(Application::getOs(), "linux");
 }
 
-TEST(Application, closeWithoutAVetoExits)
+// A Lua state whose g_app table records which of its callbacks ran.
+class ScriptCallbacks : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_lua.init();
+        run(R"(
+            calls = ''
+            g_app = g_app or {}
+            g_app.onClose = function() calls = calls .. 'close ' return vetoClose end
+            g_app.onExit = function() calls = calls .. 'exit ' return true end
+            g_app.onRestart = function() calls = calls .. 'restart ' end
+        )");
+    }
+    void TearDown() override { g_lua.terminate(); }
+
+    static void run(const std::string& code)
+    {
+        g_lua.loadBuffer(code, "test");
+        g_lua.call(0, 0);
+    }
+    static std::string calls()
+    {
+        g_lua.getGlobal("calls");
+        return g_lua.popString();
+    }
+
+    TestApplication application;
+};
+
+TEST_F(ScriptCallbacks, aTrueAnswerOfOnCloseKeepsTheApplicationRunning)
+{
+    run("vetoClose = true");
+    application.close();
+    EXPECT_FALSE(application.isStopping());
+    EXPECT_EQ(calls(), "close ");
+
+    run("vetoClose = nil");
+    application.close();
+    EXPECT_TRUE(application.isStopping());
+    EXPECT_EQ(calls(), "close close exit ");
+}
+
+TEST_F(ScriptCallbacks, restartTellsTheScriptsThenExits)
+{
+    application.restart();
+    EXPECT_TRUE(application.isStopping());
+    EXPECT_EQ(calls(), "restart exit ");
+}
+
+TEST_F(ScriptCallbacks, outsideTheLuaThreadACallbackIsRefusedAndCountsAsFalse)
+{
+    run("vetoClose = true");
+    const LogWatch log;
+    g_luaThreadIndex.store(static_cast<int16_t>(stdext::getThreadIndex() + 1));
+    application.close();
+    g_luaThreadIndex.store(-1);
+
+    EXPECT_TRUE(application.isStopping());
+    EXPECT_EQ(calls(), "");
+    EXPECT_TRUE(log.saw("WARNING: callGlobalField(g_app, onClose) is being called outside the context of the lua call."));
+}
+
+TEST(Application, withoutScriptsCloseExits)
 {
     TestApplication application;
     application.close();
