@@ -3,6 +3,8 @@
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/threadindex.h>
 #include <framework/lua/luainterface.h>
+#include <framework/platform/platform.h>
+#include <framework/platform/platformidentity.h>
 #include <framework/resources/resourcemanager.h>
 
 #include <support/logwatch.h>
@@ -211,6 +213,18 @@ TEST(Application, initKeepsTheArgumentsAndTheContext)
     EXPECT_EQ(application.getContext()->getSpriteSize(), 64);
     application.terminate();
     EXPECT_TRUE(application.isTerminated());
+}
+
+TEST(Application, initEmulatesAMobileDeviceOnlyForTheWholeOption)
+{
+    for (const auto& [option, mobile] : {std::pair{"-mobile", true}, std::pair{"--no-mobile", false}}) {
+        SCOPED_TRACE(option);
+        TestApplication application;
+        application.init({"prog", option}, nullptr);
+        EXPECT_EQ(g_platform.getDevice(), mobile ? kMobileEmulationDevice : kHostDevice);
+        application.terminate();
+        g_platform.setDevice(kHostDevice);
+    }
 }
 
 TEST(Application, restartStartsTheExecutableAgainWithTheSameArgumentsOnceTerminated)
