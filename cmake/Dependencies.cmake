@@ -7,6 +7,7 @@ pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+pkg_check_modules(INIREADER REQUIRED IMPORTED_TARGET INIReader)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
 

@@ -16,6 +16,7 @@
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
+#include <framework/resources/configmanager.h>
 #include <framework/resources/resourcemanager.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
@@ -39,6 +40,7 @@ Platform g_platform;
 
 Client g_client;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
+ConfigManager g_configs;
 EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;

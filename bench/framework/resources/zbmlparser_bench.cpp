@@ -1,0 +1,142 @@
+// ZBML parsing speed in MB/s, beside two baselines over the same text that
+// only split it into lines: one reading lines from a stream as the parser's
+// input does, one cutting views out of the text in memory.
+
+#include <framework/core/logger.h>
+#include <framework/resources/zbmldocument.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <malloc.h>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A UI-like document of about 8 MB: windows of panels with properties,
+// inline lists, blocks, comments and variables.
+std::string makeDocument()
+{
+    std::string text = "&margin: 4\n&accent: \"#ffcc00\"\n";
+    for (int window = 0; window < 160; ++window) {
+        text += fmt::format("Window{} < MainWindow\n  id: window{}\n  size: 320 240\n  @onEnter: self:focus()\n", window, window);
+        for (int panel = 0; panel < 100; ++panel) {
+            text += fmt::format("  Panel\n"
+                                "    id: panel{}_{}\n"
+                                "    anchors.top: parent.top\n"
+                                "    margin-top: $margin\n"
+                                "    color: $accent\n"
+                                "    // shown only when the option is on\n"
+                                "    options: [alpha, beta, gamma]\n"
+                                "    tooltip: |\n"
+                                "      The first line of the help text.\n"
+                                "      The second line of the help text.\n"
+                                "    Label\n"
+                                "      id: label{}\n"
+                                "      text: \"Hello, world number {}\"\n"
+                                "      text-auto-resize: true\n",
+                                window, panel, panel, panel);
+        }
+    }
+    return text;
+}
+
+const std::string& document()
+{
+    // NOTE: the heap keeps what a round frees, as the heap of a client that
+    // has run for a while does; handed back to the system each round, every
+    // parse would also pay for the system's fresh pages, which the baselines
+    // do not touch.
+    static const bool warmHeap = mallopt(M_TRIM_THRESHOLD, 512 << 20) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    static const std::string text = makeDocument();
+    benchmark::DoNotOptimize(warmHeap);
+    return text;
+}
+
+void setBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(document().size()));
+}
+
+void BM_SplitLinesFromStream(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::istringstream in(document());
+        std::string line;
+        size_t lines = 0;
+        while (std::getline(in, line))
+            lines += line.size() + 1;
+        benchmark::DoNotOptimize(lines);
+    }
+    setBytes(state);
+}
+
+void BM_SplitLinesInMemory(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state) {
+        size_t lines = 0;
+        const char* position = text.data();
+        const char* end = text.data() + text.size();
+        while (position < end) {
+            const void* found = std::memchr(position, '\n', static_cast<size_t>(end - position));
+            const char* lineEnd = found ? static_cast<const char*>(found) : end;
+            std::string_view line(position, static_cast<size_t>(lineEnd - position));
+            benchmark::DoNotOptimize(line);
+            ++lines;
+            position = lineEnd + 1;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    setBytes(state);
+}
+
+// Releasing a tree is not parsing: the tree of the round before is released
+// outside the timing, and only after the next one is built, so that the heap
+// keeps its size and no round pays for the system handing out fresh pages.
+// (Released each round instead, a tree of this size costs about as long as
+// half a parse again.)
+template<typename Parse>
+void measureParse(benchmark::State& state, Parse parse)
+{
+    ZBMLDocumentPtr previous;
+    for (auto _ : state) {
+        ZBMLDocumentPtr parsed = parse();
+        state.PauseTiming();
+        previous = std::move(parsed);
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
+void BM_ParseDocumentFromStream(benchmark::State& state)
+{
+    measureParse(state, [] {
+        std::istringstream in(document());
+        return ZBMLDocument::parse(in, "/bench.zbui", {});
+    });
+}
+
+void BM_ParseDocumentFromText(benchmark::State& state)
+{
+    measureParse(state, [] { return ZBMLDocument::parseString(document(), "/bench.zbui", {}); });
+}
+
+void BM_EmitDocument(benchmark::State& state)
+{
+    const ZBMLDocumentPtr parsed = ZBMLDocument::parseString(document(), "/bench.zbui", {});
+    for (auto _ : state) {
+        std::string emitted = parsed->emit();
+        benchmark::DoNotOptimize(emitted.data());
+    }
+    setBytes(state);
+}
+
+}
+
+BENCHMARK(BM_SplitLinesFromStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLinesInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDocumentFromStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDocumentFromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmitDocument)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,315 @@
+#include "zbmlnode.h"
+
+#include "zbmlemitter.h"
+#include "zbmlexception.h"
+
+#include <framework/core/color.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+ZBMLNode::~ZBMLNode() = default;
+
+ZBMLNodePtr ZBMLNode::create()
+{
+    return std::make_shared<ZBMLNode>();
+}
+
+ZBMLNodePtr ZBMLNode::create(std::string tag, bool unique)
+{
+    auto node = std::make_shared<ZBMLNode>();
+    node->m_tag = std::move(tag);
+    node->m_unique = unique;
+    return node;
+}
+
+std::string ZBMLNode::source() const
+{
+    if (!m_sourceName)
+        return {};
+    if (m_sourceLine < 0)
+        return *m_sourceName;
+    return fmt::format("{}:{}", *m_sourceName, m_sourceLine);
+}
+
+void ZBMLNode::setSource(std::string source)
+{
+    m_sourceName = source.empty() ? nullptr : std::make_shared<const std::string>(std::move(source));
+    m_sourceLine = -1;
+}
+
+void ZBMLNode::setSourceLine(std::shared_ptr<const std::string> name, int line)
+{
+    m_sourceName = std::move(name);
+    m_sourceLine = line;
+}
+
+bool ZBMLNode::hasChildren() const
+{
+    return std::any_of(m_children.begin(), m_children.end(), [](const ZBMLNodePtr& child) { return !child->m_null; });
+}
+
+std::vector<ZBMLNodePtr> ZBMLNode::children() const
+{
+    std::vector<ZBMLNodePtr> visible;
+    visible.reserve(m_children.size());
+    std::copy_if(m_children.begin(), m_children.end(), std::back_inserter(visible), [](const ZBMLNodePtr& child) { return !child->m_null; });
+    return visible;
+}
+
+ZBMLNodePtr ZBMLNode::get(std::string_view tag) const
+{
+    for (const ZBMLNodePtr& child : m_children) {
+        if (child->m_tag == tag && !child->m_null)
+            return child;
+    }
+    return nullptr;
+}
+
+ZBMLNodePtr ZBMLNode::at(std::string_view tag) const
+{
+    ZBMLNodePtr child = get(tag);
+    if (!child)
+        throw ZBMLException(*this, fmt::format("child node with tag '{}' not found", tag));
+    return child;
+}
+
+void ZBMLNode::addChild(ZBMLNodePtr newChild)
+{
+    // Most parents have a handful of children; growing one by one would cost
+    // several allocations for each of them.
+    if (m_children.empty())
+        m_children.reserve(4);
+    if (newChild->m_tag.empty()) {
+        m_children.push_back(std::move(newChild));
+        return;
+    }
+
+    const auto match = std::find_if(m_children.begin(), m_children.end(), [&newChild](const ZBMLNodePtr& oldChild) {
+        return (oldChild->m_unique || newChild->m_unique) && oldChild->m_tag == newChild->m_tag;
+    });
+    if (match == m_children.end()) {
+        m_children.push_back(std::move(newChild));
+        return;
+    }
+    const ZBMLNodePtr oldChild = *match;
+    if (oldChild == newChild)
+        return;
+
+    newChild->m_unique = true;
+    if (oldChild->hasChildren() && newChild->hasChildren())
+        adoptFoldedChildren(oldChild, newChild);
+    replaceChild(oldChild, newChild);
+}
+
+// The replacement takes the old node's value and flags and ends up with the
+// old node's children followed by its own, the override rule applied between
+// them.
+void ZBMLNode::adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild)
+{
+    const ZBMLNodePtr folded = oldChild->clone();
+    folded->merge(newChild);
+
+    newChild->m_tag = folded->m_tag;
+    newChild->m_value = folded->m_value;
+    newChild->m_unique = folded->m_unique;
+    newChild->m_null = folded->m_null;
+    newChild->m_sourceName = folded->m_sourceName;
+    newChild->m_sourceLine = folded->m_sourceLine;
+    newChild->m_children.clear();
+    // The folded children are fresh copies that nothing else holds.
+    for (ZBMLNodePtr& child : folded->m_children)
+        newChild->addChild(std::move(child));
+}
+
+void ZBMLNode::replaceChild(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild)
+{
+    *std::find(m_children.begin(), m_children.end(), oldChild) = newChild;
+    std::erase_if(m_children, [&newChild](const ZBMLNodePtr& child) { return child != newChild && child->m_tag == newChild->m_tag; });
+}
+
+void ZBMLNode::addValueChild(std::string tag, std::string value)
+{
+    ZBMLNodePtr child = create(std::move(tag));
+    child->m_value = std::move(value);
+    addChild(std::move(child));
+}
+
+bool ZBMLNode::removeChild(const ZBMLNodePtr& child)
+{
+    const auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end())
+        return false;
+    m_children.erase(it);
+    return true;
+}
+
+void ZBMLNode::merge(const ZBMLNodePtr& other)
+{
+    // A copy of the list, so that merging a node into itself stays defined.
+    const std::vector<ZBMLNodePtr> otherChildren = other->m_children;
+    for (const ZBMLNodePtr& child : otherChildren)
+        addChild(child->clone());
+    m_tag = other->m_tag;
+    m_sourceName = other->m_sourceName;
+    m_sourceLine = other->m_sourceLine;
+}
+
+ZBMLNodePtr ZBMLNode::clone() const
+{
+    ZBMLNodePtr copy = create(m_tag, m_unique);
+    copy->m_value = m_value;
+    copy->m_null = m_null;
+    copy->m_sourceName = m_sourceName;
+    copy->m_sourceLine = m_sourceLine;
+    copy->m_children.reserve(m_children.size());
+    for (const ZBMLNodePtr& child : m_children)
+        copy->addChild(child->clone());
+    return copy;
+}
+
+std::string ZBMLNode::emit() const
+{
+    return emitNode(*this, 0);
+}
+
+namespace {
+
+[[noreturn]] void throwCastError(const ZBMLNode& node, std::string_view typeName)
+{
+    throw ZBMLException(node, fmt::format("failed to cast node value '{}' to type '{}'", node.value(), typeName));
+}
+
+// Turns every backslash followed by `escaped` into `replacement`, left to
+// right, resuming after each replacement.
+void collapseEscape(std::string& text, char escaped, char replacement)
+{
+    size_t out = 0;
+    for (size_t in = 0; in < text.size(); ++in, ++out) {
+        if (text[in] == '\\' && in + 1 < text.size() && text[in + 1] == escaped) {
+            text[out] = replacement;
+            ++in;
+        } else {
+            text[out] = text[in];
+        }
+    }
+    text.resize(out);
+}
+
+// Digits with a minus sign only in front; for decimals at most one point, not
+// at either end. (from_chars alone would also take exponents, "inf" and "nan".)
+bool isNumberText(std::string_view text, bool allowPoint)
+{
+    if (text.find_first_not_of("-0123456789.") != std::string_view::npos || text.find('-', 1) != std::string_view::npos)
+        return false;
+    const size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return true;
+    return allowPoint && point != 0 && point != text.size() - 1 && text.find('.', point + 1) == std::string_view::npos;
+}
+
+template<typename Number>
+Number castNumber(const ZBMLNode& node, std::string_view typeName, bool allowPoint)
+{
+    const std::string& text = node.value();
+    if (text.empty())
+        return 0;
+    Number number{};
+    const char* end = text.data() + text.size();
+    const auto [parsedEnd, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc() || parsedEnd != end || !isNumberText(text, allowPoint))
+        throwCastError(node, typeName);
+    return number;
+}
+
+// Geometry and colours read as their text form, which must take the whole
+// value.
+template<typename T>
+T castByStream(const ZBMLNode& node, std::string_view typeName)
+{
+    std::istringstream in(node.value());
+    T result{};
+    in >> result;
+    if (in.fail() || in.peek() != std::istringstream::traits_type::eof())
+        throwCastError(node, typeName);
+    return result;
+}
+
+}
+
+template<>
+std::string ZBMLNode::value<std::string>() const
+{
+    if (m_value.empty() || m_value.front() != '"' || m_value.back() != '"')
+        return m_value;
+
+    std::string text = m_value.size() < 2 ? std::string() : m_value.substr(1, m_value.size() - 2);
+    collapseEscape(text, '\\', '\\');
+    collapseEscape(text, '"', '"');
+    collapseEscape(text, 't', '\t');
+    collapseEscape(text, 'n', '\n');
+    collapseEscape(text, '\'', '\'');
+    return text;
+}
+
+template<>
+int ZBMLNode::value<int>() const
+{
+    return castNumber<int>(*this, "int", false);
+}
+
+template<>
+bool ZBMLNode::value<bool>() const
+{
+    if (m_value == "true")
+        return true;
+    if (m_value == "false")
+        return false;
+    throwCastError(*this, "bool");
+}
+
+template<>
+float ZBMLNode::value<float>() const
+{
+    return castNumber<float>(*this, "float", true);
+}
+
+template<>
+double ZBMLNode::value<double>() const
+{
+    return castNumber<double>(*this, "double", true);
+}
+
+template<>
+Point ZBMLNode::value<Point>() const
+{
+    return castByStream<Point>(*this, "Point");
+}
+
+template<>
+PointF ZBMLNode::value<PointF>() const
+{
+    return castByStream<PointF>(*this, "PointF");
+}
+
+template<>
+Size ZBMLNode::value<Size>() const
+{
+    return castByStream<Size>(*this, "Size");
+}
+
+template<>
+Rect ZBMLNode::value<Rect>() const
+{
+    return castByStream<Rect>(*this, "Rect");
+}
+
+template<>
+Color ZBMLNode::value<Color>() const
+{
+    return castByStream<Color>(*this, "Color");
+}

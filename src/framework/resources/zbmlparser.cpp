@@ -1,0 +1,361 @@
+#include "zbmlparser.h"
+
+#include "zbmldocument.h"
+#include "zbmlexception.h"
+#include "zbmlnodearena.h"
+
+#include <framework/core/logger.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr bool isWhitespace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && isWhitespace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWhitespace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isBlockMarker(std::string_view value)
+{
+    return value == "|" || value == "|-" || value == "|+";
+}
+
+struct NodeLine
+{
+    std::string_view tag;
+    std::string_view value;
+    bool unique = false;
+};
+
+// A web address keeps the colon of its scheme (and of a port) in the tag: only
+// a final colon, or one followed by a space or a tab, separates a value.
+NodeLine splitAddressLine(std::string_view line)
+{
+    if (line.ends_with(':'))
+        return {line.substr(0, line.size() - 1), {}, true};
+    const size_t afterScheme = line.find("://") + 3;
+    size_t separator = line.find(": ", afterScheme);
+    if (separator == std::string_view::npos)
+        separator = line.find(":\t", afterScheme);
+    if (separator == std::string_view::npos)
+        return {line, {}, false};
+    return {line.substr(0, separator), line.substr(separator + 1), true};
+}
+
+NodeLine splitNodeLine(std::string_view line)
+{
+    NodeLine split;
+    if (line.starts_with("http://") || line.starts_with("https://")) {
+        split = splitAddressLine(line);
+    } else if (line.starts_with('-')) {
+        split = {{}, line.substr(1), line.find(':') != std::string_view::npos};
+    } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
+        split = {line.substr(0, colon), line.substr(colon + 1), true};
+    } else {
+        split = {line, {}, false};
+    }
+    split.tag = trim(split.tag);
+    split.value = trim(split.value);
+    return split;
+}
+
+std::string_view unquote(std::string_view text)
+{
+    text = trim(text);
+    if (text.size() >= 2 && ((text.front() == '"' && text.back() == '"') || (text.front() == '\'' && text.back() == '\'')))
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// The name a "$name" or "$&name" reference names, or nothing for a text that
+// is no reference.
+std::optional<std::string_view> referencedName(std::string_view text)
+{
+    if (!text.starts_with('$'))
+        return std::nullopt;
+    text.remove_prefix(1);
+    if (text.starts_with('&'))
+        text.remove_prefix(1);
+    return trim(text);
+}
+
+// Follows a chain of references to its first plain text. A name that is
+// missing, or that comes round again, leaves the chain unresolved.
+std::optional<std::string> resolveVariable(std::string_view name, const ZBMLVariables& scope)
+{
+    std::vector<std::string_view> resolving;
+    while (true) {
+        const auto entry = name.empty() ? scope.end() : scope.find(std::string(name));
+        if (entry == scope.end()) {
+            g_logger.error("Undefined ZBML variable: {}", name);
+            return std::nullopt;
+        }
+        if (std::find(resolving.begin(), resolving.end(), name) != resolving.end()) {
+            g_logger.error("Circular ZBML variable reference: {}", name);
+            return std::nullopt;
+        }
+        resolving.push_back(entry->first);
+
+        const std::string_view text = unquote(entry->second);
+        const std::optional<std::string_view> next = referencedName(text);
+        if (!next)
+            return std::string(text);
+        name = *next;
+    }
+}
+
+enum class Resolution
+{
+    NoReference,
+    Unresolved,
+    Resolved,
+};
+
+Resolution resolveValue(std::string_view text, const ZBMLVariables& scope, std::string& resolved)
+{
+    const std::optional<std::string_view> name = referencedName(trim(text));
+    if (!name || name->empty())
+        return Resolution::NoReference;
+    if (!scope.contains(std::string(*name))) {
+        g_logger.error("Undefined ZBML variable: {}", *name);
+        return Resolution::Unresolved;
+    }
+    std::optional<std::string> value = resolveVariable(*name, scope);
+    if (!value)
+        return Resolution::Unresolved;
+    resolved = std::move(*value);
+    return Resolution::Resolved;
+}
+
+bool isDefinition(const ZBMLNode& node)
+{
+    return node.tag().starts_with('&');
+}
+
+// Stores the definitions among node's children in a copy of the inherited
+// scope, made at the first one; answers the scope the children see.
+const ZBMLVariables& defineVariables(const ZBMLNode& node, const ZBMLVariables& inherited, ZBMLVariables& own, ZBMLDocument* document,
+                                     ZBMLVariables* documentGlobals)
+{
+    const ZBMLVariables* scope = &inherited;
+    for (const ZBMLNodePtr& child : node.childList()) {
+        if (child->isNull() || !isDefinition(*child))
+            continue;
+        child->setUnique(true);
+        const std::string name(trim(std::string_view(child->tag()).substr(1)));
+        if (name.empty()) {
+            g_logger.error("Malformed ZBML variable: {}", child->tag());
+            continue;
+        }
+        if (scope != &own) {
+            own = inherited;
+            scope = &own;
+        }
+
+        const std::string text(unquote(child->value()));
+        std::string resolved;
+        const Resolution resolution = resolveValue(text, own, resolved);
+        if (resolution == Resolution::Unresolved) {
+            own[name] = text;
+            continue;
+        }
+        const std::string& value = resolution == Resolution::Resolved ? resolved : text;
+        own[name] = value;
+        if (document) {
+            if (documentGlobals->contains(name))
+                g_logger.warning("Overriding global ZBML variable: {}", name);
+            (*documentGlobals)[name] = value;
+        }
+    }
+    return *scope;
+}
+
+}
+
+ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals) :
+    m_document(document),
+    m_text(text),
+    m_globals(globals),
+    m_sourceName(std::make_shared<const std::string>(document->source())),
+    m_arena(ZBMLNodeArena::make())
+{
+    m_parents.push_back(m_document.get());
+}
+
+ZBMLParser::~ZBMLParser()
+{
+    m_arena->release();
+}
+
+void ZBMLParser::parse()
+{
+    // NOTE: a text that ends with a line feed has no empty line after it; a
+    // "|+" block at the end of a saved document would otherwise grow by one
+    // line feed on every save and load.
+    while (m_position < m_text.size())
+        parseLine(readLine());
+    // Without a definition or a reference the pass would change nothing.
+    if (m_hasVariables)
+        processVariables(m_document, m_globals, m_document.get());
+}
+
+std::string_view ZBMLParser::readLine()
+{
+    ++m_currentLine;
+    const size_t end = std::min(m_text.find('\n', m_position), m_text.size());
+    const std::string_view line = m_text.substr(m_position, end - m_position);
+    m_position = end + 1;
+    return line;
+}
+
+int ZBMLParser::getLineDepth(std::string_view line, bool insideBlock) const
+{
+    size_t spaces = 0;
+    while (spaces < line.size() && line[spaces] == ' ')
+        ++spaces;
+    if (trim(line.substr(spaces)).empty())
+        return 0;
+    const int depth = static_cast<int>(spaces / 2);
+    // Block text deeper than its node may hold tabs and odd indentation.
+    if (!insideBlock || depth <= m_currentDepth) {
+        if (line[spaces] == '\t')
+            throwError("indentation with tabs are not allowed");
+        if (spaces % 2 != 0)
+            throwError("must indent every 2 spaces");
+    }
+    return depth;
+}
+
+void ZBMLParser::parseLine(std::string_view line)
+{
+    const int depth = getLineDepth(line, false);
+    line = trim(line);
+    if (line.empty() || line.starts_with("//") || line.starts_with('#'))
+        return;
+
+    if (depth == m_currentDepth + 1)
+        m_parents.push_back(m_previousNode.get());
+    else if (depth < m_currentDepth)
+        m_parents.resize(static_cast<size_t>(depth) + 1);
+    else if (depth != m_currentDepth)
+        throwError("invalid indentation depth, are you indenting correctly?");
+    m_currentDepth = depth;
+    parseNode(line);
+}
+
+void ZBMLParser::parseNode(std::string_view line)
+{
+    const NodeLine split = splitNodeLine(line);
+    ZBMLNode* parent = m_parents.back();
+    // Checked before a block is read, so that the error names the node's line.
+    if (!parent)
+        throwError(fmt::format("orphaned node detected (indentation error?): '{}'", split.tag));
+
+    ZBMLNodePtr node = makeNode(split.tag);
+    node->setUnique(split.unique);
+    node->setSourceLine(m_sourceName, m_currentLine);
+
+    std::string blockValue;
+    std::string_view value = split.value;
+    if (isBlockMarker(value)) {
+        blockValue = readBlockValue(value);
+        value = blockValue;
+    }
+    // A reference may also be an item of an inline list.
+    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || value.find('$') != std::string_view::npos;
+
+    if (value == "~")
+        node->setNull(true);
+    else if (value.size() >= 2 && value.front() == '[' && value.back() == ']')
+        addInlineList(*node, value.substr(1, value.size() - 2));
+    else
+        node->setValue(std::string(value));
+
+    parent->addChild(node);
+    m_previousNode = std::move(node);
+}
+
+// Collects the lines deeper than the node, from the column of the level
+// below it; blank lines count as empty lines. The first other line ends the
+// block and is read again as a node line.
+std::string ZBMLParser::readBlockValue(std::string_view marker)
+{
+    const size_t contentColumn = static_cast<size_t>(m_currentDepth + 1) * 2;
+    std::string text;
+    while (m_position < m_text.size()) {
+        const size_t lineStart = m_position;
+        const std::string_view line = readLine();
+        if (getLineDepth(line, true) > m_currentDepth) {
+            text.append(line.substr(contentColumn));
+            text += '\n';
+        } else if (trim(line).empty()) {
+            text += '\n';
+        } else {
+            m_position = lineStart;
+            --m_currentLine;
+            break;
+        }
+    }
+
+    if (marker != "|+") {
+        text.erase(text.find_last_not_of('\n') + 1);
+        if (marker == "|")
+            text += '\n';
+    }
+    return text;
+}
+
+void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
+{
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        if (end > start) {
+            ZBMLNodePtr item = makeNode({});
+            item->setValue(std::string(trim(list.substr(start, end - start))));
+            node.addChild(std::move(item));
+        }
+        start = end + 1;
+    }
+}
+
+ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
+{
+    ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena));
+    node->setTag(std::string(tag));
+    return node;
+}
+
+void ZBMLParser::throwError(std::string_view error) const
+{
+    throw ZBMLException(m_document.get(), error, m_currentLine);
+}
+
+void ZBMLParser::processVariables(const ZBMLNodePtr& node, const ZBMLVariables& scope, ZBMLDocument* document)
+{
+    ZBMLVariables ownScope;
+    const ZBMLVariables& childScope = defineVariables(*node, scope, ownScope, document, document ? &document->m_globalVariables : nullptr);
+
+    for (const ZBMLNodePtr& child : node->childList()) {
+        if (child->isNull() || isDefinition(*child))
+            continue;
+        std::string resolved;
+        if (resolveValue(child->value(), childScope, resolved) == Resolution::Resolved)
+            child->setValue(std::string(unquote(resolved)));
+    }
+
+    for (const ZBMLNodePtr& child : node->childList()) {
+        if (!child->isNull() && !child->childList().empty())
+            processVariables(child, childScope, nullptr);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "zbmldeclarations.h"
+
+class ZBMLNodeArena;
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Builds the tree of one ZBML text into a document, then substitutes its
+// variables. The text is line based: one node a line, nested by exactly two
+// spaces a level, "tag: value", "- item", "|" blocks, "~" for null, "[a, b]"
+// for short lists and whole-line "//" or "#" comments.
+class ZBMLParser
+{
+public:
+    ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals);
+    ~ZBMLParser();
+    ZBMLParser(const ZBMLParser&) = delete;
+    ZBMLParser& operator=(const ZBMLParser&) = delete;
+
+    // Throws ZBMLException, located at the line, on the first syntax error.
+    void parse();
+
+    // Substitutes "$name" values under `node` from "&name: text"
+    // definitions; a definition is visible to all its siblings and their
+    // subtrees, where a deeper definition of the same name shadows it. With a document, top-level definitions are also
+    // stored as the document's global variables. Problems are logged, never
+    // thrown: an unresolved reference keeps its text.
+    static void processVariables(const ZBMLNodePtr& node, const ZBMLVariables& scope, ZBMLDocument* document);
+
+private:
+    std::string_view readLine();
+    int getLineDepth(std::string_view line, bool insideBlock) const;
+    void parseLine(std::string_view line);
+    void parseNode(std::string_view line);
+    std::string readBlockValue(std::string_view marker);
+    void addInlineList(ZBMLNode& node, std::string_view list);
+    ZBMLNodePtr makeNode(std::string_view tag) const;
+    [[noreturn]] void throwError(std::string_view error) const;
+
+    ZBMLDocumentPtr m_document;
+    std::string_view m_text;
+    const ZBMLVariables& m_globals;
+    std::shared_ptr<const std::string> m_sourceName;
+    ZBMLNodeArena* m_arena;
+    size_t m_position = 0;
+    int m_currentDepth = 0;
+    int m_currentLine = 0;
+    // The node that receives the next line at each open depth; element 0 is
+    // the document, a null entry stands for an indentation without a parent.
+    std::vector<ZBMLNode*> m_parents;
+    ZBMLNodePtr m_previousNode;
+    bool m_hasVariables = false;
+};
