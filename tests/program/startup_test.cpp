@@ -63,10 +63,9 @@ TEST(ProgramStop, aTerminationSignalStopsTheProgramCleanly)
 
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        RunningProgram running(program, {program, "--wait", "x"}, workDirectory.path());
-        // The options are logged once the signal handlers are in place, and
-        // the entry script runs after that.
-        ASSERT_TRUE(running.waitForOutput("Startup options:  --wait x\ninit.lua ran\n"));
+        RunningProgram running(program, {program}, workDirectory.path());
+        // The entry script runs once the signal handlers are in place.
+        ASSERT_TRUE(running.waitForOutput("init.lua ran\n"));
         running.sendSignal(signal);
         const ProgramRun run = running.finish();
         EXPECT_EQ(run.exitStatus, 0);

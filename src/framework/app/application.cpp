@@ -8,6 +8,7 @@
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
+#include <framework/resources/configmanager.h>
 #include <framework/resources/resourcemanager.h>
 
 #include <csignal>
@@ -75,7 +76,8 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     if (requestsMobileEmulation(arguments))
         g_platform.setDevice(kMobileEmulationDevice);
 
-    // FIXME: a new empty settings document for g_configs, then "config.ini".
+    g_configs.init();
+    g_configs.loadPublicConfig("config.ini");
     g_lua.init();
     // FIXME: register the framework's Lua API.
     // FIXME: start the proxy manager's I/O thread once it exists.
@@ -99,7 +101,7 @@ void Application::deinit()
 void Application::terminate()
 {
     // FIXME: stop the game connections' I/O service once it exists.
-    // FIXME: save and release the settings, then every other configuration.
+    g_configs.terminate();
     g_resources.terminate();
     g_lua.terminate();
     // FIXME: terminate the proxy manager once it exists.

@@ -35,6 +35,14 @@ public:
         Application::close();
     }
 
+    // As the entry does: the file system is up before the application starts;
+    // terminate shuts it down.
+    void start(const std::vector<std::string>& arguments, std::unique_ptr<ApplicationContext> context = nullptr)
+    {
+        g_resources.init(nullptr);
+        init(arguments, std::move(context));
+    }
+
     using Application::clearStopping;
     using Application::installExitSignalHandlers;
     using Application::restoreExitSignalHandlers;
@@ -206,7 +214,7 @@ TEST(Application, terminationSignalsBecomeOneCloseRequestAtTheNextPoll)
 TEST(Application, initKeepsTheArgumentsAndTheContext)
 {
     TestApplication application;
-    application.init({"prog", "-x", "a b"}, std::make_unique<ApplicationContext>(64));
+    application.start({"prog", "-x", "a b"}, std::make_unique<ApplicationContext>(64));
     EXPECT_EQ(application.getStartupOptions(), " -x a b");
     EXPECT_EQ(application.getStartupArguments(), (std::vector<std::string>{"prog", "-x", "a b"}));
     ASSERT_NE(application.getContext(), nullptr);
@@ -220,7 +228,7 @@ TEST(Application, initEmulatesAMobileDeviceOnlyForTheWholeOption)
     for (const auto& [option, mobile] : {std::pair{"-mobile", true}, std::pair{"--no-mobile", false}}) {
         SCOPED_TRACE(option);
         TestApplication application;
-        application.init({"prog", option}, nullptr);
+        application.start({"prog", option});
         EXPECT_EQ(g_platform.getDevice(), mobile ? kMobileEmulationDevice : kHostDevice);
         application.terminate();
         g_platform.setDevice(kHostDevice);
@@ -238,7 +246,7 @@ TEST(Application, restartStartsTheExecutableAgainWithTheSameArgumentsOnceTermina
     g_resources.setExecutablePath(program);
 
     TestApplication application;
-    application.init({"prog", "-x", "a b"}, nullptr);
+    application.start({"prog", "-x", "a b"});
     application.restart();
     EXPECT_TRUE(application.isStopping());
     application.terminate();
