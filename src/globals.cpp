@@ -4,6 +4,7 @@
 // that reads another during construction must come after it.
 
 #include <client/client.h>
+#include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
@@ -11,6 +12,7 @@
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
+#include <framework/core/timer.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
@@ -44,6 +46,10 @@ EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
+Timer g_luaGcTimer;
+Timer g_textureCacheTimer;
+Timer g_thingTextureTimer;
+GraphicalApplication g_app;
 ModuleManager g_modules;
 ResourceManager g_resources;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();

@@ -1,17 +1,36 @@
+#include <framework/app/applicationcontext.h>
+#include <framework/app/graphicalapplication.h>
 #include <framework/app/selfupdate.h>
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
 #include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
 #include <framework/platform/executablepath.h>
+#include <framework/platform/platform.h>
+#include <framework/platform/platformidentity.h>
+#include <framework/resources/gameconfigdefaults.h>
+#include <framework/resources/resourcemanager.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
+// Remembers where the running executable is, and starts a newer copy of it
+// when one was saved beside it.
 bool startedNewerExecutable(const std::vector<std::string>& arguments)
 {
     const auto executable = currentExecutablePath();
-    return executable && startNewerExecutable(*executable, arguments);
+    if (!executable)
+        return false;
+    g_resources.setExecutablePath(*executable);
+    return startNewerExecutable(*executable, arguments).has_value();
+}
+
+void prepareFileSystem(const std::string& programPath)
+{
+    g_resources.init(programPath.c_str());
+    g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
 }
 
 } // namespace
@@ -19,16 +38,33 @@ bool startedNewerExecutable(const std::vector<std::string>& arguments)
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments = collectArguments(argc, argv);
+    g_platform.setDevice(kHostDevice);
+    prepareFileSystem(arguments.front());
 
     if (startedNewerExecutable(arguments))
         return 0;
+
+    if (!g_resources.discoverWorkDir("init.lua"))
+        g_logger.fatal("Unable to find work directory, the application cannot be initialized.");
 
     if (isHelpRequested(arguments)) {
         std::fputs(usageText(arguments.front()).c_str(), stdout);
         return 0;
     }
 
-    if (const std::string options = joinStartupOptions(arguments); !options.empty())
-        g_logger.info(startupOptionsLine(options));
+    // The game configuration is read later, by the client's start hook; until
+    // then its sprite size is the default.
+    g_app.init(arguments, std::make_unique<ApplicationContext>(GameConfigDefaults::kSpriteSize.value));
+    // FIXME: the client's start hook and the HTTP client's thread, once they exist.
+
+    if (!g_lua.safeRunScript("init.lua"))
+        g_logger.fatal("Unable to run script init.lua!");
+
+    g_app.run();
+
+    g_app.deinit();
+    // FIXME: the client's stop hook, once it exists.
+    g_app.terminate();
+    // FIXME: stop the HTTP client, once it exists.
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "program.h"
 
-#include "temporarydirectory.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -9,17 +7,63 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
+// Long enough for a loaded machine running sanitized builds; only a hung
+// program ever waits this long.
+constexpr int kOutputTimeoutMs = 60'000;
+
 std::string readWhole(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SpawnActions
+{
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments, SpawnActions& actions,
+            const std::filesystem::path& workingDirectory)
+{
+    posix_spawn_file_actions_addchdir_np(actions.get(), workingDirectory.c_str());
+
+    std::vector<std::string> texts = arguments;
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("unable to start " + program.string());
+    return pid;
+}
+
+int waitForExit(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -41,31 +85,93 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     const std::string outputFile = (outputs / "stdout").string();
     const std::string errorFile = (outputs / "stderr").string();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-
-    std::vector<std::string> texts = arguments;
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("unable to start " + program.string());
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(actions.get(), 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = spawn(program, arguments, actions, workingDirectory);
 
     ProgramRun run;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitStatus = waitForExit(pid);
     run.output = readWhole(outputFile);
     run.errors = readWhole(errorFile);
+    return run;
+}
+
+RunningProgram::RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                               const std::filesystem::path& workingDirectory)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error("unable to make a pipe");
+    m_output = pipeEnds[0];
+
+    SpawnActions actions;
+    posix_spawn_file_actions_adddup2(actions.get(), pipeEnds[1], 1);
+    posix_spawn_file_actions_addopen(actions.get(), 2, (m_errors / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    try {
+        m_pid = spawn(program, arguments, actions, workingDirectory);
+    } catch (...) {
+        ::close(pipeEnds[1]);
+        ::close(m_output);
+        throw;
+    }
+    ::close(pipeEnds[1]);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        waitForExit(m_pid);
+    }
+    if (m_output >= 0)
+        ::close(m_output);
+}
+
+RunningProgram::Read RunningProgram::readSome()
+{
+    pollfd ready{m_output, POLLIN, 0};
+    int polled = 0;
+    while ((polled = ::poll(&ready, 1, kOutputTimeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (polled == 0)
+        return Read::TimedOut;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(m_output, buffer, sizeof(buffer))) < 0 && errno == EINTR) {
+    }
+    if (count <= 0)
+        return Read::Closed;
+    m_outputText.append(buffer, static_cast<size_t>(count));
+    return Read::Data;
+}
+
+bool RunningProgram::waitForOutput(std::string_view text)
+{
+    while (m_outputText.find(text) == std::string::npos) {
+        if (readSome() != Read::Data)
+            return false;
+    }
+    return true;
+}
+
+void RunningProgram::sendSignal(int signal)
+{
+    ::kill(m_pid, signal);
+}
+
+ProgramRun RunningProgram::finish()
+{
+    Read read = Read::Data;
+    while ((read = readSome()) == Read::Data) {
+    }
+    // Output that goes quiet without closing means the program hangs.
+    if (read == Read::TimedOut)
+        ::kill(m_pid, SIGKILL);
+    ProgramRun run;
+    run.exitStatus = waitForExit(m_pid);
+    m_pid = -1;
+    run.output = m_outputText;
+    run.errors = readWhole(m_errors / "stderr");
     return run;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "temporarydirectory.h"
+
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 struct ProgramRun
 {
@@ -18,3 +23,39 @@ std::filesystem::path zembraExecutable();
 // becomes its program path.
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingDirectory);
+
+// A program started in the background, whose standard output the test reads
+// as it comes, so that it can act once the program has reached some point.
+// A program still running when the object goes is killed.
+class RunningProgram
+{
+public:
+    RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& workingDirectory);
+    ~RunningProgram();
+
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Reads the output until it holds the text; false when the program
+    // closed its output first, or gave nothing for a long while.
+    bool waitForOutput(std::string_view text);
+    void sendSignal(int signal);
+    // Reads the rest of the output and waits for the program to end.
+    ProgramRun finish();
+
+private:
+    enum class Read
+    {
+        Data,
+        Closed,
+        TimedOut,
+    };
+
+    Read readSome();
+
+    TemporaryDirectory m_errors;
+    pid_t m_pid = -1;
+    int m_output = -1;
+    std::string m_outputText;
+};

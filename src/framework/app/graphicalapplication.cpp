@@ -1,0 +1,123 @@
+#include "graphicalapplication.h"
+
+#include <framework/core/clock.h>
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
+#include <framework/core/statszone.h>
+#include <framework/core/threadindex.h>
+#include <framework/core/threadpool.h>
+#include <framework/core/timer.h>
+#include <framework/lua/luainterface.h>
+
+#include <exception>
+#include <future>
+#include <thread>
+
+void GraphicalApplication::init(const std::vector<std::string>& arguments, std::unique_ptr<ApplicationContext> context)
+{
+    Application::init(arguments, std::move(context));
+    // FIXME: the window (hidden), its callbacks, the UI root, the graphics
+    // context, the atlases, the draw pools and the sound device.
+}
+
+void GraphicalApplication::deinit()
+{
+    // FIXME: hide the window.
+    Application::deinit();
+}
+
+void GraphicalApplication::terminate()
+{
+    // FIXME: the particles, the HTML documents and the UI go first.
+    Application::terminate();
+    // FIXME: then the sound device, the cursors, the draw pools, the painter,
+    // the fonts, the textures and the window.
+}
+
+void GraphicalApplication::run()
+{
+    // Two passes on the main thread, before any other thread touches Lua.
+    mainPoll();
+    poll();
+    mainPoll();
+    poll();
+
+    raiseScriptCallback("onRun");
+
+    std::future<void> logicTask = g_threadPool.submit([this] { runLogicTask(); });
+    setRunning(true);
+
+    while (!isStopping()) {
+        mainPoll();
+        std::this_thread::sleep_for(kHiddenLoopSleep);
+    }
+
+    std::exception_ptr failure;
+    try {
+        logicTask.get();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setRunning(false);
+    clearStopping();
+    g_logger.setLogicThreadIndex(Logger::kNoThread);
+    g_luaThreadIndex.store(-1, std::memory_order_release);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void GraphicalApplication::runLogicTask()
+{
+    const int16_t index = stdext::getThreadIndex();
+    g_logger.setLogicThreadIndex(index);
+    g_luaThreadIndex.store(index, std::memory_order_release);
+
+    while (!isStopping()) {
+        poll();
+        std::this_thread::sleep_for(kHiddenLoopSleep);
+    }
+}
+
+void GraphicalApplication::mainPoll()
+{
+    const StatsZone zone(StatsCategory::Polling, "MainPoll");
+    {
+        const StatsZone clockZone(StatsCategory::Polling, "ClockUpdate");
+        g_clock.update();
+    }
+    {
+        const StatsZone dispatcherZone(StatsCategory::Polling, "DispatcherPoll");
+        g_mainThreadDispatcher.poll();
+    }
+    // FIXME: the window's messages, the pending mouse move and the animated
+    // textures, once they exist.
+}
+
+void GraphicalApplication::poll()
+{
+    runPeriodicCleanups();
+    Application::poll();
+    // FIXME: the sounds and the particles, once they exist.
+
+    // Without a shown window nothing records the foreground map, whose
+    // events would otherwise run there.
+    g_foregroundMapDispatcher.poll();
+}
+
+void GraphicalApplication::runPeriodicCleanups()
+{
+    // FIXME: every 2 s (g_thingTextureTimer), the textures of thing types
+    // unused for a minute; every 30 min (g_textureCacheTimer), the texture
+    // cache. Both once those managers exist.
+    if (g_luaGcTimer.ticksElapsed() >= kLuaGarbageCollectionInterval) {
+        g_lua.collectGarbage();
+        g_luaGcTimer.restart();
+    }
+}
+
+void GraphicalApplication::close()
+{
+    m_onInputEvent = true;
+    Application::close();
+    m_onInputEvent = false;
+}
