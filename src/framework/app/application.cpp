@@ -9,6 +9,7 @@
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
 #include <framework/resources/configmanager.h>
+#include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
 
 #include <csignal>
@@ -94,7 +95,8 @@ void Application::deinit()
     g_dispatcher.shutdown();
     g_mainThreadDispatcher.shutdown();
 
-    // FIXME: unload the modules once the module manager exists.
+    g_modules.unloadModules();
+    g_modules.clear();
     g_lua.collectGarbage();
 }
 
