@@ -273,9 +273,14 @@ void LuaInterface::indexObject(int userdata, std::string_view key)
     if (pushAccessor(L, metatable, "get_", key)) {
         lua_pushvalue(L, userdata);
         protectedCall(1, 1);
-    } else if (!(object && pushOwnField(L, *object, key))) {
-        pushClassFunction(L, metatable, key);
+        // A getter that fails leaves its nil alone on an emptied stack (a
+        // LuaException empties it); otherwise the metatable is below.
+        if (stackSize() > metatable)
+            lua_replace(L, metatable);
+        return;
     }
+    if (!(object && pushOwnField(L, *object, key)))
+        pushClassFunction(L, metatable, key);
     lua_replace(L, metatable);
 }
 

@@ -2,6 +2,8 @@
 
 #include <framework/core/logger.h>
 
+#include <algorithm>
+
 LuaObject::~LuaObject()
 {
     // After the state is closed its references are gone with it.
@@ -54,10 +56,12 @@ bool LuaObject::pushFieldForCall(const LuaObjectPtr& self, const std::string& fi
 {
     if (!g_lua.hasState())
         return false;
+    const int base = g_lua.stackSize();
     g_lua.pushObject(self);
     g_lua.getObjectField(field);
     if (g_lua.isNil()) {
-        g_lua.pop(2);
+        // A failed getter empties the stack, the object with it.
+        g_lua.resizeStack(std::min(base, g_lua.stackSize() - 1));
         return false;
     }
     g_lua.insert(-2);
