@@ -11,7 +11,8 @@ void warnNilObject()
 
 void throwBadCast(int index, const std::string& typeName)
 {
-    throw LuaBadValueCastException(g_lua.typeName(index), typeName);
+    // An argument that was not given counts as nil.
+    throw LuaBadValueCastException(index > g_lua.stackSize() ? "nil" : g_lua.typeName(index), typeName);
 }
 
 }

@@ -5,7 +5,9 @@
 
 #include "luabinder.h"
 #include "luabindingstate.h"
+#include "luanativefunction.h"
 #include "luaobject.h"
+#include "luastack.h"
 
 #include <framework/core/logger.h>
 
@@ -14,7 +16,7 @@
 #include <cstring>
 #include <new>
 
-static_assert(alignof(std::shared_ptr<LuaObject>) <= alignof(void*), "Lua aligns userdata to pointers only");
+static_assert(alignof(luastack::ObjectHolder) <= alignof(void*), "Lua aligns userdata to pointers only");
 
 namespace {
 
@@ -48,18 +50,36 @@ void inheritFrom(lua_State* L, int table, const std::string& base)
     lua_setmetatable(L, table);
 }
 
-// A key as the handlers read it: a string as it is, a number as its text,
-// anything else as the empty text. Valid while the key is on the stack or
-// `storage` lives.
-std::string_view keyText(lua_State* L, int index, std::string& storage)
+// Gives the accessor table at `table` a metatable whose __index is the
+// global `base` (none for an empty name), and that notes every store.
+void watchAccessors(lua_State* L, int table, const std::string& base, lua_CFunction noteStore)
 {
-    if (lua_type(L, index) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        return {text, length};
+    lua_newtable(L);
+    if (!base.empty()) {
+        lua_getfield(L, LUA_GLOBALSINDEX, base.c_str());
+        lua_setfield(L, -2, "__index");
     }
-    storage = g_lua.toString(index);
-    return storage;
+    lua_pushcfunction(L, noteStore);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, table);
+}
+
+// Makes the key at `index` the text that the handlers look up: a string
+// stays, a number becomes its text, anything else the empty text.
+void normalizeKey(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return;
+    const std::string text = g_lua.toString(index);
+    lua_pushlstring(L, text.data(), text.size());
+    lua_replace(L, index);
+}
+
+std::string_view stringAt(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return {text, length};
 }
 
 // Pushes prefix + key, as "get_" + a property name.
@@ -76,19 +96,14 @@ void pushAccessorName(lua_State* L, std::string_view prefix, std::string_view ke
     lua_pushlstring(L, buffer, prefix.size() + key.size());
 }
 
-// With the metatable of an object userdata at `metatable`, pushes its
-// accessor prefix + key through the accessor table and its bases; false, with
-// nothing pushed, when there is none.
-bool pushAccessor(lua_State* L, int metatable, std::string_view prefix, std::string_view key)
+// Pushes the accessor prefix + key found through the accessor table at
+// `accessors` and its bases; false, with nothing pushed, when there is none.
+bool pushAccessor(lua_State* L, int accessors, std::string_view prefix, int key)
 {
-    lua_getfield(L, metatable, "fieldmethods");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
+    if (!lua_istable(L, accessors))
         return false;
-    }
-    pushAccessorName(L, prefix, key);
-    lua_gettable(L, -2);
-    lua_remove(L, -2);
+    pushAccessorName(L, prefix, stringAt(L, key));
+    lua_gettable(L, accessors);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         return false;
@@ -96,31 +111,28 @@ bool pushAccessor(lua_State* L, int metatable, std::string_view prefix, std::str
     return true;
 }
 
-// Pushes the class function `key` (through the base chain) of the object
-// metatable at `metatable`.
-void pushClassFunction(lua_State* L, int metatable, std::string_view key)
+// Pushes the class function named by the key at `key`, found through the
+// class table at `methods` and its bases.
+void pushClassFunction(lua_State* L, int methods, int key)
 {
-    lua_getfield(L, metatable, "methods");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
+    if (!lua_istable(L, methods)) {
         lua_pushnil(L);
         return;
     }
-    lua_pushlstring(L, key.data(), key.size());
-    lua_gettable(L, -2);
-    lua_remove(L, -2);
+    lua_pushvalue(L, key);
+    lua_gettable(L, methods);
 }
 
 }
 
-// Pushes the object's own field `key`; false, with nothing pushed, when it
-// has none of that name.
-bool LuaInterface::pushOwnField(lua_State* L, const LuaObject& object, std::string_view key)
+// Pushes the object's own field named by the key at `key`; false, with
+// nothing pushed, when it has none of that name.
+bool LuaInterface::pushOwnField(lua_State* L, const LuaObject& object, int key)
 {
     if (object.m_fieldsTableRef < 0)
         return false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, object.m_fieldsTableRef);
-    lua_pushlstring(L, key.data(), key.size());
+    lua_pushvalue(L, key);
     lua_rawget(L, -2);
     lua_remove(L, -2);
     if (lua_isnil(L, -1)) {
@@ -149,27 +161,30 @@ void LuaInterface::registerClass(std::string_view className, std::string_view ba
 
     lua_newtable(L);
     setNames(L, className, baseClass);
-    pushCppFunction(objectIndex);
+    // The field handlers hold the class table and the accessor table.
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, fieldMethods);
+    lua_pushcclosure(L, luanative::nativeEntry<luanative::StatelessFunction<objectIndex>>, 2);
     lua_setfield(L, -2, "__index");
-    pushCppFunction(objectNewIndex);
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, fieldMethods);
+    lua_pushcclosure(L, luanative::nativeEntry<luanative::StatelessFunction<objectNewIndex>>, 2);
     lua_setfield(L, -2, "__newindex");
-    pushCppFunction(objectEquals);
+    luanative::pushNativeFunction(luanative::StatelessFunction<objectEquals>());
     lua_setfield(L, -2, "__eq");
-    pushCppFunction(objectCollect);
+    luanative::pushNativeFunction(luanative::StatelessFunction<objectCollect>());
     lua_setfield(L, -2, "__gc");
     lua_pushvalue(L, methods);
     lua_setfield(L, -2, "methods");
     lua_pushvalue(L, fieldMethods);
     lua_setfield(L, -2, "fieldmethods");
-    m_bindings->objectMetatables.insert(lua_topointer(L, -1));
-    lua_pushvalue(L, -1);
-    ref();
     lua_setfield(L, LUA_GLOBALSINDEX, concat(name, kMetatableSuffix).c_str());
 
-    if (!name.empty() && name != "LuaObject") {
+    const bool inherits = !name.empty() && name != "LuaObject";
+    if (inherits)
         inheritFrom(L, methods, base);
-        inheritFrom(L, fieldMethods, concat(base, kFieldMethodsSuffix));
-    }
+    watchAccessors(L, fieldMethods, inherits ? concat(base, kFieldMethodsSuffix) : std::string(),
+                   luanative::nativeEntry<luanative::StatelessFunction<accessorStored>>);
     lua_pop(L, 2);
 }
 
@@ -226,25 +241,17 @@ int LuaInterface::metatableReference(const LuaObject& object)
 void LuaInterface::pushObject(std::shared_ptr<LuaObject> object)
 {
     const int metatable = metatableReference(*object);
-    void* memory = lua_newuserdata(L, sizeof(std::shared_ptr<LuaObject>));
-    new (memory) std::shared_ptr<LuaObject>(std::move(object));
+    auto* holder = new (lua_newuserdata(L, sizeof(luastack::ObjectHolder))) luastack::ObjectHolder{std::move(object), &luastack::kObjectTag};
     lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
-    if (lua_isnil(L, -1)) {
-        const auto& held = *static_cast<std::shared_ptr<LuaObject>*>(memory);
-        g_logger.fatal("metatable for class '{}' not found, did you bind the C++ class?", held->getClassName());
-    }
+    if (lua_isnil(L, -1))
+        g_logger.fatal("metatable for class '{}' not found, did you bind the C++ class?", holder->object->getClassName());
     lua_setmetatable(L, -2);
 }
 
 std::shared_ptr<LuaObject>* LuaInterface::objectHolder(int index) const
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_getmetatable(L, index) == 0)
-        return nullptr;
-    const void* metatable = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    if (!m_bindings->objectMetatables.contains(metatable))
-        return nullptr;
-    return static_cast<std::shared_ptr<LuaObject>*>(lua_touserdata(L, index));
+    luastack::ObjectHolder* holder = luastack::objectHolderAt(L, index);
+    return holder ? &holder->object : nullptr;
 }
 
 const std::shared_ptr<LuaObject>* LuaInterface::toObjectHolder(int index) const
@@ -254,42 +261,48 @@ const std::shared_ptr<LuaObject>* LuaInterface::toObjectHolder(int index) const
 
 void LuaInterface::getObjectField(std::string_view key)
 {
-    indexObject(stackSize(), key);
-}
-
-// Pushes what reading `key` from the userdata at `userdata` gives: its
-// accessor's result, the object's own field, or the class function.
-void LuaInterface::indexObject(int userdata, std::string_view key)
-{
-    std::shared_ptr<LuaObject> object;
-    if (const std::shared_ptr<LuaObject>* held = objectHolder(userdata))
-        object = *held;
+    const int userdata = stackSize();
     if (lua_getmetatable(L, userdata) == 0) {
         lua_pushnil(L);
         return;
     }
-    const int metatable = stackSize();
+    lua_getfield(L, -1, "methods");
+    lua_getfield(L, -2, "fieldmethods");
+    lua_pushlstring(L, key.data(), key.size());
+    indexObject(userdata, userdata + 4, userdata + 2, userdata + 3);
+    // The helpers below the result go, unless a failed getter emptied the
+    // stack (a LuaException empties it).
+    if (stackSize() > userdata + 1) {
+        lua_replace(L, userdata + 1);
+        lua_settop(L, userdata + 1);
+    }
+}
 
-    if (pushAccessor(L, metatable, "get_", key)) {
+// Pushes what reading the key at `key` from the userdata at `userdata`
+// gives: its accessor's result, the object's own field, or the class
+// function; `methods` and `accessors` hold the tables of the class.
+// NOTE: the object is used only before any script runs, so no strong
+// reference is taken.
+void LuaInterface::indexObject(int userdata, int key, int methods, int accessors)
+{
+    const luastack::ObjectHolder* holder = luastack::objectHolderAt(L, userdata);
+    const LuaObject* object = holder ? holder->object.get() : nullptr;
+    if (m_bindings->hasAccessors && pushAccessor(L, accessors, "get_", key)) {
         lua_pushvalue(L, userdata);
         protectedCall(1, 1);
-        // A getter that fails leaves its nil alone on an emptied stack (a
-        // LuaException empties it); otherwise the metatable is below.
-        if (stackSize() > metatable)
-            lua_replace(L, metatable);
         return;
     }
-    if (!(object && pushOwnField(L, *object, key)))
-        pushClassFunction(L, metatable, key);
-    lua_replace(L, metatable);
+    if (object && pushOwnField(L, *object, key))
+        return;
+    pushClassFunction(L, methods, key);
 }
 
 int LuaInterface::objectIndex(LuaInterface* lua)
 {
     lua_State* L = lua->L;
-    std::string storage;
-    const std::string_view key = keyText(L, 2, storage);
-    lua->indexObject(1, key);
+    lua_settop(L, 2);
+    normalizeKey(L, 2);
+    lua->indexObject(1, 2, lua_upvalueindex(1), lua_upvalueindex(2));
     return 1;
 }
 
@@ -297,18 +310,17 @@ int LuaInterface::objectNewIndex(LuaInterface* lua)
 {
     lua_State* L = lua->L;
     lua_settop(L, 3);
-    std::shared_ptr<LuaObject> object;
-    if (const std::shared_ptr<LuaObject>* held = lua->objectHolder(1))
-        object = *held;
-    std::string storage;
-    const std::string_view key = keyText(L, 2, storage);
+    normalizeKey(L, 2);
+    const luastack::ObjectHolder* holder = luastack::objectHolderAt(L, 1);
+    LuaObject* object = holder ? holder->object.get() : nullptr;
+    const std::string_view key = stringAt(L, 2);
 
     // Any assignment to an "on..." field, nil included, makes the event
     // worth fetching again.
     if (object && key.size() >= 2 && key.starts_with("on"))
         object->m_events.insert_or_assign(std::string(key), true);
 
-    if (lua_getmetatable(L, 1) != 0 && pushAccessor(L, lua_gettop(L), "set_", key)) {
+    if (lua->m_bindings->hasAccessors && pushAccessor(L, lua_upvalueindex(2), "set_", 2)) {
         lua_pushvalue(L, 1);
         lua_pushvalue(L, 3);
         lua->protectedCall(2, 0);
@@ -316,6 +328,18 @@ int LuaInterface::objectNewIndex(LuaInterface* lua)
         lua_pushvalue(L, 3);
         object->setField(key);
     }
+    return 0;
+}
+
+// A store into an accessor table. Until the first one, object fields are
+// read and written without looking for accessors.
+// NOTE: an accessor put there with rawset is not noticed.
+int LuaInterface::accessorStored(LuaInterface* lua)
+{
+    lua_State* L = lua->L;
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    lua->m_bindings->hasAccessors = true;
     return 0;
 }
 
@@ -332,8 +356,31 @@ int LuaInterface::objectEquals(LuaInterface* lua)
 int LuaInterface::objectCollect(LuaInterface* lua)
 {
     // Emptied rather than destroyed: a second call finds an empty pointer.
-    if (std::shared_ptr<LuaObject>* held = lua->objectHolder(1))
-        held->reset();
+    // Beyond this handler's own call, a native function runs that may still
+    // use the object.
+    if (std::shared_ptr<LuaObject>* held = lua->objectHolder(1)) {
+        if (lua->getCppCallbackDepth() > 1)
+            lua->deferRelease(std::move(*held));
+        else
+            held->reset();
+    }
     lua->clearStack();
     return 0;
+}
+
+void LuaInterface::deferRelease(std::shared_ptr<LuaObject> object)
+{
+    if (!object)
+        return;
+    m_bindings->deferredReleases.push_back(std::move(object));
+    m_hasDeferredReleases = true;
+}
+
+void LuaInterface::releaseDeferredObjects()
+{
+    m_hasDeferredReleases = false;
+    // Destroying one may defer others (a destructor that calls scripts).
+    std::vector<std::shared_ptr<LuaObject>> released;
+    released.swap(m_bindings->deferredReleases);
+    released.clear();
 }

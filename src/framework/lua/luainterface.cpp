@@ -114,6 +114,7 @@ void LuaInterface::terminate()
     m_tracebackHandlerRef = -1;
     m_lastWeakRef = 0;
     m_collecting = false;
+    m_hasDeferredReleases = false;
     delete m_bindings;
     m_bindings = nullptr;
 }

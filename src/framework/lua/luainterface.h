@@ -205,6 +205,47 @@ public:
     template<typename R>
     R takeCallResult(int rets);
 
+    // For the engine's own function entries (luanativefunction.h): the call
+    // of a native function works on the calling state (a coroutine has its
+    // own stack) and counts the nesting for its life.
+    class NativeCallScope
+    {
+    public:
+        NativeCallScope(LuaInterface& lua, lua_State* state) : m_lua(lua), m_previous(lua.L)
+        {
+            m_lua.L = state;
+            ++m_lua.m_cppCallbackDepth;
+        }
+        ~NativeCallScope()
+        {
+            if (--m_lua.m_cppCallbackDepth == 0 && m_lua.m_hasDeferredReleases)
+                m_lua.releaseDeferredObjects();
+            m_lua.L = m_previous;
+        }
+        NativeCallScope(const NativeCallScope&) = delete;
+        NativeCallScope& operator=(const NativeCallScope&) = delete;
+
+    private:
+        LuaInterface& m_lua;
+        lua_State* m_previous;
+    };
+    // Inside a catch block: keeps the text of the exception being handled,
+    // or lets a Lua error on its way through go on.
+    static void takeNativeFailure();
+    // Replaces the stack with the error text of the kept failure ("C++ call
+    // failed: ..." and a traceback); returns -1.
+    static int pushNativeFailure(lua_State* state);
+    // Objects whose last userdata is collected while native functions run
+    // are released only when the outermost of them returns: every object a
+    // running native function was given stays alive until it returns, even
+    // when a failure empties the stack that held it.
+    void deferRelease(std::shared_ptr<LuaObject> object);
+    void releaseDeferredObjects();
+    // Gives the function userdata on top its metatable.
+    void setFunctionMetatable();
+    // Pops the value on top into the field `name` of the global table `global`.
+    void setGlobalTableField(std::string_view global, std::string_view name);
+
     // Makes the table behind `envRef` the globals of the running Lua thread;
     // chunks compiled afterwards see it. Reset brings back the globals of init.
     void setGlobalEnvironment(int envRef);
@@ -262,7 +303,6 @@ public:
 
 private:
     struct BindingState;
-    class CallScope;
 
     void installScriptGlobals();
     void installBindings();
@@ -272,19 +312,18 @@ private:
     // Pushes global.field when the global is a table and the field is not nil.
     bool pushGlobalField(const std::string& global, const std::string& field);
     int metatableReference(const LuaObject& object);
-    int runCppFunction(lua_State* state);
 
     std::shared_ptr<LuaObject>* objectHolder(int index) const;
-    void indexObject(int userdata, std::string_view key);
-    static bool pushOwnField(lua_State* state, const LuaObject& object, std::string_view key);
+    void indexObject(int userdata, int key, int methods, int accessors);
+    static bool pushOwnField(lua_State* state, const LuaObject& object, int key);
     // The message followed by a traceback from `level`, unless it holds one.
     std::string addTraceback(std::string_view message, int level);
 
-    static int cppFunctionCallback(lua_State* state);
     static int collectCppFunction(lua_State* state);
     static int objectIndex(LuaInterface* lua);
     static int objectNewIndex(LuaInterface* lua);
     static int objectEquals(LuaInterface* lua);
+    static int accessorStored(LuaInterface* lua);
     static int objectCollect(LuaInterface* lua);
 
     lua_State* L = nullptr;
@@ -295,6 +334,7 @@ private:
     int m_tracebackHandlerRef = -1;
     int m_lastWeakRef = 0;
     bool m_collecting = false;
+    bool m_hasDeferredReleases = false;
     // Owned; made by init and deleted by terminate, so that the interface
     // itself stays constant-initialised.
     BindingState* m_bindings = nullptr;

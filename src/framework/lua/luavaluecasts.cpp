@@ -2,10 +2,9 @@
 
 #include "luaexception.h"
 #include "luainterface.h"
+#include "luastack.h"
 
 #include <framework/core/logger.h>
-
-#include <luajit-2.1/lua.hpp>
 
 #include <cmath>
 #include <limits>
@@ -14,28 +13,17 @@ namespace {
 
 lua_State* state() { return g_lua.getState(); }
 
-// A number, a string that Lua reads as a number, or nil (as 0). The common
-// case, a non-zero number, costs one call.
-bool toNumber(int index, double& number)
-{
-    lua_State* L = state();
-    number = lua_tonumber(L, index);
-    return number != 0 || lua_isnumber(L, index) || lua_isnil(L, index);
 }
 
-// Truncation toward zero, then the remainder modulo 2^64, so that every
-// finite number has a defined result and ordinary out-of-range integers wrap
-// as two's complement does (-1 gives all bits set).
-uint64_t wrapToBits(double number)
+namespace luastack {
+
+uint64_t wrapLargeToBits(double number)
 {
     constexpr double kTwoTo63 = 9223372036854775808.0;
     constexpr double kTwoTo64 = 18446744073709551616.0;
     if (!std::isfinite(number))
         return 0;
-    double whole = std::trunc(number);
-    if (whole >= -kTwoTo63 && whole < kTwoTo63)
-        return static_cast<uint64_t>(static_cast<int64_t>(whole));
-    whole = std::fmod(whole, kTwoTo64);
+    double whole = std::fmod(std::trunc(number), kTwoTo64);
     if (whole < 0)
         whole += kTwoTo64;
     // Now in [0, 2^64): the upper half goes through the signed range.
@@ -65,9 +53,9 @@ namespace luabinder::detail {
 bool castInteger(int index, uint64_t& bits)
 {
     double number = 0;
-    if (!toNumber(index, number))
+    if (!luastack::readNumber(state(), index, number))
         return false;
-    bits = wrapToBits(number);
+    bits = luastack::wrapToBits(number);
     return true;
 }
 
@@ -122,15 +110,15 @@ bool luavalue_cast(int index, bool& value)
 
 bool luavalue_cast(int index, double& value)
 {
-    return toNumber(index, value);
+    return luastack::readNumber(state(), index, value);
 }
 
 bool luavalue_cast(int index, float& value)
 {
     double number = 0;
-    if (!toNumber(index, number))
+    if (!luastack::readNumber(state(), index, number))
         return false;
-    value = toFloat(number);
+    value = luastack::toFloat(number);
     return true;
 }
 

@@ -51,6 +51,21 @@ void callCallbackFunction(int numArgs);
 template<typename T>
 concept LuaInteger = (std::integral<T> && !std::same_as<T, bool>) || std::is_enum_v<T>;
 
+namespace luabinder::detail {
+
+// The low bits of a wrapped number that make a T; an enumeration has the
+// width of its underlying type.
+template<LuaInteger T>
+T fromBits(uint64_t bits)
+{
+    if constexpr (std::is_enum_v<T>)
+        return static_cast<T>(static_cast<std::underlying_type_t<T>>(bits));
+    else
+        return static_cast<T>(bits);
+}
+
+}
+
 bool luavalue_cast(int index, bool& value);
 bool luavalue_cast(int index, double& value);
 bool luavalue_cast(int index, float& value);
@@ -61,18 +76,14 @@ bool luavalue_cast(int index, float& value);
 bool luavalue_cast(int index, std::string& value);
 
 // Integers and enumerations keep the low bits of the wrapped number: -1 is
-// 255 for an unsigned 8-bit integer, 300 is 44. An enumeration has the width
-// of its underlying type.
+// 255 for an unsigned 8-bit integer, 300 is 44.
 template<LuaInteger T>
 bool luavalue_cast(int index, T& value)
 {
     uint64_t bits = 0;
     if (!luabinder::detail::castInteger(index, bits))
         return false;
-    if constexpr (std::is_enum_v<T>)
-        value = static_cast<T>(static_cast<std::underlying_type_t<T>>(bits));
-    else
-        value = static_cast<T>(bits);
+    value = luabinder::detail::fromBits<T>(bits);
     return true;
 }
 

@@ -19,7 +19,16 @@ ZB_CLASS_TYPE_NAME(ShapeOther);
 class ShapeBase : public LuaObject
 {
 public:
+    ~ShapeBase() override { ++destroyed; }
+
     int value() const { return m_value; }
+    // Runs both scripts, then reads its own state.
+    int runBoth(const std::function<void()>& first, const std::function<void()>& second) const
+    {
+        first();
+        second();
+        return m_value;
+    }
     void setValue(int value) { m_value = value; }
     std::string name() const { return "shape"; }
     virtual std::string kind() const { return "base"; }
@@ -32,6 +41,8 @@ public:
         lua->insert(1);
         return arguments + 1;
     }
+
+    static inline int destroyed = 0;
 
 private:
     int m_value = 0;
@@ -88,6 +99,7 @@ protected:
         g_lua.bindClassMemberFunction<ShapeBase>("kind", &ShapeBase::kind);
         g_lua.bindClassMemberFunction<ShapeBase>("add", &ShapeBase::add);
         g_lua.bindClassMemberFunction<ShapeBase>("echo", &ShapeBase::echo);
+        g_lua.bindClassMemberFunction<ShapeBase>("runBoth", &ShapeBase::runBoth);
 
         g_lua.registerClass<ShapeSquare, ShapeBase>();
         g_lua.bindClassStaticFunction<ShapeSquare>("create", [] { return std::make_shared<ShapeSquare>(); });

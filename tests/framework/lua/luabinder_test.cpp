@@ -80,6 +80,21 @@ TEST_F(LuaBinderTest, MemberWithSelfThatIsNoObjectRaisesTheCastError)
         << error;
 }
 
+// The first script fails, which empties the stack that held the object's
+// only userdata; the second collects it. The member still runs on a live
+// object, which is released once the call has returned.
+TEST_F(LuaBinderTest, ObjectOutlivesTheCallThatItsLastUserdataLeaves)
+{
+    run("shape = ShapeBase.create()\n"
+        "shape:setValue(5)\n"
+        "function first() shape = nil error('dropped') end\n"
+        "function second() collectgarbage() collectgarbage() end");
+    const int destroyedBefore = ShapeBase::destroyed;
+    run("result = shape:runBoth(first, second)");
+    EXPECT_EQ(text("result"), "5");
+    EXPECT_EQ(ShapeBase::destroyed, destroyedBefore + 1);
+}
+
 TEST_F(LuaBinderTest, MemberWorkingOnTheStackGetsItsArgumentsWithoutItsObject)
 {
     run("shape = ShapeBase.create()\n"

@@ -159,8 +159,11 @@ TEST_F(LuaClassesTest, UserdataThatIsNoObjectIsRefused)
 {
     // A foreign userdata, even dressed with a class metatable, is never read
     // as an object.
-    run("light = newproxy(true)");
-    EXPECT_EQ(text("ShapeBase_mt.__index(light, 'value')"), "nil");
+    run("proxy = newproxy(true)\n"
+        "getmetatable(proxy).__index = ShapeBase_mt.__index");
+    EXPECT_EQ(text("proxy.value == ShapeBase.value"), "true");
+    EXPECT_EQ(text("proxy.anything"), "nil");
+    EXPECT_NE(errorOf("proxy:value()").find("attempt to cast a 'userdata' lua value"), std::string::npos);
     EXPECT_EQ(text("LuaObject.getFieldsTable(io.stdout)"), "nil");
     const std::string error = errorOf("ShapeBase.value(io.stdout)");
     EXPECT_TRUE(error.starts_with("C++ call failed: LUA ERROR: attempt to cast a 'userdata' lua value to 'class std::shared_ptr<class ShapeBase>'"))
