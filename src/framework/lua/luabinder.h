@@ -6,8 +6,9 @@
 //
 // A call from Lua runs, for a function of N parameters (a member counts its
 // object first):
-//   1. the stack is brought to exactly N values: surplus arguments are
-//      dropped from the end, missing ones are nil;
+//   1. the arguments are fitted to the N parameters: surplus ones are
+//      dropped from the end, missing ones are nil (the stack is brought to N
+//      values, unless every parameter type reads a missing value as nil);
 //   2. the arguments are converted from the last to the first; one that does
 //      not convert throws LuaBadValueCastException, which reaches the script
 //      as the error "C++ call failed: ...", and nothing is called;

@@ -20,9 +20,9 @@
 //   the metatable of every userdata whose object's dynamic class is X; each
 //   falls back to the tables of the base named at registration;
 // - a singleton is a plain global table of functions, called with a dot;
-// - every native function is a LuaCppFunction, pushed as a Lua function that
-//   owns a copy of it. The typed adapters (bind...) that make one from
-//   ordinary native code are defined in luabinder.h.
+// - every native function is a Lua function that owns a copy of what it
+//   runs: a LuaCppFunction, or the adapter that the typed registrations
+//   (bind..., defined in luabinder.h) make of ordinary native code.
 
 #include "classname.h"
 #include "luavaluecasts.h"
@@ -155,8 +155,8 @@ public:
         registerSingletonFunction(demangleClassName<T>(), name, function);
     }
 
-    // The typed adapters, defined in luabinder.h: they wrap native code into a
-    // LuaCppFunction and register it. `function` is a plain function or a
+    // The typed adapters, defined in luabinder.h: they wrap native code into
+    // an adapter that converts its arguments and result, and register it. `function` is a plain function or a
     // lambda; `member` a member function pointer (for a class: of T or of one
     // of its bases; one taking LuaInterface* and returning int works on the
     // stack itself), or for a class a lambda whose first parameter is the
