@@ -1,5 +1,6 @@
 #include "luainterface.h"
 
+#include "luabindingstate.h"
 #include "luaexception.h"
 
 #include <framework/core/logger.h>
@@ -17,6 +18,11 @@ namespace {
 constexpr size_t kMinTracedTextLength = 16;
 constexpr std::string_view kTracebackMark = "stack traceback:";
 
+bool holdsTraceback(std::string_view text)
+{
+    return text.size() >= kMinTracedTextLength && text.find(kTracebackMark) != std::string_view::npos;
+}
+
 // The message handler of every protected call: the error text followed by
 // the traceback of where it was raised. The traceback comes from the library
 // itself, not from the script-visible debug.traceback, which a script may
@@ -26,7 +32,7 @@ int tracebackHandler(lua_State* L)
     if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
         size_t length = 0;
         const char* text = lua_tolstring(L, 1, &length);
-        if (length >= kMinTracedTextLength && std::string_view(text, length).find(kTracebackMark) != std::string_view::npos)
+        if (holdsTraceback({text, length}))
             return 1;
     } else {
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
@@ -68,6 +74,7 @@ void LuaInterface::init()
         return;
     }
     L = m_mainState;
+    m_bindings = new BindingState;
     luaL_openlibs(L);
 
     newTable();
@@ -81,6 +88,8 @@ void LuaInterface::init()
     m_tracebackHandlerRef = ref();
 
     installScriptGlobals();
+    installBindings();
+    registerLuaObject();
 
     lua_pushthread(L);
     lua_getfenv(L, -1);
@@ -105,6 +114,9 @@ void LuaInterface::terminate()
     m_tracebackHandlerRef = -1;
     m_lastWeakRef = 0;
     m_collecting = false;
+    m_hasDeferredReleases = false;
+    delete m_bindings;
+    m_bindings = nullptr;
 }
 
 void LuaInterface::collectGarbage()
@@ -257,6 +269,15 @@ std::string LuaInterface::sourceLocation(int level)
     return fmt::format("{}:{}", ar.short_src, ar.currentline);
 }
 
+std::string LuaInterface::addTraceback(std::string_view message, int level)
+{
+    if (holdsTraceback(message))
+        return std::string(message);
+    const std::string text(message);
+    luaL_traceback(L, L, text.c_str(), level);
+    return popString();
+}
+
 std::string LuaInterface::traceback(int level)
 {
     luaL_traceback(L, L, nullptr, level);
@@ -334,6 +355,7 @@ void LuaInterface::pop(int count) { lua_pop(L, count); }
 void LuaInterface::insert(int index) { lua_insert(L, index); }
 void LuaInterface::remove(int index) { lua_remove(L, index); }
 void LuaInterface::pushValue(int index) { lua_pushvalue(L, index); }
+void LuaInterface::resizeStack(int size) { lua_settop(L, size); }
 
 void LuaInterface::pushNil() { lua_pushnil(L); }
 void LuaInterface::pushBoolean(bool value) { lua_pushboolean(L, value); }
@@ -402,6 +424,27 @@ bool LuaInterface::popBoolean()
     const bool value = toBoolean();
     pop();
     return value;
+}
+
+bool LuaInterface::pushGlobalField(const std::string& global, const std::string& field)
+{
+    if (!L)
+        return false;
+    // Only a table is indexed: a script may have put any value under the
+    // name, and indexing a number here would raise an error outside any
+    // protected call.
+    getGlobal(global);
+    if (!isTable()) {
+        pop();
+        return false;
+    }
+    getField(field);
+    remove(-2);
+    if (isNil()) {
+        pop();
+        return false;
+    }
+    return true;
 }
 
 void LuaInterface::getGlobal(std::string_view name)

@@ -13,13 +13,36 @@
 // text begins "LUA ERROR:"). NOTE: native functions called from Lua never
 // raise a Lua error from a frame that holds objects with destructors: they
 // leave their C++ scope first and raise it from a plain frame.
+//
+// Native code reaches scripts as classes, singletons and global functions:
+// - a class X (derived from LuaObject) is three global tables: X holds its
+//   functions, X_fieldmethods the script's get_/set_ accessors, and X_mt is
+//   the metatable of every userdata whose object's dynamic class is X; each
+//   falls back to the tables of the base named at registration;
+// - a singleton is a plain global table of functions, called with a dot;
+// - every native function is a Lua function that owns a copy of what it
+//   runs: a LuaCppFunction, or the adapter that the typed registrations
+//   (bind..., defined in luabinder.h) make of ordinary native code.
+
+#include "classname.h"
+#include "luavaluecasts.h"
+
+#include <framework/core/statszone.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 struct lua_State;
+class LuaInterface;
+class LuaObject;
+
+// A native function callable from Lua: it works on the stack of the running
+// call (its arguments), leaves its results on top and returns their number.
+using LuaCppFunction = std::function<int(LuaInterface*)>;
 
 class LuaInterface
 {
@@ -114,6 +137,115 @@ public:
     void unref(int ref);
     void getRef(int ref);
 
+    // Registration, on the main thread before the first script runs. A base
+    // class is registered before the classes that name it: its tables are
+    // looked up when the derived class is registered. Registering a name
+    // again replaces it.
+    void registerClass(std::string_view className, std::string_view baseClass);
+    template<typename T, typename Base = LuaObject>
+    void registerClass() { registerClass(demangleClassName<T>(), demangleClassName<Base>()); }
+    // The global becomes a new, empty table.
+    void registerSingletonClass(std::string_view global);
+    // The field `name` of the global table `global`, which must exist.
+    void registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function);
+    void registerGlobalFunction(std::string_view name, const LuaCppFunction& function);
+    template<typename T>
+    void registerClassMemberFunction(std::string_view name, const LuaCppFunction& function)
+    {
+        registerSingletonFunction(demangleClassName<T>(), name, function);
+    }
+
+    // The typed adapters, defined in luabinder.h: they wrap native code into
+    // an adapter that converts its arguments and result, and register it. `function` is a plain function or a
+    // lambda; `member` a member function pointer (for a class: of T or of one
+    // of its bases; one taking LuaInterface* and returning int works on the
+    // stack itself), or for a class a lambda whose first parameter is the
+    // object.
+    template<typename F>
+    void bindGlobalFunction(std::string_view name, const F& function);
+    template<typename Member, typename Instance>
+    void bindSingletonFunction(std::string_view global, std::string_view name, Member member, Instance* instance);
+    template<typename F>
+    void bindSingletonFunction(std::string_view global, std::string_view name, const F& function);
+    template<typename T, typename F>
+    void bindClassMemberFunction(std::string_view name, const F& member);
+    template<typename T, typename F>
+    void bindClassStaticFunction(std::string_view name, const F& function);
+
+    // Pushes a userdata that shares the ownership of `object` (not empty),
+    // with the metatable of its dynamic class. An object of a class that was
+    // never registered ends the process with a fatal message.
+    void pushObject(std::shared_ptr<LuaObject> object);
+    // Pushes a Lua function that runs `function`. A native exception that
+    // escapes it becomes a Lua error of the calling script.
+    void pushCppFunction(LuaCppFunction function);
+    // The object held by the userdata at `index`, or null when the value is
+    // no object userdata (the held pointer itself is empty once collected).
+    const std::shared_ptr<LuaObject>* toObjectHolder(int index) const;
+    // With an object userdata on top, pushes its field `key` as scripts see
+    // it: accessor, then the object's own fields, then the class functions.
+    void getObjectField(std::string_view key);
+
+    // Converts and pops the top value; throws LuaBadValueCastException, leaving
+    // the value, when it does not convert. Defined in luabinder.h.
+    template<typename T>
+    T popValue();
+
+    // Calls global.field(args...) for native code: nothing happens when
+    // there is nothing to call, and a failure is logged, never thrown. A call
+    // off the Lua thread is refused with a warning. With a result type,
+    // gives the last result converted (a boolean by Lua truth), or a default
+    // when there is none or it does not convert.
+    template<typename R = void, typename... T>
+    R callGlobalField(const std::string& global, const std::string& field, const T&... args);
+    // The same without the thread check; leaves the results and returns their number.
+    template<typename... T>
+    int luaCallGlobalField(const std::string& global, const std::string& field, const T&... args);
+    // Takes the last of `rets` results (as callGlobalField does) and pops them all.
+    template<typename R>
+    R takeCallResult(int rets);
+
+    // For the engine's own function entries (luanativefunction.h): the call
+    // of a native function works on the calling state (a coroutine has its
+    // own stack) and counts the nesting for its life.
+    class NativeCallScope
+    {
+    public:
+        NativeCallScope(LuaInterface& lua, lua_State* state) : m_lua(lua), m_previous(lua.L)
+        {
+            m_lua.L = state;
+            ++m_lua.m_cppCallbackDepth;
+        }
+        ~NativeCallScope()
+        {
+            if (--m_lua.m_cppCallbackDepth == 0 && m_lua.m_hasDeferredReleases)
+                m_lua.releaseDeferredObjects();
+            m_lua.L = m_previous;
+        }
+        NativeCallScope(const NativeCallScope&) = delete;
+        NativeCallScope& operator=(const NativeCallScope&) = delete;
+
+    private:
+        LuaInterface& m_lua;
+        lua_State* m_previous;
+    };
+    // Inside a catch block: keeps the text of the exception being handled,
+    // or lets a Lua error on its way through go on.
+    static void takeNativeFailure();
+    // Replaces the stack with the error text of the kept failure ("C++ call
+    // failed: ..." and a traceback); returns -1.
+    static int pushNativeFailure(lua_State* state);
+    // Objects whose last userdata is collected while native functions run
+    // are released only when the outermost of them returns: every object a
+    // running native function was given stays alive until it returns, even
+    // when a failure empties the stack that held it.
+    void deferRelease(std::shared_ptr<LuaObject> object);
+    void releaseDeferredObjects();
+    // Gives the function userdata on top its metatable.
+    void setFunctionMetatable();
+    // Pops the value on top into the field `name` of the global table `global`.
+    void setGlobalTableField(std::string_view global, std::string_view name);
+
     // Makes the table behind `envRef` the globals of the running Lua thread;
     // chunks compiled afterwards see it. Reset brings back the globals of init.
     void setGlobalEnvironment(int envRef);
@@ -129,6 +261,8 @@ public:
     void insert(int index);
     void remove(int index);
     void pushValue(int index);
+    // Drops values from the top, or pushes nils, until `size` values remain.
+    void resizeStack(int size);
 
     void pushNil();
     void pushBoolean(bool value);
@@ -180,9 +314,29 @@ public:
     void setMetatable(int index = -2);
 
 private:
+    struct BindingState;
+
     void installScriptGlobals();
+    void installBindings();
+    void registerLuaObject();
     bool isValidIndex(int index) const;
     int callHandlers(int numArgs, int numRets);
+    // Pushes global.field when the global is a table and the field is not nil.
+    bool pushGlobalField(const std::string& global, const std::string& field);
+    int metatableReference(const LuaObject& object);
+
+    std::shared_ptr<LuaObject>* objectHolder(int index) const;
+    void indexObject(int userdata, int key, int methods, int accessors);
+    static bool pushOwnField(lua_State* state, const LuaObject& object, int key);
+    // The message followed by a traceback from `level`, unless it holds one.
+    std::string addTraceback(std::string_view message, int level);
+
+    static int collectCppFunction(lua_State* state);
+    static int objectIndex(LuaInterface* lua);
+    static int objectNewIndex(LuaInterface* lua);
+    static int objectEquals(LuaInterface* lua);
+    static int accessorStored(LuaInterface* lua);
+    static int objectCollect(LuaInterface* lua);
 
     lua_State* L = nullptr;
     lua_State* m_mainState = nullptr;
@@ -192,6 +346,10 @@ private:
     int m_tracebackHandlerRef = -1;
     int m_lastWeakRef = 0;
     bool m_collecting = false;
+    bool m_hasDeferredReleases = false;
+    // Owned; made by init and deleted by terminate, so that the interface
+    // itself stays constant-initialised.
+    BindingState* m_bindings = nullptr;
 };
 
 extern LuaInterface g_lua;
@@ -199,3 +357,44 @@ extern LuaInterface g_lua;
 // The index of the only thread that may use Lua; -1: no thread is chosen and
 // nothing is checked.
 extern std::atomic<int16_t> g_luaThreadIndex;
+
+template<typename... T>
+int LuaInterface::luaCallGlobalField(const std::string& global, const std::string& field, const T&... args)
+{
+    const StatsZone zone(StatsCategory::ScriptCallbacks, global + ":" + field);
+    if (!pushGlobalField(global, field))
+        return 0;
+    const int numArgs = (0 + ... + luavalue_push(args));
+    return protectedCall(numArgs, -1);
+}
+
+template<typename R, typename... T>
+R LuaInterface::callGlobalField(const std::string& global, const std::string& field, const T&... args)
+{
+    if (!isInLuaThread()) {
+        warnOutsideLuaThread("callGlobalField(" + global + ", " + field + ")");
+        return R();
+    }
+    const int rets = luaCallGlobalField(global, field, args...);
+    if constexpr (std::is_void_v<R>) {
+        if (rets > 0)
+            pop(rets);
+    } else {
+        return takeCallResult<R>(rets);
+    }
+}
+
+template<typename R>
+R LuaInterface::takeCallResult(int rets)
+{
+    R value{};
+    if (rets < 1)
+        return value;
+    if constexpr (std::is_same_v<R, bool>) {
+        value = toBoolean(-1);
+    } else if (!luavalue_cast(-1, value)) {
+        value = R{};
+    }
+    pop(rets);
+    return value;
+}

@@ -1,18 +1,164 @@
 #pragma once
 
-#include <memory>
+// The base of every native object that scripts can see. Scripts hang their
+// own fields on an object (`widget.onClick = ...`); they live in the object's
+// fields table, made on the first store and released with the object.
+// Native code reports events to scripts with callLuaField, which remembers
+// per object which "on..." fields are missing, so that an event nobody
+// handles costs one hash lookup.
+//
+// An object must be owned by a shared pointer before it can call scripts,
+// and everything here runs on the Lua thread.
 
-// The base of every object that scripts can see. It must be owned by a
-// shared pointer before it can hand itself to scripts.
+#include "luainterface.h"
+
+#include <concepts>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+
+class LuaObject;
+using LuaObjectPtr = std::shared_ptr<LuaObject>;
+
 class LuaObject : public std::enable_shared_from_this<LuaObject>
 {
 public:
     LuaObject() = default;
-    // A copy is a new object: it shares nothing of the original's script side.
+    // A copy is a new object: it starts without script fields and without
+    // the cache, so that the fields table keeps exactly one owner.
     LuaObject(const LuaObject&) : std::enable_shared_from_this<LuaObject>() {}
     LuaObject& operator=(const LuaObject&) { return *this; }
-    virtual ~LuaObject() = default;
+    virtual ~LuaObject();
+
+    // The dynamic class's name, as scripts know the class.
+    std::string getClassName() const;
+    // The shared owners of the object; 0 when none owns it.
+    int getUseCount();
+
+    // Pops the top value into the object's field `key`.
+    void setField(std::string_view key);
+    template<typename T>
+    void setLuaField(std::string_view key, const T& value)
+    {
+        luavalue_push(value);
+        setField(key);
+    }
+    void clearField(std::string_view key);
+    // Pushes the object's field `key`: nil when it has none.
+    void getField(std::string_view key);
+
+    // Calls the field (a function, or a table of handlers asked in turn
+    // until one returns true) with the object and `args`. Returns the number
+    // of results left on the stack; -1 when the field is nil or the object is
+    // not owned yet; 0 when refused off the Lua thread.
+    template<typename... T>
+    int luaCallLuaField(const std::string& field, const T&... args);
+    // The form for native code. Without a result type: an event, skipped at
+    // once when the field is known to be missing, its results dropped. With
+    // one: the last result converted (a boolean by Lua truth), or a default.
+    template<typename R = void, typename... T>
+    R callLuaField(const std::string& field, const T&... args);
 
     template<typename T>
     std::shared_ptr<T> static_self_cast() { return std::static_pointer_cast<T>(shared_from_this()); }
+
+private:
+    friend class LuaInterface;
+
+    // Pushes the field's value with the object above it; false, with
+    // nothing left, when the value is nil.
+    bool pushFieldForCall(const LuaObjectPtr& self, const std::string& field);
+    void warnCallDuringConstruction() const;
+
+    int m_fieldsTableRef = -1;
+    // Field name to whether it was found; see callLuaField.
+    std::unordered_map<std::string, bool> m_events;
 };
+
+template<typename... T>
+int LuaObject::luaCallLuaField(const std::string& field, const T&... args)
+{
+    if (!g_lua.isInLuaThread()) {
+        LuaInterface::warnOutsideLuaThread("luaCallLuaField(" + field + ")");
+        return 0;
+    }
+    const LuaObjectPtr self = weak_from_this().lock();
+    if (!self) {
+        warnCallDuringConstruction();
+        return -1;
+    }
+    const StatsZone zone(StatsCategory::ScriptCallbacks, demangleClassName(typeid(*this)) + ":" + field);
+    if (!pushFieldForCall(self, field))
+        return -1;
+    const int numArgs = (0 + ... + luavalue_push(args));
+    return g_lua.protectedCall(1 + numArgs, -1);
+}
+
+template<typename R, typename... T>
+R LuaObject::callLuaField(const std::string& field, const T&... args)
+{
+    if constexpr (std::is_void_v<R>) {
+        const auto known = m_events.find(field);
+        const bool cached = known != m_events.end();
+        if (cached && !known->second)
+            return;
+        // The script may drop the last owner of this object; the cache is
+        // written after it returns.
+        const LuaObjectPtr keepAlive = weak_from_this().lock();
+        const int rets = luaCallLuaField(field, args...);
+        if (rets > 0)
+            g_lua.pop(rets);
+        if (!cached)
+            m_events.try_emplace(field, rets >= 0);
+    } else {
+        return g_lua.takeCallResult<R>(luaCallLuaField(field, args...));
+    }
+}
+
+// Objects in Lua: a userdata per push, sharing the object's ownership; nil
+// for an empty pointer. Read back, an object of another class than T (or
+// nil) gives an empty pointer; a value that is no object fails.
+
+namespace luabinder {
+
+template<typename T>
+std::shared_ptr<T> objectCast(const LuaObjectPtr& object)
+{
+    if constexpr (std::is_same_v<T, LuaObject>) {
+        return object;
+    } else {
+        if (!object)
+            return {};
+        // The exact class is the common case and costs no hierarchy walk.
+        if (typeid(*object) == typeid(T))
+            return std::static_pointer_cast<T>(object);
+        return std::dynamic_pointer_cast<T>(object);
+    }
+}
+
+}
+
+template<typename T>
+    requires std::derived_from<T, LuaObject>
+int luavalue_push(const std::shared_ptr<T>& object)
+{
+    if (object)
+        g_lua.pushObject(object);
+    else
+        g_lua.pushNil();
+    return 1;
+}
+
+template<typename T>
+    requires std::derived_from<T, LuaObject>
+bool luavalue_cast(int index, std::shared_ptr<T>& object)
+{
+    if (const LuaObjectPtr* held = g_lua.toObjectHolder(index)) {
+        object = luabinder::objectCast<T>(*held);
+        return true;
+    }
+    object.reset();
+    return g_lua.isNil(index);
+}

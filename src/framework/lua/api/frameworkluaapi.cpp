@@ -1,0 +1,22 @@
+#include "frameworkluaapi.h"
+
+#include "frameworkbindings.h"
+
+// The order is fixed: a table is created before anything is added to it and
+// a base class before the classes derived from it. Each subsystem registers
+// its names here as it lands, at its place in the list.
+void registerFrameworkLuaApi()
+{
+    // The global value functions (torect ... regexMatch); then g_platform,
+    // the first block of g_app, g_crypt, g_clock, g_configs.
+    registerLoggerBindings();
+    // g_http, g_modules.
+    registerDispatcherBindings();
+    // g_resources, g_stats, g_proxy; the classes Config and Module.
+    registerEventBindings();
+    registerScheduledEventBindings();
+    // The second block of g_app; g_window, g_mouse, g_graphics, g_atlas,
+    // g_textures, g_ui, g_html, g_fonts, g_particles, g_shaders; the widget,
+    // layout, shader, particle and network classes; g_sounds and the sound
+    // classes.
+}

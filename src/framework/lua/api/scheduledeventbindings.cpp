@@ -1,0 +1,17 @@
+// ScheduledEvent: an event due after a delay, once or every period.
+
+#include "frameworkbindings.h"
+
+#include <framework/core/scheduledevent.h>
+#include <framework/lua/luabinder.h>
+
+void registerScheduledEventBindings()
+{
+    g_lua.registerClass<ScheduledEvent, Event>();
+    g_lua.bindClassMemberFunction<ScheduledEvent>("nextCycle", &ScheduledEvent::nextCycle);
+    g_lua.bindClassMemberFunction<ScheduledEvent>("ticks", &ScheduledEvent::ticks);
+    g_lua.bindClassMemberFunction<ScheduledEvent>("remainingTicks", &ScheduledEvent::remainingTicks);
+    g_lua.bindClassMemberFunction<ScheduledEvent>("delay", &ScheduledEvent::delay);
+    g_lua.bindClassMemberFunction<ScheduledEvent>("cyclesExecuted", &ScheduledEvent::cyclesExecuted);
+    g_lua.bindClassMemberFunction<ScheduledEvent>("maxCycles", &ScheduledEvent::maxCycles);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the engine keeps for its classes and bound functions while a state is
+// open. Only the engine's own files include this.
+
+#include "luainterface.h"
+#include "luaobject.h"
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+struct LuaInterface::BindingState
+{
+    // The registry reference of the "_mt" table of each dynamic type pushed
+    // so far. Filled on a type's first push, kept until the state closes.
+    boost::unordered_flat_map<const std::type_info*, int> metatableRefs;
+    std::vector<std::shared_ptr<LuaObject>> deferredReleases;
+    // What a native function that failed leaves for its Lua error.
+    std::string failurePrefix;
+    std::string failureText;
+    // Whether a script has stored into an accessor table (X_fieldmethods).
+    bool hasAccessors = false;
+    // The one metatable of the userdata that own bound functions.
+    int functionMetatableRef = -1;
+};

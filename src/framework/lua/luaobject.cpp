@@ -1,0 +1,74 @@
+#include "luaobject.h"
+
+#include <framework/core/logger.h>
+
+#include <algorithm>
+
+LuaObject::~LuaObject()
+{
+    // After the state is closed its references are gone with it.
+    if (m_fieldsTableRef >= 0 && g_lua.hasState())
+        g_lua.unref(m_fieldsTableRef);
+    m_fieldsTableRef = -1;
+}
+
+std::string LuaObject::getClassName() const
+{
+    return demangleClassName(typeid(*this));
+}
+
+int LuaObject::getUseCount()
+{
+    const LuaObjectPtr self = weak_from_this().lock();
+    return self ? static_cast<int>(self.use_count()) - 1 : 0;
+}
+
+void LuaObject::setField(std::string_view key)
+{
+    if (m_fieldsTableRef < 0) {
+        g_lua.newTable();
+        m_fieldsTableRef = g_lua.ref();
+    }
+    g_lua.getRef(m_fieldsTableRef);
+    g_lua.insert(-2);
+    g_lua.setField(key);
+    g_lua.pop();
+}
+
+void LuaObject::clearField(std::string_view key)
+{
+    g_lua.pushNil();
+    setField(key);
+}
+
+void LuaObject::getField(std::string_view key)
+{
+    if (m_fieldsTableRef < 0) {
+        g_lua.pushNil();
+        return;
+    }
+    g_lua.getRef(m_fieldsTableRef);
+    g_lua.getField(key);
+    g_lua.remove(-2);
+}
+
+bool LuaObject::pushFieldForCall(const LuaObjectPtr& self, const std::string& field)
+{
+    if (!g_lua.hasState())
+        return false;
+    const int base = g_lua.stackSize();
+    g_lua.pushObject(self);
+    g_lua.getObjectField(field);
+    if (g_lua.isNil()) {
+        // A failed getter empties the stack, the object with it.
+        g_lua.resizeStack(std::min(base, g_lua.stackSize() - 1));
+        return false;
+    }
+    g_lua.insert(-2);
+    return true;
+}
+
+void LuaObject::warnCallDuringConstruction() const
+{
+    g_logger.warning("({}):luaCallLuaField: Calling lua during object construction is not allowed.", getClassName());
+}
