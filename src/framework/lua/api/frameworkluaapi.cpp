@@ -8,7 +8,9 @@
 void registerFrameworkLuaApi()
 {
     // The global value functions (torect ... regexMatch); then g_platform,
-    // the first block of g_app, g_crypt, g_clock, g_configs.
+    // the first block of g_app.
+    registerApplicationBindings();
+    // g_crypt, g_clock, g_configs.
     registerLoggerBindings();
     // g_http, g_modules.
     registerDispatcherBindings();
