@@ -5,6 +5,7 @@
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
@@ -80,7 +81,7 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     g_configs.init();
     g_configs.loadPublicConfig("config.ini");
     g_lua.init();
-    // FIXME: register the framework's Lua API.
+    registerFrameworkLuaApi();
     // FIXME: start the proxy manager's I/O thread once it exists.
 }
 
