@@ -186,7 +186,7 @@ template<typename T>
 
 // Reads the N arguments at stack indexes First..First + N - 1, the last one first.
 template<int First, typename... Args, size_t... I>
-std::tuple<StoredType<Args>...> readArgumentTuple([[maybe_unused]] lua_State* L, std::index_sequence<I...>)
+[[gnu::always_inline]] inline std::tuple<StoredType<Args>...> readArgumentTuple([[maybe_unused]] lua_State* L, std::index_sequence<I...>)
 {
     constexpr size_t N = sizeof...(Args);
     using Declared = std::tuple<Args...>;
