@@ -366,14 +366,16 @@ LuaCppFunction bind_fun(const F& function)
 // A member as a function of (object, args...); the object is a shared
 // pointer to Object, the class the member is bound for (by default the
 // member's own class; a derived class narrows what is accepted as self).
-template<typename Object, typename Method>
+template<typename Object, typename Method, typename R = typename detail::MemberTraits<Method>::Result,
+         typename Arguments = typename detail::MemberTraits<Method>::Arguments>
 class MemberCallee;
 
-template<typename Object, typename C, typename R, typename... Args>
-class MemberCallee<Object, R (C::*)(Args...)>
+// One class for every qualification of the member (const, noexcept): the
+// traits give its result and parameters.
+template<typename Object, typename Method, typename R, typename... Args>
+class MemberCallee<Object, Method, R, std::tuple<Args...>>
 {
 public:
-    using Method = R (C::*)(Args...);
     explicit MemberCallee(Method method) : m_method(method) {}
 
     R operator()(const std::shared_ptr<Object>& object, const Args&... args) const
@@ -387,40 +389,6 @@ public:
 
 private:
     Method m_method;
-};
-
-template<typename Object, typename C, typename R, typename... Args>
-class MemberCallee<Object, R (C::*)(Args...) const>
-{
-public:
-    using Method = R (C::*)(Args...) const;
-    explicit MemberCallee(Method method) : m_method(method) {}
-
-    R operator()(const std::shared_ptr<Object>& object, const Args&... args) const
-    {
-        if (!object) {
-            detail::warnNilObject();
-            return defaultReturnValue<R>();
-        }
-        return ((*object).*m_method)(args...);
-    }
-
-private:
-    Method m_method;
-};
-
-template<typename Object, typename C, typename R, typename... Args>
-class MemberCallee<Object, R (C::*)(Args...) noexcept> : public MemberCallee<Object, R (C::*)(Args...)>
-{
-public:
-    explicit MemberCallee(R (C::*method)(Args...) noexcept) : MemberCallee<Object, R (C::*)(Args...)>(method) {}
-};
-
-template<typename Object, typename C, typename R, typename... Args>
-class MemberCallee<Object, R (C::*)(Args...) const noexcept> : public MemberCallee<Object, R (C::*)(Args...) const>
-{
-public:
-    explicit MemberCallee(R (C::*method)(Args...) const noexcept) : MemberCallee<Object, R (C::*)(Args...) const>(method) {}
 };
 
 template<typename Object = void, typename Method>
@@ -434,14 +402,14 @@ auto make_mem_func(Method method)
 
 // A member called on one fixed instance (a global manager, which outlives
 // the Lua state): no self argument is read.
-template<typename Instance, typename Method>
+template<typename Instance, typename Method, typename R = typename detail::MemberTraits<Method>::Result,
+         typename Arguments = typename detail::MemberTraits<Method>::Arguments>
 class SingletonCallee;
 
-template<typename Instance, typename C, typename R, typename... Args>
-class SingletonCallee<Instance, R (C::*)(Args...)>
+template<typename Instance, typename Method, typename R, typename... Args>
+class SingletonCallee<Instance, Method, R, std::tuple<Args...>>
 {
 public:
-    using Method = R (C::*)(Args...);
     SingletonCallee(Method method, Instance* instance) : m_method(method), m_instance(instance) {}
 
     R operator()(const Args&... args) const { return (m_instance->*m_method)(args...); }
@@ -449,37 +417,6 @@ public:
 private:
     Method m_method;
     Instance* m_instance;
-};
-
-template<typename Instance, typename C, typename R, typename... Args>
-class SingletonCallee<Instance, R (C::*)(Args...) const>
-{
-public:
-    using Method = R (C::*)(Args...) const;
-    SingletonCallee(Method method, Instance* instance) : m_method(method), m_instance(instance) {}
-
-    R operator()(const Args&... args) const { return (m_instance->*m_method)(args...); }
-
-private:
-    Method m_method;
-    Instance* m_instance;
-};
-
-template<typename Instance, typename C, typename R, typename... Args>
-class SingletonCallee<Instance, R (C::*)(Args...) noexcept> : public SingletonCallee<Instance, R (C::*)(Args...)>
-{
-public:
-    SingletonCallee(R (C::*method)(Args...) noexcept, Instance* instance) : SingletonCallee<Instance, R (C::*)(Args...)>(method, instance) {}
-};
-
-template<typename Instance, typename C, typename R, typename... Args>
-class SingletonCallee<Instance, R (C::*)(Args...) const noexcept> : public SingletonCallee<Instance, R (C::*)(Args...) const>
-{
-public:
-    SingletonCallee(R (C::*method)(Args...) const noexcept, Instance* instance)
-        : SingletonCallee<Instance, R (C::*)(Args...) const>(method, instance)
-    {
-    }
 };
 
 template<typename Method, typename Instance>
