@@ -161,24 +161,10 @@ void Application::restoreExitSignalHandlers()
 
 bool Application::raiseScriptCallback(const std::string& field)
 {
-    // FIXME: this is LuaInterface::callGlobalField("g_app", field) with a
-    // bool result, which the engine does not offer yet (nor its timing zone).
+    // Before the Lua state exists and after it is closed, no script can answer.
     if (!g_lua.hasState())
         return false;
-    if (!g_lua.isInLuaThread()) {
-        LuaInterface::warnOutsideLuaThread(fmt::format("callGlobalField(g_app, {})", field));
-        return false;
-    }
-    const int base = g_lua.stackSize();
-    bool answer = false;
-    g_lua.getGlobal("g_app");
-    if (g_lua.isTable()) {
-        g_lua.getField(field);
-        const int results = g_lua.protectedCall(0, -1);
-        answer = results > 0 && g_lua.toBoolean(-results);
-    }
-    g_lua.pop(g_lua.stackSize() - base);
-    return answer;
+    return g_lua.callGlobalField<bool>("g_app", field);
 }
 
 void Application::pollCloseRequest()
