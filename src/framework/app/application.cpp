@@ -16,7 +16,6 @@
 #include <csignal>
 #include <locale>
 
-#include <fmt/format.h>
 
 namespace {
 
