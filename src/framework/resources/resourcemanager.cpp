@@ -3,15 +3,21 @@
 #include "filestream.h"
 #include "physfserror.h"
 #include "userdir.h"
+#include "ziparchive.h"
 
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/platform/platform.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
+#include <fmt/format.h>
 #include <physfs.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +66,18 @@ std::string readWholeFile(PHYSFS_File* file, const std::string& path)
             return contents;
     }
     throw stdext::exception("unable to read file '{}': {}", path, physfsLastError());
+}
+
+// zlib's CRC-32 of the bytes, in lower-case hexadecimal without leading zeros.
+std::string checksumOf(std::string_view bytes)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<uInt>(std::min<size_t>(bytes.size(), 1U << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), chunk);
+        bytes.remove_prefix(chunk);
+    }
+    return fmt::format("{:x}", crc);
 }
 
 bool isDirectoryInVfs(const std::string& path)
@@ -435,4 +453,124 @@ std::string ResourceManager::getFileName(const std::string& path)
 std::string ResourceManager::compactName() const
 {
     return m_compactNameQuery ? m_compactNameQuery() : std::string(kDefaultCompactName);
+}
+
+std::string ResourceManager::fileChecksum(const std::string& path)
+{
+    if (const auto cached = m_fileChecksums.find(path); cached != m_fileChecksums.end())
+        return cached->second;
+    std::string contents;
+    try {
+        contents = readFileContents(path);
+    } catch (const stdext::exception&) {
+        return {};
+    }
+    return m_fileChecksums[path] = checksumOf(contents);
+}
+
+std::unordered_map<std::string, std::string> ResourceManager::filesChecksums()
+{
+    std::unordered_map<std::string, std::string> checksums;
+    for (const std::string& path : listDirectoryFiles("/", true, false, true)) {
+        try {
+            checksums[path] = checksumOf(readFileContents(path));
+        } catch (const stdext::exception&) {
+            // A file that cannot be read has no checksum to compare.
+        }
+    }
+    return checksums;
+}
+
+std::string ResourceManager::selfChecksum()
+{
+    if (!m_selfChecksum.empty())
+        return m_selfChecksum;
+    std::ifstream executable(m_executablePath, std::ios::binary);
+    if (!executable)
+        return {};
+    const std::string contents{std::istreambuf_iterator<char>(executable), std::istreambuf_iterator<char>()};
+    if (executable.bad())
+        return {};
+    m_selfChecksum = checksumOf(contents);
+    return m_selfChecksum;
+}
+
+std::shared_ptr<const std::string> ResourceManager::findDownloadedUpdate(const std::string& path) const
+{
+    return m_downloadLookup ? m_downloadLookup(path) : nullptr;
+}
+
+void ResourceManager::updateFiles(const std::set<std::string>& files)
+{
+    g_logger.info("Updating client, {} files", files.size());
+    const std::string previousWriteDir = m_writeDir;
+    setWriteDir(m_workDir);
+    for (std::string path : files) {
+        if (path.size() > 1 && path.front() == '/')
+            path.erase(0, 1);
+        const auto download = findDownloadedUpdate(path);
+        if (!download) {
+            g_logger.error("Cannot find file: {} in downloads", path);
+            continue;
+        }
+        // The file system refuses names that climb out of the write
+        // directory, so a download lands inside the work directory or nowhere.
+        if (!writeFileBuffer(path, reinterpret_cast<const uint8_t*>(download->data()), download->size(), true))
+            g_logger.error("Cannot write file: {}", path);
+    }
+    setWriteDir(previousWriteDir);
+    addSearchPath(m_workDir, true);
+}
+
+void ResourceManager::updateExecutable(std::string fileName)
+{
+    if (fileName.size() <= 2) {
+        g_logger.fatal("Invalid executable name");
+        return;
+    }
+    if (fileName.front() == '/')
+        fileName.erase(0, 1);
+    const auto download = findDownloadedUpdate(fileName);
+    if (!download) {
+        g_logger.fatal("Cannot find executable: {} in downloads", fileName);
+        return;
+    }
+
+    const std::string previousWriteDir = m_writeDir;
+    setWriteDir(m_workDir);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    const std::string newName = fmt::format("{}-{}{}", m_executablePath.stem().string(), now.count(), m_executablePath.extension().string());
+    g_logger.info("Updating binary file: {}", newName);
+
+    PHYSFS_File* file = PHYSFS_openWrite(newName.c_str());
+    if (!file) {
+        g_logger.fatal("can't open {} for writing: {}", newName, physfsLastError());
+        return;
+    }
+    const bool written = PHYSFS_writeBytes(file, download->data(), download->size()) == static_cast<PHYSFS_sint64>(download->size());
+    std::string reason = written ? std::string() : physfsLastError();
+    // The file is closed before the write directory changes back: the file
+    // system keeps its write directory while a file is open for writing.
+    if (!PHYSFS_close(file) && reason.empty())
+        reason = physfsLastError();
+    if (!reason.empty()) {
+        // The next start would run a cut executable.
+        PHYSFS_delete(newName.c_str());
+        g_logger.error("Unable to write file '{}': {}", newName, reason);
+    }
+    setWriteDir(previousWriteDir);
+}
+
+std::string ResourceManager::createArchive(const std::map<std::string, std::string>& files)
+{
+    return ZipArchive::createArchive(files);
+}
+
+std::map<std::string, std::string> ResourceManager::decompressArchive(const std::string& input)
+{
+    const ZipArchive::FileSource source{
+        [this](const std::string& path) { return fileExists(path); },
+        [this](const std::string& path) { return readFileContents(path); },
+    };
+    return ZipArchive::decompressArchive(input, source);
 }

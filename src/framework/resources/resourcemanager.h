@@ -8,9 +8,12 @@
 #include <functional>
 #include <iosfwd>
 #include <list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The virtual file system every file of the program goes through. The work
@@ -91,6 +94,25 @@ public:
     const std::string& getWriteDir() const { return m_writeDir; }
     std::deque<std::string> getSearchPaths() const { return m_searchPaths; }
 
+    // Checksums are CRC-32 as lower-case hexadecimal, empty for what cannot
+    // be read. fileChecksum remembers each path's answer for the whole run.
+    std::string fileChecksum(const std::string& path);
+    std::unordered_map<std::string, std::string> filesChecksums();
+    std::string selfChecksum();
+    // Write downloaded files over the work directory's own: the update of
+    // the client by its scripts. A new executable is stored beside the
+    // files under a new name and runs from the next start on; a bad name or
+    // a missing download ends the program.
+    void updateFiles(const std::set<std::string>& files);
+    void updateExecutable(std::string fileName);
+
+    // Name -> contents packed into a ZIP archive held in memory, and back
+    // (from the archive's bytes or a file of the virtual file system). The
+    // names are those of ZipArchive, which refuses any that would leave the
+    // folder the archive is unpacked into.
+    std::string createArchive(const std::map<std::string, std::string>& files);
+    std::map<std::string, std::string> decompressArchive(const std::string& input);
+
     const std::filesystem::path& getExecutablePath() const { return m_executablePath; }
     void setExecutablePath(std::filesystem::path path) { m_executablePath = std::move(path); }
 
@@ -110,6 +132,7 @@ private:
 
     static Mount mount(const std::string& path, bool pushFront);
     void restorePhysfsWriteDir() const;
+    std::shared_ptr<const std::string> findDownloadedUpdate(const std::string& path) const;
     std::shared_ptr<const std::string> findDownload(const std::string& path) const;
     std::string compactName() const;
     void collectDirectoryFiles(const std::filesystem::path& directory, const std::string& shownDirectory, bool filenameOnly,
@@ -119,6 +142,8 @@ private:
     std::string m_writeDir;
     std::filesystem::path m_executablePath;
     std::deque<std::string> m_searchPaths;
+    std::unordered_map<std::string, std::string> m_fileChecksums;
+    std::string m_selfChecksum;
     SourcePathQuery m_sourcePathQuery;
     DownloadLookup m_downloadLookup;
     CompactNameQuery m_compactNameQuery;
