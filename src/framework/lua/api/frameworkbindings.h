@@ -4,7 +4,13 @@
 // registerFrameworkLuaApi.
 
 void registerApplicationBindings();
+void registerConfigManagerBindings();
 void registerLoggerBindings();
+void registerModuleManagerBindings();
 void registerDispatcherBindings();
+void registerResourceManagerBindings();
+void registerStatsBindings();
+void registerConfigBindings();
+void registerModuleBindings();
 void registerEventBindings();
 void registerScheduledEventBindings();

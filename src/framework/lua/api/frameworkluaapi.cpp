@@ -10,11 +10,17 @@ void registerFrameworkLuaApi()
     // The global value functions (torect ... regexMatch); then g_platform,
     // the first block of g_app.
     registerApplicationBindings();
-    // g_crypt, g_clock, g_configs.
+    // g_crypt, g_clock.
+    registerConfigManagerBindings();
     registerLoggerBindings();
-    // g_http, g_modules.
+    // g_http.
+    registerModuleManagerBindings();
     registerDispatcherBindings();
-    // g_resources, g_stats, g_proxy; the classes Config and Module.
+    registerResourceManagerBindings();
+    registerStatsBindings();
+    // g_proxy.
+    registerConfigBindings();
+    registerModuleBindings();
     registerEventBindings();
     registerScheduledEventBindings();
     // The second block of g_app; g_window, g_mouse, g_graphics, g_atlas,

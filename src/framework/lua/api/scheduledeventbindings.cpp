@@ -9,7 +9,9 @@ void registerScheduledEventBindings()
 {
     g_lua.registerClass<ScheduledEvent, Event>();
     g_lua.bindClassMemberFunction<ScheduledEvent>("nextCycle", &ScheduledEvent::nextCycle);
-    g_lua.bindClassMemberFunction<ScheduledEvent>("ticks", &ScheduledEvent::ticks);
+    // The due time in full: its low 32 bits would stop matching
+    // g_clock.millis() after 24.8 days of running.
+    g_lua.bindClassMemberFunction<ScheduledEvent>("ticks", &ScheduledEvent::dueTime);
     g_lua.bindClassMemberFunction<ScheduledEvent>("remainingTicks", &ScheduledEvent::remainingTicks);
     g_lua.bindClassMemberFunction<ScheduledEvent>("delay", &ScheduledEvent::delay);
     g_lua.bindClassMemberFunction<ScheduledEvent>("cyclesExecuted", &ScheduledEvent::cyclesExecuted);

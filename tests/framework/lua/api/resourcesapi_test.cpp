@@ -1,0 +1,129 @@
+#include "scriptvfstest.h"
+
+#include <support/logwatch.h>
+
+namespace {
+
+using ResourcesApiTest = ScriptVfsTest;
+
+TEST_F(ResourcesApiTest, FilesReadAndWrittenFromAScript)
+{
+    writeReal("work/data/notes.txt", std::string("one\0two", 7));
+    EXPECT_EQ(text("#g_resources.readFileContents('/data/notes.txt')"), "7");
+    EXPECT_EQ(text("g_resources.fileExists('/data/notes.txt') and g_resources.directoryExists('/data')"), "true");
+    EXPECT_EQ(text("table.concat(g_resources.listDirectoryFiles('/data'), ',')"), "notes.txt");
+    EXPECT_EQ(text("g_resources.getFileName('/data/notes.txt') .. ' ' .. g_resources.guessFilePath('/a', 'lua')"), "notes.txt /a.lua");
+
+    run("assert(g_resources.writeFileContents('/saved.txt', 'kept'))\n"
+        "assert(g_resources.makeDir('/made'))");
+    EXPECT_EQ(readReal("write/saved.txt"), "kept");
+    EXPECT_TRUE(existsReal("write/made"));
+    EXPECT_EQ(text("g_resources.readFileContents('/saved.txt')"), "kept");
+    EXPECT_EQ(text("g_resources.deleteFile('/saved.txt')"), "true");
+    EXPECT_FALSE(existsReal("write/saved.txt"));
+
+    // The search paths are a copy: changing them changes nothing.
+    run("paths = g_resources.getSearchPaths()\n"
+        "paths[1] = 'elsewhere'");
+    EXPECT_EQ(text("g_resources.getSearchPaths()[1] ~= 'elsewhere' and #paths == #g_resources.getSearchPaths()"), "true");
+    EXPECT_NE(errorOf("g_resources.readFileContents('/missing.txt')").find("unable to open file '/missing.txt'"), std::string::npos);
+}
+
+// Every path a script writes, removes or makes stays inside the write
+// directory, whatever the name climbs to.
+TEST_F(ResourcesApiTest, WritesStayInsideTheWriteDirectory)
+{
+    writeReal("work/victim.txt", "mine");
+    const char* const refused[] = {
+        "g_resources.writeFileContents('../escaped.txt', 'x')",
+        "g_resources.writeFileContents('/../escaped.txt', 'x')",
+        "g_resources.writeFileContentsToWorkDir('/../escaped.txt', 'x')",
+        "g_resources.writeFileContentsToWorkDir('/sub/../../escaped.txt', 'x')",
+        "g_resources.makeDir('/../escaped.txt')",
+        "g_resources.deleteFile('/../work/victim.txt')",
+        "g_resources.deleteFile('/victim.txt')",
+    };
+    for (const char* call : refused) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(text(call), "false");
+    }
+    EXPECT_FALSE(existsReal("escaped.txt"));
+    EXPECT_EQ(readReal("work/victim.txt"), "mine");
+}
+
+TEST_F(ResourcesApiTest, ArchivesPackAndUnpackInMemory)
+{
+    run("archive = g_resources.createArchive({['a.txt'] = 'A', ['d/b.txt'] = 'B\\0b', [1] = 'one'})\n"
+        "files = g_resources.decompressArchive(archive)");
+    EXPECT_EQ(text("archive:sub(1, 2)"), "PK");
+    EXPECT_EQ(text("files['/a.txt'] .. #files['/d/b.txt'] .. files['/1']"), "A3one");
+
+    // The same archive as a file of the virtual file system.
+    run("assert(g_resources.writeFileContents('/pack.zip', archive))");
+    EXPECT_EQ(text("g_resources.decompressArchive('/pack.zip')['/a.txt']"), "A");
+    EXPECT_NE(errorOf("g_resources.createArchive('x')").find("attempt to cast a 'string' lua value"), std::string::npos);
+}
+
+// Names that would leave the folder an archive is unpacked into are refused
+// both ways, and an archive that holds one gives nothing at all.
+TEST_F(ResourcesApiTest, ArchiveNamesThatClimbOrAreAbsoluteAreRefused)
+{
+    const LogWatch log;
+    EXPECT_EQ(text("g_resources.createArchive({['../evil.txt'] = 'x'})"), "");
+    EXPECT_EQ(text("g_resources.createArchive({['/abs/evil.txt'] = 'x'})"), "");
+    EXPECT_TRUE(log.saw("createArchive: invalid entry name '../evil.txt'"));
+
+    struct Case
+    {
+        const char* name;
+        const char* craftedFrom;
+        const char* craftedTo;
+    };
+    for (const Case& row : {Case{"climbing", "aa/evil.txt", "../evil.txt"}, Case{"absolute", "xevil.txt", "/evil.txt"}}) {
+        SCOPED_TRACE(row.name);
+        // The name is patched in place (same length) where it stands in the
+        // local header and in the central directory.
+        run(std::string("local archive = g_resources.createArchive({['") + row.craftedFrom + "'] = 'x', ['good.txt'] = 'ok'})\n"
+            "crafted = archive:gsub('" + row.craftedFrom + "', '" + row.craftedTo + "')");
+        EXPECT_EQ(text("next(g_resources.decompressArchive(crafted))"), "nil");
+    }
+    EXPECT_TRUE(log.saw("decompressArchive: unsafe entry name"));
+}
+
+TEST_F(ResourcesApiTest, ChecksumsAreCrc32InHex)
+{
+    writeReal("work/abc.txt", "abc");
+    EXPECT_EQ(text("g_resources.fileChecksum('/abc.txt')"), "352441c2");
+    // Remembered for the run, even when the file changes.
+    writeReal("work/abc.txt", "changed");
+    EXPECT_EQ(text("g_resources.fileChecksum('/abc.txt')"), "352441c2");
+    EXPECT_EQ(text("g_resources.fileChecksum('/missing.txt')"), "");
+    EXPECT_EQ(text("g_resources.filesChecksums()['/init.lua'] ~= nil"), "true");
+    EXPECT_EQ(text("g_resources.filesChecksums()['/abc.txt'] ~= '352441c2'"), "true");
+}
+
+TEST_F(ResourcesApiTest, UpdatesWriteDownloadsIntoTheWorkDirectory)
+{
+    g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
+        if (path == "new.lua" || path == "sub/more.lua")
+            return std::make_shared<const std::string>("-- " + std::string(path));
+        if (path == "../escape.lua")
+            return std::make_shared<const std::string>("-- escape");
+        return nullptr;
+    });
+    const LogWatch log;
+    run("g_resources.updateFiles({'/new.lua', 'sub/more.lua', 'absent.lua', 'new.lua', '../escape.lua'})");
+    g_resources.setDownloadLookup({});
+
+    EXPECT_EQ(readReal("work/new.lua"), "-- new.lua");
+    EXPECT_EQ(readReal("work/sub/more.lua"), "-- sub/more.lua");
+    EXPECT_FALSE(existsReal("escape.lua"));
+    EXPECT_TRUE(log.saw("Updating client, 5 files"));
+    EXPECT_TRUE(log.saw("Cannot find file: absent.lua in downloads"));
+    EXPECT_TRUE(log.saw("Cannot write file: ../escape.lua"));
+    // Writes go to the write directory again, and the work directory is searched again.
+    EXPECT_EQ(text("g_resources.getWriteDir() == '" + (m_root / "write").string() + "'"), "true");
+    EXPECT_EQ(text("g_resources.readFileContents('/new.lua')"), "-- new.lua");
+}
+
+}
