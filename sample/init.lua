@@ -1,4 +1,16 @@
--- The entry script of the sample work directory: it says it is running,
--- then stops the application a moment later.
+-- The entry script of the sample work directory: it keeps its settings in
+-- the user's data folder, loads its one module, says it is running, and
+-- stops the application a moment later.
+
+g_resources.setupUserWriteDir("sample/")
+g_configs.loadSettings("/settings.zbml")
+local settings = g_configs.getSettings()
+local runs = (tonumber(settings:getValue("runs")) or 0) + 1
+settings:setValue("runs", tostring(runs))
+
+g_modules.discoverModules()
+g_modules.ensureModuleLoaded("greeter")
+
 g_logger.info("The sample work directory is running.")
+g_logger.info(string.format("Run %d, settings in %s", runs, g_resources.getWriteDir()))
 g_dispatcher.scheduleEvent(function() g_app.exit() end, 100)
