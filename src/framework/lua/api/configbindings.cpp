@@ -4,7 +4,6 @@
 #include "frameworkbindings.h"
 
 #include <framework/lua/luabinder.h>
-#include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luazbmlcasts.h>
 #include <framework/resources/config.h>
 

@@ -4,9 +4,21 @@
 #include "frameworkbindings.h"
 
 #include <framework/lua/luabinder.h>
-#include <framework/lua/luacontainercasts.h>
 #include <framework/resources/module.h>
 #include <framework/resources/modulemanager.h>
+
+#include <vector>
+
+namespace {
+
+// In load order, as an array.
+std::vector<ModulePtr> getModules()
+{
+    const std::deque<ModulePtr> modules = g_modules.getModules();
+    return {modules.begin(), modules.end()};
+}
+
+}
 
 void registerModuleManagerBindings()
 {
@@ -19,7 +31,7 @@ void registerModuleManagerBindings()
     g_lua.bindSingletonFunction(table, "unloadModules", &ModuleManager::unloadModules, &g_modules);
     g_lua.bindSingletonFunction(table, "reloadModules", &ModuleManager::reloadModules, &g_modules);
     g_lua.bindSingletonFunction(table, "getModule", &ModuleManager::getModule, &g_modules);
-    g_lua.bindSingletonFunction(table, "getModules", &ModuleManager::getModules, &g_modules);
+    g_lua.bindSingletonFunction(table, "getModules", &getModules);
     g_lua.bindSingletonFunction(table, "getCurrentModule", &ModuleManager::getCurrentModule, &g_modules);
     g_lua.bindSingletonFunction(table, "enableAutoReload", &ModuleManager::enableAutoReload, &g_modules);
     g_lua.bindSingletonFunction(table, "isAutoReloadEnabled", &ModuleManager::isAutoReloadEnabled, &g_modules);

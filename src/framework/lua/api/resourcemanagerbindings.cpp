@@ -5,8 +5,37 @@
 #include "frameworkbindings.h"
 
 #include <framework/lua/luabinder.h>
-#include <framework/lua/luacontainercasts.h>
 #include <framework/resources/resourcemanager.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+// Lists cross to Lua as arrays, whatever holds them natively.
+template<typename Sequence>
+std::vector<std::string> toArray(Sequence&& names)
+{
+    return {std::make_move_iterator(names.begin()), std::make_move_iterator(names.end())};
+}
+
+std::vector<std::string> getSearchPaths()
+{
+    return toArray(g_resources.getSearchPaths());
+}
+
+std::vector<std::string> listDirectoryFiles(const std::string& directoryPath, bool fullPath, bool raw, bool recursive)
+{
+    return toArray(g_resources.listDirectoryFiles(directoryPath, fullPath, raw, recursive));
+}
+
+// The values of the table, each once; its keys do not count.
+void updateFiles(const std::vector<std::string>& files)
+{
+    g_resources.updateFiles(std::set<std::string>(files.begin(), files.end()));
+}
+
+}
 
 void registerResourceManagerBindings()
 {
@@ -23,9 +52,9 @@ void registerResourceManagerBindings()
     g_lua.bindSingletonFunction(table, "getWorkDir", &ResourceManager::getWorkDir, &g_resources);
     g_lua.bindSingletonFunction(table, "getUserDir", &ResourceManager::getUserDir, &g_resources);
     g_lua.bindSingletonFunction(table, "getWriteDir", &ResourceManager::getWriteDir, &g_resources);
-    g_lua.bindSingletonFunction(table, "getSearchPaths", &ResourceManager::getSearchPaths, &g_resources);
+    g_lua.bindSingletonFunction(table, "getSearchPaths", &getSearchPaths);
     g_lua.bindSingletonFunction(table, "getRealPath", &ResourceManager::getRealPath, &g_resources);
-    g_lua.bindSingletonFunction(table, "listDirectoryFiles", &ResourceManager::listDirectoryFiles, &g_resources);
+    g_lua.bindSingletonFunction(table, "listDirectoryFiles", &listDirectoryFiles);
     g_lua.bindSingletonFunction(table, "getDirectoryFiles", &ResourceManager::getDirectoryFiles, &g_resources);
     g_lua.bindSingletonFunction(table, "readFileContents", &ResourceManager::readFileContents, &g_resources);
     g_lua.bindSingletonFunction(table, "writeFileContents", &ResourceManager::writeFileContents, &g_resources);
@@ -40,7 +69,7 @@ void registerResourceManagerBindings()
     g_lua.bindSingletonFunction(table, "fileChecksum", &ResourceManager::fileChecksum, &g_resources);
     g_lua.bindSingletonFunction(table, "filesChecksums", &ResourceManager::filesChecksums, &g_resources);
     g_lua.bindSingletonFunction(table, "selfChecksum", &ResourceManager::selfChecksum, &g_resources);
-    g_lua.bindSingletonFunction(table, "updateFiles", &ResourceManager::updateFiles, &g_resources);
+    g_lua.bindSingletonFunction(table, "updateFiles", &updateFiles);
     g_lua.bindSingletonFunction(table, "updateExecutable", &ResourceManager::updateExecutable, &g_resources);
     g_lua.bindSingletonFunction(table, "createArchive", &ResourceManager::createArchive, &g_resources);
     g_lua.bindSingletonFunction(table, "decompressArchive", &ResourceManager::decompressArchive, &g_resources);

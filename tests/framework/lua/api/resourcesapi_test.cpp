@@ -126,4 +126,14 @@ TEST_F(ResourcesApiTest, UpdatesWriteDownloadsIntoTheWorkDirectory)
     EXPECT_EQ(text("g_resources.readFileContents('/new.lua')"), "-- new.lua");
 }
 
+TEST_F(ResourcesApiTest, UpdateFilesTakesTheTableValuesAsASet)
+{
+    const LogWatch log;
+    run("g_resources.updateFiles({'a', 'b', 'a'})");
+    EXPECT_TRUE(log.saw("Updating client, 2 files"));
+    run("g_resources.updateFiles({x = 'c'})");
+    EXPECT_TRUE(log.saw("Cannot find file: c in downloads"));
+    EXPECT_NE(errorOf("g_resources.updateFiles(nil)").find("attempt to cast a 'nil' lua value"), std::string::npos);
+}
+
 }
