@@ -136,4 +136,30 @@ TEST_F(ResourcesApiTest, UpdateFilesTakesTheTableValuesAsASet)
     EXPECT_NE(errorOf("g_resources.updateFiles(nil)").find("attempt to cast a 'nil' lua value"), std::string::npos);
 }
 
+// The new executable waits beside the files under a new name until the
+// next start; a bad name or a missing download ends the program.
+TEST_F(ResourcesApiTest, UpdateExecutableStoresTheDownloadUnderANewName)
+{
+    const std::filesystem::path running = g_resources.getExecutablePath();
+    g_resources.setExecutablePath("/opt/zembra/zembra.bin");
+    g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
+        return path == "bin/zembra" ? std::make_shared<const std::string>("new build") : nullptr;
+    });
+    run("g_resources.updateExecutable('/bin/zembra')");
+
+    std::vector<std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(m_root / "work"))
+        if (entry.path().filename().string().starts_with("zembra-"))
+            stored.push_back(entry.path().filename().string());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].ends_with(".bin")) << stored[0];
+    EXPECT_EQ(readReal("work/" + stored[0]), "new build");
+    EXPECT_EQ(g_resources.getWriteDir(), (m_root / "write").string());
+
+    EXPECT_DEATH(run("g_resources.updateExecutable('/a')"), "Invalid executable name");
+    EXPECT_DEATH(run("g_resources.updateExecutable('/bin/other')"), "Cannot find executable: bin/other in downloads");
+    g_resources.setDownloadLookup({});
+    g_resources.setExecutablePath(running);
+}
+
 }
