@@ -1,6 +1,8 @@
-// g_resources: the virtual file system as scripts see it. Every write,
-// removal and folder it makes stays inside the write directory: the file
-// system refuses names that are absolute on the disk or climb with "..".
+// g_resources: the virtual file system as scripts see it. Every file a
+// script writes or removes, and every folder it makes, stays inside the
+// write directory (for the client update, the work directory): the file
+// system takes each name as below that folder and refuses any that climbs
+// with "..".
 
 #include "frameworkbindings.h"
 
