@@ -9,6 +9,7 @@
 #include <framework/lua/luabinder.h>
 #include <framework/resources/resourcemanager.h>
 
+#include <iterator>
 #include <set>
 #include <vector>
 
