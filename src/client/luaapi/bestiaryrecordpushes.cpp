@@ -93,6 +93,16 @@ int luavalue_push(const BestiaryCharmsData& data)
     return 1;
 }
 
+int luavalue_push(const BosstiaryEntry& entry)
+{
+    recordtable::pushRecord(4);
+    setField("raceId", entry.raceId);
+    setField("category", entry.category);
+    setField("kills", entry.kills);
+    setField("isTrackerActived", entry.isTrackerActived);
+    return 1;
+}
+
 int luavalue_push(const BosstiarySlotData& data)
 {
     recordtable::pushRecord(7);

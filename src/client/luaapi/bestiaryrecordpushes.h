@@ -12,12 +12,14 @@
 //       index k + 1) and "location";
 //   BestiaryCharmsData: "points", "resetAllCharmsCost",
 //       "availableCharmSlots", "charms", "finishedMonsters";
+//   BosstiaryEntry: "raceId", "category", "kills", "isTrackerActived";
 //   BosstiarySlots: a slot's data table only when the slot has a boss.
 
 struct BestiaryLootItem;
 struct BestiaryMonsterData;
 struct CharmData;
 struct BestiaryCharmsData;
+struct BosstiaryEntry;
 struct BosstiarySlotData;
 struct UnlockedBoss;
 struct BosstiarySlots;
@@ -26,6 +28,7 @@ int luavalue_push(const BestiaryLootItem& item);
 int luavalue_push(const BestiaryMonsterData& data);
 int luavalue_push(const CharmData& charm);
 int luavalue_push(const BestiaryCharmsData& data);
+int luavalue_push(const BosstiaryEntry& entry);
 int luavalue_push(const BosstiarySlotData& data);
 int luavalue_push(const UnlockedBoss& boss);
 int luavalue_push(const BosstiarySlots& slots);

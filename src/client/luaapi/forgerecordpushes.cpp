@@ -82,3 +82,28 @@ int luavalue_push(const ForgeConfigData& data)
     setField("hasConvergence", data.hasConvergence);
     return 1;
 }
+
+int luavalue_push(const ForgeResultData& result)
+{
+    recordtable::pushRecord(9);
+    setField("actionType", result.actionType);
+    setField("convergence", result.convergence);
+    setField("success", result.success);
+    setField("leftItemId", result.leftItemId);
+    setField("leftTier", result.leftTier);
+    setField("rightItemId", result.rightItemId);
+    setField("rightTier", result.rightTier);
+    setField("bonus", result.bonus);
+    setField("coreCount", result.coreCount);
+    return 1;
+}
+
+int luavalue_push(const ForgeHistoryEntry& entry)
+{
+    recordtable::pushRecord(4);
+    setField("createdAt", entry.createdAt);
+    setField("actionType", entry.actionType);
+    setField("description", entry.description);
+    setField("bonus", entry.bonus);
+    return 1;
+}

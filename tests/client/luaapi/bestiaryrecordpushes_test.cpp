@@ -71,6 +71,12 @@ TEST_F(BestiaryRecordTest, CharmsKeepTheirBooleansAndTheBigResetCost)
                      {"finishedMonsters", "{[1]=35,[2]=36}"}}));
 }
 
+TEST_F(BestiaryRecordTest, BosstiaryEntry)
+{
+    const BosstiaryEntry entry{.raceId = 0xfffffffeu, .category = 2, .kills = 4000000000u, .isTrackerActived = 1};
+    EXPECT_EQ(shown(entry), table({{"raceId", "4294967294"}, {"category", "2"}, {"kills", "4000000000"}, {"isTrackerActived", "1"}}));
+}
+
 TEST_F(BestiaryRecordTest, BosstiarySlotsWithoutABossHaveNoDataKey)
 {
     const BosstiarySlotData boss{.bossRace = 1, .killCount = 25, .lootBonus = 150, .killBonus = 2, .bossRaceRepeat = 0,

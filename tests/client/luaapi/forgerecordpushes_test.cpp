@@ -63,4 +63,21 @@ TEST_F(ForgeRecordTest, OpenForge)
                                   {"dustLevel", "100"}}));
 }
 
+TEST_F(ForgeRecordTest, ResultAndHistory)
+{
+    const ForgeResultData result{.actionType = 0, .convergence = true, .success = false, .leftItemId = 3300, .leftTier = 1,
+                                 .rightItemId = 3301, .rightTier = 2, .bonus = 2, .coreCount = 1};
+    EXPECT_EQ(shown(result), table({{"actionType", "0"},
+                                    {"convergence", "true"},
+                                    {"success", "false"},
+                                    {"leftItemId", "3300"},
+                                    {"leftTier", "1"},
+                                    {"rightItemId", "3301"},
+                                    {"rightTier", "2"},
+                                    {"bonus", "2"},
+                                    {"coreCount", "1"}}));
+    const ForgeHistoryEntry entry{.createdAt = -2, .actionType = 1, .description = "fused", .bonus = 0};
+    EXPECT_EQ(shown(entry), table({{"createdAt", "-2"}, {"actionType", "1"}, {"description", quoted("fused")}, {"bonus", "0"}}));
+}
+
 } // namespace
