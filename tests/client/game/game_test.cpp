@@ -14,8 +14,10 @@ Zmb::GameFeature feature(int number)
 TEST(GameFeatures, AllOffAtStart)
 {
     const Game game;
-    for (int number = 0; number < Zmb::LastGameFeature; ++number)
+    for (int number = 0; number < Zmb::LastGameFeature; ++number) {
         EXPECT_FALSE(game.getFeature(feature(number))) << number;
+        EXPECT_FALSE(g_game.getFeature(feature(number))) << number;
+    }
 }
 
 TEST(GameFeatures, EachFeatureIsItsOwnBit)
