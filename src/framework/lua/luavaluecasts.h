@@ -146,3 +146,5 @@ bool luavalue_cast(int index, std::function<void(Args...)>& callback)
         callback = LuaCallback<std::decay_t<Args>...>(reference);
     return true;
 }
+
+#include "luacontainercasts.h"
