@@ -6,6 +6,7 @@
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luazbmlcasts.h>
 #include <framework/resources/config.h>
+#include <framework/resources/zbmlnode.h>
 
 void registerConfigBindings()
 {
