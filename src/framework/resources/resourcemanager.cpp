@@ -518,7 +518,7 @@ void ResourceManager::updateFiles(const std::set<std::string>& files)
         if (!writeFileBuffer(path, reinterpret_cast<const uint8_t*>(download->data()), download->size(), true))
             g_logger.error("Cannot write file: {}", path);
     }
-    setWriteDir(previousWriteDir);
+    restoreWriteDir(previousWriteDir);
     addSearchPath(m_workDir, true);
 }
 
@@ -558,7 +558,21 @@ void ResourceManager::updateExecutable(std::string fileName)
         PHYSFS_delete(newName.c_str());
         g_logger.error("Unable to write file '{}': {}", newName, reason);
     }
-    setWriteDir(previousWriteDir);
+    restoreWriteDir(previousWriteDir);
+}
+
+void ResourceManager::restoreWriteDir(const std::string& previousWriteDir)
+{
+    if (!previousWriteDir.empty()) {
+        setWriteDir(previousWriteDir);
+        return;
+    }
+    // There was none: scripts must not keep writing over the work directory.
+    PHYSFS_setWriteDir(nullptr);
+    removeSearchPath(m_writeDir);
+    m_writeDir.clear();
+    g_platform.setWriteRoot({});
+    g_logger.setWriteDirectory({});
 }
 
 std::string ResourceManager::createArchive(const std::map<std::string, std::string>& files)

@@ -133,6 +133,8 @@ private:
     static Mount mount(const std::string& path, bool pushFront);
     void restorePhysfsWriteDir() const;
     std::shared_ptr<const std::string> findDownloadedUpdate(const std::string& path) const;
+    // Back to the write directory the update found, or to none.
+    void restoreWriteDir(const std::string& previousWriteDir);
     std::shared_ptr<const std::string> findDownload(const std::string& path) const;
     std::string compactName() const;
     void collectDirectoryFiles(const std::filesystem::path& directory, const std::string& shownDirectory, bool filenameOnly,

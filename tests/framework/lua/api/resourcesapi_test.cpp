@@ -162,4 +162,22 @@ TEST_F(ResourcesApiTest, UpdateExecutableStoresTheDownloadUnderANewName)
     g_resources.setExecutablePath(running);
 }
 
+// An update run before any write directory was set leaves none behind: the
+// work directory must not stay open to every later write.
+TEST_F(ResourcesApiTest, UpdateWithoutAWriteDirectoryLeavesNone)
+{
+    g_resources.terminate();
+    g_resources.init(nullptr);
+    ASSERT_TRUE(g_resources.discoverWorkDir("init.lua", {(m_root / "work").string() + "/"}));
+    g_resources.setDownloadLookup([](std::string_view) { return std::make_shared<const std::string>("-- new"); });
+    run("g_resources.updateFiles({'new.lua'})");
+    g_resources.setDownloadLookup({});
+
+    EXPECT_EQ(readReal("work/new.lua"), "-- new");
+    EXPECT_EQ(text("g_resources.getWriteDir()"), "");
+    EXPECT_EQ(text("g_resources.writeFileContents('/later.lua', 'x')"), "false");
+    EXPECT_FALSE(existsReal("work/later.lua"));
+    EXPECT_EQ(text("g_resources.readFileContents('/init.lua')"), "-- entry");
+}
+
 }
