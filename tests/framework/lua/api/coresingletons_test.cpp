@@ -7,6 +7,7 @@
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/platform/platform.h>
+#include <support/temporarydirectory.h>
 
 #include <mutex>
 #include <string>
@@ -120,6 +121,24 @@ TEST_F(CoreSingletonsTest, PlatformStartsProgramsFromAnArgumentVectorOnly)
     EXPECT_EQ(text("g_platform.spawnProcess('/bin/sh -c true', {})"), "false");
     EXPECT_NE(errorOf("g_platform.spawnProcess('/bin/true', 'not a list')").find("attempt to cast a 'string' lua value to"), std::string::npos);
     EXPECT_EQ(text("g_platform.getProcessId() > 0"), "true");
+}
+
+TEST_F(CoreSingletonsTest, PlatformCopiesAndRemovesFilesOnlyInsideTheWriteDirectory)
+{
+    const TemporaryDirectory scratch;
+    const std::string outside = scratch.writeFile("outside.txt", "kept").string();
+    const std::string inside = scratch.writeFile("write/inside.txt", "gone").string();
+    g_platform.setWriteRoot((scratch / "write").string());
+    g_lua.pushString(outside);
+    g_lua.setGlobal("outside");
+    g_lua.pushString(inside);
+    g_lua.setGlobal("inside");
+    EXPECT_EQ(text("g_platform.removeFile(outside)"), "false");
+    EXPECT_EQ(text("g_platform.copyFile(inside, outside)"), "false");
+    EXPECT_EQ(text("g_platform.fileExists(outside)"), "true");
+    EXPECT_EQ(text("g_platform.removeFile(inside)"), "true");
+    EXPECT_EQ(text("g_platform.fileExists(inside)"), "false");
+    g_platform.setWriteRoot({});
 }
 
 TEST_F(CoreSingletonsTest, ApplicationKeepsWhatScriptsSet)
