@@ -22,8 +22,8 @@ std::vector<std::vector<std::string>> regexMatch(const std::string& text, const 
     std::vector<std::vector<std::string>> matches;
     if (text.empty() || pattern.empty())
         return matches;
-    if (text.size() > kMaxTextSize) {
-        g_logger.warning("regexMatch: a text of {} bytes is longer than {}; it is not searched", text.size(), kMaxTextSize);
+    if (text.size() > kRegexMaxTextSize) {
+        g_logger.warning("regexMatch: a text of {} bytes is longer than {}; it is not searched", text.size(), kRegexMaxTextSize);
         return matches;
     }
 
@@ -36,7 +36,7 @@ std::vector<std::vector<std::string>> regexMatch(const std::string& text, const 
         // Each search starts on the rest of the text as a new text: no
         // match_prev_avail, so the rest's start counts as the text's start.
         auto rest = text.cbegin();
-        while (matches.size() < kMaxMatches && boost::regex_search(rest, text.cend(), match, expression, flags)) {
+        while (matches.size() < kRegexMatchLimit && boost::regex_search(rest, text.cend(), match, expression, flags)) {
             matches.push_back(matchWithGroups(match));
             rest = match[0].second;
         }
