@@ -4,6 +4,7 @@
 // that reads another during construction must come after it.
 
 #include <client/client.h>
+#include <client/game/game.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
@@ -40,6 +41,7 @@ Stats g_stats;
 Platform g_platform;
 
 Client g_client;
+Game g_game;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 ConfigManager g_configs;
 EventDispatcher g_dispatcher;

@@ -4,6 +4,16 @@
 #include <optional>
 #include <vector>
 
+// One boss of the bosstiary list.
+// NOTE: "isTrackerActived" is the key the bosstiary scripts read; keep it.
+struct BosstiaryEntry
+{
+    uint32_t raceId = 0;
+    uint8_t category = 0;
+    uint32_t kills = 0;
+    uint8_t isTrackerActived = 0;
+};
+
 // The boss in one bosstiary slot.
 struct BosstiarySlotData
 {

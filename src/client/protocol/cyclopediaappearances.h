@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The palette indexes of the character's outfit and of its mount.
 struct CyclopediaAppearanceColors
@@ -35,4 +36,11 @@ struct AppearanceEntry
     std::string name;
     uint8_t type = 0;
     uint32_t isCurrent = 0;
+};
+
+// The owned mounts and familiars, which scripts receive as two arguments.
+struct CyclopediaAppearanceLists
+{
+    std::vector<AppearanceEntry> mounts;
+    std::vector<AppearanceEntry> familiars;
 };

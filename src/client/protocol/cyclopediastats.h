@@ -52,6 +52,15 @@ struct CyclopediaCharacterCombatStats
     uint8_t haveBlessings = 0;
 };
 
+// One pair of the combat page's last list. The protocol stores its values
+// the other way round from the server's order; scripts receive them in the
+// server's order, {storedSecond, storedFirst}.
+struct CyclopediaCombatPair
+{
+    uint16_t storedFirst = 0;
+    uint16_t storedSecond = 0;
+};
+
 struct CyclopediaCharacterOffenceStats
 {
     double critChance = 0.0;

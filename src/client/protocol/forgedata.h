@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct ForgeItemInfo
@@ -65,4 +66,28 @@ struct ForgeConfigData
     uint8_t fusionChanceImproved = 0;
     uint8_t fusionReduceTierLoss = 0;
     bool hasConvergence = false;
+};
+
+// The outcome of a fusion or a transfer; the bonus kind decides what the
+// other fields mean.
+struct ForgeResultData
+{
+    uint8_t actionType = 0;
+    bool convergence = false;
+    bool success = false;
+    uint16_t leftItemId = 0;
+    uint8_t leftTier = 0;
+    uint16_t rightItemId = 0;
+    uint8_t rightTier = 0;
+    uint8_t bonus = 0;
+    uint8_t coreCount = 0;
+};
+
+// One line of the forge history.
+struct ForgeHistoryEntry
+{
+    int32_t createdAt = 0;
+    uint8_t actionType = 0;
+    std::string description;
+    uint8_t bonus = 0;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+// Records of the asset definitions as Lua tables:
+//   MarketData: "category", "name", "requiredLevel", "restrictVocation",
+//               "showAs", "tradeAs";
+//   RaceType:   "raceId", "name", "outfit" (an outfit table), "boss".
+
+struct MarketData;
+struct RaceType;
+
+int luavalue_push(const MarketData& data);
+int luavalue_push(const RaceType& race);

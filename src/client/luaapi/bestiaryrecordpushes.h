@@ -1,0 +1,34 @@
+#pragma once
+
+// Bestiary and bosstiary records as Lua tables. The keys keep the spellings
+// the scripts read: "ocorrence", "diffculty", "asignedStatus" and the
+// capitalised "AnimusMasteryPoints" and "AnimusMasteryBonus".
+//   BestiaryMonsterData: "id", "class", "currentLevel",
+//       "AnimusMasteryPoints", "AnimusMasteryBonus", "killCounter",
+//       "thirdDifficulty", "secondUnlock", "lastProgressKillCount",
+//       "difficulty", "ocorrence", "loot"; from level 2 on also "charmValue",
+//       "attackMode", "maxHealth", "experience", "speed", "armor",
+//       "mitigation"; from level 3 on "combat" (the value of element k at
+//       index k + 1) and "location";
+//   BestiaryCharmsData: "points", "resetAllCharmsCost",
+//       "availableCharmSlots", "charms", "finishedMonsters";
+//   BosstiaryEntry: "raceId", "category", "kills", "isTrackerActived";
+//   BosstiarySlots: a slot's data table only when the slot has a boss.
+
+struct BestiaryLootItem;
+struct BestiaryMonsterData;
+struct CharmData;
+struct BestiaryCharmsData;
+struct BosstiaryEntry;
+struct BosstiarySlotData;
+struct UnlockedBoss;
+struct BosstiarySlots;
+
+int luavalue_push(const BestiaryLootItem& item);
+int luavalue_push(const BestiaryMonsterData& data);
+int luavalue_push(const CharmData& charm);
+int luavalue_push(const BestiaryCharmsData& data);
+int luavalue_push(const BosstiaryEntry& entry);
+int luavalue_push(const BosstiarySlotData& data);
+int luavalue_push(const UnlockedBoss& boss);
+int luavalue_push(const BosstiarySlots& slots);

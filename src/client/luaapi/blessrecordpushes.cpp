@@ -1,0 +1,42 @@
+#include <client/luaapi/blessrecordpushes.h>
+
+#include <client/luaapi/recordtable.h>
+#include <client/protocol/blessdata.h>
+
+using recordtable::setField;
+
+int luavalue_push(const BlessingEntry& entry)
+{
+    recordtable::pushRecord(3);
+    setField("blessBitwise", entry.blessBitwise);
+    setField("playerBlessCount", entry.playerBlessCount);
+    setField("store", entry.store);
+    return 1;
+}
+
+int luavalue_push(const BlessLogEntry& entry)
+{
+    recordtable::pushRecord(3);
+    setField("timestamp", entry.timestamp);
+    setField("colorMessage", entry.colorMessage);
+    setField("historyMessage", entry.historyMessage);
+    return 1;
+}
+
+int luavalue_push(const BlessDialogData& data)
+{
+    recordtable::pushRecord(11);
+    setField("totalBless", data.totalBless);
+    setField("blesses", data.blesses);
+    setField("premium", data.premium);
+    setField("promotion", data.promotion);
+    setField("pvpMinXpLoss", data.pvpMinXpLoss);
+    setField("pvpMaxXpLoss", data.pvpMaxXpLoss);
+    setField("pveExpLoss", data.pveExpLoss);
+    setField("equipPvpLoss", data.equipPvpLoss);
+    setField("equipPveLoss", data.equipPveLoss);
+    setField("skull", data.skull);
+    setField("aol", data.aol);
+    setField("logs", data.logs);
+    return 1;
+}

@@ -1,0 +1,61 @@
+#include <client/luaapi/inspectionrecordpushes.h>
+
+#include <client/luaapi/outfitlightcasts.h>
+#include <client/luaapi/recordtable.h>
+#include <client/protocol/inspectiondata.h>
+#include <client/things/item.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+using recordtable::setField;
+
+namespace {
+
+void setDescriptions(std::string_view key, const InspectionDescriptions& descriptions)
+{
+    recordtable::pushArray(descriptions, [](const std::pair<std::string, std::string>& description) {
+        recordtable::pushRecord(2);
+        setField("key", description.first);
+        setField("value", description.second);
+    });
+    g_lua.setField(key);
+}
+
+}
+
+int luavalue_push(const InspectionItem& item)
+{
+    recordtable::pushRecord(5);
+    setField("slot", item.slot);
+    setField("name", item.name);
+    setField("item", item.item);
+    setField("imbuements", item.imbuements);
+    setDescriptions("descriptions", item.descriptions);
+    return 1;
+}
+
+int luavalue_push(const CharacterInspection& inspection)
+{
+    recordtable::pushRecord(7);
+    setField("inspectionType", inspection.inspectionType);
+    setField("creatureId", static_cast<int32_t>(inspection.creatureId));
+    setField("inventoryItems", inspection.inventoryItems);
+    setField("playerName", inspection.playerName);
+    setField("outfit", inspection.outfit);
+    setDescriptions("playerDescriptions", inspection.playerDescriptions);
+    return 1;
+}
+
+int luavalue_push(const ItemDetail& detail)
+{
+    recordtable::pushRecord(5);
+    setField("inspectionType", detail.inspectionType);
+    setField("creatureId", static_cast<int32_t>(detail.creatureId));
+    setField("name", detail.name);
+    setField("item", detail.item);
+    setField("imbuements", detail.imbuements);
+    setDescriptions("descriptions", detail.descriptions);
+    return 1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Every game record's Lua form, for the code that hands records to scripts.
+// Each record is a new table with the keys listed in its header; a feature-
+// or level-gated key that does not apply is left out (nil), sequences are
+// arrays from 1 and empty ones empty tables, never nil.
+
+#include <client/luaapi/assetrecordpushes.h>
+#include <client/luaapi/bestiaryrecordpushes.h>
+#include <client/luaapi/blessrecordpushes.h>
+#include <client/luaapi/cyclopediaappearancepushes.h>
+#include <client/luaapi/cyclopediastatspushes.h>
+#include <client/luaapi/cyclopediasummarypushes.h>
+#include <client/luaapi/dailyrewardrecordpushes.h>
+#include <client/luaapi/forgerecordpushes.h>
+#include <client/luaapi/imbuementrecordpushes.h>
+#include <client/luaapi/inspectionrecordpushes.h>
+#include <client/luaapi/outfitlightcasts.h>
+#include <client/luaapi/outfitwindowpushes.h>
+#include <client/luaapi/sessionrecordpushes.h>
+#include <client/luaapi/storerecordpushes.h>

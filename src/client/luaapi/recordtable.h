@@ -1,0 +1,53 @@
+#pragma once
+
+// The building blocks of the record conversions. setField works on the table
+// on top of the Lua stack; each push* function adds one table.
+
+#include <framework/lua/luainterface.h>
+
+#include <iterator>
+#include <string_view>
+
+namespace recordtable {
+
+// Pushes a new table with room for `keys` named fields.
+inline void pushRecord(int keys)
+{
+    luabinder::detail::newTable(0, keys);
+}
+
+// table[key] = the Lua form of value.
+template<typename T>
+void setField(std::string_view key, const T& value)
+{
+    luavalue_push(value);
+    g_lua.setField(key);
+}
+
+// Pushes an array of the elements of `sequence` from 1, each pushed by
+// `pushElement`, which pushes exactly one value (nil leaves a hole).
+template<typename Sequence, typename PushElement>
+void pushArray(const Sequence& sequence, PushElement pushElement)
+{
+    luabinder::detail::newTable(static_cast<int>(std::size(sequence)), 0);
+    int index = 0;
+    for (const auto& element : sequence) {
+        pushElement(element);
+        g_lua.rawSeti(++index);
+    }
+}
+
+// Pushes the "map array" of an ordered map with small integer keys: the
+// entry of key k at index k + 1; keys the map lacks are holes. `pushEntry`
+// takes the key and the value and pushes exactly one value.
+template<typename Map, typename PushEntry>
+void pushMapArray(const Map& map, PushEntry pushEntry)
+{
+    luabinder::detail::newTable(static_cast<int>(map.size()), 0);
+    for (const auto& [key, value] : map) {
+        pushEntry(key, value);
+        g_lua.rawSeti(static_cast<int>(key) + 1);
+    }
+}
+
+}
