@@ -8,10 +8,7 @@
 #include "textcast.h"
 
 #include <framework/lua/luabinder.h>
-#if __has_include(<framework/lua/luageometrycasts.h>)
 #include <framework/lua/luageometrycasts.h>
-#define ZB_TEMP_GEOMETRY 1
-#endif
 
 #include <cctype>
 
@@ -43,7 +40,6 @@ std::string toText(const T& value)
 
 void registerGlobalBindings()
 {
-#ifdef ZB_TEMP_GEOMETRY
     g_lua.bindGlobalFunction("torect", [](std::string_view text) { return stdext::castOrDefault(text, Rect()); });
     g_lua.bindGlobalFunction("topoint", [](std::string_view text) { return stdext::castOrDefault(text, Point()); });
     g_lua.bindGlobalFunction("tocolor", [](std::string_view text) { return stdext::castOrDefault(text, Color::white); });
@@ -52,7 +48,6 @@ void registerGlobalBindings()
     g_lua.bindGlobalFunction("pointtostring", [](const Point& point) { return toText(point); });
     g_lua.bindGlobalFunction("colortostring", [](const Color& color) { return toText(color); });
     g_lua.bindGlobalFunction("sizetostring", [](const Size& size) { return toText(size); });
-#endif
     g_lua.bindGlobalFunction("iptostring", &ipv4::iptostring);
     g_lua.bindGlobalFunction("stringtoip", &ipv4::stringtoip);
     g_lua.bindGlobalFunction("listSubnetAddresses", &ipv4::listSubnetAddresses);
