@@ -99,6 +99,15 @@ TEST_F(GlobalBindingsTest, ValuesWriteTheirTextForms)
     }
 }
 
+TEST_F(GlobalBindingsTest, ValuesOfTheWrongKindRaiseTheCastError)
+{
+    for (const char* call : {"recttostring(true)", "pointtostring(function() end)", "colortostring(false)", "sizetostring(true)",
+                             "iptostring('abc')", "iptostring({})", "listSubnetAddresses(1, {})"}) {
+        SCOPED_TRACE(call);
+        EXPECT_NE(errorOf(call).find("attempt to cast a '"), std::string::npos);
+    }
+}
+
 TEST_F(GlobalBindingsTest, IPv4NumbersHoldTheFirstOctetInTheLowestByte)
 {
     // 127 in the lowest byte, 1 in the highest.
