@@ -115,6 +115,25 @@ void GraphicalApplication::runPeriodicCleanups()
     }
 }
 
+void GraphicalApplication::doScreenshot(std::string file)
+{
+    if (file.empty())
+        file = "screenshot.png";
+    // The pixels are read where the GPU is owned.
+    g_mainThreadDispatcher.addEvent([file = std::move(file)] {
+        // FIXME: read the viewport's pixels and write them as PNG on the
+        // thread pool, once the window and the graphics context exist.
+        g_logger.error("Can't do screenshot: {} needs a window, and the application runs without one", file);
+    });
+}
+
+void GraphicalApplication::doMapScreenshot(std::string file)
+{
+    // FIXME: handed to the client's draw events, once they exist; without
+    // them nothing happens.
+    (void)file;
+}
+
 void GraphicalApplication::close()
 {
     m_onInputEvent = true;

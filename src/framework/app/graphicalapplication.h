@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application.h"
+#include "framecounter.h"
 
 #include <chrono>
 
@@ -47,6 +48,11 @@ public:
     void setDrawTexts(bool on) { m_drawTexts = on; }
     bool isDrawingTexts() const { return m_drawTexts; }
     bool isLoadingAsyncTexture() const { return m_loadingAsyncTexture; }
+    // FIXME: forced on while the client draws from sprite sheets, and told to
+    // the client's draw events, once they exist.
+    void setLoadingAsyncTexture(bool on) { m_loadingAsyncTexture = on; }
+    // Nothing this program ships is encrypted.
+    bool isEncrypted() const { return false; }
 
     void setCreatureInformationScale(float scale) { m_creatureInformationScale = scale; }
     float getCreatureInformationScale() const { return m_creatureInformationScale; }
@@ -54,6 +60,28 @@ public:
     float getAnimatedTextScale() const { return m_animatedTextScale; }
     void setStaticTextScale(float scale) { m_staticTextScale = scale; }
     float getStaticTextScale() const { return m_staticTextScale; }
+
+    // The scale between window pixels and interface coordinates.
+    // FIXME: the window holds it, and a change lays the interface out again,
+    // once the window exists.
+    void setHUDScale(float scale) { m_displayDensity = scale; }
+    bool isScaled() const { return m_displayDensity != 1.0f; }
+
+    // The frame rates of the main loop (graphics) and of the logic task
+    // (processing); the limits are the main loop's.
+    uint16_t getFps() const { return m_graphicsFrameCounter.getFps(); }
+    uint16_t getProcessingFps() const { return m_processingFrameCounter.getFps(); }
+    uint16_t getMaxFps() const { return m_graphicsFrameCounter.getMaxFps(); }
+    void setMaxFps(uint16_t maxFps) { m_graphicsFrameCounter.setMaxFps(maxFps); }
+    uint16_t getTargetFps() const { return m_graphicsFrameCounter.getTargetFps(); }
+    void setTargetFps(uint16_t targetFps) { m_graphicsFrameCounter.setTargetFps(targetFps); }
+    void resetTargetFps() { m_graphicsFrameCounter.resetTargetFps(); }
+
+    // A picture of the whole window, written later; an empty name is
+    // "screenshot.png".
+    void doScreenshot(std::string file);
+    // A picture of the map alone, taken by the client.
+    void doMapScreenshot(std::string file);
 
 private:
     void runLogicTask();
@@ -68,6 +96,9 @@ private:
     float m_creatureInformationScale = 1.0f;
     float m_animatedTextScale = 1.0f;
     float m_staticTextScale = 1.0f;
+    float m_displayDensity = 1.0f;
+    FrameCounter m_processingFrameCounter;
+    FrameCounter m_graphicsFrameCounter;
 };
 
 extern GraphicalApplication g_app;

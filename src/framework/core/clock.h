@@ -19,6 +19,9 @@ public:
     ticks_t micros() const { return m_currentMicros.load(std::memory_order_relaxed); }
     ticks_t millis() const { return m_currentMillis.load(std::memory_order_relaxed); }
     float seconds() const { return m_currentSeconds.load(std::memory_order_relaxed); }
+    // The steady clock at the moment of the call, on the same time base.
+    ticks_t realMillis() const;
+    ticks_t realMicros() const;
 
 private:
     std::atomic<ticks_t> m_currentMicros{0};

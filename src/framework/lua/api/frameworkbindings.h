@@ -3,7 +3,10 @@
 // The registration of one bound class or singleton each, called in order by
 // registerFrameworkLuaApi.
 
+void registerGlobalBindings();
+void registerPlatformBindings();
 void registerApplicationBindings();
+void registerClockBindings();
 void registerConfigManagerBindings();
 void registerLoggerBindings();
 void registerModuleManagerBindings();
@@ -14,3 +17,4 @@ void registerConfigBindings();
 void registerModuleBindings();
 void registerEventBindings();
 void registerScheduledEventBindings();
+void registerGraphicalApplicationBindings();

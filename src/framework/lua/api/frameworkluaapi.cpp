@@ -7,10 +7,12 @@
 // its names here as it lands, at its place in the list.
 void registerFrameworkLuaApi()
 {
-    // The global value functions (torect ... regexMatch); then g_platform,
-    // the first block of g_app.
+    registerGlobalBindings();
+    registerPlatformBindings();
+    // The first block of g_app.
     registerApplicationBindings();
-    // g_crypt, g_clock.
+    // g_crypt.
+    registerClockBindings();
     registerConfigManagerBindings();
     registerLoggerBindings();
     // g_http.
@@ -23,8 +25,9 @@ void registerFrameworkLuaApi()
     registerModuleBindings();
     registerEventBindings();
     registerScheduledEventBindings();
-    // The second block of g_app; g_window, g_mouse, g_graphics, g_atlas,
-    // g_textures, g_ui, g_html, g_fonts, g_particles, g_shaders; the widget,
-    // layout, shader, particle and network classes; g_sounds and the sound
-    // classes.
+    // The second block of g_app.
+    registerGraphicalApplicationBindings();
+    // g_window, g_mouse, g_graphics, g_atlas, g_textures, g_ui, g_html,
+    // g_fonts, g_particles, g_shaders; the widget, layout, shader, particle
+    // and network classes; g_sounds and the sound classes.
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+// Every match of an ECMAScript regular expression in a text, each as the
+// whole match followed by its capture groups (a group that took no part
+// gives the empty text).
+//
+// The search goes on after each match in the rest of the text as if that
+// were a new text: "^" matches where the rest begins, a look-behind sees
+// nothing before it, and an empty match repeats on the same place until the
+// limit of kRegexMatchLimit entries. An invalid pattern, or a search that
+// grows too costly, ends the work quietly with the matches found so far.
+//
+// Neither the text nor the pattern can take the program down: the matcher
+// keeps its backtracking state on the heap, not on the stack, within a
+// bound (a repeated group over some ten thousand characters reaches it), and
+// gives up on a search whose cost runs away (catastrophic backtracking);
+// texts longer than kRegexMaxTextSize are not searched.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr size_t kRegexMatchLimit = 10000;
+constexpr size_t kRegexMaxTextSize = 1 << 20;
+
+std::vector<std::vector<std::string>> regexMatch(const std::string& text, const std::string& pattern);
