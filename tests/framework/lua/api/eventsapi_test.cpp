@@ -1,22 +1,20 @@
-#include "../luatestfixture.h"
+#include "luaapitest.h"
 
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
-#include <framework/lua/api/frameworkluaapi.h>
 
 #include <mutex>
 
 namespace {
 
-class EventsApiTest : public LuaTest
+class EventsApiTest : public LuaApiTest
 {
 protected:
     void SetUp() override
     {
         static std::once_flag dispatcherReady;
         std::call_once(dispatcherReady, [] { g_dispatcher.init(); });
-        LuaTest::SetUp();
-        registerFrameworkLuaApi();
+        LuaApiTest::SetUp();
     }
 
     void TearDown() override
@@ -24,13 +22,7 @@ protected:
         // No event of the test stays behind for the next one.
         run("for _, event in ipairs(events or {}) do event:cancel() end");
         g_dispatcher.poll();
-        LuaTest::TearDown();
-    }
-
-    static std::string text(const std::string& expression)
-    {
-        run("return tostring(" + expression + ")", 1);
-        return g_lua.popString();
+        LuaApiTest::TearDown();
     }
 };
 
@@ -42,6 +34,7 @@ TEST_F(EventsApiTest, TicksFollowTheClockPastThirtyTwoBits)
     run("event = g_dispatcher.scheduleEvent(function() end, 250)\n"
         "events = {event}");
     EXPECT_EQ(text("event:ticks()"), "3000000250");
+    EXPECT_EQ(text("event:ticks() - g_clock.millis()"), "250");
     EXPECT_EQ(text("event:remainingTicks()"), "250");
     g_clock.setCurrentMicros(1000 * 1000);
 }

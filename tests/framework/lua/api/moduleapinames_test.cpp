@@ -2,9 +2,7 @@
 // and statistics tables and in the classes they hand out: exactly these, no
 // more, spelt as scripts have always called them.
 
-#include "../luatestfixture.h"
-
-#include <framework/lua/api/frameworkluaapi.h>
+#include "luaapitest.h"
 
 #include <algorithm>
 #include <sstream>
@@ -45,15 +43,9 @@ const BoundTable kTables[] = {
     {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}},
 };
 
-class ModuleApiNamesTest : public LuaTest
+class ModuleApiNamesTest : public LuaApiTest
 {
 protected:
-    void SetUp() override
-    {
-        LuaTest::SetUp();
-        registerFrameworkLuaApi();
-    }
-
     // The sorted names of the functions a table holds itself (not those of
     // a base class), one blank between.
     static std::string functionsOf(const std::string& table)

@@ -1,22 +1,19 @@
-#include "../luatestfixture.h"
+#include "luaapitest.h"
 
-#include <framework/core/clock.h>
 #include <framework/core/stats.h>
 #include <framework/core/time.h>
-#include <framework/lua/api/frameworkluaapi.h>
 
 #include <cstdint>
 
 namespace {
 
 // g_stats from Lua, on a clock of the test's own.
-class StatsApiTest : public LuaTest
+class StatsApiTest : public LuaApiTest
 {
 protected:
     void SetUp() override
     {
-        LuaTest::SetUp();
-        registerFrameworkLuaApi();
+        LuaApiTest::SetUp();
         s_now = 0;
         g_stats.setTimeSource([] { return s_now; });
         g_stats.clearAll();
@@ -30,18 +27,12 @@ protected:
         g_stats.resume();
         g_stats.clearAll();
         g_stats.setTimeSource(&stdext::micros);
-        LuaTest::TearDown();
+        LuaApiTest::TearDown();
     }
 
     static void addZone(const char* name, int64_t micros)
     {
         g_stats.addZone(StatsCategory::ServerMessages, StatsZoneRecord{micros, name, "extra"});
-    }
-
-    static std::string text(const std::string& expression)
-    {
-        run("return tostring(" + expression + ")", 1);
-        return g_lua.popString();
     }
 
     static inline int64_t s_now = 0;
