@@ -13,4 +13,7 @@ g_modules.ensureModuleLoaded("greeter")
 
 g_logger.info("The sample work directory is running.")
 g_logger.info(string.format("Run %d, settings in %s", runs, g_resources.getWriteDir()))
-g_dispatcher.scheduleEvent(function() g_app.exit() end, 100)
+-- Native code holds a script function only weakly: the script keeps its own
+-- reference until the event has run.
+sample = { stop = function() g_app.exit() end }
+g_dispatcher.scheduleEvent(sample.stop, 100)
