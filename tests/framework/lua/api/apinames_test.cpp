@@ -1,0 +1,145 @@
+// The names that scripts see in the framework's tables and classes, against
+// the published API: exactly these, no more, spelt as scripts have always
+// called them.
+
+#include "luaapitest.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BoundTable
+{
+    const char* name;
+    // In the order of registration.
+    std::vector<std::string> functions;
+    bool isClass = false;
+};
+
+const BoundTable kTables[] = {
+    {"g_platform",
+     {"spawnProcess", "getProcessId", "isProcessRunning", "copyFile", "fileExists", "removeFile", "killProcess", "getTempPath",
+      "openUrl", "getCPUName", "getTotalSystemMemory", "getMemoryUsage", "getOSName", "getFileModificationTime", "getDevice",
+      "getDeviceShortName", "getOsShortName", "isDesktop", "isMobile", "isBrowser", "isConsole", "openDir"}},
+    {"g_app",
+     {// Application
+      "setName", "setCompactName", "setOrganizationName", "isRunning", "isStopping", "getName", "getCompactName", "getVersion",
+      "getBuildCompiler", "getBuildDate", "getBuildRevision", "getBuildCommit", "getBuildType", "getBuildArch", "getOs",
+      "getStartupOptions", "exit", "restart",
+      // GraphicalApplication
+      "isOnInputEvent", "optimize", "forceEffectOptimization", "setDrawEffectOnTop", "getFps", "getGraphicsFps", "getProcessingFps",
+      "getMaxFps", "setMaxFps", "getTargetFps", "setTargetFps", "resetTargetFps", "isDrawingTexts", "setDrawTexts",
+      "setLoadingAsyncTexture", "isEncrypted", "isScaled", "setHUDScale", "setCreatureInformationScale", "setAnimatedTextScale",
+      "setStaticTextScale", "doScreenshot", "doMapScreenshot"}},
+    {"g_clock", {"micros", "millis", "seconds", "realMillis", "realMicros"}},
+    {"g_logger",
+     {"log", "fireOldMessages", "setLogFile", "setOnLog", "debug", "info", "warning", "error", "fatal", "setLevel", "getLevel"}},
+    {"g_configs", {"getSettings", "get", "loadSettings", "load", "unload", "setRenderBackend", "getRenderBackend", "create", "saveSettings"}},
+    {"g_modules",
+     {"discoverModules", "autoLoadModules", "discoverModule", "ensureModuleLoaded", "unloadModules", "reloadModules", "getModule",
+      "getModules", "getCurrentModule", "enableAutoReload", "isAutoReloadEnabled"}},
+    {"g_dispatcher",
+     {"addEvent", "addEventEx", "scheduleEvent", "scheduleEventEx", "cycleEvent", "cycleEventEx", "deferEvent", "deferEventEx"}},
+    {"g_resources",
+     {"addSearchPath", "setupUserWriteDir", "setWriteDir", "searchAndAddPackages", "removeSearchPath", "fileExists", "directoryExists",
+      "getRealDir", "getWorkDir", "getUserDir", "getWriteDir", "getSearchPaths", "getRealPath", "listDirectoryFiles", "getDirectoryFiles",
+      "readFileContents", "writeFileContents", "writeFileContentsToWorkDir", "guessFilePath", "isFileType", "getFileName", "getFileTime",
+      "makeDir", "deleteFile", "resolvePath", "fileChecksum", "filesChecksums", "selfChecksum", "updateFiles", "updateExecutable",
+      "createArchive", "decompressArchive"}},
+    {"g_stats",
+     {"types", "get", "clear", "clearAll", "pause", "resume", "getSlow", "clearSlow", "getSleepTime", "resetSleepTime", "getWidgetsInfo"}},
+    {"Config",
+     {"save", "setValue", "setList", "getValue", "getList", "exists", "remove", "setNode", "getNode", "getNodeSize", "getOrCreateNode",
+      "mergeNode", "getFileName", "clear"},
+     true},
+    {"Module",
+     {"load", "unload", "reload", "canReload", "canUnload", "isLoaded", "isReloadble", "isSandboxed", "getDescription", "getName",
+      "getAuthor", "getWebsite", "getVersion", "getSandbox", "isAutoLoad", "getAutoLoadPriority"},
+     true},
+    {"Event", {"cancel", "execute", "isCanceled", "isExecuted"}, true},
+    {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}, true},
+};
+
+const std::vector<std::string> kGlobalFunctions = {"torect", "topoint", "tocolor", "tosize", "recttostring", "pointtostring", "colortostring",
+                                                   "sizetostring", "iptostring", "stringtoip", "listSubnetAddresses", "ucwords", "regexMatch"};
+
+std::string sortedJoined(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+class ApiNamesTest : public LuaApiTest
+{
+protected:
+    // The sorted names of the fields a table holds itself (not those of a
+    // base class), one blank between: its functions, then its other fields.
+    static std::string fieldsOf(const std::string& table)
+    {
+        run("local functions, others = {}, {}\n"
+            "for name, value in pairs(" + table + ") do\n"
+            "  local list = type(value) == 'function' and functions or others\n"
+            "  list[#list + 1] = name\n"
+            "end\n"
+            "table.sort(functions) table.sort(others)\n"
+            "return table.concat(functions, ' ') .. '|' .. table.concat(others, ' ')",
+            1);
+        return g_lua.popString();
+    }
+};
+
+TEST_F(ApiNamesTest, EveryTableAndClassHoldsExactlyItsFunctions)
+{
+    for (const BoundTable& table : kTables) {
+        SCOPED_TRACE(table.name);
+        const std::string fields = fieldsOf(table.name);
+        const std::string functions = fields.substr(0, fields.find('|'));
+        EXPECT_EQ(functions, sortedJoined(table.functions));
+        // A class table also holds what the engine keeps of its class.
+        if (!table.isClass) {
+            EXPECT_EQ(fields.substr(functions.size()), "|");
+        }
+    }
+}
+
+TEST_F(ApiNamesTest, TheGlobalFunctionsAreThere)
+{
+    for (const std::string& name : kGlobalFunctions) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(text("type(" + name + ")"), "function");
+    }
+}
+
+TEST_F(ApiNamesTest, SingletonTablesHaveNoMetatable)
+{
+    for (const BoundTable& table : kTables) {
+        if (table.isClass)
+            continue;
+        SCOPED_TRACE(table.name);
+        EXPECT_EQ(text("getmetatable(" + std::string(table.name) + ")"), "nil");
+    }
+}
+TEST_F(ApiNamesTest, ClassesHaveTheirBasesAndNoFactory)
+{
+    struct Case
+    {
+        const char* className;
+        const char* base;
+    };
+    for (const Case& row : {Case{"Config", "LuaObject"}, Case{"Module", "LuaObject"}, Case{"Event", "LuaObject"}, Case{"ScheduledEvent", "Event"}}) {
+        SCOPED_TRACE(row.className);
+        const std::string name = row.className;
+        run("return " + name + ".__baseName .. ' ' .. tostring(" + name + ".create)", 1);
+        EXPECT_EQ(g_lua.popString(), std::string(row.base) + " nil");
+    }
+    // Reached through the base; the correctly spelt name is not there.
+    run("return type(ScheduledEvent.cancel) .. ' ' .. type(Module.isReloadable) .. ' ' .. type(Module.getClassName)", 1);
+    EXPECT_EQ(g_lua.popString(), "function nil function");
+}
+
+}
