@@ -10,6 +10,8 @@
 #include <framework/core/string.h>
 #include <framework/core/time.h>
 #include <framework/lua/luainterface.h>
+
+#include <fmt/format.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 
@@ -127,7 +129,7 @@ void Module::readCode(const ZBMLNodePtr& codeNode, std::string& code, std::strin
     if (!codeNode)
         return;
     code = codeNode->value<std::string>();
-    chunkName = "@" + codeNode->source() + ":[" + codeNode->tag() + "]";
+    chunkName = fmt::format("@{}:[{}]", codeNode->source(), codeNode->tag());
 }
 
 bool Module::load()

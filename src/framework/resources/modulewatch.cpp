@@ -6,6 +6,8 @@
 #include <framework/core/logger.h>
 #include <framework/platform/platform.h>
 
+#include <fmt/format.h>
+
 ModuleWatch ModuleWatch::build(const std::deque<ModulePtr>& modules)
 {
     ModuleWatch watch;
@@ -13,7 +15,7 @@ ModuleWatch ModuleWatch::build(const std::deque<ModulePtr>& modules)
         if (!module->isReloadble())
             continue;
         WatchedModule watched{module, {}};
-        for (std::string& path : g_resources.listDirectoryFiles("/" + module->getName(), true, false, true)) {
+        for (std::string& path : g_resources.listDirectoryFiles(fmt::format("/{}", module->getName()), true, false, true)) {
             const int64_t time = modificationTime(path);
             if (time > 0)
                 watched.files.push_back(std::make_shared<FileInfo>(FileInfo{std::move(path), time}));
