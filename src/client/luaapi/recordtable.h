@@ -13,7 +13,7 @@ namespace recordtable {
 // Pushes a new table with room for `keys` named fields.
 inline void pushRecord(int keys)
 {
-    luabinder::detail::newTable(0, keys);
+    g_lua.createTable(0, keys);
 }
 
 // table[key] = the Lua form of value.
@@ -29,7 +29,7 @@ void setField(std::string_view key, const T& value)
 template<typename Sequence, typename PushElement>
 void pushArray(const Sequence& sequence, PushElement pushElement)
 {
-    luabinder::detail::newTable(static_cast<int>(std::size(sequence)), 0);
+    g_lua.createTable(static_cast<int>(std::size(sequence)), 0);
     int index = 0;
     for (const auto& element : sequence) {
         pushElement(element);
@@ -43,7 +43,7 @@ void pushArray(const Sequence& sequence, PushElement pushElement)
 template<typename Map, typename PushEntry>
 void pushMapArray(const Map& map, PushEntry pushEntry)
 {
-    luabinder::detail::newTable(static_cast<int>(map.size()), 0);
+    g_lua.createTable(static_cast<int>(map.size()), 0);
     for (const auto& [key, value] : map) {
         pushEntry(key, value);
         g_lua.rawSeti(static_cast<int>(key) + 1);

@@ -349,8 +349,10 @@ namespace detail {
 template<typename F>
 auto makeAdapter(const F& function)
 {
-    using Traits = CallableTraits<F>;
-    return FunctionAdapter<std::decay_t<typename Traits::Result>, F, typename Traits::Arguments>(function);
+    // A function named without "&" arrives as a function type: kept as its pointer.
+    using Callable = std::decay_t<F>;
+    using Traits = CallableTraits<Callable>;
+    return FunctionAdapter<std::decay_t<typename Traits::Result>, Callable, typename Traits::Arguments>(function);
 }
 
 }

@@ -363,6 +363,7 @@ void LuaInterface::pushInteger(int64_t value) { lua_pushinteger(L, static_cast<l
 void LuaInterface::pushNumber(double value) { lua_pushnumber(L, value); }
 void LuaInterface::pushString(std::string_view value) { lua_pushlstring(L, value.data(), value.size()); }
 void LuaInterface::newTable() { lua_newtable(L); }
+void LuaInterface::createTable(int arraySize, int hashSize) { lua_createtable(L, arraySize, hashSize); }
 
 bool LuaInterface::isNil(int index) const { return lua_isnil(L, index); }
 bool LuaInterface::isBoolean(int index) const { return lua_isboolean(L, index); }

@@ -270,6 +270,8 @@ public:
     void pushNumber(double value);
     void pushString(std::string_view value);
     void newTable();
+    // A new table with room for `arraySize` elements and `hashSize` named fields.
+    void createTable(int arraySize, int hashSize);
 
     bool isNil(int index = -1) const;
     bool isBoolean(int index = -1) const;

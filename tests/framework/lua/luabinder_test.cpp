@@ -168,6 +168,13 @@ TEST_F(LuaBinderTest, BoundFunctionRunsOnTheStackOfTheCoroutineThatCalls)
     EXPECT_EQ(text("second"), "40");
 }
 
+TEST_F(LuaBinderTest, AFunctionBindsByNameAsByAddress)
+{
+    g_lua.bindGlobalFunction("byName", multiply);
+    g_lua.bindGlobalFunction("byAddress", &multiply);
+    EXPECT_EQ(text("byName(6, 7) .. ' ' .. byAddress(6, 7)"), "42 42");
+}
+
 TEST_F(LuaBinderTest, TupleResultGivesSeveralValues)
 {
     g_lua.bindGlobalFunction("both", [](int a) { return std::make_tuple(a, std::string("two"), a > 0); });
