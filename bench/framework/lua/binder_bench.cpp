@@ -126,63 +126,23 @@ public:
     }
 };
 
-void BM_FreeFunction_Bound(benchmark::State& state)
+// A Lua loop that calls through the binder or through the hand-written
+// functions, kCallsPerIteration times.
+void BM_LuaLoop(benchmark::State& state, const char* prologue, const char* body)
 {
     BenchState lua;
-    BenchState::loadLoop("local f = boundMultiply", "f(i, 3)");
+    BenchState::loadLoop(prologue, body);
     BenchState::runLoop(state);
 }
-BENCHMARK(BM_FreeFunction_Bound);
-
-void BM_FreeFunction_BoundPointer(benchmark::State& state)
-{
-    BenchState lua;
-    BenchState::loadLoop("local f = boundMultiplyPointer", "f(i, 3)");
-    BenchState::runLoop(state);
-}
-BENCHMARK(BM_FreeFunction_BoundPointer);
-
-void BM_FreeFunction_Hand(benchmark::State& state)
-{
-    BenchState lua;
-    BenchState::loadLoop("local f = handMultiply", "f(i, 3)");
-    BenchState::runLoop(state);
-}
-BENCHMARK(BM_FreeFunction_Hand);
-
+BENCHMARK_CAPTURE(BM_LuaLoop, FreeFunction_Bound, "local f = boundMultiply", "f(i, 3)");
+BENCHMARK_CAPTURE(BM_LuaLoop, FreeFunction_BoundPointer, "local f = boundMultiplyPointer", "f(i, 3)");
+BENCHMARK_CAPTURE(BM_LuaLoop, FreeFunction_Hand, "local f = handMultiply", "f(i, 3)");
 // The function is looked up once: these time the call alone.
-void BM_MemberCall_Bound(benchmark::State& state)
-{
-    BenchState lua;
-    BenchState::loadLoop("local o = boundShape local f = o.value", "f(o)");
-    BenchState::runLoop(state);
-}
-BENCHMARK(BM_MemberCall_Bound);
-
-void BM_MemberCall_Hand(benchmark::State& state)
-{
-    BenchState lua;
-    BenchState::loadLoop("local o = handShape local f = o.value", "f(o)");
-    BenchState::runLoop(state);
-}
-BENCHMARK(BM_MemberCall_Hand);
-
+BENCHMARK_CAPTURE(BM_LuaLoop, MemberCall_Bound, "local o = boundShape local f = o.value", "f(o)");
+BENCHMARK_CAPTURE(BM_LuaLoop, MemberCall_Hand, "local o = handShape local f = o.value", "f(o)");
 // The whole of `o:value()`: the lookup through the object's metatable too.
-void BM_MethodCall_Bound(benchmark::State& state)
-{
-    BenchState lua;
-    BenchState::loadLoop("local o = boundShape", "o:value()");
-    BenchState::runLoop(state);
-}
-BENCHMARK(BM_MethodCall_Bound);
-
-void BM_MethodCall_Hand(benchmark::State& state)
-{
-    BenchState lua;
-    BenchState::loadLoop("local o = handShape", "o:value()");
-    BenchState::runLoop(state);
-}
-BENCHMARK(BM_MethodCall_Hand);
+BENCHMARK_CAPTURE(BM_LuaLoop, MethodCall_Bound, "local o = boundShape", "o:value()");
+BENCHMARK_CAPTURE(BM_LuaLoop, MethodCall_Hand, "local o = handShape", "o:value()");
 
 // Pushes and drops; the collection of the userdata is part of the cost.
 void BM_ObjectPush_Bound(benchmark::State& state)

@@ -115,6 +115,14 @@ struct MemberTraits<R (C::*)(Args...) const noexcept> : MemberTraits<R (C::*)(Ar
 {
 };
 
+// The class a bound member is called on: Object when one is named (a class
+// derived from the member's own narrows what is accepted as self), else the
+// member's own class.
+template<typename Object, typename Method>
+using BoundSelf = std::conditional_t<std::is_void_v<Object>, typename MemberTraits<Method>::Class, Object>;
+template<typename Self, typename Method>
+constexpr bool kMemberOf = std::is_base_of_v<typename MemberTraits<Method>::Class, Self>;
+
 // What a parameter is held as during the call: a text view as a copy of
 // its text, every other type as itself.
 template<typename T>
@@ -396,9 +404,8 @@ private:
 template<typename Object = void, typename Method>
 auto make_mem_func(Method method)
 {
-    using Class = typename detail::MemberTraits<Method>::Class;
-    using Self = std::conditional_t<std::is_void_v<Object>, Class, Object>;
-    static_assert(std::is_base_of_v<Class, Self>, "the member must belong to the bound class or one of its bases");
+    using Self = detail::BoundSelf<Object, Method>;
+    static_assert(detail::kMemberOf<Self, Method>, "the member must belong to the bound class or one of its bases");
     return MemberCallee<Self, Method>(method);
 }
 
@@ -424,7 +431,7 @@ private:
 template<typename Method, typename Instance>
 auto make_mem_func_singleton(Method method, Instance* instance)
 {
-    static_assert(std::is_base_of_v<typename detail::MemberTraits<Method>::Class, Instance>, "the member must belong to the instance's class");
+    static_assert(detail::kMemberOf<Instance, Method>, "the member must belong to the instance's class");
     return SingletonCallee<Instance, Method>(method, instance);
 }
 
@@ -459,9 +466,8 @@ private:
 template<typename Object = void, typename Method>
 auto make_raw_member(Method method)
 {
-    using Class = typename detail::MemberTraits<Method>::Class;
-    using Self = std::conditional_t<std::is_void_v<Object>, Class, Object>;
-    static_assert(std::is_base_of_v<Class, Self>, "the member must belong to the bound class or one of its bases");
+    using Self = detail::BoundSelf<Object, Method>;
+    static_assert(detail::kMemberOf<Self, Method>, "the member must belong to the bound class or one of its bases");
     return RawMemberAdapter<Self, Method>(method);
 }
 
@@ -515,8 +521,7 @@ void LuaInterface::bindClassMemberFunction(std::string_view name, const F& membe
     } else if constexpr (luabinder::detail::MemberTraits<F>::kTakesStack) {
         luanative::pushNativeFunction(luabinder::make_raw_member<T>(member));
     } else {
-        using Class = typename luabinder::detail::MemberTraits<F>::Class;
-        static_assert(std::is_base_of_v<Class, T>, "the member must belong to the bound class or one of its bases");
+        static_assert(luabinder::detail::kMemberOf<T, F>, "the member must belong to the bound class or one of its bases");
         luanative::pushNativeFunction(luabinder::detail::ObjectMemberAdapter<T, F>(member));
     }
     setGlobalTableField(demangleClassName<T>(), name);
