@@ -18,23 +18,14 @@ bool feature(Zmb::GameFeature gameFeature)
     return g_game.getFeature(gameFeature);
 }
 
-// table[key] as an integer: 0 when missing or no number.
-int64_t integerField(int table, std::string_view key)
+uint8_t byteField(int table, const char* key)
 {
-    g_lua.getField(key, table);
-    const int64_t value = g_lua.toInteger(-1);
-    g_lua.pop();
-    return value;
+    return luabinder::detail::integerField<uint8_t>(table, key);
 }
 
-uint8_t byteField(int table, std::string_view key)
+uint16_t idField(int table, const char* key)
 {
-    return static_cast<uint8_t>(integerField(table, key));
-}
-
-uint16_t idField(int table, std::string_view key)
-{
-    return static_cast<uint16_t>(integerField(table, key));
+    return luabinder::detail::integerField<uint16_t>(table, key);
 }
 
 // table[key] as text: empty unless a string or a number.
@@ -55,7 +46,8 @@ ThingCategory categoryField(int table, const Outfit& outfit)
 {
     g_lua.getField("category", table);
     const bool given = !g_lua.isNil(-1);
-    const auto category = static_cast<uint8_t>(g_lua.toInteger(-1));
+    uint8_t category = 0;
+    luavalue_cast(-1, category);
     g_lua.pop();
     if (given && category < ThingInvalidCategory)
         return static_cast<ThingCategory>(category);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 // Validating text-to-number casts. The bool forms read a whole text and leave
@@ -32,5 +34,16 @@ int64_t stringToRoundedInt(std::string_view text);
 // std::invalid_argument "invalid stoi argument" and std::out_of_range
 // "stoi argument out of range".
 int stoi(std::string_view text);
+
+// Reads `values` from the text with a text stream, as their operator>>
+// reads them: true only when every extraction succeeded and nothing, not
+// even a blank, is left.
+template<typename... T>
+bool readWholeText(std::string_view text, T&... values)
+{
+    std::istringstream in{std::string(text)};
+    (in >> ... >> values);
+    return !in.fail() && in.peek() == std::istringstream::traits_type::eof();
+}
 
 }

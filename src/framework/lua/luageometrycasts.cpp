@@ -3,6 +3,7 @@
 #include "luainterface.h"
 #include "luastack.h"
 
+#include <framework/core/cast.h>
 #include <framework/core/color.h>
 #include <framework/core/point.h>
 #include <framework/core/position.h>
@@ -13,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -23,19 +23,9 @@ lua_State* state()
     return g_lua.getState();
 }
 
-// The number in the field `key` of the table at `table`, wrapped into 64
-// bits; 0 when the field is missing or no number.
-uint64_t fieldBits(lua_State* L, int table, const char* key)
+int32_t intField(int table, const char* key)
 {
-    lua_getfield(L, table, key);
-    const uint64_t bits = luastack::wrapToBits(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    return bits;
-}
-
-int32_t intField(lua_State* L, int table, const char* key)
-{
-    return static_cast<int32_t>(fieldBits(L, table, key));
+    return luabinder::detail::integerField<int32_t>(table, key);
 }
 
 void setIntField(lua_State* L, const char* key, int64_t value)
@@ -55,15 +45,12 @@ int32_t extentOf(int32_t start, int32_t end)
     return static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start) + 1u);
 }
 
-// A text form read by a text stream: true only when every extraction
-// succeeded and nothing, not even a blank, is left.
+// The text form of the value at `index`, read from a copy, so that a
+// number on the stack stays a number.
 template<typename... T>
 bool readWholeText(int index, T&... values)
 {
-    // A copy, so that a number on the stack stays a number.
-    std::istringstream in(g_lua.toString(index));
-    (in >> ... >> values);
-    return !in.fail() && in.peek() == std::istringstream::traits_type::eof();
+    return stdext::readWholeText(g_lua.toString(index), values...);
 }
 
 Rect rectFromExtents(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -79,16 +66,11 @@ bool luavalue_cast(int index, Point& point)
 {
     lua_State* L = state();
     if (lua_istable(L, index)) {
-        point = {intField(L, index, "x"), intField(L, index, "y")};
+        point = {intField(index, "x"), intField(index, "y")};
         return true;
     }
     if (lua_isstring(L, index)) {
-        int x = 0;
-        int y = 0;
-        if (!readWholeText(index, x, y))
-            return false;
-        point = {x, y};
-        return true;
+        return readWholeText(index, point);
     }
     point = {};
     return lua_isnil(L, index);
@@ -98,16 +80,11 @@ bool luavalue_cast(int index, Size& size)
 {
     lua_State* L = state();
     if (lua_istable(L, index)) {
-        size = {intField(L, index, "width"), intField(L, index, "height")};
+        size = {intField(index, "width"), intField(index, "height")};
         return true;
     }
     if (lua_isstring(L, index)) {
-        int width = 0;
-        int height = 0;
-        if (!readWholeText(index, width, height))
-            return false;
-        size = {width, height};
-        return true;
+        return readWholeText(index, size);
     }
     // nil is "no size", not the invalid (-1, -1).
     size = {0, 0};
@@ -118,7 +95,7 @@ bool luavalue_cast(int index, Rect& rect)
 {
     lua_State* L = state();
     if (lua_istable(L, index)) {
-        rect = rectFromExtents(intField(L, index, "x"), intField(L, index, "y"), intField(L, index, "width"), intField(L, index, "height"));
+        rect = rectFromExtents(intField(index, "x"), intField(index, "y"), intField(index, "width"), intField(index, "height"));
         return true;
     }
     if (lua_isstring(L, index)) {
@@ -137,10 +114,10 @@ bool luavalue_cast(int index, Color& color)
     lua_State* L = state();
     color = Color::white;
     if (lua_istable(L, index)) {
-        color.setRed(static_cast<int>(fieldBits(L, index, "r") & 0xff));
-        color.setGreen(static_cast<int>(fieldBits(L, index, "g") & 0xff));
-        color.setBlue(static_cast<int>(fieldBits(L, index, "b") & 0xff));
-        color.setAlpha(static_cast<int>(fieldBits(L, index, "a") & 0xff));
+        color.setRed(luabinder::detail::integerField<uint8_t>(index, "r"));
+        color.setGreen(luabinder::detail::integerField<uint8_t>(index, "g"));
+        color.setBlue(luabinder::detail::integerField<uint8_t>(index, "b"));
+        color.setAlpha(luabinder::detail::integerField<uint8_t>(index, "a"));
         return true;
     }
     if (lua_isstring(L, index))
@@ -153,7 +130,7 @@ bool luavalue_cast(int index, Position& position)
     lua_State* L = state();
     if (!lua_istable(L, index))
         return false;
-    position = Position(intField(L, index, "x"), intField(L, index, "y"), static_cast<uint8_t>(fieldBits(L, index, "z")));
+    position = Position(intField(index, "x"), intField(index, "y"), luabinder::detail::integerField<uint8_t>(index, "z"));
     return true;
 }
 

@@ -59,6 +59,15 @@ bool castInteger(int index, uint64_t& bits)
     return true;
 }
 
+uint64_t fieldBits(int table, const char* key)
+{
+    lua_State* L = state();
+    lua_getfield(L, table, key);
+    const uint64_t bits = luastack::wrapToBits(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return bits;
+}
+
 int pushInteger(int64_t value)
 {
     lua_pushinteger(state(), static_cast<lua_Integer>(value));

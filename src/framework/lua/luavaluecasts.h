@@ -66,6 +66,17 @@ T fromBits(uint64_t bits)
         return static_cast<T>(bits);
 }
 
+// The number in the field `key` of the table at `table`, wrapped as
+// castInteger wraps it; 0 when the field is missing or no number. The
+// record and geometry tables read their fields so.
+uint64_t fieldBits(int table, const char* key);
+
+template<LuaInteger T>
+T integerField(int table, const char* key)
+{
+    return fromBits<T>(fieldBits(table, key));
+}
+
 }
 
 bool luavalue_cast(int index, bool& value);

@@ -3,6 +3,7 @@
 #include "zbmlemitter.h"
 #include "zbmlexception.h"
 
+#include <framework/core/cast.h>
 #include <framework/core/color.h>
 #include <framework/core/point.h>
 #include <framework/core/rect.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <sstream>
 
 ZBMLNode::~ZBMLNode() = default;
 
@@ -231,10 +231,8 @@ Number castNumber(const ZBMLNode& node, std::string_view typeName, bool allowPoi
 template<typename T>
 T castByStream(const ZBMLNode& node, std::string_view typeName)
 {
-    std::istringstream in(node.value());
     T result{};
-    in >> result;
-    if (in.fail() || in.peek() != std::istringstream::traits_type::eof())
+    if (!stdext::readWholeText(node.value(), result))
         throwCastError(node, typeName);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "textcast.h"
 
+#include <framework/core/cast.h>
 #include <framework/core/exception.h>
 #include <framework/lua/casttypes.h>
 
@@ -29,10 +30,8 @@ To castOrDefault(const From& from, const To& defaultValue)
         return std::move(out).str();
     } else {
         static_assert(std::is_same_v<From, std::string_view>);
-        std::istringstream in{std::string(from)};
         To value;
-        in >> value;
-        if (in.fail() || !in.eof()) {
+        if (!stdext::readWholeText(from, value)) {
             reportCastError<To>();
             return defaultValue;
         }
