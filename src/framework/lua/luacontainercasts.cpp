@@ -19,7 +19,7 @@ bool isTable(int index)
 
 int absoluteIndex(int index)
 {
-    return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(state()) + index + 1;
+    return g_lua.absoluteIndex(index);
 }
 
 void newTable(int arraySize, int hashSize)

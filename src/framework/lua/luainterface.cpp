@@ -350,6 +350,11 @@ void LuaInterface::resetGlobalEnvironment()
 }
 
 int LuaInterface::stackSize() const { return lua_gettop(L); }
+
+int LuaInterface::absoluteIndex(int index) const
+{
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
 void LuaInterface::clearStack() { lua_settop(L, 0); }
 void LuaInterface::pop(int count) { lua_pop(L, count); }
 void LuaInterface::insert(int index) { lua_insert(L, index); }
@@ -463,14 +468,14 @@ void LuaInterface::setGlobal(std::string_view name)
 
 void LuaInterface::getField(std::string_view key, int index)
 {
-    const int table = index < 0 && index > LUA_REGISTRYINDEX ? stackSize() + index + 1 : index;
+    const int table = absoluteIndex(index);
     pushString(key);
     lua_gettable(L, table);
 }
 
 void LuaInterface::setField(std::string_view key, int index)
 {
-    const int table = index < 0 && index > LUA_REGISTRYINDEX ? stackSize() + index + 1 : index;
+    const int table = absoluteIndex(index);
     pushString(key);
     insert(-2);
     lua_settable(L, table);

@@ -256,6 +256,9 @@ public:
     // Stack operations. Indexes are those of the Lua library: 1 is the
     // bottom of the running call's stack, -1 its top.
     int stackSize() const;
+    // The same slot counted from the bottom (pseudo-indexes stay as they
+    // are), which stays valid while values are pushed above it.
+    int absoluteIndex(int index) const;
     void clearStack();
     void pop(int count = 1);
     void insert(int index);

@@ -253,7 +253,7 @@ bool luavalue_cast(int index, ZBMLNodePtr& node)
     if (!lua_istable(L, index))
         return false;
     const int top = lua_gettop(L);
-    const int table = index < 0 && index > LUA_REGISTRYINDEX ? top + index + 1 : index;
+    const int table = g_lua.absoluteIndex(index);
     try {
         if (NodeReader(L).read(table, *node))
             return true;
