@@ -24,18 +24,8 @@ void setField(std::string_view key, const T& value)
     g_lua.setField(key);
 }
 
-// Pushes an array of the elements of `sequence` from 1, each pushed by
-// `pushElement`, which pushes exactly one value (nil leaves a hole).
-template<typename Sequence, typename PushElement>
-void pushArray(const Sequence& sequence, PushElement pushElement)
-{
-    g_lua.createTable(static_cast<int>(std::size(sequence)), 0);
-    int index = 0;
-    for (const auto& element : sequence) {
-        pushElement(element);
-        g_lua.rawSeti(++index);
-    }
-}
+// Arrays from 1, as the framework pushes its vectors.
+using luabinder::detail::pushArray;
 
 // Pushes the "map array" of an ordered map with small integer keys: the
 // entry of key k at index k + 1; keys the map lacks are holes. `pushEntry`

@@ -14,6 +14,7 @@
 #include "luavaluecasts.h"
 
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -23,8 +24,7 @@
 namespace luabinder::detail {
 
 bool isTable(int index);
-// The same slot counted from the bottom, which stays valid while values are
-// pushed above it.
+// LuaInterface::absoluteIndex, for the templates below, which come before it.
 int absoluteIndex(int index);
 void newTable(int arraySize, int hashSize);
 // Pops the top value into table[n] of the table at absolute index `table`.
@@ -57,6 +57,20 @@ template<typename K, typename V, typename H, typename E, typename A>
 bool luavalue_cast(int index, std::unordered_map<K, V, H, E, A>& values);
 
 namespace luabinder::detail {
+
+// Pushes an array of the elements of `sequence` at 1..n, each pushed by
+// `pushElement`, which pushes exactly one value (nil leaves a hole).
+template<typename Sequence, typename PushElement>
+void pushArray(const Sequence& sequence, PushElement pushElement)
+{
+    newTable(static_cast<int>(std::size(sequence)), 0);
+    const int table = absoluteIndex(-1);
+    int n = 0;
+    for (const auto& element : sequence) {
+        pushElement(element);
+        rawSetIndex(table, ++n);
+    }
+}
 
 template<typename Map>
 int pushMap(const Map& values)
@@ -109,13 +123,7 @@ bool castMap(int index, Map& values)
 template<typename T, typename A>
 int luavalue_push(const std::vector<T, A>& values)
 {
-    luabinder::detail::newTable(static_cast<int>(values.size()), 0);
-    const int table = luabinder::detail::absoluteIndex(-1);
-    int n = 0;
-    for (const auto& value : values) {
-        luavalue_push(static_cast<const T&>(value));
-        luabinder::detail::rawSetIndex(table, ++n);
-    }
+    luabinder::detail::pushArray(values, [](const T& value) { luavalue_push(value); });
     return 1;
 }
 
