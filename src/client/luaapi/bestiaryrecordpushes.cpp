@@ -36,7 +36,7 @@ int luavalue_push(const BestiaryLootItem& item)
 
 int luavalue_push(const BestiaryMonsterData& data)
 {
-    recordtable::pushRecord(16);
+    recordtable::pushRecord(21);
     setField("id", data.id);
     setField("class", data.className);
     setField("currentLevel", data.currentLevel);
@@ -126,7 +126,7 @@ int luavalue_push(const UnlockedBoss& boss)
 
 int luavalue_push(const BosstiarySlots& slots)
 {
-    recordtable::pushRecord(13);
+    recordtable::pushRecord(15);
     setField("playerPoints", slots.playerPoints);
     setField("totalPointsNextBonus", slots.totalPointsNextBonus);
     setField("currentBonus", slots.currentBonus);

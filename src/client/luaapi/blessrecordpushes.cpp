@@ -25,7 +25,7 @@ int luavalue_push(const BlessLogEntry& entry)
 
 int luavalue_push(const BlessDialogData& data)
 {
-    recordtable::pushRecord(11);
+    recordtable::pushRecord(12);
     setField("totalBless", data.totalBless);
     setField("blesses", data.blesses);
     setField("premium", data.premium);

@@ -59,7 +59,7 @@ int luavalue_push(const CyclopediaCombatPair& pair)
 
 int luavalue_push(const CyclopediaCharacterOffenceStats& stats)
 {
-    recordtable::pushRecord(30);
+    recordtable::pushRecord(39);
     setField("critChance", stats.critChance);
     setField("critChanceFlat", stats.critChanceFlat);
     setField("critChanceEquipament", stats.critChanceEquipament);
@@ -112,7 +112,7 @@ int luavalue_push(const ElementResistance& resistance)
 
 int luavalue_push(const CyclopediaCharacterDefenceStats& stats)
 {
-    recordtable::pushRecord(20);
+    recordtable::pushRecord(21);
     setField("dodgeTotal", stats.dodgeTotal);
     setField("dodgeBase", stats.dodgeBase);
     setField("dodgeBonus", stats.dodgeBonus);

@@ -59,7 +59,7 @@ int luavalue_push(const ForgeFusionGrade& grade)
 
 int luavalue_push(const ForgeConfigData& data)
 {
-    recordtable::pushRecord(14);
+    recordtable::pushRecord(18);
     setField("classPrices", data.classPrices);
     setField("fusionGrades", data.fusionGrades);
     setField("convergenceFusionPrices", data.convergenceFusionPrices);

@@ -38,7 +38,7 @@ int luavalue_push(const InspectionItem& item)
 
 int luavalue_push(const CharacterInspection& inspection)
 {
-    recordtable::pushRecord(7);
+    recordtable::pushRecord(6);
     setField("inspectionType", inspection.inspectionType);
     setField("creatureId", static_cast<int32_t>(inspection.creatureId));
     setField("inventoryItems", inspection.inventoryItems);
@@ -50,7 +50,7 @@ int luavalue_push(const CharacterInspection& inspection)
 
 int luavalue_push(const ItemDetail& detail)
 {
-    recordtable::pushRecord(5);
+    recordtable::pushRecord(6);
     setField("inspectionType", detail.inspectionType);
     setField("creatureId", static_cast<int32_t>(detail.creatureId));
     setField("name", detail.name);
