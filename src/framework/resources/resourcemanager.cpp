@@ -48,6 +48,23 @@ void collapseDoubleSlashes(std::string& path)
         path.erase(at, 1);
 }
 
+// Writes the data into a file opened for writing and closes it; a file not
+// written whole is removed again, with the reason logged.
+bool writeOpenedFile(PHYSFS_File* file, const std::string& fileName, const void* data, size_t size)
+{
+    const bool written = PHYSFS_writeBytes(file, data, size) == static_cast<PHYSFS_sint64>(size);
+    std::string reason = written ? std::string() : physfsLastError();
+    const bool closed = PHYSFS_close(file) != 0;
+    if (written && closed)
+        return true;
+    if (reason.empty())
+        reason = physfsLastError();
+    // A part of the data is worse than none: the file would look whole.
+    PHYSFS_delete(fileName.c_str());
+    g_logger.error("Unable to write file '{}': {}", fileName, reason);
+    return false;
+}
+
 std::string readWholeFile(PHYSFS_File* file, const std::string& path)
 {
     const PHYSFS_sint64 length = PHYSFS_fileLength(file);
@@ -250,7 +267,7 @@ void ResourceManager::searchAndAddPackages(const std::string& packagesDir, const
 bool ResourceManager::fileExists(const std::string& fileName)
 {
     if (fileName.starts_with(kDownloadsDir))
-        return findDownload(fileName) != nullptr;
+        return findDownload(std::string_view(fileName).substr(kDownloadsDir.size())) != nullptr;
     PHYSFS_Stat stat;
     return PHYSFS_stat(resolvePath(fileName).c_str(), &stat) != 0 && stat.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
@@ -260,18 +277,16 @@ bool ResourceManager::directoryExists(const std::string& directoryName)
     return directoryName == kDownloadsDir || isDirectoryInVfs(resolvePath(directoryName));
 }
 
-std::shared_ptr<const std::string> ResourceManager::findDownload(const std::string& path) const
+std::shared_ptr<const std::string> ResourceManager::findDownload(std::string_view name) const
 {
-    if (!m_downloadLookup)
-        return nullptr;
-    return m_downloadLookup(std::string_view(path).substr(kDownloadsDir.size()));
+    return m_downloadLookup ? m_downloadLookup(name) : nullptr;
 }
 
 std::string ResourceManager::readFileContents(const std::string& fileName)
 {
     const std::string path = resolvePath(fileName);
     if (path.starts_with(kDownloadsDir)) {
-        if (const auto download = findDownload(path))
+        if (const auto download = findDownload(std::string_view(path).substr(kDownloadsDir.size())))
             return *download;
     }
     const PhysfsFile file(PHYSFS_openRead(path.c_str()));
@@ -331,17 +346,7 @@ bool ResourceManager::writeFileBuffer(const std::string& fileName, const uint8_t
         g_logger.error(physfsLastError());
         return false;
     }
-    const bool written = PHYSFS_writeBytes(file, data, size) == static_cast<PHYSFS_sint64>(size);
-    std::string reason = written ? std::string() : physfsLastError();
-    const bool closed = PHYSFS_close(file) != 0;
-    if (written && closed)
-        return true;
-    if (reason.empty())
-        reason = physfsLastError();
-    // A part of the data is worse than none: the file would look whole.
-    PHYSFS_delete(fileName.c_str());
-    g_logger.error("Unable to write file '{}': {}", fileName, reason);
-    return false;
+    return writeOpenedFile(file, fileName, data, size);
 }
 
 bool ResourceManager::writeFileContentsToWorkDir(const std::string& fileName, const std::string& data)
@@ -495,11 +500,6 @@ std::string ResourceManager::selfChecksum()
     return m_selfChecksum;
 }
 
-std::shared_ptr<const std::string> ResourceManager::findDownloadedUpdate(const std::string& path) const
-{
-    return m_downloadLookup ? m_downloadLookup(path) : nullptr;
-}
-
 void ResourceManager::updateFiles(const std::set<std::string>& files)
 {
     g_logger.info("Updating client, {} files", files.size());
@@ -508,7 +508,7 @@ void ResourceManager::updateFiles(const std::set<std::string>& files)
     for (std::string path : files) {
         if (path.size() > 1 && path.front() == '/')
             path.erase(0, 1);
-        const auto download = findDownloadedUpdate(path);
+        const auto download = findDownload(path);
         if (!download) {
             g_logger.error("Cannot find file: {} in downloads", path);
             continue;
@@ -530,7 +530,7 @@ void ResourceManager::updateExecutable(std::string fileName)
     }
     if (fileName.front() == '/')
         fileName.erase(0, 1);
-    const auto download = findDownloadedUpdate(fileName);
+    const auto download = findDownload(fileName);
     if (!download) {
         g_logger.fatal("Cannot find executable: {} in downloads", fileName);
         return;
@@ -547,17 +547,10 @@ void ResourceManager::updateExecutable(std::string fileName)
         g_logger.fatal("can't open {} for writing: {}", newName, physfsLastError());
         return;
     }
-    const bool written = PHYSFS_writeBytes(file, download->data(), download->size()) == static_cast<PHYSFS_sint64>(download->size());
-    std::string reason = written ? std::string() : physfsLastError();
-    // The file is closed before the write directory changes back: the file
-    // system keeps its write directory while a file is open for writing.
-    if (!PHYSFS_close(file) && reason.empty())
-        reason = physfsLastError();
-    if (!reason.empty()) {
-        // The next start would run a cut executable.
-        PHYSFS_delete(newName.c_str());
-        g_logger.error("Unable to write file '{}': {}", newName, reason);
-    }
+    // Closed (and, cut short, removed: the next start would run it) before
+    // the write directory changes back, which the file system refuses while
+    // a file is open for writing.
+    writeOpenedFile(file, newName, download->data(), download->size());
     restoreWriteDir(previousWriteDir);
 }
 

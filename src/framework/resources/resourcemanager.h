@@ -132,10 +132,10 @@ private:
 
     static Mount mount(const std::string& path, bool pushFront);
     void restorePhysfsWriteDir() const;
-    std::shared_ptr<const std::string> findDownloadedUpdate(const std::string& path) const;
+    // The download stored under `name` (a path without the "/downloads" prefix).
+    std::shared_ptr<const std::string> findDownload(std::string_view name) const;
     // Back to the write directory the update found, or to none.
     void restoreWriteDir(const std::string& previousWriteDir);
-    std::shared_ptr<const std::string> findDownload(const std::string& path) const;
     std::string compactName() const;
     void collectDirectoryFiles(const std::filesystem::path& directory, const std::string& shownDirectory, bool filenameOnly,
                                bool recursive, std::vector<std::string>& files);
