@@ -20,6 +20,15 @@ void tolower(std::string& text);
 void ltrim(std::string& text);
 void rtrim(std::string& text);
 void trim(std::string& text);
+// The text without its leading and trailing whitespace.
+constexpr std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isWhitespace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWhitespace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 void eraseWhiteSpace(std::string& text);
 
 // The maximal runs of characters that are not in the separator set, in order:

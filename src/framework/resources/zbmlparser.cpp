@@ -5,25 +5,14 @@
 #include "zbmlnodearena.h"
 
 #include <framework/core/logger.h>
+#include <framework/core/string.h>
 
 #include <algorithm>
 #include <optional>
 
 namespace {
 
-constexpr bool isWhitespace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && isWhitespace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isWhitespace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using stdext::trimmed;
 
 bool isBlockMarker(std::string_view value)
 {
@@ -64,14 +53,14 @@ NodeLine splitNodeLine(std::string_view line)
     } else {
         split = {line, {}, false};
     }
-    split.tag = trim(split.tag);
-    split.value = trim(split.value);
+    split.tag = trimmed(split.tag);
+    split.value = trimmed(split.value);
     return split;
 }
 
 std::string_view unquote(std::string_view text)
 {
-    text = trim(text);
+    text = trimmed(text);
     if (text.size() >= 2 && ((text.front() == '"' && text.back() == '"') || (text.front() == '\'' && text.back() == '\'')))
         return text.substr(1, text.size() - 2);
     return text;
@@ -86,7 +75,7 @@ std::optional<std::string_view> referencedName(std::string_view text)
     text.remove_prefix(1);
     if (text.starts_with('&'))
         text.remove_prefix(1);
-    return trim(text);
+    return trimmed(text);
 }
 
 // Follows a chain of references to its first plain text. A name that is
@@ -123,13 +112,9 @@ enum class Resolution
 
 Resolution resolveValue(std::string_view text, const ZBMLVariables& scope, std::string& resolved)
 {
-    const std::optional<std::string_view> name = referencedName(trim(text));
+    const std::optional<std::string_view> name = referencedName(trimmed(text));
     if (!name || name->empty())
         return Resolution::NoReference;
-    if (!scope.contains(std::string(*name))) {
-        g_logger.error("Undefined ZBML variable: {}", *name);
-        return Resolution::Unresolved;
-    }
     std::optional<std::string> value = resolveVariable(*name, scope);
     if (!value)
         return Resolution::Unresolved;
@@ -152,7 +137,7 @@ const ZBMLVariables& defineVariables(const ZBMLNode& node, const ZBMLVariables& 
         if (child->isNull() || !isDefinition(*child))
             continue;
         child->setUnique(true);
-        const std::string name(trim(std::string_view(child->tag()).substr(1)));
+        const std::string name(trimmed(std::string_view(child->tag()).substr(1)));
         if (name.empty()) {
             g_logger.error("Malformed ZBML variable: {}", child->tag());
             continue;
@@ -223,7 +208,7 @@ int ZBMLParser::getLineDepth(std::string_view line, bool insideBlock) const
     size_t spaces = 0;
     while (spaces < line.size() && line[spaces] == ' ')
         ++spaces;
-    if (trim(line.substr(spaces)).empty())
+    if (trimmed(line.substr(spaces)).empty())
         return 0;
     const int depth = static_cast<int>(spaces / 2);
     // Block text deeper than its node may hold tabs and odd indentation.
@@ -239,7 +224,7 @@ int ZBMLParser::getLineDepth(std::string_view line, bool insideBlock) const
 void ZBMLParser::parseLine(std::string_view line)
 {
     const int depth = getLineDepth(line, false);
-    line = trim(line);
+    line = trimmed(line);
     if (line.empty() || line.starts_with("//") || line.starts_with('#'))
         return;
 
@@ -298,7 +283,7 @@ std::string ZBMLParser::readBlockValue(std::string_view marker)
         if (getLineDepth(line, true) > m_currentDepth) {
             text.append(line.substr(contentColumn));
             text += '\n';
-        } else if (trim(line).empty()) {
+        } else if (trimmed(line).empty()) {
             text += '\n';
         } else {
             m_position = lineStart;
@@ -322,7 +307,7 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
         const size_t end = std::min(list.find(',', start), list.size());
         if (end > start) {
             ZBMLNodePtr item = makeNode({});
-            item->setValue(std::string(trim(list.substr(start, end - start))));
+            item->setValue(std::string(trimmed(list.substr(start, end - start))));
             node.addChild(std::move(item));
         }
         start = end + 1;
