@@ -7,6 +7,7 @@
 #include "regexmatch.h"
 #include "textcast.h"
 
+#include <framework/core/string.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
 
@@ -14,16 +15,15 @@
 
 namespace {
 
-// The default locale's classes, so bytes of 128 and above never change.
+// ASCII classes only, so bytes of 128 and above never change.
 std::string ucwords(std::string text)
 {
     bool wordStart = true;
     for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isspace(byte)) {
+        if (stdext::isWhitespace(c)) {
             wordStart = true;
         } else if (wordStart) {
-            c = static_cast<char>(std::toupper(byte));
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             wordStart = false;
         }
     }
