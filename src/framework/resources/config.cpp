@@ -149,7 +149,7 @@ ZBMLNodePtr Config::getOrCreateNode(const std::string& key, const ZBMLNodePtr& d
         return node;
     if (!defaultNode || !m_document)
         return nullptr;
-    remove(key);
+    // Nothing to remove first: the key has no node.
     mergeNode(key, defaultNode);
     save();
     return defaultNode;
