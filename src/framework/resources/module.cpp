@@ -198,7 +198,7 @@ bool Module::reload()
 
 bool Module::hasDependants()
 {
-    return std::ranges::any_of(g_modules.getModules(), [this](const ModulePtr& module) {
+    return std::ranges::any_of(g_modules.modules(), [this](const ModulePtr& module) {
         return module->isLoaded() && module->hasDependency(m_name);
     });
 }

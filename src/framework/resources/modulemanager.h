@@ -46,6 +46,8 @@ public:
 
     ModulePtr getModule(std::string_view moduleName);
     std::deque<ModulePtr> getModules() { return m_modules; }
+    // The list itself, for walks that change nothing in it.
+    const std::deque<ModulePtr>& modules() const { return m_modules; }
     ModulePtr getCurrentModule() { return m_currentModule; }
 
     // For the modules themselves: the module whose load runs, and its place

@@ -14,7 +14,7 @@ namespace {
 // In load order, as an array.
 std::vector<ModulePtr> getModules()
 {
-    const std::deque<ModulePtr> modules = g_modules.getModules();
+    const std::deque<ModulePtr>& modules = g_modules.modules();
     return {modules.begin(), modules.end()};
 }
 
