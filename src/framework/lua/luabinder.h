@@ -209,18 +209,8 @@ template<int First, typename... Args, size_t... I>
 template<typename Self>
 [[gnu::always_inline]] inline Self* readSelf(lua_State* L, int index)
 {
-    if (luastack::ObjectHolder* holder = luastack::objectHolderAt(L, index)) {
-        LuaObject* object = holder->object.get();
-        if constexpr (std::is_same_v<Self, LuaObject>) {
-            return object;
-        } else {
-            if (!object)
-                return nullptr;
-            if (typeid(*object) == typeid(Self))
-                return static_cast<Self*>(object);
-            return dynamic_cast<Self*>(object);
-        }
-    }
+    if (luastack::ObjectHolder* holder = luastack::objectHolderAt(L, index))
+        return objectCast<Self>(holder->object.get());
     if (!luastack::isNilOrNone(L, index))
         throwBadCastTo<std::shared_ptr<Self>>(index);
     return nullptr;

@@ -123,19 +123,30 @@ R LuaObject::callLuaField(const std::string& field, const T&... args)
 
 namespace luabinder {
 
+// The object seen as a T, or null for null and for an object of another class.
 template<typename T>
-std::shared_ptr<T> objectCast(const LuaObjectPtr& object)
+T* objectCast(LuaObject* object)
 {
     if constexpr (std::is_same_v<T, LuaObject>) {
         return object;
     } else {
         if (!object)
-            return {};
+            return nullptr;
         // The exact class is the common case and costs no hierarchy walk.
         if (typeid(*object) == typeid(T))
-            return std::static_pointer_cast<T>(object);
-        return std::dynamic_pointer_cast<T>(object);
+            return static_cast<T*>(object);
+        return dynamic_cast<T*>(object);
     }
+}
+
+template<typename T>
+std::shared_ptr<T> objectCast(const LuaObjectPtr& object)
+{
+    T* seen = objectCast<T>(object.get());
+    if (!seen)
+        return {};
+    // Shares the ownership of `object`, as the pointer casts do.
+    return std::shared_ptr<T>(object, seen);
 }
 
 }
