@@ -59,13 +59,10 @@ bool castInteger(lua_State* L, int index, T& value)
 template<LuaInteger T>
 void pushInteger(lua_State* L, T value)
 {
-    if constexpr (std::is_enum_v<T>) {
-        lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::underlying_type_t<T>>(value)));
-    } else if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
-        lua_pushinteger(L, static_cast<lua_Integer>(value));
-    } else {
+    if constexpr (luabinder::detail::kPushesAsLuaInteger<T>)
+        lua_pushinteger(L, static_cast<lua_Integer>(luabinder::detail::asLuaInteger(value)));
+    else
         lua_pushnumber(L, static_cast<lua_Number>(value));
-    }
 }
 
 // The payload of an object userdata. The tag tells it from every other

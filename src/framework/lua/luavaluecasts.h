@@ -110,18 +110,30 @@ namespace luabinder::detail {
 int pushInteger(int64_t value);
 }
 
+namespace luabinder::detail {
 // Integers of up to 32 bits (but the unsigned 32-bit one) and enumerations
 // become Lua integers; wider ones and the unsigned 32-bit one Lua numbers.
 template<LuaInteger T>
+constexpr bool kPushesAsLuaInteger = std::is_enum_v<T> || sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>);
+
+// The value as the signed integer that Lua is given.
+template<LuaInteger T>
+constexpr int64_t asLuaInteger(T value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return static_cast<int64_t>(static_cast<std::underlying_type_t<T>>(value));
+    else
+        return static_cast<int64_t>(value);
+}
+}
+
+template<LuaInteger T>
 int luavalue_push(T value)
 {
-    if constexpr (std::is_enum_v<T>) {
-        return luabinder::detail::pushInteger(static_cast<int64_t>(static_cast<std::underlying_type_t<T>>(value)));
-    } else if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
-        return luabinder::detail::pushInteger(value);
-    } else {
+    if constexpr (luabinder::detail::kPushesAsLuaInteger<T>)
+        return luabinder::detail::pushInteger(luabinder::detail::asLuaInteger(value));
+    else
         return luavalue_push(static_cast<double>(value));
-    }
 }
 
 // A Lua function kept by native code. It holds only a weak reference: the
