@@ -128,6 +128,22 @@ protected:
         return g_lua.popString();
     }
 
+    // Pushes a native value, as one Lua value, into the global `pushed`.
+    template<typename T>
+    static void pushAsGlobal(const T& value)
+    {
+        EXPECT_EQ(luavalue_push(value), 1);
+        g_lua.setGlobal("pushed");
+    }
+
+    // Pushes a native value and gives the text `probe` makes of it in Lua.
+    template<typename T>
+    static std::string pushedAs(const T& value, const std::string& probe)
+    {
+        pushAsGlobal(value);
+        return text(probe);
+    }
+
     // The message of the error that the code raises, caught by pcall.
     static std::string errorOf(const std::string& code)
     {

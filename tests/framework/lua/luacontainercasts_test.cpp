@@ -27,15 +27,6 @@ protected:
             return fmt::format("{}", std::map<std::string, int>(values.begin(), values.end()));
         });
     }
-
-    // Pushes a native value and gives the text `probe` makes of it in Lua.
-    template<typename T>
-    static std::string pushedAs(const T& value, const std::string& probe)
-    {
-        luavalue_push(value);
-        g_lua.setGlobal("pushed");
-        return text(probe);
-    }
 };
 
 TEST_F(LuaContainerCastsTest, TablesReadIntoContainersDroppingWhatDoesNotConvert)

@@ -85,9 +85,7 @@ protected:
     template<typename T>
     static std::string pushed(const T& value)
     {
-        EXPECT_EQ(luavalue_push(value), 1);
-        g_lua.setGlobal("pushed");
-        return text("show(pushed)");
+        return pushedAs(value, "show(pushed)");
     }
 };
 

@@ -37,15 +37,6 @@ std::string describe(const ZBMLNode& node)
 class LuaZbmlCastsTest : public BinderTest
 {
 protected:
-    // Pushes the node the way a callback argument is pushed and keeps it in
-    // the global `pushed`.
-    template<typename T>
-    static void pushAsGlobal(const T& node)
-    {
-        EXPECT_EQ(luavalue_push(node), 1);
-        g_lua.setGlobal("pushed");
-    }
-
     // The tree read from a Lua expression, or "fails".
     static std::string castOf(const std::string& expression)
     {
