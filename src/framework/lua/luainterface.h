@@ -211,23 +211,21 @@ public:
     class NativeCallScope
     {
     public:
-        NativeCallScope(LuaInterface& lua, lua_State* state) : m_lua(lua), m_previous(lua.L)
-        {
-            m_lua.L = state;
-            ++m_lua.m_cppCallbackDepth;
-        }
+        NativeCallScope(LuaInterface& lua, lua_State* state) : m_lua(lua), m_state(lua, state) { m_lua.enterCppCallback(); }
+        // Deferred objects are released while the calling state is still
+        // the one worked on: the state scope ends after this body.
         ~NativeCallScope()
         {
-            if (--m_lua.m_cppCallbackDepth == 0 && m_lua.m_hasDeferredReleases)
+            m_lua.leaveCppCallback();
+            if (m_lua.m_cppCallbackDepth == 0 && m_lua.m_hasDeferredReleases)
                 m_lua.releaseDeferredObjects();
-            m_lua.L = m_previous;
         }
         NativeCallScope(const NativeCallScope&) = delete;
         NativeCallScope& operator=(const NativeCallScope&) = delete;
 
     private:
         LuaInterface& m_lua;
-        lua_State* m_previous;
+        StateScope m_state;
     };
     // Inside a catch block: keeps the text of the exception being handled,
     // or lets a Lua error on its way through go on.
