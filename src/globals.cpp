@@ -7,7 +7,7 @@
 #include <client/game/game.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/stats.h>
 #include <framework/core/threadindex.h>
@@ -20,6 +20,7 @@
 #include <framework/resources/configmanager.h>
 #include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
+#include <framework/resources/vfsscriptfiles.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
@@ -48,6 +49,20 @@ EventDispatcher g_dispatcher;
 EventDispatcher g_foregroundMapDispatcher;
 EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
+
+namespace {
+
+// The ties between layers that a lower layer cannot make itself: the logger
+// re-posts through the logic thread's dispatcher, and the Lua engine reads
+// scripts from the virtual file system. Made as soon as both sides exist.
+VfsScriptFiles g_vfsScriptFiles;
+[[maybe_unused]] const bool g_layersTied = [] {
+    g_logger.setLogicThreadPoster(postToLogicThread);
+    g_lua.setScriptFiles(&g_vfsScriptFiles);
+    return true;
+}();
+
+} // namespace
 Timer g_luaGcTimer;
 Timer g_textureCacheTimer;
 Timer g_thingTextureTimer;

@@ -3,7 +3,9 @@
 #include <framework/app/selfupdate.h>
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
+#include <client/luaapi/clientluaapi.h>
 #include <framework/core/logger.h>
+#include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/executablepath.h>
 #include <framework/platform/platform.h>
@@ -54,8 +56,10 @@ int main(int argc, char* argv[])
 
     // The game configuration is read later, by the client's start hook; until
     // then its sprite size is the default.
-    g_app.init(arguments, std::make_unique<ApplicationContext>(GameConfigDefaults::kSpriteSize.value));
-    // FIXME: the client's start hook and the HTTP client's thread, once they exist.
+    g_app.init(arguments, std::make_unique<ApplicationContext>(GameConfigDefaults::kSpriteSize.value, registerFrameworkLuaApi));
+    // FIXME: the client's start hook registers its API, once it exists.
+    registerClientLuaApi();
+    // FIXME: the HTTP client's thread, once it exists.
 
     if (!g_lua.safeRunScript("init.lua"))
         g_logger.fatal("Unable to run script init.lua!");

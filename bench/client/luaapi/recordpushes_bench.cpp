@@ -6,7 +6,7 @@
 #include <client/luaapi/bestiaryrecordpushes.h>
 #include <client/luaapi/outfitlightcasts.h>
 #include <client/protocol/bestiarydata.h>
-#include <client/things/outfit.h>
+#include <client/assets/outfit.h>
 #include <framework/lua/luainterface.h>
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include <framework/core/rect.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/lua/luainterface.h>
-#include <framework/lua/luazbmlcasts.h>
+#include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/zbmlnode.h>
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <client/things/outfit.h>
+#include <client/assets/outfit.h>
 
 #include <cstdint>
 #include <string>

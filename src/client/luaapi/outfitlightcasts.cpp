@@ -2,8 +2,8 @@
 
 #include <client/game/game.h>
 #include <client/luaapi/recordtable.h>
-#include <client/things/light.h>
-#include <client/things/outfit.h>
+#include <client/assets/light.h>
+#include <client/assets/outfit.h>
 
 #include <cstdint>
 #include <string>

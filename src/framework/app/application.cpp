@@ -3,9 +3,8 @@
 #include "startupoptions.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
-#include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
@@ -80,7 +79,8 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     g_configs.init();
     g_configs.loadPublicConfig("config.ini");
     g_lua.init();
-    registerFrameworkLuaApi();
+    if (m_context)
+        m_context->registerLuaApi();
     // FIXME: start the proxy manager's I/O thread once it exists.
 }
 

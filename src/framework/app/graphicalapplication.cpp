@@ -1,7 +1,7 @@
 #include "graphicalapplication.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/statszone.h>
 #include <framework/core/threadindex.h>

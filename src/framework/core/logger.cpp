@@ -1,6 +1,5 @@
 #include "logger.h"
 
-#include "eventdispatcher.h"
 #include "threadindex.h"
 
 #include <chrono>
@@ -70,18 +69,24 @@ bool Logger::mustRepost() const
     return logicThread != kNoThread && stdext::getThreadIndex() != logicThread;
 }
 
+void Logger::postToLogicThread(std::function<void()> task) const
+{
+    if (const LogicThreadPoster poster = m_poster.load(std::memory_order_acquire))
+        poster(std::move(task));
+}
+
 void Logger::log(Fw::LogLevel level, std::string_view message)
 {
     if (level < Fw::LogInfo || level > Fw::LogFatal || level < getLevel() || m_fatalHandled.load(std::memory_order_acquire))
         return;
 
     // A fatal condition is never deferred: the caller must not carry on past
-    // it, and a posted message would be lost once g_dispatcher has stopped.
+    // it, and a posted message would be lost once the logic thread's dispatcher has stopped.
     if (level == Fw::LogFatal)
         endWithFatal(message);
 
     if (mustRepost()) {
-        g_dispatcher.addEventEx("Event", [this, level, text = std::string(message)] { log(level, text); });
+        postToLogicThread([this, level, text = std::string(message)] { log(level, text); });
         return;
     }
 
@@ -125,7 +130,7 @@ void Logger::postToCallback(Fw::LogLevel level, std::string line, int64_t time)
 {
     // The callback is read again when the event runs: it may have been
     // cleared or replaced in between.
-    g_dispatcher.addEventEx("Event", [this, level, line = std::move(line), time] {
+    postToLogicThread([this, level, line = std::move(line), time] {
         OnLogCallback callback;
         {
             std::lock_guard lock(m_mutex);
@@ -178,7 +183,7 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
     // script runs; a fatal message is written here and now, without them.
     const bool onOtherThread = mustRepost();
     if (onOtherThread && level != Fw::LogFatal) {
-        g_dispatcher.addEventEx("Event", [this, level, text = std::string(message), name = std::string(function)] {
+        postToLogicThread([this, level, text = std::string(message), name = std::string(function)] {
             logFunc(level, text, name);
         });
         return;

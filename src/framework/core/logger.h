@@ -26,8 +26,10 @@ struct LogEntry
 // log file, the history of the last 1000 lines and the script's log callback.
 //
 // While the logic thread runs (its index is set), a message from any other
-// thread is re-posted to g_dispatcher and written there, and the log callback
-// always runs as a later event on g_dispatcher, never inside log(). A fatal
+// thread is re-posted to the logic thread and written there, and the log
+// callback always runs as a later event there, never inside log(). Both go
+// through the poster that the event layer installs (g_dispatcher); until it
+// does, they are dropped. A fatal
 // message is the exception: it is written on the thread that logs it, shown,
 // and ends the process at once with exit code -1.
 class Logger
@@ -38,6 +40,8 @@ public:
     using TracebackProvider = std::function<std::string()>;
     // Shows the text of a fatal message and returns when the user has seen it.
     using FatalDisplay = std::function<void(std::string_view)>;
+    // Queues a task to run later on the logic thread; callable from any thread.
+    using LogicThreadPoster = void (*)(std::function<void()> task);
 
     static constexpr size_t kMaxHistory = 1000;
     static constexpr int16_t kNoThread = -1;
@@ -97,11 +101,13 @@ public:
     // the resource manager); until it is set, the current directory.
     void setWriteDirectory(std::string_view directory);
     void setTracebackProvider(TracebackProvider provider);
+    void setLogicThreadPoster(LogicThreadPoster poster) { m_poster.store(poster, std::memory_order_release); }
     // Until the window layer sets its message box, fatal texts go to standard error.
     void setFatalDisplay(FatalDisplay display);
 
 private:
     bool mustRepost() const;
+    void postToLogicThread(std::function<void()> task) const;
     std::string takeTraceback();
     void writeLine(Fw::LogLevel level, std::string line);
     void writeToOutputs(std::string_view line);
@@ -119,6 +125,7 @@ private:
     FatalDisplay m_fatalDisplay;
     std::atomic<Fw::LogLevel> m_level{Fw::LogDebug};
     std::atomic<int16_t> m_logicThreadIndex{kNoThread};
+    std::atomic<LogicThreadPoster> m_poster{nullptr};
     std::atomic<bool> m_fatalHandled{false};
 };
 

@@ -5,7 +5,6 @@
 
 #include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
-#include <framework/resources/resourcemanager.h>
 
 #include <luajit-2.1/lua.hpp>
 
@@ -97,13 +96,11 @@ void LuaInterface::init()
     pop();
 
     g_logger.setTracebackProvider(scriptTraceback);
-    g_resources.setSourcePathQuery([] { return g_lua.getCurrentSourcePath(); });
 }
 
 void LuaInterface::terminate()
 {
     g_logger.setTracebackProvider({});
-    g_resources.setSourcePathQuery({});
     if (m_mainState)
         lua_close(m_mainState);
     L = nullptr;

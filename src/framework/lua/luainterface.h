@@ -39,6 +39,7 @@
 struct lua_State;
 class LuaInterface;
 class LuaObject;
+class ScriptFiles;
 
 // A native function callable from Lua: it works on the stack of the running
 // call (its arguments), leaves its results on top and returns their number.
@@ -76,6 +77,10 @@ public:
     bool hasState() const { return L != nullptr; }
     // The stack being worked on, for the engine's own files.
     lua_State* getState() const { return L; }
+
+    // Where scripts are read from; not owned. Null until the file system is up.
+    void setScriptFiles(ScriptFiles* files) { m_scriptFiles = files; }
+    ScriptFiles* getScriptFiles() const { return m_scriptFiles; }
 
     // Scripts and code strings. Each operation that pushes leaves exactly one value.
     // Loads and runs a script file; false, with the failure logged, when that fails.
@@ -353,6 +358,7 @@ private:
     // Owned; made by init and deleted by terminate, so that the interface
     // itself stays constant-initialised.
     BindingState* m_bindings = nullptr;
+    ScriptFiles* m_scriptFiles = nullptr;
 };
 
 extern LuaInterface g_lua;

@@ -4,9 +4,9 @@
 #include "luainterface.h"
 
 #include "luaexception.h"
+#include "scriptfiles.h"
 
 #include <framework/core/logger.h>
-#include <framework/resources/resourcemanager.h>
 
 #include <luajit-2.1/lua.hpp>
 
@@ -33,18 +33,12 @@ bool pushScriptChunk(lua_State* L)
     }
 }
 
-void collectScripts(const std::string& directory, bool recursive, const std::string& contains, std::vector<std::string>& paths)
+ScriptFiles& scriptFiles()
 {
-    for (const std::string& name : g_resources.listDirectoryFiles(directory)) {
-        const std::string path = directory + "/" + name;
-        // The downloads overlay is not a mounted directory, but is walked like one.
-        if (recursive && (path == "/downloads" || g_resources.directoryExists(path))) {
-            collectScripts(path, true, contains, paths);
-            continue;
-        }
-        if (g_resources.isFileType(name, "lua") && (contains.empty() || name.find(contains) != std::string::npos))
-            paths.push_back(path);
-    }
+    ScriptFiles* files = g_lua.getScriptFiles();
+    if (!files)
+        throw stdext::exception("no file system to load scripts from");
+    return *files;
 }
 
 // Takes the arguments of dofiles (directory, recursive, contains) and pushes
@@ -58,8 +52,7 @@ bool pushScriptPaths(lua_State* L)
     const std::string contains = g_lua.toString(3);
     g_lua.clearStack();
     try {
-        std::vector<std::string> paths;
-        collectScripts(directory, recursive, contains, paths);
+        const std::vector<std::string> paths = scriptFiles().listScripts(directory, recursive, contains);
         lua_createtable(L, static_cast<int>(paths.size()), 0);
         for (size_t i = 0; i < paths.size(); ++i) {
             g_lua.pushString(paths[i]);
@@ -151,8 +144,9 @@ void LuaInterface::loadScript(const std::string& fileName)
     std::string path = fileName;
     if (!path.starts_with('/'))
         path = getCurrentSourcePath() + "/" + path;
-    path = g_resources.guessFilePath(path, "lua");
-    const std::string contents = g_resources.readFileContents(path);
+    ScriptFiles& files = scriptFiles();
+    path = files.resolveScript(path);
+    const std::string contents = files.readScript(path);
     loadBuffer(contents, "@" + path);
 }
 

@@ -11,8 +11,8 @@
 // Each kind of value has its overloads in its own header: this one holds the
 // fundamental types and the Lua functions held as native callbacks; objects
 // derived from LuaObject are in luaobject.h, points, sizes, rectangles,
-// colours and positions in luageometrycasts.h, markup nodes in
-// luazbmlcasts.h.
+// colours and positions in luageometrycasts.h, markup nodes in the
+// resource layer's luazbmlcasts.h.
 //
 // NOTE: generic code (the binder, callbacks, containers) finds overloads for
 // our own classes by argument-dependent lookup wherever they are declared.

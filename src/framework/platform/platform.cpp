@@ -2,7 +2,7 @@
 
 #include "platformnames.h"
 
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 
 #include <filesystem>
 #include <optional>

@@ -5,10 +5,10 @@
 #include "resourcemanager.h"
 #include "zbmldocument.h"
 
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
-#include <framework/core/scheduledevent.h>
+#include <framework/core/events/scheduledevent.h>
 #include <framework/core/threadpool.h>
 
 #include <algorithm>

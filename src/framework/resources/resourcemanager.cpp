@@ -7,6 +7,7 @@
 
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 
 #include <algorithm>
@@ -22,6 +23,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A relative path is taken from the directory of the running script, as the
+// Lua engine reports it (with a warning when asked off the Lua thread).
+std::string runningScriptDirectory()
+{
+    return g_lua.hasState() ? g_lua.getCurrentSourcePath() : std::string();
+}
 
 // Names under this folder are files the HTTP client holds in memory; the
 // download table is asked for the rest of the name after these characters.
@@ -415,7 +423,7 @@ std::string ResourceManager::resolvePath(const std::string& path)
     if (path.starts_with('/')) {
         resolved = path;
     } else {
-        const std::string scriptDir = m_sourcePathQuery ? m_sourcePathQuery() : std::string();
+        const std::string scriptDir = m_sourcePathQuery ? m_sourcePathQuery() : runningScriptDirectory();
         resolved.reserve(scriptDir.size() + path.size() + 2);
         resolved.append(1, '/').append(scriptDir).append(1, '/').append(path);
     }

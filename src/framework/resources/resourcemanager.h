@@ -31,9 +31,9 @@
 class ResourceManager
 {
 public:
-    // The folder of the running script (empty when none runs), as the script
-    // engine reports it; on a thread that records a draw pool it must answer
-    // empty without asking the engine.
+    // The folder of the running script (empty when none runs); without a query
+    // set, the Lua engine's. On a thread that records a draw pool it must
+    // answer empty without asking the engine.
     using SourcePathQuery = std::function<std::string()>;
     // The bytes of a finished download, or null. Takes the path as the HTTP
     // client's table is asked: without the "/downloads" prefix.

@@ -1,8 +1,8 @@
 #include "recordtest.h"
 
 #include <client/luaapi/outfitlightcasts.h>
-#include <client/things/light.h>
-#include <client/things/outfit.h>
+#include <client/assets/light.h>
+#include <client/assets/outfit.h>
 #include <framework/lua/luabinder.h>
 
 #include <fmt/format.h>

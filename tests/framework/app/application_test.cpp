@@ -1,6 +1,6 @@
 #include <framework/app/application.h>
 #include <framework/app/graphicalapplication.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/threadindex.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>

@@ -1,6 +1,6 @@
 // What the globals hold when main starts, before any manager's init.
 
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>

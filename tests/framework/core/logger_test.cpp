@@ -1,4 +1,4 @@
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
 
@@ -41,6 +41,7 @@ protected:
         static std::once_flag dispatcherReady;
         std::call_once(dispatcherReady, [] { g_dispatcher.init(); });
         logger.setWriteDirectory(directory.path().string());
+        logger.setLogicThreadPoster(postToLogicThread);
     }
 
     void TearDown() override

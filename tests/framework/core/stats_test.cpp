@@ -1,4 +1,4 @@
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/stats.h>
 #include <framework/core/statswidgetcensus.h>
 #include <framework/core/statszone.h>

@@ -3,7 +3,7 @@
 #include <support/logwatch.h>
 
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/threadpool.h>
 #include <framework/resources/modulewatch.h>
 

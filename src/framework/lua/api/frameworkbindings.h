@@ -1,20 +1,9 @@
 #pragma once
 
-// The registration of one bound class or singleton each, called in order by
-// registerFrameworkLuaApi.
+// The tables of the layers below the Lua engine, which cannot bind
+// themselves: the global functions and the core's singletons.
 
 void registerGlobalBindings();
-void registerPlatformBindings();
-void registerApplicationBindings();
 void registerClockBindings();
-void registerConfigManagerBindings();
 void registerLoggerBindings();
-void registerModuleManagerBindings();
-void registerDispatcherBindings();
-void registerResourceManagerBindings();
 void registerStatsBindings();
-void registerConfigBindings();
-void registerModuleBindings();
-void registerEventBindings();
-void registerScheduledEventBindings();
-void registerGraphicalApplicationBindings();

@@ -2,6 +2,11 @@
 
 #include "frameworkbindings.h"
 
+#include <framework/app/luabindings.h>
+#include <framework/core/events/luabindings.h>
+#include <framework/platform/luabindings.h>
+#include <framework/resources/luabindings.h>
+
 // The order is fixed: a table is created before anything is added to it and
 // a base class before the classes derived from it. Each subsystem registers
 // its names here as it lands, at its place in the list.

@@ -3,11 +3,10 @@
 
 #include "frameworkbindings.h"
 
-#include "ipv4address.h"
-#include "regexmatch.h"
-#include "textcast.h"
-
+#include <framework/core/regexmatch.h>
 #include <framework/core/string.h>
+#include <framework/lua/textcast.h>
+#include <framework/net/ipv4address.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
 

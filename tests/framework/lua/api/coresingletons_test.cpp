@@ -4,7 +4,7 @@
 
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/platform/platform.h>
 #include <support/temporarydirectory.h>

@@ -1,7 +1,7 @@
 #include "luaapitest.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "../luatestfixture.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luaexception.h>

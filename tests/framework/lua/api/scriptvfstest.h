@@ -2,7 +2,7 @@
 
 #include "../../resources/globalvfstest.h"
 
-#include <framework/core/eventdispatcher.h>
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/threadindex.h>
 #include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>

@@ -1,6 +1,6 @@
 // Module: a module of the work directory, as g_modules hands it out.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/resources/module.h>

@@ -1,8 +1,8 @@
 // Event: a callback posted to a dispatcher.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
-#include <framework/core/event.h>
+#include <framework/core/events/event.h>
 #include <framework/lua/luabinder.h>
 
 void registerEventBindings()

@@ -3,7 +3,7 @@
 // vector, never through a shell; files are copied and removed only inside
 // the write directory; only web addresses and folders are opened.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/platform/platform.h>

@@ -1,7 +1,7 @@
 // g_modules: finding, loading and reloading the modules of the work
 // directory.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/resources/module.h>

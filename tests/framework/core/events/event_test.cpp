@@ -1,5 +1,5 @@
 #include <framework/core/clock.h>
-#include <framework/core/scheduledevent.h>
+#include <framework/core/events/scheduledevent.h>
 
 #include <gtest/gtest.h>
 

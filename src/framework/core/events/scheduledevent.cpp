@@ -1,6 +1,6 @@
 #include "scheduledevent.h"
 
-#include "clock.h"
+#include <framework/core/clock.h>
 
 ScheduledEvent::ScheduledEvent(std::string name, std::function<void()> callback, int delay, int maxCycles) :
     Event(std::move(callback), std::move(name)), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)

@@ -1,8 +1,9 @@
 #include "textcast.h"
 
+#include "casttypes.h"
+
 #include <framework/core/cast.h>
 #include <framework/core/exception.h>
-#include <framework/lua/casttypes.h>
 
 #include <iostream>
 #include <sstream>

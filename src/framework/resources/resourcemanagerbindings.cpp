@@ -4,7 +4,7 @@
 // system takes each name as below that folder and refuses any that climbs
 // with "..".
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/resources/resourcemanager.h>

@@ -1,7 +1,7 @@
 // g_configs: the settings document and the further configuration documents
 // scripts load and create by file name.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/resources/configmanager.h>

@@ -3,7 +3,7 @@
 // the second, the graphical application's drawing switches, frame rates and
 // screenshots, after the core classes.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
 #include <framework/app/graphicalapplication.h>
 #include <framework/lua/luabinder.h>

@@ -1,10 +1,10 @@
 // Config: a configuration document bound to its file, as g_configs hands it
 // out. Subtrees cross as markup tables.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
 #include <framework/lua/luabinder.h>
-#include <framework/lua/luazbmlcasts.h>
+#include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/config.h>
 #include <framework/resources/zbmlnode.h>
 

@@ -1,8 +1,8 @@
 // ScheduledEvent: an event due after a delay, once or every period.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
-#include <framework/core/scheduledevent.h>
+#include <framework/core/events/scheduledevent.h>
 #include <framework/lua/luabinder.h>
 
 void registerScheduledEventBindings()

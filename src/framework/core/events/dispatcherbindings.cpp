@@ -2,10 +2,10 @@
 // scripts run. A Lua function given to it is held weakly: the script keeps
 // its own reference while it wants the event to run.
 
-#include "frameworkbindings.h"
+#include "luabindings.h"
 
-#include <framework/core/eventdispatcher.h>
-#include <framework/core/scheduledevent.h>
+#include <framework/core/events/eventdispatcher.h>
+#include <framework/core/events/scheduledevent.h>
 #include <framework/lua/luabinder.h>
 
 void registerDispatcherBindings()

@@ -1,9 +1,9 @@
 #include "eventdispatcher.h"
 
 #include "scheduledevent.h"
-#include "statszone.h"
-#include "threadindex.h"
-#include "threadpool.h"
+#include <framework/core/statszone.h>
+#include <framework/core/threadindex.h>
+#include <framework/core/threadpool.h>
 
 #include <mutex>
 
@@ -269,4 +269,9 @@ void EventDispatcher::shutdown()
             scheduledEvents.swap(queue->scheduledEvents);
         }
     }
+}
+
+void postToLogicThread(std::function<void()> task)
+{
+    g_dispatcher.addEventEx("Event", task);
 }

@@ -1,4 +1,4 @@
-#include <client/things/outfit.h>
+#include <client/assets/outfit.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "binderfixture.h"
+#include <framework/lua/binderfixture.h>
 
 #include <framework/lua/luaexception.h>
-#include <framework/lua/luazbmlcasts.h>
+#include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/zbmlnode.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include <framework/core/clock.h>
-#include <framework/core/eventdispatcher.h>
-#include <framework/core/scheduledevent.h>
+#include <framework/core/events/eventdispatcher.h>
+#include <framework/core/events/scheduledevent.h>
 #include <framework/core/threadpool.h>
 
 #include <gtest/gtest.h>

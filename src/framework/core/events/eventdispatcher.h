@@ -2,7 +2,7 @@
 
 #include "declarations.h"
 #include "event.h"
-#include "spinlock.h"
+#include <framework/core/spinlock.h>
 
 #include <atomic>
 #include <functional>
@@ -67,3 +67,7 @@ private:
 extern EventDispatcher g_dispatcher;
 extern EventDispatcher g_foregroundMapDispatcher;
 extern EventDispatcher g_mainThreadDispatcher;
+
+// Queues a task on g_dispatcher from any thread: the way to the logic thread
+// for the layers below this one (the logger's re-posts and callbacks).
+void postToLogicThread(std::function<void()> task);

@@ -1,10 +1,10 @@
 #include "luazbmlcasts.h"
 
-#include "luainterface.h"
+#include "zbmlnode.h"
 
 #include <framework/core/cast.h>
 #include <framework/core/logger.h>
-#include <framework/resources/zbmlnode.h>
+#include <framework/lua/luainterface.h>
 
 #include <luajit-2.1/lua.hpp>
 

@@ -1,0 +1,48 @@
+# The layers of the program as libraries.
+#
+# zb_layer(<name> DIR <folder under src/> [EXCLUDE <sub-folder>...]
+#          [PUBLIC <link>...] [PRIVATE <link>...])
+# makes the static library zb_<name> of the sources in the folder, without
+# the excluded sub-folders (layers of their own). A layer's public include
+# path shows its own folder alone: a tree of links under the build directory
+# that mirrors `src/` for that folder. A layer sees the headers of exactly the
+# layers it links, so a header of a layer above it cannot be found.
+
+function(zb_layer name)
+    cmake_parse_arguments(LAYER "" "DIR" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
+    set(source_dir ${PROJECT_SOURCE_DIR}/src/${LAYER_DIR})
+    set(include_root ${PROJECT_BINARY_DIR}/layers/${name})
+    set(linked_dir ${include_root}/${LAYER_DIR})
+
+    # Every entry of the folder but the excluded ones, linked one by one, so
+    # that an excluded sub-folder stays out of sight.
+    file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${source_dir} ${source_dir}/*)
+    list(REMOVE_ITEM entries ${LAYER_EXCLUDE})
+    file(REMOVE_RECURSE ${linked_dir})
+    file(MAKE_DIRECTORY ${linked_dir})
+    foreach(entry IN LISTS entries)
+        file(CREATE_LINK ${source_dir}/${entry} ${linked_dir}/${entry} SYMBOLIC)
+    endforeach()
+
+    set(sources)
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY ${source_dir}/${entry})
+            file(GLOB_RECURSE found CONFIGURE_DEPENDS ${source_dir}/${entry}/*.cpp)
+            list(APPEND sources ${found})
+        elseif(entry MATCHES "\\.cpp$")
+            list(APPEND sources ${source_dir}/${entry})
+        endif()
+    endforeach()
+
+    if(NOT sources)
+        # A layer of headers alone.
+        add_library(zb_${name} INTERFACE)
+        target_include_directories(zb_${name} INTERFACE ${include_root})
+        target_link_libraries(zb_${name} INTERFACE ${LAYER_PUBLIC})
+        return()
+    endif()
+    add_library(zb_${name} STATIC ${sources})
+    target_include_directories(zb_${name} PUBLIC ${include_root})
+    target_link_libraries(zb_${name} PUBLIC ${LAYER_PUBLIC} PRIVATE zb_warnings ${LAYER_PRIVATE})
+    target_precompile_headers(zb_${name} REUSE_FROM zb_pch)
+endfunction()

@@ -1,0 +1,9 @@
+#pragma once
+
+// The resource layer's tables and classes, registered in order by the framework's Lua API.
+
+void registerConfigManagerBindings();
+void registerModuleManagerBindings();
+void registerResourceManagerBindings();
+void registerConfigBindings();
+void registerModuleBindings();
