@@ -5,22 +5,13 @@
 
 #include "luabindings.h"
 
+#include "luadevicecasts.h"
+
 #include <framework/lua/luabinder.h>
 #include <framework/platform/platform.h>
 
 ZB_TYPE_NAME(DeviceType, "enum DeviceType");
 ZB_TYPE_NAME(OperatingSystem, "enum OperatingSystem");
-
-// A new table {type = ..., os = ...}, both numbers.
-int luavalue_push(const Device& device)
-{
-    g_lua.newTable();
-    g_lua.pushInteger(device.type);
-    g_lua.setField("type");
-    g_lua.pushInteger(device.os);
-    g_lua.setField("os");
-    return 1;
-}
 
 void registerPlatformBindings()
 {
