@@ -18,3 +18,6 @@ void registerModuleBindings();
 void registerEventBindings();
 void registerScheduledEventBindings();
 void registerGraphicalApplicationBindings();
+void registerGraphicsBindings();
+void registerShaderManagerBindings();
+void registerShaderProgramBindings();
