@@ -12,7 +12,9 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -76,8 +78,42 @@ void BM_PainterStateCacheHits(benchmark::State& state)
     painter.resetState();
 }
 
-// A repeated draw of one state, as a replayed batch list has: the baseline
-// sends the program and its uniforms before every draw.
+// A repeated draw of one state, as a replayed batch list has, with the GL
+// table pointing at stubs that only count: what is measured is the work in
+// front of the driver and the calls that reach it. The baseline sends the
+// program and its uniforms before every draw.
+int64_t stubCalls = 0;
+
+template<typename Function>
+struct CountingStub;
+
+template<typename Result, typename... Args>
+struct CountingStub<Result (*)(Args...)>
+{
+    static Result call(Args...)
+    {
+        ++stubCalls;
+        if constexpr (!std::is_void_v<Result>)
+            return Result{};
+    }
+};
+
+class StubbedGl
+{
+public:
+    StubbedGl() : m_driver(g_gl)
+    {
+#define ZB_GL_STUB(name, function) g_gl.name = &CountingStub<decltype(GlFunctions::name)>::call;
+        ZB_GL_FUNCTIONS(ZB_GL_STUB)
+#undef ZB_GL_STUB
+        stubCalls = 0;
+    }
+    ~StubbedGl() { g_gl = m_driver; }
+
+private:
+    GlFunctions m_driver;
+};
+
 void BM_BaselineDrawWithFullState(benchmark::State& state)
 {
     if (!makeSoftwareContext()) {
@@ -86,24 +122,18 @@ void BM_BaselineDrawWithFullState(benchmark::State& state)
     }
     CoordsBuffer coords;
     coords.addRect(Rect(0, 0, 2, 2));
-    g_painter->drawCoords(coords);
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    const GLint transform = glGetUniformLocation(static_cast<GLuint>(program), "u_TransformMatrix");
-    const GLint projection = glGetUniformLocation(static_cast<GLuint>(program), "u_ProjectionMatrix");
-    const GLint color = glGetUniformLocation(static_cast<GLuint>(program), "u_Color");
-    const GLint opacity = glGetUniformLocation(static_cast<GLuint>(program), "u_Opacity");
-    const Matrix3& projectionMatrix = g_painter->getProjectionMatrix();
+    const Matrix3& projection = g_painter->getProjectionMatrix();
+    StubbedGl stubs;
     for (auto _ : state) {
-        glUseProgram(static_cast<GLuint>(program));
-        glUniformMatrix3fv(transform, 1, GL_FALSE, Matrix3::kIdentity.data());
-        glUniformMatrix3fv(projection, 1, GL_FALSE, projectionMatrix.data());
-        glUniform4f(color, 1, 1, 1, 1);
-        glUniform1f(opacity, 1);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, coords.getVertexArray());
-        glDrawArrays(GL_TRIANGLES, 0, coords.getVertexCount());
+        g_gl.useProgram(1);
+        g_gl.uniformMatrix3fv(0, 1, GL_FALSE, Matrix3::kIdentity.data());
+        g_gl.uniformMatrix3fv(1, 1, GL_FALSE, projection.data());
+        g_gl.uniform4f(2, 1, 1, 1, 1);
+        g_gl.uniform1f(3, 1);
+        g_gl.vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, coords.getVertexArray());
+        g_gl.drawArrays(GL_TRIANGLES, 0, coords.getVertexCount());
     }
-    glFinish();
+    state.counters["glCallsPerDraw"] = static_cast<double>(stubCalls) / static_cast<double>(state.iterations());
 }
 
 void BM_PainterDrawWithCachedState(benchmark::State& state)
@@ -114,9 +144,11 @@ void BM_PainterDrawWithCachedState(benchmark::State& state)
     }
     CoordsBuffer coords;
     coords.addRect(Rect(0, 0, 2, 2));
+    g_painter->drawCoords(coords);
+    StubbedGl stubs;
     for (auto _ : state)
         g_painter->drawCoords(coords);
-    glFinish();
+    state.counters["glCallsPerDraw"] = static_cast<double>(stubCalls) / static_cast<double>(state.iterations());
 }
 
 void BM_BaselineDirectGlCall(benchmark::State& state)
