@@ -14,6 +14,10 @@
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/glfunctions.h>
+#include <framework/graphics/graphics.h>
+#include <framework/graphics/painter.h>
+#include <framework/graphics/shadermanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
@@ -29,6 +33,9 @@
 // outlive every global built below.
 constinit LuaInterface g_lua;
 constinit std::atomic<int16_t> g_luaThreadIndex{-1};
+constinit GlFunctions g_gl;
+// Set by g_graphics while it holds a painter.
+constinit Painter* g_painter = nullptr;
 
 // NOTE: the logger and the statistics are built first, out of their places in
 // the order, so that they outlive everything that may log or time itself
@@ -69,6 +76,8 @@ Timer g_thingTextureTimer;
 GraphicalApplication g_app;
 ModuleManager g_modules;
 ResourceManager g_resources;
+Graphics g_graphics;
+ShaderManager g_shaders;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();

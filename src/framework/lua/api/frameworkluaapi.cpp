@@ -4,6 +4,7 @@
 
 #include <framework/app/luabindings.h>
 #include <framework/core/events/luabindings.h>
+#include <framework/graphics/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
 
@@ -32,7 +33,12 @@ void registerFrameworkLuaApi()
     registerScheduledEventBindings();
     // The second block of g_app.
     registerGraphicalApplicationBindings();
-    // g_window, g_mouse, g_graphics, g_atlas, g_textures, g_ui, g_html,
-    // g_fonts, g_particles, g_shaders; the widget, layout, shader, particle
-    // and network classes; g_sounds and the sound classes.
+    // g_window, g_mouse.
+    registerGraphicsBindings();
+    // g_atlas, g_textures, g_ui, g_html, g_fonts, g_particles.
+    registerShaderManagerBindings();
+    // UIWidget, the layout classes, UITextEdit, UIQrCode.
+    registerShaderProgramBindings();
+    // ParticleEffectType, UIParticles; the network classes; g_sounds and the
+    // sound classes.
 }

@@ -50,6 +50,10 @@ const BoundTable kTables[] = {
       "createArchive", "decompressArchive"}},
     {"g_stats",
      {"types", "get", "clear", "clearAll", "pause", "resume", "getSlow", "clearSlow", "getSleepTime", "resetSleepTime", "getWidgetsInfo"}},
+    {"g_graphics", {"getViewportSize", "getVendor", "getRenderer", "getVersion"}},
+    {"g_shaders",
+     {"createShader", "createFragmentShader", "createFragmentShaderFromCode", "setupMapShader", "setupTextShader", "setupItemShader",
+      "setupOutfitShader", "setupMountShader", "addMultiTexture", "setScreenShader", "getShader", "clear"}},
     {"Config",
      {"save", "setValue", "setList", "getValue", "getList", "exists", "remove", "setNode", "getNode", "getNodeSize", "getOrCreateNode",
       "mergeNode", "getFileName", "clear"},
@@ -60,6 +64,8 @@ const BoundTable kTables[] = {
      true},
     {"Event", {"cancel", "execute", "isCanceled", "isExecuted"}, true},
     {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}, true},
+    {"ShaderProgram", {}, true},
+    {"PainterShaderProgram", {"addMultiTexture"}, true},
 };
 
 const std::vector<std::string> kGlobalFunctions = {"torect", "topoint", "tocolor", "tosize", "recttostring", "pointtostring", "colortostring",
@@ -131,7 +137,8 @@ TEST_F(ApiNamesTest, ClassesHaveTheirBasesAndNoFactory)
         const char* className;
         const char* base;
     };
-    for (const Case& row : {Case{"Config", "LuaObject"}, Case{"Module", "LuaObject"}, Case{"Event", "LuaObject"}, Case{"ScheduledEvent", "Event"}}) {
+    for (const Case& row : {Case{"Config", "LuaObject"}, Case{"Module", "LuaObject"}, Case{"Event", "LuaObject"}, Case{"ScheduledEvent", "Event"},
+                          Case{"ShaderProgram", "LuaObject"}, Case{"PainterShaderProgram", "LuaObject"}}) {
         SCOPED_TRACE(row.className);
         const std::string name = row.className;
         run("return " + name + ".__baseName .. ' ' .. tostring(" + name + ".create)", 1);

@@ -1,0 +1,7 @@
+#pragma once
+
+// The graphics layer's tables and classes, registered in order by the framework's Lua API.
+
+void registerGraphicsBindings();
+void registerShaderManagerBindings();
+void registerShaderProgramBindings();
