@@ -7,7 +7,7 @@
 #include <framework/platform/platformidentity.h>
 #include <framework/resources/resourcemanager.h>
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 #include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
@@ -161,7 +161,7 @@ TEST_F(ScriptCallbacks, restartTellsTheScriptsThenExits)
 TEST_F(ScriptCallbacks, outsideTheLuaThreadACallbackIsRefusedAndCountsAsFalse)
 {
     run("vetoClose = true");
-    const LogWatch log;
+    const LogCapture log;
     g_luaThreadIndex.store(static_cast<int16_t>(stdext::getThreadIndex() + 1));
     application.close();
     g_luaThreadIndex.store(-1);

@@ -1,6 +1,6 @@
 #include "zbmltestutil.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <framework/resources/graphicssettings.h>
 
@@ -57,7 +57,7 @@ TEST(GraphicsSettings, ReadsAtlasSizes)
 
 TEST(GraphicsSettings, OutOfRangeSizesAreRefusedWithAWarning)
 {
-    LogWatch log;
+    LogCapture log;
     GraphicsSettings settings;
     settings.readIni("[graphics]\nmaxAtlasSize = 65536");
     EXPECT_EQ(settings.maxAtlasSize, 8192);

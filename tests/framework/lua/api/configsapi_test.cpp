@@ -1,6 +1,6 @@
 #include "scriptvfstest.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(ConfigsApiTest, FurtherDocumentsByFileName)
 
 TEST_F(ConfigsApiTest, CallsWithoutAConfigGiveDefaults)
 {
-    const LogWatch log;
+    const LogCapture log;
     EXPECT_EQ(text("Config.getValue(nil, 'k') == ''"), "true");
     EXPECT_EQ(text("type(Config.getList(nil, 'k')) .. #Config.getList(nil, 'k')"), "table0");
     EXPECT_EQ(text("Config.getNode(nil, 'k')"), "nil");

@@ -1,6 +1,6 @@
 #include "scriptvfstest.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST_F(ModulesApiTest, ModulesByDescriptorAndByAutoLoad)
 
 TEST_F(ModulesApiTest, WhatIsNotThereIsNil)
 {
-    const LogWatch log;
+    const LogCapture log;
     EXPECT_EQ(text("g_modules.getModule('nothing')"), "nil");
     EXPECT_EQ(text("g_modules.discoverModule('/nothing/nothing.zbmod')"), "nil");
     EXPECT_EQ(text("#g_modules.getModules()"), "0");

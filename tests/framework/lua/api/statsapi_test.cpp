@@ -1,19 +1,22 @@
-#include "luaapitest.h"
-
 #include <framework/core/stats.h>
 #include <framework/core/time.h>
+#include <framework/lua/luainterface.h>
+
+#include <support/luafixture.h>
 
 #include <cstdint>
 
 namespace {
 
 // g_stats from Lua, on a clock of the test's own.
-class StatsApiTest : public LuaApiTest
+class StatsApiTest : public LuaFixture
 {
 protected:
+    StatsApiTest() : LuaFixture(LuaApi::Framework) {}
+
     void SetUp() override
     {
-        LuaApiTest::SetUp();
+        LuaFixture::SetUp();
         s_now = 0;
         g_stats.setTimeSource([] { return s_now; });
         g_stats.clearAll();
@@ -27,7 +30,7 @@ protected:
         g_stats.resume();
         g_stats.clearAll();
         g_stats.setTimeSource(&stdext::micros);
-        LuaApiTest::TearDown();
+        LuaFixture::TearDown();
     }
 
     static void addZone(const char* name, int64_t micros)
