@@ -8,6 +8,7 @@
 #include <framework/resources/resourcemanager.h>
 
 #include <support/logcapture.h>
+#include <support/luafixture.h>
 #include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
@@ -108,12 +109,12 @@ TEST(Application, buildTexts)
 }
 
 // A Lua state whose g_app table records which of its callbacks ran.
-class ScriptCallbacks : public testing::Test
+class ScriptCallbacks : public LuaFixture
 {
 protected:
     void SetUp() override
     {
-        g_lua.init();
+        LuaFixture::SetUp();
         run(R"(
             calls = ''
             g_app = g_app or {}
@@ -121,13 +122,6 @@ protected:
             g_app.onExit = function() calls = calls .. 'exit ' return true end
             g_app.onRestart = function() calls = calls .. 'restart ' end
         )");
-    }
-    void TearDown() override { g_lua.terminate(); }
-
-    static void run(const std::string& code)
-    {
-        g_lua.loadBuffer(code, "test");
-        g_lua.call(0, 0);
     }
     static std::string calls()
     {

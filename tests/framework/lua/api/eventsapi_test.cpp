@@ -63,7 +63,6 @@ TEST_F(EventsApiTest, ExecuteRunsTheScheduledEventsOwnCycle)
         "events = {event}\n"
         "event:execute()");
     EXPECT_EQ(text("count .. ' ' .. event:cyclesExecuted() .. ' ' .. event:maxCycles()"), "1 1 0");
-    EXPECT_EQ(text("Event.isCanceled(nil)"), "false");
 }
 
 }

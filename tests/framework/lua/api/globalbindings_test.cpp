@@ -239,8 +239,7 @@ TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
     };
     std::vector<std::string> results;
     for (const Case& row : cases) {
-        g_lua.loadBuffer(row.code, "=test");
-        g_lua.call(0, 1);
+        run(row.code, 1);
         results.push_back(g_lua.popString());
     }
     EXPECT_EQ(capture.text(), "WARNING: regexMatch: a text of 1048577 bytes is longer than 1048576; it is not searched\n");
