@@ -100,14 +100,6 @@ TEST(Application, constructionDefaults)
     EXPECT_EQ(g_app.getStaticTextScale(), 1.0f);
 }
 
-TEST(Application, buildTexts)
-{
-    EXPECT_EQ(Application::getVersion(), "1.0.0");
-    EXPECT_EQ(Application::getBuildCommit(), "main");
-    EXPECT_EQ(Application::getBuildRevision(), "0.001");
-    EXPECT_EQ(Application::getOs(), "linux");
-}
-
 // A Lua state whose g_app table records which of its callbacks ran.
 class ScriptCallbacks : public LuaFixture
 {

@@ -23,6 +23,8 @@ TEST(GraphicsSettings, DefaultsBeforeAnyFile)
     EXPECT_EQ(settings.foregroundAtlasSize, 2048);
     EXPECT_EQ(settings.renderBackend, "gl");
     EXPECT_EQ(settings.widgetFont, "");
+    EXPECT_EQ(settings.staticTextFont, "");
+    EXPECT_EQ(settings.animatedTextFont, "");
     EXPECT_EQ(settings.creatureTextFont, "");
 }
 
