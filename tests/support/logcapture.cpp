@@ -6,15 +6,12 @@
 
 LogCapture::LogCapture()
 {
-    restart();
-}
-
-void LogCapture::restart()
-{
     const auto& history = g_logger.getHistory();
-    m_last = history.empty() ? nullptr : &history.back();
-    m_lastTime = history.empty() ? 0 : history.back().time;
-    m_lastText = history.empty() ? std::string() : history.back().text;
+    if (history.empty())
+        return;
+    m_last = &history.back();
+    m_lastTime = history.back().time;
+    m_lastText = history.back().text;
 }
 
 std::vector<std::string> LogCapture::lines() const

@@ -24,8 +24,6 @@ public:
     std::string text() const;
     // Whether a line contains the part.
     bool saw(std::string_view part) const;
-    // Forgets what was written so far: the capture starts again from now.
-    void restart();
 
 private:
     // The newest entry when the capture started, known by its address and,
