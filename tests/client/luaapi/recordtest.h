@@ -8,8 +8,9 @@
 
 #include <client/game/game.h>
 #include <client/things/item.h>
+#include <framework/lua/luainterface.h>
 
-#include "../../framework/lua/luatestfixture.h"
+#include <support/luafixture.h>
 
 #include <algorithm>
 #include <string>
@@ -19,12 +20,12 @@
 // Keys with the text of their values.
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-class RecordTest : public LuaTest
+class RecordTest : public LuaFixture
 {
 protected:
     void SetUp() override
     {
-        LuaTest::SetUp();
+        LuaFixture::SetUp();
         clearFeatures();
         g_lua.registerClass<Item>();
         run(R"(
@@ -58,7 +59,7 @@ protected:
     void TearDown() override
     {
         clearFeatures();
-        LuaTest::TearDown();
+        LuaFixture::TearDown();
     }
 
     static void clearFeatures()

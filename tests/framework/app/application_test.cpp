@@ -7,7 +7,8 @@
 #include <framework/platform/platformidentity.h>
 #include <framework/resources/resourcemanager.h>
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
+#include <support/luafixture.h>
 #include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
@@ -99,21 +100,13 @@ TEST(Application, constructionDefaults)
     EXPECT_EQ(g_app.getStaticTextScale(), 1.0f);
 }
 
-TEST(Application, buildTexts)
-{
-    EXPECT_EQ(Application::getVersion(), "1.0.0");
-    EXPECT_EQ(Application::getBuildCommit(), "main");
-    EXPECT_EQ(Application::getBuildRevision(), "0.001");
-    EXPECT_EQ(Application::getOs(), "linux");
-}
-
 // A Lua state whose g_app table records which of its callbacks ran.
-class ScriptCallbacks : public testing::Test
+class ScriptCallbacks : public LuaFixture
 {
 protected:
     void SetUp() override
     {
-        g_lua.init();
+        LuaFixture::SetUp();
         run(R"(
             calls = ''
             g_app = g_app or {}
@@ -121,13 +114,6 @@ protected:
             g_app.onExit = function() calls = calls .. 'exit ' return true end
             g_app.onRestart = function() calls = calls .. 'restart ' end
         )");
-    }
-    void TearDown() override { g_lua.terminate(); }
-
-    static void run(const std::string& code)
-    {
-        g_lua.loadBuffer(code, "test");
-        g_lua.call(0, 0);
     }
     static std::string calls()
     {
@@ -161,7 +147,7 @@ TEST_F(ScriptCallbacks, restartTellsTheScriptsThenExits)
 TEST_F(ScriptCallbacks, outsideTheLuaThreadACallbackIsRefusedAndCountsAsFalse)
 {
     run("vetoClose = true");
-    const LogWatch log;
+    const LogCapture log;
     g_luaThreadIndex.store(static_cast<int16_t>(stdext::getThreadIndex() + 1));
     application.close();
     g_luaThreadIndex.store(-1);

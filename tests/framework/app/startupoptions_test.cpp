@@ -1,5 +1,5 @@
 #include <framework/app/startupoptions.h>
-#include <framework/platform/platformidentity.h>
+#include <framework/platform/device.h>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,12 @@ TEST(StartupOptions, EachArgumentAfterTheProgramIsPrecededByABlank)
     EXPECT_EQ(startupOptionsLine(" -mobile x"), "Startup options:  -mobile x");
 }
 
+// The mobile identity is an Android phone; without it the client is the
+// Linux desktop it runs on.
 TEST(StartupOptions, OnlyAWholeMobileArgumentAsksForTheMobileIdentity)
 {
+    const Device phone{DeviceMobile, OsAndroid};
+    const Device desktop{DeviceDesktop, OsLinux};
     const struct
     {
         Arguments arguments;
@@ -39,6 +43,6 @@ TEST(StartupOptions, OnlyAWholeMobileArgumentAsksForTheMobileIdentity)
     for (const auto& row : cases) {
         SCOPED_TRACE(joinStartupOptions(row.arguments));
         EXPECT_EQ(requestsMobileEmulation(row.arguments), row.mobile);
-        EXPECT_EQ(startupDevice(row.arguments), row.mobile ? kMobileEmulationDevice : kHostDevice);
+        EXPECT_EQ(startupDevice(row.arguments), row.mobile ? phone : desktop);
     }
 }

@@ -29,8 +29,9 @@ uint64_t referenceHash(const Matrix3::Cells& cells)
 
 TEST(Matrix3, IdentityHash)
 {
-    static_assert(Matrix3::kIdentity.hash() == 0xfaa7c3620757880cull);
-    EXPECT_EQ(Matrix3::kIdentity.hash(), 0xfaa7c3620757880cull);
+    // Worked out while compiling, by the same rule as at run time.
+    constexpr uint64_t identityHash = Matrix3::kIdentity.hash();
+    EXPECT_EQ(identityHash, referenceHash(Matrix3::kIdentity.cells()));
     EXPECT_EQ(Matrix3().hash(), Matrix3::kIdentity.hash());
     EXPECT_EQ(Matrix3::kIdentity.cells(), (Matrix3::Cells{1, 0, 0, 0, 1, 0, 0, 0, 1}));
 }

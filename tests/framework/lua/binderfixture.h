@@ -1,10 +1,11 @@
 #pragma once
 
-#include "luatestfixture.h"
-
 #include <framework/core/exception.h>
 #include <framework/lua/luabinder.h>
+#include <framework/lua/luainterface.h>
 #include <framework/lua/typenames.h>
+
+#include <support/luafixture.h>
 
 #include <stdexcept>
 #include <string>
@@ -84,12 +85,12 @@ inline int multiply(int a, int b)
 // A fresh Lua state with the stand-ins registered: ShapeBase (and its base
 // LuaObject), ShapeSquare below it, ShapeOther beside them, the singleton
 // g_shapes and the global functions multiply, fail and failStd.
-class BinderTest : public LuaTest
+class BinderTest : public LuaFixture
 {
 protected:
     void SetUp() override
     {
-        LuaTest::SetUp();
+        LuaFixture::SetUp();
         g_shapes = ShapeRegistry();
         g_lua.registerClass<ShapeBase>();
         g_lua.bindClassStaticFunction<ShapeBase>("create", [] { return std::make_shared<ShapeBase>(); });
@@ -121,13 +122,6 @@ protected:
         g_lua.bindGlobalFunction("failOther", [] { throw 42; });
     }
 
-    // Evaluates an expression to text.
-    static std::string text(const std::string& expression)
-    {
-        g_lua.evaluateExpression("tostring(" + expression + ")", "=test");
-        return g_lua.popString();
-    }
-
     // Pushes a native value, as one Lua value, into the global `pushed`.
     template<typename T>
     static void pushAsGlobal(const T& value)
@@ -142,13 +136,5 @@ protected:
     {
         pushAsGlobal(value);
         return text(probe);
-    }
-
-    // The message of the error that the code raises, caught by pcall.
-    static std::string errorOf(const std::string& code)
-    {
-        run("local ok, message = pcall(function() " + code + " end)\nlastError = ok and 'no error' or message");
-        g_lua.getGlobal("lastError");
-        return g_lua.popString();
     }
 };

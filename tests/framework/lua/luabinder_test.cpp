@@ -2,6 +2,8 @@
 
 #include <framework/lua/luaexception.h>
 
+#include <support/logcapture.h>
+
 #include <luajit-2.1/lua.hpp>
 
 #include <cmath>
@@ -61,11 +63,9 @@ TEST_F(LuaBinderTest, MemberWithoutItsObjectIsSkippedWithTheDefault)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.call);
-        testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const LogCapture capture;
         EXPECT_EQ(text(row.call), row.expected);
-        const std::string log = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const std::string log = capture.text();
         // The lambda member checks its object itself.
         const size_t warnings = std::string_view(row.call).starts_with("ShapeSquare.label") ? 0 : 1;
         EXPECT_EQ(count(log, "WARNING: Lua warning: member function call skipped because the passed object is nil\n"), warnings) << log;

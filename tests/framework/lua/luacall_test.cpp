@@ -1,10 +1,12 @@
-#include "luatestfixture.h"
-
 #include <framework/lua/luaexception.h>
+#include <framework/lua/luainterface.h>
+
+#include <support/logcapture.h>
+#include <support/luafixture.h>
 
 namespace {
 
-using LuaCallTest = LuaTest;
+using LuaCallTest = LuaFixture;
 
 TEST_F(LuaCallTest, CallLeavesExactlyTheAskedResults)
 {
@@ -39,6 +41,7 @@ TEST_F(LuaCallTest, CallPassesArgumentsAndKeepsWhatLiesBelow)
 
 TEST_F(LuaCallTest, ErrorIsLoggedOnceWithOneTracebackAndThrown)
 {
+    const LogCapture capture;
     g_lua.loadBuffer("local function fail() error('boom') end\nfail()", "@/modules/a/b.lua");
     try {
         g_lua.call(0, 0);
@@ -49,7 +52,7 @@ TEST_F(LuaCallTest, ErrorIsLoggedOnceWithOneTracebackAndThrown)
         EXPECT_EQ(count(what, "stack traceback:"), 1u);
     }
     EXPECT_EQ(g_lua.stackSize(), 0);
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     EXPECT_TRUE(log.starts_with("ERROR: Lua exception: /modules/a/b.lua:1: boom\nstack traceback:")) << log;
     EXPECT_EQ(count(log, "stack traceback:"), 1u);
     EXPECT_EQ(count(log, "Lua exception: "), 1u);
@@ -57,8 +60,9 @@ TEST_F(LuaCallTest, ErrorIsLoggedOnceWithOneTracebackAndThrown)
 
 TEST_F(LuaCallTest, TextThatCarriesATracebackGetsNoSecondOne)
 {
+    const LogCapture capture;
     EXPECT_THROW(run("error(debug.traceback('inner failure'), 0)"), LuaException);
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     EXPECT_EQ(count(log, "stack traceback:"), 1u) << log;
 }
 
@@ -96,27 +100,24 @@ TEST_F(LuaCallTest, ErrorObjectThatIsNoTextIsNamedWithItsPlace)
     }
 }
 
-class LuaProtectedCallTest : public LuaTest
+class LuaProtectedCallTest : public LuaFixture
 {
 protected:
     void SetUp() override
     {
-        LuaTest::SetUp();
+        LuaFixture::SetUp();
         run("calls = {}\n"
             "function record(name, result) return function(...) calls[#calls + 1] = name .. ':' .. table.concat({...}, ',') return result end end\n"
             "function two() return 1, 2 end\n"
             "function fails() error('inside') end");
     }
 
-    std::string calls()
-    {
-        g_lua.evaluateExpression("table.concat(calls, ' ')", "calls");
-        return g_lua.popString();
-    }
+    static std::string calls() { return text("table.concat(calls, ' ')"); }
 };
 
 TEST_F(LuaProtectedCallTest, NilRemovesItsArgumentsAndPadsTheResults)
 {
+    const LogCapture capture;
     g_lua.pushString("below");
     g_lua.pushNil();
     g_lua.pushInteger(1);
@@ -132,7 +133,7 @@ TEST_F(LuaProtectedCallTest, NilRemovesItsArgumentsAndPadsTheResults)
     EXPECT_TRUE(g_lua.isNil(-1));
     EXPECT_TRUE(g_lua.isNil(-2));
     EXPECT_EQ(g_lua.toString(1), "below");
-    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(LuaProtectedCallTest, FunctionGivesItsResults)
@@ -167,8 +168,7 @@ TEST_F(LuaProtectedCallTest, FailuresAreLoggedAndGiveNils)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const LogCapture capture;
         g_lua.evaluateExpression(row.callee, "callee");
         g_lua.pushInteger(7);
         const int rets = g_lua.protectedCall(1, row.numRets);
@@ -176,8 +176,7 @@ TEST_F(LuaProtectedCallTest, FailuresAreLoggedAndGiveNils)
         EXPECT_EQ(g_lua.stackSize(), rets);
         for (int i = 1; i <= rets; ++i)
             EXPECT_TRUE(g_lua.isNil(i));
-        const std::string log = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const std::string log = capture.text();
         EXPECT_TRUE(log.starts_with(row.logged)) << log;
         EXPECT_NE(log.find("protected lua call failed: LUA ERROR:"), std::string::npos) << log;
         g_lua.clearStack();
@@ -219,6 +218,7 @@ TEST_F(LuaProtectedCallTest, HandlerMayChangeTheTableWhileItIsWalked)
         "  for i = 1, 64 do handlers['new' .. i] = record('new') end end\n"
         "handlers[2] = record('second')\n"
         "handlers.named = record('named')");
+    const LogCapture capture;
     g_lua.getGlobal("handlers");
     ASSERT_EQ(g_lua.protectedCall(0, 1), 1);
     EXPECT_FALSE(g_lua.toBoolean());
@@ -227,7 +227,7 @@ TEST_F(LuaProtectedCallTest, HandlerMayChangeTheTableWhileItIsWalked)
     EXPECT_EQ(count(called, "second:"), 1u);
     EXPECT_EQ(count(called, "named:"), 1u);
     EXPECT_EQ(count(called, "new:"), 0u);
-    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(capture.text(), "");
 }
 
 }

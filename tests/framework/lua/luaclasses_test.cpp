@@ -1,5 +1,7 @@
 #include "binderfixture.h"
 
+#include <support/logcapture.h>
+
 namespace {
 
 using LuaClassesTest = BinderTest;
@@ -102,6 +104,7 @@ TEST_F(LuaClassesTest, FieldsOutliveTheUserdataOfTheirObject)
 
 TEST_F(LuaClassesTest, AccessorsOfTheFieldMethodsTableAnswerForTheField)
 {
+    const LogCapture capture;
     run("ShapeBase_fieldmethods.get_double = function(self) return self:value() * 2 end\n"
         "ShapeBase_fieldmethods.set_double = function(self, v) self:setValue(v / 2) end\n"
         "ShapeBase_fieldmethods.get_pair = function(self) return 1, 2 end\n"
@@ -113,7 +116,7 @@ TEST_F(LuaClassesTest, AccessorsOfTheFieldMethodsTableAnswerForTheField)
 
     // One result was asked for: two are a failure that gives nil.
     EXPECT_EQ(text("square.pair"), "nil");
-    EXPECT_NE(takeLog().find("ERROR: protected lua call failed: "), std::string::npos);
+    EXPECT_TRUE(capture.saw("ERROR: protected lua call failed: "));
 }
 
 TEST_F(LuaClassesTest, TwoPushesOfOneObjectAreEqualButDistinctValues)
@@ -137,6 +140,7 @@ TEST_F(LuaClassesTest, TwoPushesOfOneObjectAreEqualButDistinctValues)
 
 TEST_F(LuaClassesTest, CollectingTheUserdataReleasesItsOwnership)
 {
+    const LogCapture capture;
     const auto shape = std::make_shared<ShapeBase>();
     g_lua.pushObject(shape);
     g_lua.setGlobal("shape");
@@ -149,7 +153,7 @@ TEST_F(LuaClassesTest, CollectingTheUserdataReleasesItsOwnership)
         "getmetatable(shape).__gc(io.stdout)");
     EXPECT_EQ(shape->getUseCount(), 1);
     EXPECT_EQ(text("shape:value()"), "0");
-    EXPECT_NE(takeLog().find("Lua warning: member function call skipped because the passed object is nil"), std::string::npos);
+    EXPECT_TRUE(capture.saw("Lua warning: member function call skipped because the passed object is nil"));
     run("shape = nil");
     g_lua.collectGarbage();
     EXPECT_EQ(shape->getUseCount(), 1);

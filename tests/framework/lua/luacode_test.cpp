@@ -1,10 +1,12 @@
-#include "luatestfixture.h"
-
 #include <framework/lua/luaexception.h>
+#include <framework/lua/luainterface.h>
+
+#include <support/logcapture.h>
+#include <support/luafixture.h>
 
 namespace {
 
-using LuaCodeTest = LuaTest;
+using LuaCodeTest = LuaFixture;
 
 TEST_F(LuaCodeTest, BodyBecomesAFunctionOfSelf)
 {
@@ -97,8 +99,9 @@ TEST_F(LuaCodeTest, CompileErrorThrowsWithTheSourceName)
 
 TEST_F(LuaCodeTest, RuntimeErrorOfAnExpressionThrows)
 {
+    const LogCapture capture;
     EXPECT_THROW(g_lua.evaluateExpression("nothing.field", "bad"), LuaException);
-    EXPECT_NE(takeLog().find("ERROR: Lua exception: [string \"bad\"]:1: attempt to index global 'nothing'"), std::string::npos);
+    EXPECT_TRUE(capture.saw("ERROR: Lua exception: [string \"bad\"]:1: attempt to index global 'nothing'"));
 }
 
 }

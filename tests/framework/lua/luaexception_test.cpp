@@ -1,11 +1,12 @@
-#include "luatestfixture.h"
-
 #include <framework/lua/luaexception.h>
+#include <framework/lua/luainterface.h>
 #include <framework/lua/typenames.h>
+
+#include <support/luafixture.h>
 
 namespace {
 
-using LuaExceptionTest = LuaTest;
+using LuaExceptionTest = LuaFixture;
 
 void pushFive()
 {

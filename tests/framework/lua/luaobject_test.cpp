@@ -2,6 +2,8 @@
 
 #include <framework/core/threadindex.h>
 
+#include <support/logcapture.h>
+
 #include <thread>
 
 namespace {
@@ -56,10 +58,11 @@ TEST_F(LuaObjectTest, FieldCallReachesAccessorsAndClassFunctions)
 
 TEST_F(LuaObjectTest, FieldWhoseGetterFailsCountsAsMissing)
 {
+    const LogCapture capture;
     run("ShapeSquare_fieldmethods.get_onBroken = function() error('getter') end");
     EXPECT_EQ(m_square->luaCallLuaField("onBroken"), -1);
     EXPECT_EQ(g_lua.stackSize(), 0);
-    EXPECT_NE(takeLog().find("test:1: getter"), std::string::npos);
+    EXPECT_TRUE(capture.saw("test:1: getter"));
 }
 
 TEST_F(LuaObjectTest, EventOfAMissingFieldIsRememberedAsMissing)
@@ -111,13 +114,15 @@ TEST_F(LuaObjectTest, ResultFormGivesTheLastResultOrADefault)
 
 TEST_F(LuaObjectTest, ObjectNotOwnedYetCannotCallScripts)
 {
+    const LogCapture capture;
     ShapeBase unowned;
     EXPECT_EQ(unowned.luaCallLuaField("onAnything"), -1);
-    EXPECT_NE(takeLog().find("WARNING: (ShapeBase):luaCallLuaField: Calling lua during object construction is not allowed."), std::string::npos);
+    EXPECT_TRUE(capture.saw("WARNING: (ShapeBase):luaCallLuaField: Calling lua during object construction is not allowed."));
 }
 
 TEST_F(LuaObjectTest, CallsFromAnotherThreadAreRefused)
 {
+    const LogCapture capture;
     run("square.onTick = record('tick')\n"
         "g_ticks = {onTick = record('global')}");
     g_luaThreadIndex = stdext::getThreadIndex();
@@ -131,7 +136,7 @@ TEST_F(LuaObjectTest, CallsFromAnotherThreadAreRefused)
     EXPECT_EQ(fieldResult, 0);
     EXPECT_FALSE(globalResult);
     EXPECT_EQ(calls(), "");
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("WARNING: luaCallLuaField(onTick) is being called outside the context of the lua call."), std::string::npos) << log;
     EXPECT_NE(log.find("WARNING: callGlobalField(g_ticks, onTick) is being called outside the context of the lua call."), std::string::npos) << log;
 

@@ -1,35 +1,23 @@
-#include "luatestfixture.h"
-
 #include <framework/core/threadindex.h>
 #include <framework/lua/luaexception.h>
+#include <framework/lua/luainterface.h>
 #include <framework/resources/resourcemanager.h>
 
-#include <support/temporarydirectory.h>
+#include <support/logcapture.h>
+#include <support/luafixture.h>
+#include <support/vfsfixture.h>
 
 #include <set>
 #include <thread>
 
 namespace {
 
-// Scripts on a work directory of their own, mounted as the root of the
-// virtual file system.
-class LuaScriptTest : public LuaTest
+// Scripts on a work directory of their own, the root of the virtual file
+// system.
+class LuaScriptTest : public LuaFixture, public VfsFixture
 {
 protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.addSearchPath(m_work.path().string()));
-        LuaTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        LuaTest::TearDown();
-        g_resources.terminate();
-    }
-
-    void write(std::string_view name, std::string_view code) const { m_work.writeFile(name, code); }
+    void write(std::string_view name, std::string_view code) const { writeReal("work/" + std::string(name), code); }
 
     // The global `trail`, where the scripts note what ran.
     static std::string trail()
@@ -37,9 +25,6 @@ protected:
         g_lua.getGlobal("trail");
         return g_lua.popString();
     }
-
-private:
-    TemporaryDirectory m_work;
 };
 
 std::string note(std::string_view what)
@@ -121,29 +106,27 @@ TEST_F(LuaScriptTest, BadScriptsAreReportedWithNameAndLineAndTheProgramGoesOn)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.script);
-        testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const LogCapture capture;
         EXPECT_FALSE(g_lua.safeRunScript(row.script));
-        const std::string log = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const std::string log = capture.text();
         EXPECT_TRUE(log.starts_with(row.reported)) << log;
         EXPECT_EQ(g_lua.stackSize(), 0);
     }
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    const LogCapture capture;
     EXPECT_FALSE(g_lua.safeRunScript("object.lua"));
-    EXPECT_NE(takeLog().find("/object.lua:2"), std::string::npos);
+    EXPECT_TRUE(capture.saw("/object.lua:2"));
 }
 
 // The resource manager asks the engine for the running script's directory;
 // off the Lua thread the engine refuses, and the path is taken from the root.
 TEST_F(LuaScriptTest, PathResolutionOffTheLuaThreadIsRefused)
 {
+    const LogCapture capture;
     g_luaThreadIndex = stdext::getThreadIndex();
     std::string resolved;
     std::thread([&] { resolved = g_resources.resolvePath("rel.lua"); }).join();
     EXPECT_EQ(resolved, "/rel.lua");
-    EXPECT_EQ(takeLog(), "WARNING: getCurrentSourcePath is being called outside the context of the lua call.\n");
+    EXPECT_EQ(capture.text(), "WARNING: getCurrentSourcePath is being called outside the context of the lua call.\n");
 }
 
 class LuaDofilesTest : public LuaScriptTest

@@ -1,13 +1,15 @@
-#include "luatestfixture.h"
-
 #include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
+#include <framework/lua/luainterface.h>
+
+#include <support/logcapture.h>
+#include <support/luafixture.h>
 
 #include <thread>
 
 namespace {
 
-using LuaStateTest = LuaTest;
+using LuaStateTest = LuaFixture;
 
 TEST_F(LuaStateTest, StandardLibrariesAreOpen)
 {
@@ -87,19 +89,21 @@ TEST_F(LuaStateTest, CollectionFreesUnreachableValues)
 
 TEST_F(LuaStateTest, OffThreadCallIsRefusedWithAWarning)
 {
+    const LogCapture capture;
     g_luaThreadIndex = stdext::getThreadIndex();
     std::string offThreadPath = "not called";
     std::thread([&] { offThreadPath = g_lua.getCurrentSourcePath(); }).join();
     EXPECT_EQ(offThreadPath, "");
     EXPECT_EQ(g_lua.getCurrentSourcePath(), "");
-    EXPECT_EQ(takeLog(), "WARNING: getCurrentSourcePath is being called outside the context of the lua call.\n");
+    EXPECT_EQ(capture.text(), "WARNING: getCurrentSourcePath is being called outside the context of the lua call.\n");
 }
 
 TEST_F(LuaStateTest, AnyThreadMayCallWhileNoLuaThreadIsChosen)
 {
     ASSERT_EQ(g_luaThreadIndex, -1);
+    const LogCapture capture;
     std::thread([] { g_lua.getCurrentSourcePath(); }).join();
-    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(LuaStateTest, FunctionSourcePathIsTheDirectoryOfItsFile)
@@ -171,11 +175,12 @@ TEST_F(LuaStateTest, TextFormsOfValues)
 // frames that led to it; outside one it names only the native function.
 TEST_F(LuaStateTest, TracedMessageCarriesTheScriptTracebackInsideANativeCall)
 {
+    const LogCapture capture;
     g_logger.traceError("outside");
     g_lua.enterCppCallback();
     g_logger.traceError("inside");
     g_lua.leaveCppCallback();
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("ERROR: outside\nat:\n\t[C++]: Logger::traceError\n"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: inside\nstack traceback:\nat:\n\t[C++]: Logger::traceError\n"), std::string::npos) << log;
 }

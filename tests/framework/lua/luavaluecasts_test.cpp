@@ -1,5 +1,7 @@
 #include "binderfixture.h"
 
+#include <support/logcapture.h>
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -231,22 +233,24 @@ TEST_F(LuaCallbackTest, NilGivesAnEmptyCallbackAndOtherValuesFail)
 
 TEST_F(LuaCallbackTest, FailuresInsideTheFunctionAreLoggedNotPassedOn)
 {
+    const LogCapture capture;
     run("keep(function() error('inside the callback') end)\n"
         "held = nil");
     // The function is referenced by nothing but the weak table: still there
     // until a collection.
     EXPECT_NO_THROW(s_stored());
     EXPECT_EQ(g_lua.stackSize(), 0);
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("ERROR: lua function callback failed: LUA ERROR:\ntest:1: inside the callback\nstack traceback:"), std::string::npos) << log;
 }
 
 TEST_F(LuaCallbackTest, CollectedFunctionReportsItselfExpired)
 {
+    const LogCapture capture;
     run("keep(function() end)");
     g_lua.collectGarbage();
     EXPECT_NO_THROW(s_stored());
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("ERROR: lua function callback failed: LUA ERROR: attempt to call an expired lua function from C++,did you forget to hold a "
                        "reference for that function?\nstack traceback:"),
               std::string::npos)

@@ -37,10 +37,7 @@ TEST(PlatformNames, LookUpBothWaysWithEmptyOrZeroForWhatHasNoEntry)
     EXPECT_EQ(osFromName(""), OsUnknown);
 }
 
-TEST(PlatformIdentity, IsALinuxDesktopDrawingThroughX11AndEgl)
+TEST(PlatformIdentity, DrawsThroughX11AndEgl)
 {
-    EXPECT_EQ(deviceShortName(kHostDevice.type), "desktop");
-    EXPECT_EQ(osShortName(kHostDevice.os), "linux");
     EXPECT_EQ(kPlatformType, "X11-EGL");
-    EXPECT_EQ(kMobileEmulationDevice, (Device{DeviceMobile, OsAndroid}));
 }

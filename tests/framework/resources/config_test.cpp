@@ -1,10 +1,13 @@
-#include "globalvfstest.h"
 #include "zbmltestutil.h"
 
-#include <support/logwatch.h>
-
 #include <framework/resources/configmanager.h>
+#include <framework/resources/resourcemanager.h>
 #include <framework/resources/zbmlexception.h>
+
+#include <support/logcapture.h>
+#include <support/vfsfixture.h>
+
+#include <gtest/gtest.h>
 
 using zbmltest::describeTree;
 using Lines = std::vector<std::string>;
@@ -72,7 +75,7 @@ TEST(Config, UnloadedConfigReadsAndWritesNothing)
     EXPECT_FALSE(config->save());
 }
 
-class ConfigFileTest : public GlobalVfsTest
+class ConfigFileTest : public testing::Test, public VfsFixture
 {
 };
 
@@ -124,7 +127,7 @@ TEST_F(ConfigFileTest, UnparsableFileKeepsTheDocument)
     writeReal("work/broken.zbml", "a: 1\n\tb: 2\n");
     ConfigPtr config = Config::create();
     config->setValue("kept", "yes");
-    LogWatch log;
+    LogCapture log;
     EXPECT_FALSE(config->load("/broken.zbml"));
     EXPECT_EQ(config->getValue("kept"), "yes");
     EXPECT_EQ(log.lines(), (Lines{"ERROR: Unable to parse configuration file 'ZBML error in '/broken.zbml' at line 2: "
@@ -162,19 +165,11 @@ TEST_F(ConfigFileTest, ParseFileReadsThroughTheFileSystem)
     EXPECT_THROW(ZBMLDocument::parseFile("/missing.zbml", {}), stdext::exception);
 }
 
-class ConfigManagerTest : public GlobalVfsTest
+class ConfigManagerTest : public testing::Test, public VfsFixture
 {
 protected:
-    void SetUp() override
-    {
-        GlobalVfsTest::SetUp();
-        m_configs.init();
-    }
-    void TearDown() override
-    {
-        m_configs.terminate();
-        GlobalVfsTest::TearDown();
-    }
+    void SetUp() override { m_configs.init(); }
+    void TearDown() override { m_configs.terminate(); }
 
     ConfigManager m_configs;
 };
@@ -193,7 +188,7 @@ TEST_F(ConfigManagerTest, LoadAnswersOneConfigPerFile)
     EXPECT_EQ(m_configs.load("/missing.zbml"), nullptr);
     EXPECT_EQ(m_configs.get("/missing.zbml"), nullptr);
 
-    LogWatch log;
+    LogCapture log;
     EXPECT_EQ(m_configs.load(""), nullptr);
     EXPECT_EQ(m_configs.loadSettings(""), nullptr);
     EXPECT_EQ(log.lines(), (Lines{"ERROR: Must provide a configuration file to load.", "ERROR: Must provide a configuration file to load."}));
@@ -220,7 +215,7 @@ TEST_F(ConfigManagerTest, CreateLeavesAnUnparsableFileAlone)
 {
     const std::string broken = "hotkeys:\n  a: 1\n   b: 2\n";
     writeReal("write/hotkeys.zbml", broken);
-    LogWatch log;
+    LogCapture log;
     EXPECT_EQ(m_configs.create("/hotkeys.zbml"), nullptr);
     EXPECT_EQ(readReal("write/hotkeys.zbml"), broken);
     EXPECT_EQ(m_configs.get("/hotkeys.zbml"), nullptr);
@@ -273,7 +268,7 @@ TEST_F(ConfigManagerTest, PublicConfigIsReadFromTheWorkDirectory)
 
 TEST_F(ConfigManagerTest, MissingPublicConfigKeepsTheDefaults)
 {
-    LogWatch log;
+    LogCapture log;
     m_configs.loadPublicConfig("config.ini");
     EXPECT_EQ(m_configs.getMaxAtlasSize(), 8192);
     EXPECT_EQ(m_configs.getRenderBackend(), "gl");
@@ -285,18 +280,18 @@ TEST_F(ConfigManagerTest, RenderBackendRewritesTheFileItCameFrom)
 {
     writeReal("work/config.ini", "[graphics]\nmaxAtlasSize = 4096\n");
     m_configs.loadPublicConfig("config.ini");
-    LogWatch log;
+    LogCapture log;
     m_configs.setRenderBackend("vulkan");
     EXPECT_EQ(m_configs.getRenderBackend(), "vulkan");
     EXPECT_EQ(readReal("work/config.ini"), "[graphics]\nrenderBackend = vulkan\nmaxAtlasSize = 4096\n");
-    const std::string path = (m_root / "work" / "config.ini").string();
+    const std::string path = (root() / "work" / "config.ini").string();
     EXPECT_EQ(log.lines(), (Lines{"[config] render backend set to 'vulkan' (" + path + ") - takes effect after a client restart"}));
 }
 
 TEST_F(ConfigManagerTest, UnknownRenderBackendIsRefused)
 {
     writeReal("work/config.ini", "[graphics]\n");
-    LogWatch log;
+    LogCapture log;
     m_configs.setRenderBackend("Vulkan");
     EXPECT_EQ(m_configs.getRenderBackend(), "gl");
     EXPECT_EQ(readReal("work/config.ini"), "[graphics]\n");
@@ -305,11 +300,11 @@ TEST_F(ConfigManagerTest, UnknownRenderBackendIsRefused)
 
 TEST_F(ConfigManagerTest, RenderBackendWithoutAFileChangesOnlyTheValue)
 {
-    LogWatch log;
+    LogCapture log;
     m_configs.setRenderBackend("vulkan");
     EXPECT_EQ(m_configs.getRenderBackend(), "vulkan");
     EXPECT_FALSE(existsReal("work/config.ini"));
-    const std::string path = (m_root / "work").string() + "/config.ini";
+    const std::string path = workDir() + "config.ini";
     EXPECT_EQ(log.lines(), (Lines{"WARNING: [config] cannot open " + path + " to write the backend"}));
 }
 

@@ -1,22 +1,16 @@
-#include "vfsfixture.h"
-
 #include <framework/core/exception.h>
 #include <framework/resources/filestream.h>
+#include <framework/resources/resourcemanager.h>
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
+#include <support/scopedfilesizelimit.h>
+#include <support/vfsfixture.h>
 
-#include <fstream>
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string readReal(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The text of what the call threw, or "" when it threw nothing.
 std::string errorOf(const std::function<void()>& call)
@@ -40,22 +34,23 @@ enum class Mode
     Memory,
 };
 
-class FileStreamTest : public VfsTest
+class FileStreamTest : public testing::Test, public VfsFixture
 {
 protected:
+    FileStreamTest() : VfsFixture(VfsManager::Own) {}
+
     void SetUp() override
     {
-        VfsTest::SetUp();
         std::string bytes;
         for (int i = 1; i <= 16; ++i)
             bytes += static_cast<char>(i);
-        scratch.writeFile("work/bytes.bin", bytes);
+        writeReal("work/bytes.bin", bytes);
         mountWorkAndWriteDirs();
     }
 
     FileStreamPtr open(const std::string& name, Mode mode)
     {
-        FileStreamPtr stream = resources.openFile(name);
+        FileStreamPtr stream = m_resources.openFile(name);
         if (mode == Mode::Memory)
             stream->cache();
         return stream;
@@ -156,8 +151,8 @@ TEST_F(FileStreamTest, cachingGoesOnWhereReadingStopped)
 TEST_F(FileStreamTest, stringsHaveALengthLimit)
 {
     const std::string longest(FileStream::kMaxStringLength, 'x');
-    scratch.writeFile("work/strings.bin", u16(0) + u16(3) + "abc" + u16(8191) + longest + u16(8192) + std::string(8192, 'y'));
-    scratch.writeFile("work/cut.bin", u16(5) + "abc");
+    writeReal("work/strings.bin", u16(0) + u16(3) + "abc" + u16(8191) + longest + u16(8192) + std::string(8192, 'y'));
+    writeReal("work/cut.bin", u16(5) + "abc");
     for (Mode mode : kModes) {
         SCOPED_TRACE(nameOf(mode));
         const FileStreamPtr stream = open("/strings.bin", mode);
@@ -180,12 +175,12 @@ TEST_F(FileStreamTest, stringsHaveALengthLimit)
 
 TEST_F(FileStreamTest, fileWritesGoStraightToTheFile)
 {
-    const FileStreamPtr stream = resources.createFile("/out.bin");
+    const FileStreamPtr stream = m_resources.createFile("/out.bin");
     stream->addU16(0x1234);
     stream->addU32(0xA1B2C3D4);
     stream->write("xyz", 3);
     stream->flush();
-    EXPECT_EQ(readReal(scratch.path() / "write/out.bin"), "\x34\x12\xD4\xC3\xB2\xA1xyz");
+    EXPECT_EQ(readReal("write/out.bin"), "\x34\x12\xD4\xC3\xB2\xA1xyz");
     EXPECT_EQ(stream->tell(), 9u);
     stream->close();
     EXPECT_TRUE(errorOf([&] { stream->addU16(1); }).starts_with("in file '/out.bin': write failed")) << "a closed stream refuses";
@@ -193,38 +188,38 @@ TEST_F(FileStreamTest, fileWritesGoStraightToTheFile)
 
 TEST_F(FileStreamTest, cachedWritesWaitForTheFlush)
 {
-    const FileStreamPtr stream = resources.createFile("/cached.bin");
+    const FileStreamPtr stream = m_resources.createFile("/cached.bin");
     stream->cache();
     stream->addU16(0x1234);
     stream->addU32(0xA1B2C3D4);
     stream->seek(1);
     stream->write("Z", 1);
     EXPECT_EQ(stream->size(), 6u);
-    EXPECT_EQ(readReal(scratch.path() / "write/cached.bin"), "");
+    EXPECT_EQ(readReal("write/cached.bin"), "");
 
     stream->flush();
-    EXPECT_EQ(readReal(scratch.path() / "write/cached.bin"), "\x34Z\xD4\xC3\xB2\xA1");
+    EXPECT_EQ(readReal("write/cached.bin"), "\x34Z\xD4\xC3\xB2\xA1");
 
     // A value written across the end grows the data by what does not fit.
     stream->seek(stream->size() - 1);
     stream->addU32(0x04030201);
     stream->flush();
-    EXPECT_EQ(readReal(scratch.path() / "write/cached.bin"), "\x34Z\xD4\xC3\xB2\x01\x02\x03\x04");
+    EXPECT_EQ(readReal("write/cached.bin"), "\x34Z\xD4\xC3\xB2\x01\x02\x03\x04");
 }
 
 TEST_F(FileStreamTest, closingOrDroppingACachedWriteStreamKeepsItsData)
 {
-    const FileStreamPtr closed = resources.createFile("/closed.bin");
+    const FileStreamPtr closed = m_resources.createFile("/closed.bin");
     closed->cache();
     closed->addU32(0x64636261);
     closed->close();
-    EXPECT_EQ(readReal(scratch.path() / "write/closed.bin"), "abcd");
+    EXPECT_EQ(readReal("write/closed.bin"), "abcd");
 
-    FileStreamPtr dropped = resources.createFile("/dropped.bin");
+    FileStreamPtr dropped = m_resources.createFile("/dropped.bin");
     dropped->cache();
     dropped->addU16(0x6665);
     dropped.reset();
-    EXPECT_EQ(readReal(scratch.path() / "write/dropped.bin"), "ef");
+    EXPECT_EQ(readReal("write/dropped.bin"), "ef");
 }
 
 TEST_F(FileStreamTest, onlyWriteStreamsFlush)
@@ -238,14 +233,14 @@ TEST_F(FileStreamTest, onlyWriteStreamsFlush)
 TEST_F(FileStreamTest, failedWritesThrowAndADroppedStreamLogsInstead)
 {
     const std::string block(64, 'z');
-    const LogWatch log;
+    const LogCapture log;
     {
         const ScopedFileSizeLimit limit(16);
-        const FileStreamPtr direct = resources.createFile("/direct.bin");
+        const FileStreamPtr direct = m_resources.createFile("/direct.bin");
         direct->write(block.data(), 16);
         EXPECT_TRUE(errorOf([&] { direct->addU32(1); }).starts_with("in file '/direct.bin': write failed: "));
 
-        FileStreamPtr cached = resources.createFile("/cached.bin");
+        FileStreamPtr cached = m_resources.createFile("/cached.bin");
         cached->cache();
         cached->write(block.data(), static_cast<uint32_t>(block.size()));
         EXPECT_TRUE(errorOf([&] { cached->flush(); }).starts_with("in file '/cached.bin': flush write failed: "));
@@ -256,13 +251,13 @@ TEST_F(FileStreamTest, failedWritesThrowAndADroppedStreamLogsInstead)
 
 TEST_F(FileStreamTest, aStreamOutlivingTheFileSystemReportsWhatIsLost)
 {
-    FileStreamPtr stream = resources.createFile("/late.bin");
+    FileStreamPtr stream = m_resources.createFile("/late.bin");
     stream->cache();
     stream->addU32(7);
     FileStreamPtr reader = open("/bytes.bin", Mode::File);
-    resources.terminate();
+    m_resources.terminate();
 
-    const LogWatch log;
+    const LogCapture log;
     stream.reset();
     reader.reset();
     EXPECT_TRUE(log.saw("in file '/late.bin': 4 bytes were never flushed and are lost"));

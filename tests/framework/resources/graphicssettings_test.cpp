@@ -1,6 +1,6 @@
 #include "zbmltestutil.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <framework/resources/graphicssettings.h>
 
@@ -23,6 +23,8 @@ TEST(GraphicsSettings, DefaultsBeforeAnyFile)
     EXPECT_EQ(settings.foregroundAtlasSize, 2048);
     EXPECT_EQ(settings.renderBackend, "gl");
     EXPECT_EQ(settings.widgetFont, "");
+    EXPECT_EQ(settings.staticTextFont, "");
+    EXPECT_EQ(settings.animatedTextFont, "");
     EXPECT_EQ(settings.creatureTextFont, "");
 }
 
@@ -57,7 +59,7 @@ TEST(GraphicsSettings, ReadsAtlasSizes)
 
 TEST(GraphicsSettings, OutOfRangeSizesAreRefusedWithAWarning)
 {
-    LogWatch log;
+    LogCapture log;
     GraphicsSettings settings;
     settings.readIni("[graphics]\nmaxAtlasSize = 65536");
     EXPECT_EQ(settings.maxAtlasSize, 8192);

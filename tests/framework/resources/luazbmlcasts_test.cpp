@@ -4,6 +4,8 @@
 #include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/zbmlnode.h>
 
+#include <support/logcapture.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -185,6 +187,7 @@ TEST_F(LuaZbmlCastsTest, TableTwiceInOneTreeIsReadTwice)
 // overflowed; now it fails the conversion with a logged reason.
 TEST_F(LuaZbmlCastsTest, TableThatContainsItselfFailsTheConversion)
 {
+    const LogCapture capture;
     const struct
     {
         const char* name;
@@ -200,7 +203,7 @@ TEST_F(LuaZbmlCastsTest, TableThatContainsItselfFailsTheConversion)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(castOf(row.expression), "fails");
     }
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     for (const auto& row : cases)
         EXPECT_NE(log.find(std::string("ERROR: cannot read a markup node ") + row.logged), std::string::npos) << log;
 }

@@ -1,6 +1,6 @@
 #include "moduletest.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <framework/platform/platform.h>
 
@@ -133,12 +133,12 @@ TEST_F(ModuleLoad, AFailingDependencyFailsTheModuleWithItsReason)
         }
         const ModulePtr a = g_modules.getModule("a");
 
-        const LogWatch log;
+        const LogCapture log;
         EXPECT_FALSE(a->load());
         EXPECT_TRUE(log.saw(row.reason));
         EXPECT_FALSE(a->isLoaded());
         EXPECT_EQ(events().find('a'), std::string::npos);
-        EXPECT_EQ(evaluate("package.loaded.a"), "nil");
+        EXPECT_EQ(text("package.loaded.a"), "nil");
         EXPECT_FALSE(g_modules.getCurrentModule());
         if (const ModulePtr b = g_modules.getModule("b")) {
             EXPECT_FALSE(b->isLoaded());
@@ -171,25 +171,25 @@ TEST_F(ModuleLoad, ASandboxKeepsTheModulesGlobals)
     ASSERT_TRUE(s->load());
     // Reads fall through to the globals: the script found the list of events.
     EXPECT_EQ(events(), "s");
-    EXPECT_EQ(evaluate("greet"), "nil");
-    EXPECT_EQ(evaluate("fromLoadCode"), "nil");
-    EXPECT_EQ(evaluate("package.loaded.s.greet()"), "hi");
-    EXPECT_EQ(evaluate("package.loaded.s.fromLoadCode"), "hi");
+    EXPECT_EQ(text("greet"), "nil");
+    EXPECT_EQ(text("fromLoadCode"), "nil");
+    EXPECT_EQ(text("package.loaded.s.greet()"), "hi");
+    EXPECT_EQ(text("package.loaded.s.fromLoadCode"), "hi");
 
     EXPECT_EQ(s->getSandbox(&g_lua), 1);
     g_lua.setGlobal("sandbox");
-    EXPECT_EQ(evaluate("sandbox == package.loaded.s"), "true");
+    EXPECT_EQ(text("sandbox == package.loaded.s"), "true");
 
     s->unload();
-    EXPECT_EQ(evaluate("next(sandbox)"), "nil");
-    EXPECT_EQ(evaluate("package.loaded.s"), "nil");
+    EXPECT_EQ(text("next(sandbox)"), "nil");
+    EXPECT_EQ(text("package.loaded.s"), "nil");
     // Code compiled after the module is done sees the real globals again.
     run("afterwards = 1");
-    EXPECT_EQ(evaluate("rawget(sandbox, 'afterwards')"), "nil");
-    EXPECT_EQ(evaluate("afterwards"), "1");
+    EXPECT_EQ(text("rawget(sandbox, 'afterwards')"), "nil");
+    EXPECT_EQ(text("afterwards"), "1");
 
     ASSERT_TRUE(s->load());
-    EXPECT_EQ(evaluate("sandbox.greet()"), "hi");
+    EXPECT_EQ(text("sandbox.greet()"), "hi");
 }
 
 TEST_F(ModuleLoad, LoadAndUnloadCodeRunAroundTheScripts)
@@ -213,12 +213,12 @@ TEST_F(ModuleLoad, FailingCodeIsReportedWithItsFile)
     const ModulePtr u = discover("u/u");
     const ModulePtr g = discover("g/g");
 
-    const LogWatch log;
+    const LogCapture log;
     EXPECT_FALSE(f->load());
     EXPECT_TRUE(log.saw("Unable to load module 'f': "));
     EXPECT_TRUE(log.saw("/f/f.zbmod:5:[@onLoad]:2: load failed"));
     EXPECT_FALSE(f->isLoaded());
-    EXPECT_EQ(evaluate("package.loaded.f"), "nil");
+    EXPECT_EQ(text("package.loaded.f"), "nil");
 
     EXPECT_FALSE(g->load());
     EXPECT_TRUE(log.saw("/g/missing.lua"));
@@ -229,7 +229,7 @@ TEST_F(ModuleLoad, FailingCodeIsReportedWithItsFile)
     EXPECT_TRUE(log.saw("unload failed"));
     EXPECT_FALSE(u->isLoaded());
     run("afterwards = 1");
-    EXPECT_EQ(evaluate("afterwards"), "1");
+    EXPECT_EQ(text("afterwards"), "1");
 }
 
 TEST_F(ModuleLoad, LoadLaterModulesFollow)
@@ -239,7 +239,7 @@ TEST_F(ModuleLoad, LoadLaterModulesFollow)
     const ModulePtr a = discover("a/a");
     discover("b/b");
 
-    const LogWatch log;
+    const LogCapture log;
     EXPECT_TRUE(a->load());
     EXPECT_TRUE(log.saw("Unable to find module 'ghost' required by 'a'"));
     EXPECT_EQ(events(), "a b");

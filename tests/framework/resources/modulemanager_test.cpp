@@ -1,6 +1,6 @@
 #include "moduletest.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <framework/core/clock.h>
 #include <framework/core/events/eventdispatcher.h>
@@ -80,7 +80,7 @@ TEST_F(ModuleManagerTest, ABrokenDescriptorYieldsNoModule)
         writeReal("work/x/x.zbmod", row.text);
         writeReal("work/x/x.lua", "events[#events + 1] = 'x'");
 
-        const LogWatch log;
+        const LogCapture log;
         g_modules.discoverModules();
         EXPECT_TRUE(log.saw("Unable to discover module from file '/x/x.zbmod': "));
         EXPECT_EQ(moduleOrder(), "ok");
@@ -100,7 +100,7 @@ TEST_F(ModuleManagerTest, ModulesThatCannotLoadLeaveTheOthersLoading)
     writeModule("ok", "autoload: true");
     g_modules.discoverModules();
 
-    const LogWatch log;
+    const LogCapture log;
     g_modules.autoLoadModules(9999);
     EXPECT_TRUE(g_modules.getModule("ok")->isLoaded());
     EXPECT_EQ(moduleOrder(), "ok a b f m");
@@ -177,7 +177,7 @@ protected:
     void touch(const std::string& path)
     {
         m_timeOffset += std::chrono::seconds(10);
-        std::filesystem::last_write_time(m_root / "work" / path, std::filesystem::file_time_type::clock::now() + m_timeOffset);
+        std::filesystem::last_write_time(root() / "work" / path, std::filesystem::file_time_type::clock::now() + m_timeOffset);
     }
 
     // One period of the watch, and the events it posted.
@@ -202,7 +202,7 @@ TEST_F(LiveReload, OneChangedModuleIsFoundPerCheck)
     g_modules.ensureModuleLoaded("a");
     g_modules.ensureModuleLoaded("b");
 
-    const LogWatch log;
+    const LogCapture log;
     const ModuleWatch watch = ModuleWatch::build(g_modules.getModules());
     EXPECT_TRUE(log.saw("ERROR: unable to find any file for module(nofiles)"));
     ASSERT_EQ(watch.getModules().size(), 2u);
@@ -235,7 +235,7 @@ TEST_F(LiveReload, AChangedFileReloadsItsModule)
     runWatchPeriod();
     EXPECT_EQ(events(), "a b");
 
-    const LogWatch log;
+    const LogCapture log;
     writeRecordingScript("a/a.lua", "a changed");
     touch("a/a.lua");
     runWatchPeriod();

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "globalvfstest.h"
-
 #include <framework/lua/luainterface.h>
 #include <framework/resources/module.h>
 #include <framework/resources/modulemanager.h>
+
+#include <support/luafixture.h>
+#include <support/vfsfixture.h>
 
 #include <sstream>
 #include <string>
@@ -12,13 +13,12 @@
 // Modules in a fresh work directory, with a fresh Lua state and an empty
 // registry. The scripts the tests write record what ran in the global list
 // "events"; events() reads it back as one text.
-class ModuleTest : public GlobalVfsTest
+class ModuleTest : public LuaFixture, public VfsFixture
 {
 protected:
     void SetUp() override
     {
-        GlobalVfsTest::SetUp();
-        g_lua.init();
+        LuaFixture::SetUp();
         run("events = {}");
     }
 
@@ -26,8 +26,7 @@ protected:
     {
         // The modules hold references into the state: they go first.
         g_modules.clear();
-        g_lua.terminate();
-        GlobalVfsTest::TearDown();
+        LuaFixture::TearDown();
     }
 
     // "work/<directory>/<file>.zbmod" naming the module `name`, with `keys`
@@ -55,20 +54,7 @@ protected:
         writeReal("work/" + path, "events[#events + 1] = '" + event + "'\n");
     }
 
-    static void run(const std::string& code)
-    {
-        g_lua.loadBuffer(code, "=test");
-        g_lua.call(0, 0);
-    }
-
-    static std::string evaluate(const std::string& expression)
-    {
-        g_lua.loadBuffer("return tostring(" + expression + ")", "=test");
-        g_lua.call(0, 1);
-        return g_lua.popString();
-    }
-
-    static std::string events() { return evaluate("table.concat(events, ' ')"); }
+    static std::string events() { return text("table.concat(events, ' ')"); }
 
     static std::string moduleOrder()
     {

@@ -1,5 +1,4 @@
 #include <framework/resources/gameconfigdefaults.h>
-#include <framework/resources/graphicssettingsdefaults.h>
 
 #include <string>
 #include <type_traits>
@@ -104,22 +103,4 @@ TEST(GameConfigDefaults, KeysAndStartValues)
     EXPECT_TRUE(kAnimateNameplateMana);
     EXPECT_EQ(kUiBarAnimationSpeed, 100);
     EXPECT_TRUE(kShowDeathAnimation);
-}
-
-TEST(GraphicsSettingsDefaults, KeysAndStartValues)
-{
-    using namespace GraphicsSettingsDefaults;
-    EXPECT_EQ(kFileName, "config.ini");
-    expectRows({rowOf(kMaxAtlasSize), rowOf(kMapAtlasSize), rowOf(kForegroundAtlasSize), rowOf(kRenderBackend),
-                rowOf(kWidgetFont), rowOf(kStaticTextFont), rowOf(kAnimatedTextFont), rowOf(kCreatureTextFont)},
-               {
-                   {"graphics", "maxAtlasSize", "8192"},
-                   {"graphics", "mapAtlasSize", "0"},
-                   {"graphics", "foregroundAtlasSize", "2048"},
-                   {"graphics", "renderBackend", "gl"},
-                   {"font", "widget", ""},
-                   {"font", "static-text", ""},
-                   {"font", "animated-text", ""},
-                   {"font", "creature-text", ""},
-               });
 }

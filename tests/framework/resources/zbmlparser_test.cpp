@@ -1,6 +1,6 @@
 #include "zbmltestutil.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <framework/core/logger.h>
 #include <framework/resources/zbmlexception.h>
@@ -213,7 +213,7 @@ TEST(ZBMLParser, VariablesResolveInScope)
     };
     for (const VariableCase& row : cases) {
         SCOPED_TRACE(row.name);
-        LogWatch log;
+        LogCapture log;
         ZBMLDocumentPtr document = parse(row.text);
         EXPECT_EQ(describeTree(*document), row.tree);
         EXPECT_EQ(log.lines(), row.log);

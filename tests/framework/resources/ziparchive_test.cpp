@@ -1,11 +1,14 @@
 #include "craftedzip.h"
 
 #include <framework/core/exception.h>
-#include <framework/core/logger.h>
 #include <framework/resources/ziparchive.h>
+
+#include <support/logcapture.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 using ZipArchive::createArchive;
@@ -15,30 +18,18 @@ namespace {
 
 constexpr size_t kEntrySizeLimit = 16777216;
 
-// The error lines logged while the watch lives, without their prefix.
-class LogWatch
-{
-public:
-    LogWatch() : m_last(g_logger.getHistory().empty() ? nullptr : &g_logger.getHistory().back()) {}
-
-    std::vector<std::string> errors() const
-    {
-        // The history drops its oldest lines, so the watch remembers the
-        // last line it saw rather than a count.
-        std::vector<std::string> lines;
-        const auto& history = g_logger.getHistory();
-        for (auto it = history.rbegin(); it != history.rend() && &*it != m_last; ++it) {
-            if (it->level == Fw::LogError)
-                lines.insert(lines.begin(), it->text.substr(std::string_view("ERROR: ").size()));
-        }
-        return lines;
-    }
-
-private:
-    const LogEntry* m_last;
-};
-
 using Errors = std::vector<std::string>;
+
+// The error lines of the capture, without their prefix.
+Errors errorsIn(const LogCapture& log)
+{
+    constexpr std::string_view kPrefix = "ERROR: ";
+    Errors errors;
+    for (const std::string& line : log.lines())
+        if (line.starts_with(kPrefix))
+            errors.push_back(line.substr(kPrefix.size()));
+    return errors;
+}
 
 // A file system that holds no files, counting what it is asked.
 struct FakeFiles
@@ -105,7 +96,7 @@ TEST(ZipArchiveRoundTrip, GivesBackEveryEntryUnderItsNormalizedName)
         {"windows\\style.txt", "backslashes"},
         {"text.txt", std::string(100000, 'x')},
     };
-    LogWatch log;
+    const LogCapture log;
     const std::string archive = createArchive(files);
     ASSERT_FALSE(archive.empty());
 
@@ -117,7 +108,7 @@ TEST(ZipArchiveRoundTrip, GivesBackEveryEntryUnderItsNormalizedName)
                             {"/windows/style.txt", "backslashes"},
                             {"/text.txt", std::string(100000, 'x')},
                         }));
-    EXPECT_EQ(log.errors(), Errors());
+    EXPECT_EQ(errorsIn(log), Errors());
 }
 
 TEST(ZipArchiveRoundTrip, TakesExactlyTheMaximumNumberOfEntries)
@@ -134,23 +125,23 @@ TEST(ZipArchiveRoundTrip, TakesEntriesAtTheSizeLimits)
 {
     // Two entries of the entry limit fill the total limit exactly.
     const Files files = {{"a", std::string(kEntrySizeLimit, 'a')}, {"b", std::string(kEntrySizeLimit, 'b')}};
-    LogWatch log;
+    const LogCapture log;
     const std::string archive = createArchive(files);
     ASSERT_FALSE(archive.empty());
     EXPECT_EQ(decompress(archive), withLeadingSlash(files));
-    EXPECT_EQ(log.errors(), Errors());
+    EXPECT_EQ(errorsIn(log), Errors());
 }
 
 TEST(ZipArchiveRoundTrip, AnEmptyArchiveUnpacksToNothingSilently)
 {
-    LogWatch log;
+    const LogCapture log;
     EXPECT_EQ(createArchive({}), "");
     EXPECT_TRUE(decompress("").empty());
     EXPECT_TRUE(decompress(emptyArchive()).empty());
     std::string commented = emptyArchive() + "comment";
     commented[20] = 7;
     EXPECT_TRUE(decompress(commented).empty());
-    EXPECT_EQ(log.errors(), Errors());
+    EXPECT_EQ(errorsIn(log), Errors());
 }
 
 // Archives are reproducible and carry nothing but names and contents.
@@ -203,9 +194,9 @@ TEST(ZipArchiveCreate, RefusesWithOneErrorAndNoArchive)
     };
     for (const CreateRefusal& row : rows) {
         SCOPED_TRACE(row.label);
-        LogWatch log;
+        const LogCapture log;
         EXPECT_EQ(createArchive(row.files), "");
-        EXPECT_EQ(log.errors(), Errors{row.error});
+        EXPECT_EQ(errorsIn(log), Errors{row.error});
     }
 }
 
@@ -221,9 +212,9 @@ struct UnpackRefusal
 void expectRefused(const UnpackRefusal& row)
 {
     SCOPED_TRACE(row.label);
-    LogWatch log;
+    const LogCapture log;
     EXPECT_TRUE(decompress(row.archive).empty());
-    EXPECT_EQ(log.errors(), Errors{row.error});
+    EXPECT_EQ(errorsIn(log), Errors{row.error});
 }
 
 // Every crafted archive starts with a good entry, so that a refusal is seen
@@ -343,9 +334,9 @@ TEST(ZipArchiveDecompress, RefusesEveryTruncation)
     ASSERT_GT(archive.size(), 4u);
     for (size_t length = 1; length < archive.size(); ++length) {
         SCOPED_TRACE(length);
-        LogWatch log;
+        const LogCapture log;
         EXPECT_TRUE(decompress(std::string_view(archive).substr(0, length)).empty());
-        EXPECT_EQ(log.errors().size(), 1u);
+        EXPECT_EQ(errorsIn(log).size(), 1u);
     }
 }
 
@@ -358,9 +349,9 @@ TEST(ZipArchiveDecompress, IsAllOrNothingUnderSingleByteDamage)
         SCOPED_TRACE(at);
         std::string damaged = archive;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
-        LogWatch log;
+        const LogCapture log;
         const Files unpacked = decompress(damaged);
-        const Errors errors = log.errors();
+        const Errors errors = errorsIn(log);
         if (errors.empty())
             EXPECT_EQ(unpacked.size(), 2u);
         else
@@ -405,9 +396,9 @@ TEST(ZipArchiveDecompress, TellsPathsFromData)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         FakeFiles fs;
-        LogWatch log;
+        const LogCapture log;
         EXPECT_TRUE(ZipArchive::decompressArchive(row.input, fs.source()).empty());
-        EXPECT_EQ(log.errors(), Errors{row.error});
+        EXPECT_EQ(errorsIn(log), Errors{row.error});
         EXPECT_EQ(fs.reads.size(), row.readsFile ? 1u : 0u);
     }
 }
@@ -416,9 +407,9 @@ TEST(ZipArchiveDecompress, ChecksTheSignatureOfAFileToo)
 {
     FakeFiles fs;
     fs.files = {{"/notes.txt", "not an archive"}};
-    LogWatch log;
+    const LogCapture log;
     EXPECT_TRUE(ZipArchive::decompressArchive("/notes.txt", fs.source()).empty());
-    EXPECT_EQ(log.errors(), Errors{"decompressArchive: input does not have a valid ZIP signature"});
+    EXPECT_EQ(errorsIn(log), Errors{"decompressArchive: input does not have a valid ZIP signature"});
 }
 
 }

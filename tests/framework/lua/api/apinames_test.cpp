@@ -2,7 +2,9 @@
 // the published API: exactly these, no more, spelt as scripts have always
 // called them.
 
-#include "luaapitest.h"
+#include <framework/lua/luainterface.h>
+
+#include <support/luafixture.h>
 
 #include <algorithm>
 #include <string>
@@ -80,9 +82,11 @@ std::string sortedJoined(std::vector<std::string> names)
     return joined;
 }
 
-class ApiNamesTest : public LuaApiTest
+class ApiNamesTest : public LuaFixture
 {
 protected:
+    ApiNamesTest() : LuaFixture(LuaApi::Framework) {}
+
     // The sorted names of the fields a table holds itself (not those of a
     // base class), one blank between: its functions, then its other fields.
     static std::string fieldsOf(const std::string& table)

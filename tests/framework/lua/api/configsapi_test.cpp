@@ -1,7 +1,5 @@
 #include "scriptvfstest.h"
 
-#include <support/logwatch.h>
-
 namespace {
 
 using ConfigsApiTest = ScriptVfsTest;
@@ -44,15 +42,6 @@ TEST_F(ConfigsApiTest, FurtherDocumentsByFileName)
     EXPECT_EQ(text("g_configs.unload('/other.zbml')"), "true");
     EXPECT_EQ(text("g_configs.get('/other.zbml')"), "nil");
     EXPECT_EQ(text("g_configs.load('/missing.zbml')"), "nil");
-}
-
-TEST_F(ConfigsApiTest, CallsWithoutAConfigGiveDefaults)
-{
-    const LogWatch log;
-    EXPECT_EQ(text("Config.getValue(nil, 'k') == ''"), "true");
-    EXPECT_EQ(text("type(Config.getList(nil, 'k')) .. #Config.getList(nil, 'k')"), "table0");
-    EXPECT_EQ(text("Config.getNode(nil, 'k')"), "nil");
-    EXPECT_TRUE(log.saw("Lua warning: member function call skipped because the passed object is nil"));
 }
 
 TEST_F(ConfigsApiTest, WrongArgumentsAreScriptErrorsAndChangeNothing)

@@ -1,12 +1,14 @@
 // g_platform, g_app, g_clock and g_logger as scripts call them.
 
-#include "luaapitest.h"
-
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
+
+#include <support/logcapture.h>
+#include <support/luafixture.h>
 #include <support/temporarydirectory.h>
 
 #include <mutex>
@@ -15,9 +17,11 @@
 
 namespace {
 
-class CoreSingletonsTest : public LuaApiTest
+class CoreSingletonsTest : public LuaFixture
 {
 protected:
+    CoreSingletonsTest() : LuaFixture(LuaApi::Framework) {}
+
     void SetUp() override
     {
         static std::once_flag dispatchersReady;
@@ -26,7 +30,7 @@ protected:
             g_mainThreadDispatcher.init();
         });
         g_clock.setCurrentMicros(1'000'000);
-        LuaApiTest::SetUp();
+        LuaFixture::SetUp();
     }
 
     void TearDown() override
@@ -35,7 +39,7 @@ protected:
         g_platform.setDevice(m_device);
         g_logger.setOnLog({});
         g_logger.setLevel(Fw::LogDebug);
-        LuaApiTest::TearDown();
+        LuaFixture::TearDown();
     }
 
 private:
@@ -44,6 +48,7 @@ private:
 
 TEST_F(CoreSingletonsTest, LoggerWritesEachLevelWithItsPrefix)
 {
+    const LogCapture capture;
     // Debug messages are dropped whatever the level.
     run("g_logger.debug('at debug')\n"
         "g_logger.info('at info')\n"
@@ -52,7 +57,7 @@ TEST_F(CoreSingletonsTest, LoggerWritesEachLevelWithItsPrefix)
         "g_logger.log(3, 'logged at 3')\n"
         "g_logger.log('4', 'logged at 4 from a text')\n"
         "g_logger.info('cut\\0here')");
-    EXPECT_EQ(takeLog(), "at info\nWARNING: at warning\nERROR: at error\nWARNING: logged at 3\nERROR: logged at 4 from a text\ncut\n");
+    EXPECT_EQ(capture.text(), "at info\nWARNING: at warning\nERROR: at error\nWARNING: logged at 3\nERROR: logged at 4 from a text\ncut\n");
 }
 
 TEST_F(CoreSingletonsTest, LoggerRefusesALevelThatIsNoNumberAndKeepsItsLevel)
@@ -170,10 +175,11 @@ TEST_F(CoreSingletonsTest, ApplicationKeepsWhatScriptsSet)
 
 TEST_F(CoreSingletonsTest, ScreenshotWithoutAWindowIsReportedOnTheMainThread)
 {
+    const LogCapture capture;
     run("g_app.doScreenshot('')\n"
         "g_app.doMapScreenshot('map.png')");
     g_mainThreadDispatcher.poll();
-    EXPECT_EQ(takeLog(), "ERROR: Can't do screenshot: screenshot.png needs a window, and the application runs without one\n");
+    EXPECT_EQ(capture.text(), "ERROR: Can't do screenshot: screenshot.png needs a window, and the application runs without one\n");
 }
 
 }

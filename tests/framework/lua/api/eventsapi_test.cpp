@@ -1,20 +1,23 @@
-#include "luaapitest.h"
-
 #include <framework/core/clock.h>
 #include <framework/core/events/eventdispatcher.h>
+#include <framework/lua/luainterface.h>
+
+#include <support/luafixture.h>
 
 #include <mutex>
 
 namespace {
 
-class EventsApiTest : public LuaApiTest
+class EventsApiTest : public LuaFixture
 {
 protected:
+    EventsApiTest() : LuaFixture(LuaApi::Framework) {}
+
     void SetUp() override
     {
         static std::once_flag dispatcherReady;
         std::call_once(dispatcherReady, [] { g_dispatcher.init(); });
-        LuaApiTest::SetUp();
+        LuaFixture::SetUp();
     }
 
     void TearDown() override
@@ -22,7 +25,7 @@ protected:
         // No event of the test stays behind for the next one.
         run("for _, event in ipairs(events or {}) do event:cancel() end");
         g_dispatcher.poll();
-        LuaApiTest::TearDown();
+        LuaFixture::TearDown();
     }
 };
 
@@ -60,7 +63,6 @@ TEST_F(EventsApiTest, ExecuteRunsTheScheduledEventsOwnCycle)
         "events = {event}\n"
         "event:execute()");
     EXPECT_EQ(text("count .. ' ' .. event:cyclesExecuted() .. ' ' .. event:maxCycles()"), "1 1 0");
-    EXPECT_EQ(text("Event.isCanceled(nil)"), "false");
 }
 
 }

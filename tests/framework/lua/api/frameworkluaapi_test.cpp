@@ -1,10 +1,11 @@
-#include "../luatestfixture.h"
-
 #include <framework/core/clock.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
-#include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luaexception.h>
+#include <framework/lua/luainterface.h>
+
+#include <support/logcapture.h>
+#include <support/luafixture.h>
 
 #include <mutex>
 
@@ -12,32 +13,27 @@ namespace {
 
 // The framework's API in a fresh state, g_dispatcher ready and the clock at
 // a known time. Every test leaves no event of its own pending.
-class FrameworkLuaApiTest : public LuaTest
+class FrameworkLuaApiTest : public LuaFixture
 {
 protected:
+    FrameworkLuaApiTest() : LuaFixture(LuaApi::Framework) {}
+
     void SetUp() override
     {
         static std::once_flag dispatcherReady;
         std::call_once(dispatcherReady, [] { g_dispatcher.init(); });
         setMillis(1000);
-        LuaTest::SetUp();
-        registerFrameworkLuaApi();
+        LuaFixture::SetUp();
     }
 
     void TearDown() override
     {
         g_logger.setOnLog({});
         g_logger.setLevel(Fw::LogDebug);
-        LuaTest::TearDown();
+        LuaFixture::TearDown();
     }
 
     static void setMillis(ticks_t millis) { g_clock.setCurrentMicros(millis * 1000); }
-
-    static std::string text(const std::string& expression)
-    {
-        g_lua.evaluateExpression("tostring(" + expression + ")", "=test");
-        return g_lua.popString();
-    }
 };
 
 TEST_F(FrameworkLuaApiTest, ScheduledEventFromLuaRunsOnceItIsDue)
@@ -78,13 +74,14 @@ TEST_F(FrameworkLuaApiTest, EventsFromLuaRunAndCancel)
 
 TEST_F(FrameworkLuaApiTest, EventOfACollectedFunctionReportsItAndTheDispatcherGoesOn)
 {
+    const LogCapture capture;
     run("g_dispatcher.addEvent(function() end)\n"
         "kept = function() keptRan = true end\n"
         "g_dispatcher.addEvent(kept)");
     g_lua.collectGarbage();
     g_dispatcher.poll();
     EXPECT_EQ(text("keptRan"), "true");
-    EXPECT_NE(takeLog().find("ERROR: lua function callback failed: LUA ERROR: attempt to call an expired lua function from C++"), std::string::npos);
+    EXPECT_TRUE(capture.saw("ERROR: lua function callback failed: LUA ERROR: attempt to call an expired lua function from C++"));
 }
 
 TEST_F(FrameworkLuaApiTest, DispatcherRefusesWhatIsNoFunction)
@@ -104,6 +101,7 @@ TEST_F(FrameworkLuaApiTest, DispatcherRefusesWhatIsNoFunction)
 
 TEST_F(FrameworkLuaApiTest, LoggerWritesAndCallsTheScriptListenerLater)
 {
+    const LogCapture capture;
     run("heard = {}\n"
         "function listen(level, message, time) heard[#heard + 1] = level .. ':' .. message .. ':' .. type(time) end\n"
         "g_logger.setOnLog(listen)\n"
@@ -115,7 +113,7 @@ TEST_F(FrameworkLuaApiTest, LoggerWritesAndCallsTheScriptListenerLater)
     EXPECT_EQ(text("#heard"), "0");
     g_dispatcher.poll();
     EXPECT_EQ(text("table.concat(heard, ' ')"), "2:from a script:number 4:ERROR: with a level:number");
-    const std::string log = takeLog();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("from a script\nERROR: with a level\n"), std::string::npos) << log;
 }
 

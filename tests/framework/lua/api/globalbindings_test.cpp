@@ -1,7 +1,10 @@
 // The global value functions: text casts, IPv4 addresses, ucwords and
 // regexMatch, as scripts call them.
 
-#include "luaapitest.h"
+#include <framework/lua/luainterface.h>
+
+#include <support/logcapture.h>
+#include <support/luafixture.h>
 
 #include <iterator>
 #include <string>
@@ -11,12 +14,14 @@ namespace {
 
 constexpr std::string_view kCastError = "CAST ERROR: failed to cast value of type '";
 
-class GlobalBindingsTest : public LuaApiTest
+class GlobalBindingsTest : public LuaFixture
 {
 protected:
+    GlobalBindingsTest() : LuaFixture(LuaApi::Framework) {}
+
     void SetUp() override
     {
-        LuaApiTest::SetUp();
+        LuaFixture::SetUp();
         run("function fields(t, ...) local out = {} for i, k in ipairs({...}) do out[i] = tostring(t[k]) end return table.concat(out, ' ') end\n"
             "function rect(t) return fields(t, 'x', 'y', 'width', 'height') end\n"
             "function color(t) return fields(t, 'r', 'g', 'b', 'a') end\n"
@@ -35,6 +40,7 @@ protected:
 
 TEST_F(GlobalBindingsTest, TextCastsReadWholeTextsOrGiveTheDefaultWithOneCastErrorLine)
 {
+    const LogCapture capture;
     struct Case
     {
         const char* expression;
@@ -73,7 +79,7 @@ TEST_F(GlobalBindingsTest, TextCastsReadWholeTextsOrGiveTheDefaultWithOneCastErr
         }
     }
     // Not a log line.
-    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(GlobalBindingsTest, ValuesWriteTheirTextForms)
@@ -149,12 +155,13 @@ TEST_F(GlobalBindingsTest, SubnetsListTheirAddressesWithoutThoseEndingInZeroOr25
 
 TEST_F(GlobalBindingsTest, SubnetsOfShortPrefixesAreNotListed)
 {
+    const LogCapture capture;
     // Prefix 0 would ask for the whole address space; 256 wraps to 0.
     for (const char* prefix : {"15", "0", "256"}) {
         SCOPED_TRACE(prefix);
         EXPECT_EQ(text("#listSubnetAddresses(stringtoip('10.0.0.1'), " + std::string(prefix) + ")"), "0");
     }
-    EXPECT_EQ(count(takeLog(), "WARNING: listSubnetAddresses: the prefix"), 3u);
+    EXPECT_EQ(count(capture.text(), "WARNING: listSubnetAddresses: the prefix"), 3u);
 }
 
 TEST_F(GlobalBindingsTest, UcwordsRaisesTheFirstLetterOfEveryWord)
@@ -181,6 +188,7 @@ TEST_F(GlobalBindingsTest, UcwordsRaisesTheFirstLetterOfEveryWord)
 
 TEST_F(GlobalBindingsTest, RegexMatchGivesEachMatchWithItsGroups)
 {
+    const LogCapture capture;
     struct Case
     {
         const char* text;
@@ -206,11 +214,12 @@ TEST_F(GlobalBindingsTest, RegexMatchGivesEachMatchWithItsGroups)
     }
     // An empty match repeats on the same place up to the limit.
     EXPECT_EQ(text("(function() local r = regexMatch('abc', 'x*') return #r .. ' ' .. #r[1] .. ' [' .. r[10000][1] .. ']' end)()"), "10000 1 []");
-    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
 {
+    const LogCapture capture;
     // Each of these overflows the stack of a recursive matcher, or
     // backtracks for longer than anyone waits; each ends with what was found.
     struct Case
@@ -230,11 +239,10 @@ TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
     };
     std::vector<std::string> results;
     for (const Case& row : cases) {
-        g_lua.loadBuffer(row.code, "=test");
-        g_lua.call(0, 1);
+        run(row.code, 1);
         results.push_back(g_lua.popString());
     }
-    EXPECT_EQ(takeLog(), "WARNING: regexMatch: a text of 1048577 bytes is longer than 1048576; it is not searched\n");
+    EXPECT_EQ(capture.text(), "WARNING: regexMatch: a text of 1048577 bytes is longer than 1048576; it is not searched\n");
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(results[i], cases[i].result);

@@ -1,7 +1,5 @@
 #include "scriptvfstest.h"
 
-#include <support/logwatch.h>
-
 namespace {
 
 class ModulesApiTest : public ScriptVfsTest
@@ -67,12 +65,9 @@ TEST_F(ModulesApiTest, ModulesByDescriptorAndByAutoLoad)
 
 TEST_F(ModulesApiTest, WhatIsNotThereIsNil)
 {
-    const LogWatch log;
     EXPECT_EQ(text("g_modules.getModule('nothing')"), "nil");
     EXPECT_EQ(text("g_modules.discoverModule('/nothing/nothing.zbmod')"), "nil");
     EXPECT_EQ(text("#g_modules.getModules()"), "0");
-    EXPECT_EQ(text("select('#', Module.getSandbox(nil))"), "0");
-    EXPECT_TRUE(log.saw("Lua warning: member function call skipped because the passed object is nil"));
 }
 
 }

@@ -1,6 +1,6 @@
 #include "scriptvfstest.h"
 
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(ResourcesApiTest, ArchivesPackAndUnpackInMemory)
 // both ways, and an archive that holds one gives nothing at all.
 TEST_F(ResourcesApiTest, ArchiveNamesThatClimbOrAreAbsoluteAreRefused)
 {
-    const LogWatch log;
+    const LogCapture log;
     EXPECT_EQ(text("g_resources.createArchive({['../evil.txt'] = 'x'})"), "");
     EXPECT_EQ(text("g_resources.createArchive({['/abs/evil.txt'] = 'x'})"), "");
     EXPECT_TRUE(log.saw("createArchive: invalid entry name '../evil.txt'"));
@@ -111,7 +111,7 @@ TEST_F(ResourcesApiTest, UpdatesWriteDownloadsIntoTheWorkDirectory)
             return std::make_shared<const std::string>("-- escape");
         return nullptr;
     });
-    const LogWatch log;
+    const LogCapture log;
     run("g_resources.updateFiles({'/new.lua', 'sub/more.lua', 'absent.lua', 'new.lua', '../escape.lua'})");
     g_resources.setDownloadLookup({});
 
@@ -122,13 +122,13 @@ TEST_F(ResourcesApiTest, UpdatesWriteDownloadsIntoTheWorkDirectory)
     EXPECT_TRUE(log.saw("Cannot find file: absent.lua in downloads"));
     EXPECT_TRUE(log.saw("Cannot write file: ../escape.lua"));
     // Writes go to the write directory again, and the work directory is searched again.
-    EXPECT_EQ(text("g_resources.getWriteDir() == '" + (m_root / "write").string() + "'"), "true");
+    EXPECT_EQ(text("g_resources.getWriteDir() == '" + writeDir() + "'"), "true");
     EXPECT_EQ(text("g_resources.readFileContents('/new.lua')"), "-- new.lua");
 }
 
 TEST_F(ResourcesApiTest, UpdateFilesTakesTheTableValuesAsASet)
 {
-    const LogWatch log;
+    const LogCapture log;
     run("g_resources.updateFiles({'a', 'b', 'a'})");
     EXPECT_TRUE(log.saw("Updating client, 2 files"));
     run("g_resources.updateFiles({x = 'c'})");
@@ -148,13 +148,13 @@ TEST_F(ResourcesApiTest, UpdateExecutableStoresTheDownloadUnderANewName)
     run("g_resources.updateExecutable('/bin/zembra')");
 
     std::vector<std::string> stored;
-    for (const auto& entry : std::filesystem::directory_iterator(m_root / "work"))
+    for (const auto& entry : std::filesystem::directory_iterator(root() / "work"))
         if (entry.path().filename().string().starts_with("zembra-"))
             stored.push_back(entry.path().filename().string());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored[0].ends_with(".bin")) << stored[0];
     EXPECT_EQ(readReal("work/" + stored[0]), "new build");
-    EXPECT_EQ(g_resources.getWriteDir(), (m_root / "write").string());
+    EXPECT_EQ(g_resources.getWriteDir(), writeDir());
 
     EXPECT_DEATH(run("g_resources.updateExecutable('/a')"), "Invalid executable name");
     EXPECT_DEATH(run("g_resources.updateExecutable('/bin/other')"), "Cannot find executable: bin/other in downloads");
@@ -168,7 +168,7 @@ TEST_F(ResourcesApiTest, UpdateWithoutAWriteDirectoryLeavesNone)
 {
     g_resources.terminate();
     g_resources.init(nullptr);
-    ASSERT_TRUE(g_resources.discoverWorkDir("init.lua", {(m_root / "work").string() + "/"}));
+    ASSERT_TRUE(g_resources.discoverWorkDir("init.lua", {workDir()}));
     g_resources.setDownloadLookup([](std::string_view) { return std::make_shared<const std::string>("-- new"); });
     run("g_resources.updateFiles({'new.lua'})");
     g_resources.setDownloadLookup({});

@@ -1,19 +1,22 @@
-#include "luaapitest.h"
-
 #include <framework/core/stats.h>
 #include <framework/core/time.h>
+#include <framework/lua/luainterface.h>
+
+#include <support/luafixture.h>
 
 #include <cstdint>
 
 namespace {
 
 // g_stats from Lua, on a clock of the test's own.
-class StatsApiTest : public LuaApiTest
+class StatsApiTest : public LuaFixture
 {
 protected:
+    StatsApiTest() : LuaFixture(LuaApi::Framework) {}
+
     void SetUp() override
     {
-        LuaApiTest::SetUp();
+        LuaFixture::SetUp();
         s_now = 0;
         g_stats.setTimeSource([] { return s_now; });
         g_stats.clearAll();
@@ -27,7 +30,7 @@ protected:
         g_stats.resume();
         g_stats.clearAll();
         g_stats.setTimeSource(&stdext::micros);
-        LuaApiTest::TearDown();
+        LuaFixture::TearDown();
     }
 
     static void addZone(const char* name, int64_t micros)
@@ -40,11 +43,14 @@ protected:
 
 TEST_F(StatsApiTest, ReportsWhatTheZonesMeasured)
 {
-    EXPECT_EQ(text("g_stats.types()"), "7");
     addZone("parseMessage", 3000);
     addZone("parseMessage", 500);
     EXPECT_EQ(text("g_stats.get(6, 10, false)"), "Stats|6|10|5000|3500|5000\nparseMessage|2|3500\n");
     EXPECT_EQ(text("g_stats.getSlow(6, 10, 1, false)"), "Slow|6|10|1|5000\nparseMessage|3000|extra\n");
+    // types() counts the categories: the last of them (server messages)
+    // reports, a number past it is no category.
+    EXPECT_EQ(text("g_stats.get(g_stats.types() - 1, 10, false) == g_stats.get(6, 10, false)"), "true");
+    EXPECT_EQ(text("g_stats.get(g_stats.types(), 10, false)"), "");
     EXPECT_EQ(text("g_stats.get(99, 10, false)"), "");
 
     run("g_stats.clearSlow(6)");
