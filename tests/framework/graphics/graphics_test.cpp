@@ -4,7 +4,7 @@
 
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <GLES2/gl2.h>
 
@@ -69,7 +69,7 @@ TEST_F(GraphicsInitTest, withAContextItDescribesTheDriverAndEnablesBlending)
     GLint driverLimit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverLimit);
 
-    LogWatch log;
+    LogCapture log;
     g_graphics.init(Size(8, 8));
     EXPECT_TRUE(g_graphics.hasGlContext());
     EXPECT_NE(g_graphics.getRenderer().find("llvmpipe"), std::string::npos) << g_graphics.getRenderer();

@@ -9,7 +9,7 @@
 
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <GLES2/gl2.h>
 
@@ -228,7 +228,7 @@ TEST_F(PainterStateTest, aProgramThatDoesNotLinkIsNeverMadeCurrent)
     PainterShaderProgram empty;
     painter().setShaderProgram(&empty);
     m_gl.clear();
-    LogWatch log;
+    LogCapture log;
     painter().drawCoords(solidRect());
 
     EXPECT_EQ(m_gl.count("linkProgram"), 1u);
@@ -266,7 +266,7 @@ TEST_F(PainterStateTest, multiTexturesBindToUnitsOneToThreeAndAFourthIsRefused)
     PainterShaderProgram::setMultiTextureLoader([&names](const std::string&) { return MultiTexture{std::make_shared<int>(), names++}; });
     auto program = std::make_shared<PainterShaderProgram>();
     {
-        LogWatch log;
+        LogCapture log;
         for (const char* file : {"/a.png", "/b.png", "/c.png", "/d.png"})
             program->addMultiTexture(file);
         EXPECT_TRUE(log.saw("ERROR: cannot add more multi textures to shader, the max is 3"));

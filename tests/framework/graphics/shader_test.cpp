@@ -5,7 +5,7 @@
 
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST_F(ShaderTest, aLogOfOneCharacterIsEmpty)
 TEST_F(ShaderTest, anUncompilableShaderIsNotAttached)
 {
     ShaderProgram program;
-    LogWatch log;
+    LogCapture log;
     EXPECT_FALSE(program.addShaderFromSourceCode(ShaderType::Fragment, "this is not GLSL"));
     EXPECT_TRUE(log.saw("ERROR: failed to compile shader: "));
     EXPECT_TRUE(program.getShaders().empty());
@@ -85,7 +85,7 @@ TEST_F(ShaderTest, aFailedLinkIsReportedWithTheDriverLog)
     ASSERT_TRUE(program.addShaderFromSourceCode(ShaderType::Vertex, "varying vec3 v_Value;\n" + kVertexSource));
     ASSERT_TRUE(program.addShaderFromSourceCode(ShaderType::Fragment,
                                                 "varying vec4 v_Value;\nvoid main() { gl_FragColor = v_Value; }\n"));
-    LogWatch log;
+    LogCapture log;
     EXPECT_FALSE(program.link());
     EXPECT_FALSE(program.log().empty());
     EXPECT_TRUE(log.saw("WARNING: " + program.log()));

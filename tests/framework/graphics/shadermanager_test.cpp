@@ -5,7 +5,7 @@
 
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
-#include <support/logwatch.h>
+#include <support/logcapture.h>
 #include <support/temporarydirectory.h>
 
 #include <GLES2/gl2.h>
@@ -67,7 +67,7 @@ TEST_F(ShaderManagerTest, aProgramFromCodeIsLinkedAndRegisteredUnderTheNextId)
 
 TEST_F(ShaderManagerTest, badGlslIsLoggedWithTheCompilerMessageAndNotRegistered)
 {
-    LogWatch log;
+    LogCapture log;
     g_shaders.createFragmentShaderFromCode("broken", "void main() { gl_FragColor = missing; }", false);
 
     EXPECT_TRUE(log.saw("unable to load fragment shader 'broken'"));
@@ -83,7 +83,7 @@ TEST_F(ShaderManagerTest, badGlslIsLoggedWithTheCompilerMessageAndNotRegistered)
 
 TEST_F(ShaderManagerTest, aProgramThatDoesNotLinkIsNotRegistered)
 {
-    LogWatch log;
+    LogCapture log;
     // Compiles alone, but its varying does not match the vertex shader's.
     g_shaders.createFragmentShaderFromCode("mismatch", "varying vec4 v_TexCoord;\nvoid main() { gl_FragColor = v_TexCoord; }\n", false);
     EXPECT_TRUE(log.saw("WARNING: "));
@@ -110,7 +110,7 @@ TEST_F(ShaderManagerTest, theTwoHundredFiftySixthProgramIsRefused)
         g_shaders.createShader("shader" + std::to_string(index), false);
     EXPECT_EQ(g_shaders.getShader("shader255")->getShaderId(), 255);
 
-    LogWatch log;
+    LogCapture log;
     g_shaders.createShader("shader256", false);
     EXPECT_TRUE(log.saw("ERROR: unable to register shader 'shader256': there are already 255 shader programs"));
     EXPECT_EQ(g_shaders.getShader("shader256"), nullptr);
@@ -268,14 +268,14 @@ TEST_F(ShaderFileTest, theExtensionIsAddedOnlyWhenMissing)
 TEST_F(ShaderFileTest, anUnreadableOrBadFileIsLoggedAndNotRegistered)
 {
     {
-        LogWatch log;
+        LogCapture log;
         g_shaders.createFragmentShader("missing", "/shaders/missing", false);
         EXPECT_TRUE(log.saw("ERROR: unable to load shader source form file '/shaders/missing.frag': "));
         EXPECT_TRUE(log.saw("ERROR: failed to compile shader: "));
         EXPECT_TRUE(log.saw("ERROR: unable to load fragment shader 'missing' from source file '/shaders/missing.frag'"));
     }
     {
-        LogWatch log;
+        LogCapture log;
         g_shaders.createFragmentShader("broken", "/shaders/broken", false);
         EXPECT_FALSE(log.saw("unable to load shader source"));
         EXPECT_TRUE(log.saw("ERROR: unable to load fragment shader 'broken' from source file '/shaders/broken.frag'"));

@@ -1,23 +1,24 @@
 // g_graphics and g_shaders as scripts use them, on a real GL context.
 
-#include "luaapitest.h"
-
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/paintershaderprogram.h>
 #include <framework/graphics/shadermanager.h>
 
 #include <support/glcontextfixture.h>
+#include <support/luafixture.h>
 
 #include <memory>
 
 namespace {
 
-class GraphicsApiTest : public LuaApiTest
+class GraphicsApiTest : public LuaFixture
 {
 protected:
+    GraphicsApiTest() : LuaFixture(LuaApi::Framework) {}
+
     void SetUp() override
     {
-        LuaApiTest::SetUp();
+        LuaFixture::SetUp();
         m_graphics = std::make_unique<ScopedGlGraphics>(Size(16, 16));
         ASSERT_TRUE(m_graphics->context().isValid()) << m_graphics->context().error();
     }
@@ -25,7 +26,7 @@ protected:
     void TearDown() override
     {
         m_graphics.reset();
-        LuaApiTest::TearDown();
+        LuaFixture::TearDown();
     }
 
     std::unique_ptr<ScopedGlGraphics> m_graphics;
