@@ -6,6 +6,30 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+X11ServerLock::X11ServerLock()
+{
+    // One lock per server: the display name with its separators made safe.
+    std::string name = XDisplayName(nullptr);
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == ':'; }, '_');
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("zembra-x-server" + name + ".lock");
+    m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_file >= 0)
+        ::flock(m_file, LOCK_EX);
+}
+
+X11ServerLock::~X11ServerLock()
+{
+    if (m_file >= 0)
+        ::close(m_file);
+}
+
 X11Peer::X11Peer() : m_display(XOpenDisplay(nullptr)) {}
 
 X11Peer::~X11Peer()

@@ -8,6 +8,21 @@
 
 using Display = struct _XDisplay;
 
+// Holds the X server for one test: tests that show windows, type or move the
+// pointer wait for each other, across test processes too, so that no other
+// test's window covers theirs or takes their keys.
+class X11ServerLock
+{
+public:
+    X11ServerLock();
+    ~X11ServerLock();
+    X11ServerLock(const X11ServerLock&) = delete;
+    X11ServerLock& operator=(const X11ServerLock&) = delete;
+
+private:
+    int m_file = -1;
+};
+
 // A second client of the X server named by DISPLAY: it looks at a window
 // from outside and acts on it the way a window manager or the user would.
 // Every request is complete when the call returns.

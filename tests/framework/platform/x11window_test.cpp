@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X server: DISPLAY is not set";
+        serverLock.emplace();
         window.setOnResize([this](const Size& size) { resizes.push_back(size); });
         window.setOnClose([this] { ++closes; });
         window.setOnInputEvent(recorder.callback());
@@ -84,6 +86,7 @@ protected:
         ASSERT_TRUE(pollUntil([this] { return peer.isViewable(nativeWindow()) && !resizes.empty(); }));
     }
 
+    std::optional<X11ServerLock> serverLock;
     X11Peer peer;
     X11Window window;
     std::vector<Size> resizes;
