@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 X11ServerLock::X11ServerLock()
 {
@@ -30,7 +33,18 @@ X11ServerLock::~X11ServerLock()
         ::close(m_file);
 }
 
-X11Peer::X11Peer() : m_display(XOpenDisplay(nullptr)) {}
+X11Peer::X11Peer()
+{
+    if (!std::getenv("DISPLAY"))
+        return;
+    // A server without -noreset resets when its last client leaves (the
+    // previous test program) and refuses connections for a moment.
+    for (int attempt = 0; attempt < 100 && !m_display; ++attempt) {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 X11Peer::~X11Peer()
 {

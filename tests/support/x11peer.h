@@ -25,7 +25,8 @@ private:
 
 // A second client of the X server named by DISPLAY: it looks at a window
 // from outside and acts on it the way a window manager or the user would.
-// Every request is complete when the call returns.
+// Every request is complete when the call returns. Keep one open while
+// windows come and go: the server then never resets in between.
 class X11Peer
 {
 public:

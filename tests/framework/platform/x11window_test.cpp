@@ -45,6 +45,7 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X server: DISPLAY is not set";
         serverLock.emplace();
+        ASSERT_TRUE(peer.isOpen()) << "cannot connect to the X server " << std::getenv("DISPLAY");
         window.setOnResize([this](const Size& size) { resizes.push_back(size); });
         window.setOnClose([this] { ++closes; });
         window.setOnInputEvent(recorder.callback());
@@ -86,8 +87,17 @@ protected:
         ASSERT_TRUE(pollUntil([this] { return peer.isViewable(nativeWindow()) && !resizes.empty(); }));
     }
 
+    // One connection for the whole run: a server started without -noreset
+    // resets whenever its last client leaves, and refuses connections while
+    // it does.
+    static X11Peer& sharedPeer()
+    {
+        static X11Peer peer;
+        return peer;
+    }
+
     std::optional<X11ServerLock> serverLock;
-    X11Peer peer;
+    X11Peer& peer = sharedPeer();
     X11Window window;
     std::vector<Size> resizes;
     int closes = 0;
