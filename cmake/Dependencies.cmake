@@ -8,8 +8,12 @@ pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 pkg_check_modules(INIREADER REQUIRED IMPORTED_TARGET INIReader)
+# The window: Xlib with its keyboard extension, and EGL; GL ES for drawing;
+# XTest lets the tests type into the window.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
 

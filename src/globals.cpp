@@ -21,6 +21,7 @@
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
+#include <framework/platform/x11window.h>
 #include <framework/resources/configmanager.h>
 #include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
@@ -84,6 +85,9 @@ const HtmlNameSet voidElements = makeVoidElements();
 const HtmlNameSet paragraphClosers = makeParagraphClosers();
 const DeviceNameMap deviceNames = makeDeviceNames();
 const OsNameMap osNames = makeOsNames();
+// Only state until the application opens it.
+X11Window g_x11Window;
+PlatformWindow& g_window = g_x11Window;
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();
