@@ -15,6 +15,7 @@
 #include <framework/core/time.h>
 #include <framework/core/timer.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/crypt.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -54,6 +55,7 @@ Timer g_thingTextureTimer;
 GraphicalApplication g_app;
 ModuleManager g_modules;
 ResourceManager g_resources;
+Crypt g_crypt;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();
