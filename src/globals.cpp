@@ -16,6 +16,8 @@
 #include <framework/core/timer.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/crypt.h>
+#include <framework/net/iocontext.h>
+#include <framework/net/outputbufferpool.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -24,6 +26,8 @@
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
+
+#include <asio/io_context.hpp>
 
 // Fixed data: these hold their starting values before any code runs, and
 // outlive every global built below.
@@ -40,6 +44,11 @@ Stats g_stats;
 // or destroyed; built early, it outlives every global that may ask it for
 // something.
 Platform g_platform;
+
+// The game I/O context outlives every manager that may hold a connection,
+// whose sockets belong to it.
+asio::io_context g_ioContext;
+OutputBufferPool g_outputBufferPool;
 
 Client g_client;
 Game g_game;
