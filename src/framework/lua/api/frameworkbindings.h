@@ -6,6 +6,7 @@
 void registerGlobalBindings();
 void registerPlatformBindings();
 void registerApplicationBindings();
+void registerCryptBindings();
 void registerClockBindings();
 void registerConfigManagerBindings();
 void registerLoggerBindings();

@@ -11,7 +11,7 @@ void registerFrameworkLuaApi()
     registerPlatformBindings();
     // The first block of g_app.
     registerApplicationBindings();
-    // g_crypt.
+    registerCryptBindings();
     registerClockBindings();
     registerConfigManagerBindings();
     registerLoggerBindings();
