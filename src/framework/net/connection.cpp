@@ -11,9 +11,12 @@
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
 #include <asio/read.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
+
+#include <optional>
 
 namespace {
 
@@ -24,27 +27,30 @@ bool isAborted(const std::error_code& error)
 
 }
 
-// A timer whose expiry is a time-out. The generation tells a wait that was
-// cancelled, or replaced, after it had already expired.
+// The time-out of the step under way. Steps follow each other quickly, so
+// the timer is not set anew for each: a step only moves the due time, and a
+// wait that ends early sleeps again until it. The generation tells a wait
+// that was replaced from the one in place.
 struct Connection::Deadline
 {
     explicit Deadline(asio::io_context& context) : timer(context) {}
 
     asio::steady_timer timer;
+    std::optional<std::chrono::steady_clock::time_point> due;
+    bool waiting = false;
     uint64_t generation = 0;
 };
 
 struct Connection::Io
 {
     explicit Io(asio::io_context& context) :
-        readDeadline(context), writeDeadline(context), delayedWriteTimer(context), resolver(context), socket(context)
+        readDeadline(context), writeDeadline(context), resolver(context), socket(context)
     {
     }
 
     // Also times the resolve and connect steps.
     Deadline readDeadline;
     Deadline writeDeadline;
-    asio::steady_timer delayedWriteTimer;
     asio::ip::tcp::resolver resolver;
     asio::ip::tcp::socket socket;
 };
@@ -86,16 +92,40 @@ void Connection::terminate()
 
 void Connection::startDeadline(Deadline& deadline)
 {
-    cancelDeadline(deadline);
-    deadline.timer.expires_after(m_timeout);
-    deadline.timer.async_wait([self = self(), &deadline, generation = deadline.generation](const std::error_code& error) {
-        if (!isAborted(error) && generation == deadline.generation)
-            self->onTimeout();
+    deadline.due = std::chrono::steady_clock::now() + m_timeout;
+    // A wait in place that ends before the new due time simply sleeps again.
+    if (!deadline.waiting || *deadline.due < deadline.timer.expiry())
+        waitForDeadline(deadline);
+}
+
+void Connection::waitForDeadline(Deadline& deadline)
+{
+    deadline.waiting = true;
+    deadline.timer.expires_at(*deadline.due);
+    deadline.timer.async_wait([self = self(), &deadline, generation = ++deadline.generation](const std::error_code& error) {
+        if (generation != deadline.generation)
+            return;
+        deadline.waiting = false;
+        if (isAborted(error) || !deadline.due)
+            return;
+        if (std::chrono::steady_clock::now() < *deadline.due) {
+            self->waitForDeadline(deadline);
+            return;
+        }
+        deadline.due.reset();
+        self->onTimeout();
     });
 }
 
-void Connection::cancelDeadline(Deadline& deadline)
+void Connection::clearDeadline(Deadline& deadline)
 {
+    deadline.due.reset();
+}
+
+void Connection::stopDeadline(Deadline& deadline)
+{
+    deadline.due.reset();
+    deadline.waiting = false;
     ++deadline.generation;
     deadline.timer.cancel();
 }
@@ -116,7 +146,7 @@ void Connection::connect(const std::string& host, uint16_t port, ConnectCallback
 
 void Connection::onResolve(const std::error_code& error, const Resolved& resolved)
 {
-    cancelDeadline(m_io->readDeadline);
+    clearDeadline(m_io->readDeadline);
     if (isAborted(error))
         return;
     if (error) {
@@ -143,7 +173,7 @@ void Connection::onResolve(const std::error_code& error, const Resolved& resolve
 
 void Connection::onConnect(const std::error_code& error)
 {
-    cancelDeadline(m_io->readDeadline);
+    clearDeadline(m_io->readDeadline);
     m_activity.restart();
     if (isAborted(error))
         return;
@@ -179,7 +209,7 @@ void Connection::read(uint16_t bytes, ReadCallback callback)
 
 void Connection::onRead(const std::error_code& error, size_t count)
 {
-    cancelDeadline(m_io->readDeadline);
+    clearDeadline(m_io->readDeadline);
     m_activity.restart();
     m_reading = false;
     if (isAborted(error) || !m_connected)
@@ -201,19 +231,20 @@ void Connection::write(const uint8_t* data, size_t size)
         return;
     if (!m_pendingOutput) {
         m_pendingOutput = g_outputBufferPool.take();
-        // Runs in a later pass of the context, once whoever is writing now
-        // has returned to the poll: everything written until then leaves in
-        // one socket write.
-        m_io->delayedWriteTimer.cancel();
-        m_io->delayedWriteTimer.expires_after(std::chrono::steady_clock::duration::zero());
-        m_io->delayedWriteTimer.async_wait([self = self()](const std::error_code& error) { self->onDelayedWrite(error); });
+        // Runs once whoever is writing now has returned to the poll, which
+        // runs it within the same pass: everything written until then leaves
+        // in one socket write.
+        // NOTE: posted rather than a timer of no delay, which costs two
+        // kernel timer updates per message for the same grouping.
+        asio::post(g_ioContext, [self = self()] { self->onDelayedWrite(); });
     }
     m_pendingOutput->insert(m_pendingOutput->end(), data, data + size);
 }
 
-void Connection::onDelayedWrite(const std::error_code& error)
+void Connection::onDelayedWrite()
 {
-    if (!isAborted(error) && m_connected)
+    // Closed meanwhile: close has handed the output to the socket already.
+    if (m_connected)
         internalWrite();
 }
 
@@ -233,7 +264,7 @@ void Connection::internalWrite()
 
 void Connection::onWrite(const std::error_code& error, std::shared_ptr<std::vector<uint8_t>> buffer)
 {
-    cancelDeadline(m_io->writeDeadline);
+    clearDeadline(m_io->writeDeadline);
     m_writing = false;
     if (isAborted(error))
         return;
@@ -306,20 +337,20 @@ void Connection::close()
     m_readCallback = nullptr;
 
     m_io->resolver.cancel();
-    cancelDeadline(m_io->readDeadline);
-    m_io->delayedWriteTimer.cancel();
+    stopDeadline(m_io->readDeadline);
     if (flush) {
         // The write's completion (or its time-out) shuts the socket down.
         m_closing = true;
         return;
     }
-    cancelDeadline(m_io->writeDeadline);
     shutdownSocket();
 }
 
 void Connection::shutdownSocket()
 {
     m_closing = false;
+    stopDeadline(m_io->readDeadline);
+    stopDeadline(m_io->writeDeadline);
     if (!m_io->socket.is_open())
         return;
     std::error_code ignored;

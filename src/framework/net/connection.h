@@ -76,12 +76,16 @@ private:
 
     ConnectionPtr self();
     void startDeadline(Deadline& deadline);
-    void cancelDeadline(Deadline& deadline);
+    void waitForDeadline(Deadline& deadline);
+    // The step ended in time; the timer winds down by itself.
+    void clearDeadline(Deadline& deadline);
+    // Cancels the wait, so that it no longer holds the connection.
+    void stopDeadline(Deadline& deadline);
 
     void onResolve(const std::error_code& error, const Resolved& resolved);
     void onConnect(const std::error_code& error);
     void onRead(const std::error_code& error, size_t count);
-    void onDelayedWrite(const std::error_code& error);
+    void onDelayedWrite();
     void onWrite(const std::error_code& error, std::shared_ptr<std::vector<uint8_t>> buffer);
     void onTimeout();
     void internalWrite();

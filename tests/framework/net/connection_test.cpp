@@ -167,6 +167,26 @@ TEST_F(ConnectionTest, ReadTimeOutReportsTheTimeOutCodeAndCloses)
     EXPECT_EQ(m_errors.size(), 1U);
 }
 
+TEST_F(ConnectionTest, EachStepHasItsOwnTimeOut)
+{
+    m_connection->setTimeout(100ms);
+    connectToPeer();
+    // Reads that complete in time, together longer than one time-out.
+    for (int round = 0; round < 5; ++round) {
+        pollUntil([] { return false; }, 60ms);
+        m_peer->send("r");
+        EXPECT_EQ(readBytes(1), "r");
+    }
+    // No step under way: nothing to time out.
+    pollUntil([] { return false; }, 250ms);
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_TRUE(m_connection->isConnected());
+
+    EXPECT_EQ(readBytes(1), std::nullopt);
+    ASSERT_EQ(m_errors.size(), 1U);
+    EXPECT_EQ(m_errors[0], NetError::TimedOut);
+}
+
 TEST_F(ConnectionTest, CloseWritesQueuedOutputBeforeItShutsTheSocket)
 {
     connectToPeer();
