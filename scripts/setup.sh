@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzz targets (libFuzzer with the address and undefined-behaviour sanitizers)
+    clang-14 libclang-rt-14-dev
     # framework and client dependencies
     libssl-dev libluajit-5.1-dev libfreetype-dev zlib1g-dev libminizip-dev liblzma-dev
     libphysfs-dev libopenal-dev libvorbis-dev libogg-dev libprotobuf-dev protobuf-compiler
