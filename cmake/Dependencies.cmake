@@ -17,6 +17,12 @@ pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
 
+# Standalone asio (libasio-dev) is headers only and ships no package file.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(asio::asio INTERFACE IMPORTED)
+target_include_directories(asio::asio INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(asio::asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+
 if(ZB_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()

@@ -19,6 +19,9 @@
 #include <framework/graphics/painter.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/crypt.h>
+#include <framework/net/iocontext.h>
+#include <framework/net/outputbufferpool.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/platform/x11window.h>
@@ -29,6 +32,8 @@
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
+
+#include <asio/io_context.hpp>
 
 // Fixed data: these hold their starting values before any code runs, and
 // outlive every global built below.
@@ -48,6 +53,11 @@ Stats g_stats;
 // or destroyed; built early, it outlives every global that may ask it for
 // something.
 Platform g_platform;
+
+// The game I/O context outlives every manager that may hold a connection,
+// whose sockets belong to it.
+asio::io_context g_ioContext;
+OutputBufferPool g_outputBufferPool;
 
 Client g_client;
 Game g_game;
@@ -79,6 +89,7 @@ ModuleManager g_modules;
 ResourceManager g_resources;
 Graphics g_graphics;
 ShaderManager g_shaders;
+Crypt g_crypt;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();

@@ -6,6 +6,7 @@
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/connection.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
 #include <framework/resources/configmanager.h>
@@ -102,10 +103,11 @@ void Application::deinit()
 
 void Application::terminate()
 {
-    // FIXME: stop the game connections' I/O service once it exists.
+    // FIXME: stop the game session's connections once it exists.
     g_configs.terminate();
     g_resources.terminate();
     g_lua.terminate();
+    Connection::terminate();
     // FIXME: terminate the proxy manager once it exists.
 
     m_terminated.store(true, std::memory_order_release);
@@ -122,9 +124,10 @@ void Application::poll()
     pollCloseRequest();
     g_clock.update();
     g_dispatcher.poll();
-    // FIXME: poll the game connections here and after the second pass.
+    Connection::poll();
     // The second pass runs what the connection handlers posted.
     g_dispatcher.poll();
+    Connection::poll();
     g_clock.update();
 }
 

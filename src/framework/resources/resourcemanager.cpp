@@ -5,6 +5,7 @@
 #include "userdir.h"
 #include "ziparchive.h"
 
+#include <framework/core/crc32.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
@@ -18,7 +19,6 @@
 
 #include <fmt/format.h>
 #include <physfs.h>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -91,18 +91,6 @@ std::string readWholeFile(PHYSFS_File* file, const std::string& path)
             return contents;
     }
     throw stdext::exception("unable to read file '{}': {}", path, physfsLastError());
-}
-
-// zlib's CRC-32 of the bytes, in lower-case hexadecimal without leading zeros.
-std::string checksumOf(std::string_view bytes)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (!bytes.empty()) {
-        const auto chunk = static_cast<uInt>(std::min<size_t>(bytes.size(), 1U << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), chunk);
-        bytes.remove_prefix(chunk);
-    }
-    return fmt::format("{:x}", crc);
 }
 
 bool isDirectoryInVfs(const std::string& path)
@@ -478,7 +466,7 @@ std::string ResourceManager::fileChecksum(const std::string& path)
     } catch (const stdext::exception&) {
         return {};
     }
-    return m_fileChecksums[path] = checksumOf(contents);
+    return m_fileChecksums[path] = stdext::crc32Hex(contents);
 }
 
 std::unordered_map<std::string, std::string> ResourceManager::filesChecksums()
@@ -486,7 +474,7 @@ std::unordered_map<std::string, std::string> ResourceManager::filesChecksums()
     std::unordered_map<std::string, std::string> checksums;
     for (const std::string& path : listDirectoryFiles("/", true, false, true)) {
         try {
-            checksums[path] = checksumOf(readFileContents(path));
+            checksums[path] = stdext::crc32Hex(readFileContents(path));
         } catch (const stdext::exception&) {
             // A file that cannot be read has no checksum to compare.
         }
@@ -504,7 +492,7 @@ std::string ResourceManager::selfChecksum()
     const std::string contents{std::istreambuf_iterator<char>(executable), std::istreambuf_iterator<char>()};
     if (executable.bad())
         return {};
-    m_selfChecksum = checksumOf(contents);
+    m_selfChecksum = stdext::crc32Hex(contents);
     return m_selfChecksum;
 }
 

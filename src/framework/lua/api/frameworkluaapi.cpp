@@ -5,6 +5,7 @@
 #include <framework/app/luabindings.h>
 #include <framework/core/events/luabindings.h>
 #include <framework/graphics/luabindings.h>
+#include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
 
@@ -17,7 +18,7 @@ void registerFrameworkLuaApi()
     registerPlatformBindings();
     // The first block of g_app.
     registerApplicationBindings();
-    // g_crypt.
+    registerCryptBindings();
     registerClockBindings();
     registerConfigManagerBindings();
     registerLoggerBindings();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+class Connection;
+class Crypt;
+class InputMessage;
+class OutputMessage;
+class RsaKey;
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+using InputMessagePtr = std::shared_ptr<InputMessage>;
+using OutputMessagePtr = std::shared_ptr<OutputMessage>;
