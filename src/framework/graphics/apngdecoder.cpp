@@ -34,6 +34,49 @@ uint16_t frameDelay(uint16_t numerator, uint16_t denominator)
     return static_cast<uint16_t>(std::min<uint32_t>(milliseconds, std::numeric_limits<uint16_t>::max()));
 }
 
+// Draws the rows of one frame into its place on the canvas.
+class FrameRows : public Png::RowSink
+{
+public:
+    FrameRows(const PngPixelConverter& converter, ApngCanvas& canvas, size_t frame, const ApngFrameControl& control,
+              const PngHeader& header) :
+        m_converter(converter),
+        m_canvas(canvas),
+        m_frame(frame),
+        m_control(control),
+        // 8-bit RGBA rows replacing the canvas's are already its pixels.
+        m_samplesArePixels(header.colorType == PngColorType::Rgba && header.bitDepth == 8 && control.blend == ApngBlend::Source),
+        m_rowPixels(static_cast<size_t>(control.width) * 4)
+    {
+    }
+
+    uint8_t* directRow(const PngPass& pass, uint32_t passRow) override
+    {
+        return m_samplesArePixels && pass.xStep == 1 ? pixelsOf(pass, passRow) : nullptr;
+    }
+
+    void takeRow(const uint8_t* samples, uint32_t columns, const PngPass& pass, uint32_t passRow) override
+    {
+        if (m_control.blend == ApngBlend::Source && pass.xStep == 1) {
+            m_converter.convertRow(samples, columns, pixelsOf(pass, passRow));
+            return;
+        }
+        m_converter.convertRow(samples, columns, m_rowPixels.data());
+        m_canvas.writePixels(m_frame, m_control.x + pass.x, rowOf(pass, passRow), pass.xStep, m_rowPixels.data(), columns, m_control.blend);
+    }
+
+private:
+    uint32_t rowOf(const PngPass& pass, uint32_t passRow) const { return m_control.y + pass.y + passRow * pass.yStep; }
+    uint8_t* pixelsOf(const PngPass& pass, uint32_t passRow) { return m_canvas.pixelAt(m_frame, m_control.x + pass.x, rowOf(pass, passRow)); }
+
+    const PngPixelConverter& m_converter;
+    ApngCanvas& m_canvas;
+    size_t m_frame;
+    const ApngFrameControl& m_control;
+    bool m_samplesArePixels;
+    std::vector<uint8_t> m_rowPixels;
+};
+
 class ApngDecoder
 {
 public:
@@ -66,7 +109,6 @@ private:
     // The control of the frame whose data is pending; at first the whole
     // image, drawn as it is.
     ApngFrameControl m_control;
-    std::vector<uint8_t> m_rowPixels;
     uint32_t m_frameControls = 0;
     bool m_animated = false;
     uint32_t m_frameCount = 1;
@@ -263,18 +305,8 @@ void ApngDecoder::decodePendingInto(size_t frame, const ApngFrameControl& contro
 
     if (m_canvas->frameCount() == 0)
         m_canvas->addBlankFrame();
-    m_rowPixels.resize(static_cast<size_t>(control.width) * 4);
-    const auto drawRow = [&](const uint8_t* samples, uint32_t columns, const PngPass& pass, uint32_t passRow) {
-        const uint32_t x = control.x + pass.x;
-        const uint32_t y = control.y + pass.y + passRow * pass.yStep;
-        if (control.blend == ApngBlend::Source && pass.xStep == 1) {
-            m_converter->convertRow(samples, columns, m_canvas->pixelAt(frame, x, y));
-            return;
-        }
-        m_converter->convertRow(samples, columns, m_rowPixels.data());
-        m_canvas->writePixels(frame, x, y, pass.xStep, m_rowPixels.data(), columns, control.blend);
-    };
-    Png::readScanlines(m_header, control.width, control.height, m_pendingData, m_pendingOffset, drawRow);
+    FrameRows rows(*m_converter, *m_canvas, frame, control, m_header);
+    Png::readScanlines(m_header, control.width, control.height, m_pendingData, m_pendingOffset, rows);
     m_pendingData.clear();
     m_pendingBytes = 0;
 }

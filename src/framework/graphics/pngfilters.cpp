@@ -5,31 +5,38 @@
 
 namespace {
 
-void unfilterSub(uint8_t* row, size_t length, size_t unit)
-{
-    for (size_t i = unit; i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + row[i - unit]);
-}
+// Each byte is the filtered one plus a prediction from bytes already
+// unfiltered into out: out may be row itself, since row[i] is read before
+// out[i] is written and never after.
 
-void unfilterUp(uint8_t* row, const uint8_t* prior, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + prior[i]);
-}
-
-void unfilterAverage(uint8_t* row, const uint8_t* prior, size_t length, size_t unit)
+void unfilterSub(const uint8_t* row, uint8_t* out, size_t length, size_t unit)
 {
     const size_t head = std::min(unit, length);
     for (size_t i = 0; i < head; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
+        out[i] = row[i];
     for (size_t i = unit; i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + ((row[i - unit] + prior[i]) >> 1));
+        out[i] = static_cast<uint8_t>(row[i] + out[i - unit]);
+}
+
+void unfilterUp(const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        out[i] = static_cast<uint8_t>(row[i] + prior[i]);
+}
+
+void unfilterAverage(const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t length, size_t unit)
+{
+    const size_t head = std::min(unit, length);
+    for (size_t i = 0; i < head; ++i)
+        out[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
+    for (size_t i = unit; i < length; ++i)
+        out[i] = static_cast<uint8_t>(row[i] + ((out[i - unit] + prior[i]) >> 1));
 }
 
 // The unit is a template argument for the common pixel sizes, so that the
 // compiler keeps the left and upper-left pixels in registers.
 template<size_t Unit>
-void unfilterPaethFixed(uint8_t* row, const uint8_t* prior, size_t length)
+void unfilterPaethFixed(const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t length)
 {
     uint8_t left[Unit] = {};
     uint8_t upperLeft[Unit] = {};
@@ -37,51 +44,53 @@ void unfilterPaethFixed(uint8_t* row, const uint8_t* prior, size_t length)
         for (size_t k = 0; k < Unit; ++k) {
             const uint8_t up = prior[i + k];
             const uint8_t value = static_cast<uint8_t>(row[i + k] + Png::paethPredictor(left[k], up, upperLeft[k]));
-            row[i + k] = value;
+            out[i + k] = value;
             left[k] = value;
             upperLeft[k] = up;
         }
     }
 }
 
-void unfilterPaeth(uint8_t* row, const uint8_t* prior, size_t length, size_t unit)
+void unfilterPaeth(const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t length, size_t unit)
 {
     // Rows are whole pixels when the unit is the pixel size; below 8 bits a
     // pixel is part of a byte and the unit is 1.
     switch (unit) {
         case 1:
-            return unfilterPaethFixed<1>(row, prior, length);
+            return unfilterPaethFixed<1>(row, prior, out, length);
         case 3:
-            return unfilterPaethFixed<3>(row, prior, length);
+            return unfilterPaethFixed<3>(row, prior, out, length);
         case 4:
-            return unfilterPaethFixed<4>(row, prior, length);
+            return unfilterPaethFixed<4>(row, prior, out, length);
         default:
             break;
     }
     const size_t head = std::min(unit, length);
     for (size_t i = 0; i < head; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+        out[i] = static_cast<uint8_t>(row[i] + prior[i]);
     for (size_t i = unit; i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + Png::paethPredictor(row[i - unit], prior[i], prior[i - unit]));
+        out[i] = static_cast<uint8_t>(row[i] + Png::paethPredictor(out[i - unit], prior[i], prior[i - unit]));
 }
 
 }
 
 namespace Png {
 
-void unfilterRow(PngFilter filter, uint8_t* row, const uint8_t* prior, size_t length, size_t unit)
+void unfilterRow(PngFilter filter, const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t length, size_t unit)
 {
     switch (filter) {
         case PngFilter::None:
+            if (out != row)
+                std::memcpy(out, row, length);
             return;
         case PngFilter::Sub:
-            return unfilterSub(row, length, unit);
+            return unfilterSub(row, out, length, unit);
         case PngFilter::Up:
-            return unfilterUp(row, prior, length);
+            return unfilterUp(row, prior, out, length);
         case PngFilter::Average:
-            return unfilterAverage(row, prior, length, unit);
+            return unfilterAverage(row, prior, out, length, unit);
         case PngFilter::Paeth:
-            return unfilterPaeth(row, prior, length, unit);
+            return unfilterPaeth(row, prior, out, length, unit);
     }
 }
 

@@ -32,9 +32,10 @@ constexpr uint8_t paethPredictor(int a, int b, int c)
     return static_cast<uint8_t>(db <= dc ? b : c);
 }
 
-// Undoes the filter on the length bytes of row, in place. prior is the row
-// above, already unfiltered (all zeros for the first row of a pass).
-void unfilterRow(PngFilter filter, uint8_t* row, const uint8_t* prior, size_t length, size_t unit);
+// Undoes the filter on the length bytes of row into out, which may be row
+// itself. prior is the row above, already unfiltered (all zeros for the
+// first row of a pass).
+void unfilterRow(PngFilter filter, const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t length, size_t unit);
 
 // Filters the length bytes of row into out; prior is the row above (null for
 // the first row, which reads as zeros).

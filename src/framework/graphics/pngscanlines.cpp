@@ -107,19 +107,27 @@ public:
     {
     }
 
-    void read(FrameInflater& inflater, size_t offset, uint32_t columns, const PngPass& pass, const Png::RowSink& sink)
+    void read(FrameInflater& inflater, size_t offset, uint32_t columns, const PngPass& pass, Png::RowSink& sink)
     {
+        // Rows written straight to the sink find the row above there.
+        const uint8_t* directPrior = m_buffer.data() + 1;
         for (uint32_t first = 0; first < m_rows; first += static_cast<uint32_t>(m_batchRows)) {
             const size_t count = std::min<size_t>(m_batchRows, m_rows - first);
             uint8_t* batch = m_buffer.data() + m_stride;
             inflater.read(batch, count * m_stride);
             for (size_t i = 0; i < count; ++i) {
                 uint8_t* row = batch + i * m_stride;
+                const uint32_t passRow = static_cast<uint32_t>(first + i);
                 const uint8_t filter = row[0];
                 if (filter >= kPngFilterCount)
-                    throw PngError(offset, "unknown filter type {} in row {}", filter, first + i);
-                Png::unfilterRow(static_cast<PngFilter>(filter), row + 1, row + 1 - m_stride, m_rowBytes, m_unit);
-                sink(row + 1, columns, pass, static_cast<uint32_t>(first + i));
+                    throw PngError(offset, "unknown filter type {} in row {}", filter, passRow);
+                if (uint8_t* target = sink.directRow(pass, passRow)) {
+                    Png::unfilterRow(static_cast<PngFilter>(filter), row + 1, directPrior, target, m_rowBytes, m_unit);
+                    directPrior = target;
+                } else {
+                    Png::unfilterRow(static_cast<PngFilter>(filter), row + 1, row + 1 - m_stride, row + 1, m_rowBytes, m_unit);
+                    sink.takeRow(row + 1, columns, pass, passRow);
+                }
             }
             std::memcpy(m_buffer.data(), batch + (count - 1) * m_stride, m_stride);
         }
@@ -139,7 +147,7 @@ private:
 namespace Png {
 
 void readScanlines(const PngHeader& header, uint32_t width, uint32_t height, std::span<const std::span<const uint8_t>> data,
-                   size_t dataOffset, const RowSink& sink)
+                   size_t dataOffset, RowSink& sink)
 {
     FrameInflater inflater(data, dataOffset);
     if (header.interlaced) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 
 struct PngHeader;
@@ -10,9 +9,21 @@ struct PngPass;
 
 namespace Png {
 
-// One unfiltered row of samples: `columns` pixels of `pass`, the pass's row
-// number `passRow`, in the file's packing.
-using RowSink = std::function<void(const uint8_t* samples, uint32_t columns, const PngPass& pass, uint32_t passRow)>;
+// Where the unfiltered rows go. Row passRow of a pass holds `columns`
+// pixels of that pass in the file's packing.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+
+    // Where the row's samples may be written as they are, because they are
+    // already the pixels they stand for; null to have them handed to
+    // takeRow. Answers alike for every row of a pass; a row written there
+    // is read back as the row above the next one, so it must keep its
+    // bytes until then.
+    virtual uint8_t* directRow(const PngPass& pass, uint32_t passRow) = 0;
+    virtual void takeRow(const uint8_t* samples, uint32_t columns, const PngPass& pass, uint32_t passRow) = 0;
+};
 
 // Reads the image data of one frame of the given size: inflates the data of
 // its chunks (in file order) as one zlib stream, undoes each row's filter
@@ -20,6 +31,6 @@ using RowSink = std::function<void(const uint8_t* samples, uint32_t columns, con
 // Throws PngError, with dataOffset as its place, when the stream is corrupt,
 // ends before the last row, or a row names an unknown filter.
 void readScanlines(const PngHeader& header, uint32_t width, uint32_t height, std::span<const std::span<const uint8_t>> data,
-                   size_t dataOffset, const RowSink& sink);
+                   size_t dataOffset, RowSink& sink);
 
 }
