@@ -26,7 +26,11 @@ void readOne(InputMessage& message, uint8_t choice)
     case 10: message.peekBytes(choice); break;
     case 11: message.skipBytes(choice); break;
     case 12: message.setReadPos(static_cast<uint16_t>(message.getHeaderReserve() + choice)); break;
-    case 13: (void)message.getBuffer(); (void)message.eof(); (void)message.getUnreadSize(); break;
+    case 13:
+        (void)message.getBuffer();
+        (void)message.eof();
+        (void)message.getUnreadSize();
+        break;
     }
 }
 

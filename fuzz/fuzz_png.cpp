@@ -15,7 +15,10 @@
 
 namespace {
 
-uint32_t loadU32(const uint8_t* bytes) { return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3]; }
+uint32_t loadU32(const uint8_t* bytes)
+{
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
 
 // A mutated chunk almost never keeps its CRC, so the bytes are decoded a
 // second time with every CRC made right: that run reaches the code behind

@@ -1,9 +1,9 @@
+#include <client/luaapi/clientluaapi.h>
 #include <framework/app/applicationcontext.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/selfupdate.h>
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
-#include <client/luaapi/clientluaapi.h>
 #include <framework/core/logger.h>
 #include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>

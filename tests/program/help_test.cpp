@@ -7,10 +7,11 @@ namespace {
 
 std::string usageFor(const std::string& program)
 {
-    return "Usage: " + program + " [options]\n"
-           "\n"
-           "General options:\n"
-           "  --help, -h, /?              Show this help message and exit\n";
+    return "Usage: " + program +
+        " [options]\n"
+        "\n"
+        "General options:\n"
+        "  --help, -h, /?              Show this help message and exit\n";
 }
 
 } // namespace
@@ -21,8 +22,8 @@ TEST(ProgramHelp, PrintsTheUsageAndExitsZero)
     workDirectory.writeFile("init.lua", "");
     const std::string program = zembraExecutable().string();
 
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {program, "--help"}, {program, "-h"}, {program, "--verbose", "x", "/?"}}) {
+    for (const std::vector<std::string>& arguments :
+        std::vector<std::vector<std::string>>{{program, "--help"}, {program, "-h"}, {program, "--verbose", "x", "/?"}}) {
         SCOPED_TRACE(arguments.back());
         const ProgramRun run = runProgram(program, arguments, workDirectory.path());
         EXPECT_EQ(run.exitStatus, 0);

@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr std::string_view kNoWorkDirectory =
-    "FATAL ERROR: Unable to find work directory, the application cannot be initialized.\n";
+constexpr std::string_view kNoWorkDirectory = "FATAL ERROR: Unable to find work directory, the application cannot be initialized.\n";
 
 TEST(ProgramStartup, withoutAWorkDirectoryEndsWithTheFatalMessage)
 {
@@ -16,8 +15,7 @@ TEST(ProgramStartup, withoutAWorkDirectoryEndsWithTheFatalMessage)
     const std::string program = zembraExecutable().string();
 
     // The work directory is looked for first: asking for help does not help.
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{program}, {program, "--help"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{program}, {program, "--help"}}) {
         SCOPED_TRACE(arguments.back());
         const ProgramRun run = runProgram(program, arguments, emptyDirectory.path());
         EXPECT_EQ(run.exitStatus, 255);

@@ -42,12 +42,12 @@ struct Recorder<Tag, Result (*)(Args...)>
     }
 };
 
-#define ZB_GL_RECORDER_TAG(name, function)                                                                                 \
-    struct name##Tag                                                                                                       \
-    {                                                                                                                      \
-        using Function = decltype(GlFunctions::name);                                                                      \
-        static constexpr const char* kName = #name;                                                                        \
-        static constexpr auto kMember = &GlFunctions::name;                                                                \
+#define ZB_GL_RECORDER_TAG(name, function)                                                                                                 \
+    struct name##Tag                                                                                                                       \
+    {                                                                                                                                      \
+        using Function = decltype(GlFunctions::name);                                                                                      \
+        static constexpr const char* kName = #name;                                                                                        \
+        static constexpr auto kMember = &GlFunctions::name;                                                                                \
     };
 ZB_GL_FUNCTIONS(ZB_GL_RECORDER_TAG)
 #undef ZB_GL_RECORDER_TAG

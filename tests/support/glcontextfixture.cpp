@@ -42,8 +42,8 @@ GlContext::GlContext(const Size& size) : m_size(size)
     if (display == EGL_NO_DISPLAY)
         return;
 
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                       EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8,
+        EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount == 0) {
@@ -164,8 +164,7 @@ int GlContextFixture::countPixels(const Color& color) const
 testing::AssertionResult GlContextFixture::pixelNear(int x, int y, const Color& expected, int tolerance) const
 {
     const Color actual = pixelAt(x, y);
-    const int differences[] = {actual.r() - expected.r(), actual.g() - expected.g(), actual.b() - expected.b(),
-                               actual.a() - expected.a()};
+    const int differences[] = {actual.r() - expected.r(), actual.g() - expected.g(), actual.b() - expected.b(), actual.a() - expected.a()};
     for (const int difference : differences) {
         if (std::abs(difference) > tolerance)
             return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual << ", expected " << expected;

@@ -12,24 +12,15 @@ std::string pointText(const Point& point)
 std::string describeInputEvent(const InputEvent& event)
 {
     switch (event.type) {
-        case Fw::KeyDownInputEvent:
-            return "down " + std::to_string(event.keyCode);
-        case Fw::KeyPressInputEvent:
-            return "press " + std::to_string(event.keyCode) + " " + std::to_string(event.keyHeldTime);
-        case Fw::KeyUpInputEvent:
-            return "up " + std::to_string(event.keyCode);
-        case Fw::KeyTextInputEvent:
-            return "text " + event.keyText;
-        case Fw::MousePressInputEvent:
-            return "mouse press " + std::to_string(event.mouseButton);
-        case Fw::MouseReleaseInputEvent:
-            return "mouse release " + std::to_string(event.mouseButton);
-        case Fw::MouseWheelInputEvent:
-            return "wheel " + std::to_string(event.wheelDirection) + " button " + std::to_string(event.mouseButton);
-        case Fw::MouseMoveInputEvent:
-            return "move " + pointText(event.mousePos) + " by " + pointText(event.mouseMoved);
-        default:
-            return "none";
+    case Fw::KeyDownInputEvent: return "down " + std::to_string(event.keyCode);
+    case Fw::KeyPressInputEvent: return "press " + std::to_string(event.keyCode) + " " + std::to_string(event.keyHeldTime);
+    case Fw::KeyUpInputEvent: return "up " + std::to_string(event.keyCode);
+    case Fw::KeyTextInputEvent: return "text " + event.keyText;
+    case Fw::MousePressInputEvent: return "mouse press " + std::to_string(event.mouseButton);
+    case Fw::MouseReleaseInputEvent: return "mouse release " + std::to_string(event.mouseButton);
+    case Fw::MouseWheelInputEvent: return "wheel " + std::to_string(event.wheelDirection) + " button " + std::to_string(event.mouseButton);
+    case Fw::MouseMoveInputEvent: return "move " + pointText(event.mousePos) + " by " + pointText(event.mouseMoved);
+    default: return "none";
     }
 }
 

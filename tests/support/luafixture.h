@@ -7,8 +7,7 @@
 #include <string_view>
 
 // What a LuaFixture puts into its state beside the standard libraries.
-enum class LuaApi
-{
+enum class LuaApi {
     None,
     Framework,
 };

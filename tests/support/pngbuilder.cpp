@@ -43,7 +43,10 @@ void appendRow(Bytes& out, const PngSamples& samples, uint32_t y, const Pass& pa
         out.push_back(static_cast<uint8_t>(bitBuffer << (8 - bits)));
 }
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 }
 
@@ -62,14 +65,10 @@ void appendU16(Bytes& bytes, uint16_t value)
 int PngSamples::channels() const
 {
     switch (colorType) {
-        case 2:
-            return 3;
-        case 4:
-            return 2;
-        case 6:
-            return 4;
-        default:
-            return 1;
+    case 2: return 3;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 1;
     }
 }
 
@@ -116,7 +115,7 @@ PngBuilder& PngBuilder::animationControl(uint32_t frames, uint32_t plays)
 }
 
 PngBuilder& PngBuilder::frameControl(uint32_t width, uint32_t height, uint32_t x, uint32_t y, uint16_t delayNumerator,
-                                     uint16_t delayDenominator, uint8_t dispose, uint8_t blend)
+    uint16_t delayDenominator, uint8_t dispose, uint8_t blend)
 {
     Bytes data;
     appendU32(data, m_sequence++);
@@ -149,7 +148,10 @@ PngBuilder& PngBuilder::frameData(std::span<const uint8_t> raw)
     return chunk("fdAT", data);
 }
 
-PngBuilder& PngBuilder::end() { return chunk("IEND", {}); }
+PngBuilder& PngBuilder::end()
+{
+    return chunk("IEND", {});
+}
 
 Bytes PngBuilder::deflate(std::span<const uint8_t> raw)
 {
@@ -178,8 +180,8 @@ Bytes PngBuilder::rawRows(const PngSamples& samples, bool interlaced)
     return raw;
 }
 
-Bytes PngBuilder::stillImage(const PngSamples& samples, bool interlaced, std::span<const uint8_t> palette,
-                             std::span<const uint8_t> transparency)
+Bytes PngBuilder::stillImage(
+    const PngSamples& samples, bool interlaced, std::span<const uint8_t> palette, std::span<const uint8_t> transparency)
 {
     PngBuilder builder;
     builder.header(samples.width, samples.height, samples.bitDepth, samples.colorType, interlaced ? 1 : 0);

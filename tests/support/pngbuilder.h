@@ -36,7 +36,7 @@ public:
     PngBuilder& header(uint32_t width, uint32_t height, int bitDepth, int colorType, int interlace = 0);
     PngBuilder& animationControl(uint32_t frames, uint32_t plays);
     PngBuilder& frameControl(uint32_t width, uint32_t height, uint32_t x, uint32_t y, uint16_t delayNumerator, uint16_t delayDenominator,
-                             uint8_t dispose, uint8_t blend);
+        uint8_t dispose, uint8_t blend);
     // The zlib stream of raw image data (filter type bytes included), split
     // over `pieces` IDAT chunks.
     PngBuilder& imageData(std::span<const uint8_t> raw, int pieces = 1);
@@ -52,7 +52,7 @@ public:
     static Bytes rawRows(const PngSamples& samples, bool interlaced = false);
     // A whole still PNG of the samples, with a PLTE and a tRNS when given.
     static Bytes stillImage(const PngSamples& samples, bool interlaced = false, std::span<const uint8_t> palette = {},
-                            std::span<const uint8_t> transparency = {});
+        std::span<const uint8_t> transparency = {});
     // A still 8-bit RGBA PNG of the pixels.
     static Bytes rgbaImage(uint32_t width, uint32_t height, std::span<const uint8_t> pixels);
 

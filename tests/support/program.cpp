@@ -42,7 +42,7 @@ private:
 };
 
 pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments, SpawnActions& actions,
-            const std::filesystem::path& workingDirectory)
+    const std::filesystem::path& workingDirectory)
 {
     posix_spawn_file_actions_addchdir_np(actions.get(), workingDirectory.c_str());
 
@@ -61,8 +61,7 @@ pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>
 int waitForExit(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -76,8 +75,8 @@ std::filesystem::path zembraExecutable()
     return std::filesystem::path(buildDir) / "src" / "zembra";
 }
 
-ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& workingDirectory)
+ProgramRun runProgram(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory)
 {
     // Output goes to files rather than pipes, so a chatty program can never
     // block on a pipe nobody reads.
@@ -97,8 +96,8 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     return run;
 }
 
-RunningProgram::RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                               const std::filesystem::path& workingDirectory)
+RunningProgram::RunningProgram(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -132,14 +131,12 @@ RunningProgram::Read RunningProgram::readSome()
 {
     pollfd ready{m_output, POLLIN, 0};
     int polled = 0;
-    while ((polled = ::poll(&ready, 1, kOutputTimeoutMs)) < 0 && errno == EINTR) {
-    }
+    while ((polled = ::poll(&ready, 1, kOutputTimeoutMs)) < 0 && errno == EINTR) {}
     if (polled == 0)
         return Read::TimedOut;
     char buffer[4096];
     ssize_t count = 0;
-    while ((count = ::read(m_output, buffer, sizeof(buffer))) < 0 && errno == EINTR) {
-    }
+    while ((count = ::read(m_output, buffer, sizeof(buffer))) < 0 && errno == EINTR) {}
     if (count <= 0)
         return Read::Closed;
     m_outputText.append(buffer, static_cast<size_t>(count));
@@ -163,8 +160,7 @@ void RunningProgram::sendSignal(int signal)
 ProgramRun RunningProgram::finish()
 {
     Read read = Read::Data;
-    while ((read = readSome()) == Read::Data) {
-    }
+    while ((read = readSome()) == Read::Data) {}
     // Output that goes quiet without closing means the program hangs.
     if (read == Read::TimedOut)
         ::kill(m_pid, SIGKILL);

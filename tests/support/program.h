@@ -12,8 +12,8 @@
 struct ProgramRun
 {
     int exitStatus = -1; // the exit code, or -1 when the program did not exit normally
-    std::string output;  // what it wrote to standard output
-    std::string errors;  // what it wrote to standard error
+    std::string output; // what it wrote to standard output
+    std::string errors; // what it wrote to standard error
 };
 
 // The built client executable.
@@ -21,8 +21,8 @@ std::filesystem::path zembraExecutable();
 
 // Runs a program to its end in the given working directory; arguments[0]
 // becomes its program path.
-ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& workingDirectory);
+ProgramRun runProgram(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory);
 
 // A program started in the background, whose standard output the test reads
 // as it comes, so that it can act once the program has reached some point.
@@ -30,8 +30,8 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
 class RunningProgram
 {
 public:
-    RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& workingDirectory);
+    RunningProgram(
+        const std::filesystem::path& program, const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory);
     ~RunningProgram();
 
     RunningProgram(const RunningProgram&) = delete;
@@ -45,8 +45,7 @@ public:
     ProgramRun finish();
 
 private:
-    enum class Read
-    {
+    enum class Read {
         Data,
         Closed,
         TimedOut,

@@ -12,8 +12,7 @@
 class ResourceManager;
 
 // Which resource manager a VfsFixture sets up.
-enum class VfsManager
-{
+enum class VfsManager {
     // g_resources, as the code that reaches files through it expects it:
     // the work and write directories mounted.
     Global,

@@ -20,7 +20,8 @@ X11ServerLock::X11ServerLock()
 {
     // One lock per server: the display name with its separators made safe.
     std::string name = XDisplayName(nullptr);
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == ':'; }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '/' || c == ':'; }, '_');
     const std::filesystem::path path = std::filesystem::temp_directory_path() / ("zembra-x-server" + name + ".lock");
     m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (m_file >= 0)

@@ -2,11 +2,11 @@
 // change carries (both ways), and a bestiary page, the largest record with
 // nested arrays and a map array.
 
+#include <client/assets/outfit.h>
 #include <client/game/game.h>
 #include <client/luaapi/bestiaryrecordpushes.h>
 #include <client/luaapi/outfitlightcasts.h>
 #include <client/protocol/bestiarydata.h>
-#include <client/assets/outfit.h>
 #include <framework/lua/luainterface.h>
 
 #include <benchmark/benchmark.h>
@@ -20,13 +20,13 @@ public:
     {
         g_lua.init();
         for (const Zmb::GameFeature feature :
-             {Zmb::GameOutfitAddons, Zmb::GameMounts, Zmb::GameFamiliars, Zmb::GameWingsAurasEffectsShader})
+            {Zmb::GameOutfitAddons, Zmb::GameMounts, Zmb::GameFamiliars, Zmb::GameWingsAurasEffectsShader})
             g_game.enableFeature(feature);
     }
     ~LuaState()
     {
         for (const Zmb::GameFeature feature :
-             {Zmb::GameOutfitAddons, Zmb::GameMounts, Zmb::GameFamiliars, Zmb::GameWingsAurasEffectsShader})
+            {Zmb::GameOutfitAddons, Zmb::GameMounts, Zmb::GameFamiliars, Zmb::GameWingsAurasEffectsShader})
             g_game.disableFeature(feature);
         g_lua.terminate();
     }

@@ -108,7 +108,10 @@ public:
 #undef ZB_GL_STUB
         stubCalls = 0;
     }
-    ~StubbedGl() { g_gl = m_driver; }
+    ~StubbedGl()
+    {
+        g_gl = m_driver;
+    }
 
 private:
     GlFunctions m_driver;

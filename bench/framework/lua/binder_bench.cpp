@@ -111,7 +111,8 @@ public:
     // Compiles a loop of `body` run kCallsPerIteration times.
     static void loadLoop(const std::string& prologue, const std::string& body)
     {
-        g_lua.loadBuffer(prologue + "\nreturn function() for i = 1, " + std::to_string(kCallsPerIteration) + " do " + body + " end end", "=bench");
+        g_lua.loadBuffer(
+            prologue + "\nreturn function() for i = 1, " + std::to_string(kCallsPerIteration) + " do " + body + " end end", "=bench");
         g_lua.call(0, 1);
     }
 

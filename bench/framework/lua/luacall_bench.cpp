@@ -16,7 +16,7 @@ public:
         g_lua.loadBuffer("counter = 0\n"
                          "function handler(a, b) counter = counter + 1 end\n"
                          "handlers = {handler, handler, handler, handler}",
-                         "=bench");
+            "=bench");
         g_lua.call(0, 0);
     }
     ~LuaState() { g_lua.terminate(); }

@@ -29,9 +29,9 @@ public:
 ZBMLNodePtr makeStyle()
 {
     ZBMLNodePtr style = ZBMLNode::create("Button", true);
-    const char* values[][2] = {{"width", "120"},         {"height", "24"},          {"color", "#dfdfdf"},    {"font", "verdana-11px"},
-                               {"text-offset", "0 1"},   {"opacity", "0.85"},       {"focusable", "true"},   {"phantom", "false"},
-                               {"margin-left", "-4"},    {"image-source", "button"}, {"image-clip", "0 0 22 23"}, {"padding", "3"}};
+    const char* values[][2] = {{"width", "120"}, {"height", "24"}, {"color", "#dfdfdf"}, {"font", "verdana-11px"}, {"text-offset", "0 1"},
+        {"opacity", "0.85"}, {"focusable", "true"}, {"phantom", "false"}, {"margin-left", "-4"}, {"image-source", "button"},
+        {"image-clip", "0 0 22 23"}, {"padding", "3"}};
     for (const auto& [tag, value] : values) {
         ZBMLNodePtr child = ZBMLNode::create(tag, true);
         child->setValue(value);

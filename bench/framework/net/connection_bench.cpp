@@ -46,8 +46,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_listener, 1) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             throw std::runtime_error("cannot listen on 127.0.0.1");
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { echo(); });
@@ -67,8 +67,7 @@ private:
         const int on = 1;
         ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         std::array<char, kMessageSize> message;
-        while (transferAll(peer, message.data(), message.size(), false) && transferAll(peer, message.data(), message.size(), true)) {
-        }
+        while (transferAll(peer, message.data(), message.size(), false) && transferAll(peer, message.data(), message.size(), true)) {}
         ::close(peer);
     }
 

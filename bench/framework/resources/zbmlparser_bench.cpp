@@ -36,7 +36,7 @@ std::string makeDocument()
                                 "      id: label{}\n"
                                 "      text: \"Hello, world number {}\"\n"
                                 "      text-auto-resize: true\n",
-                                window, panel, panel, panel);
+                window, panel, panel, panel);
         }
     }
     return text;

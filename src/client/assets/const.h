@@ -4,8 +4,7 @@
 
 // The category of a thing type; the thing-type tables are kept one per
 // category, and an outfit names the table its look comes from.
-enum ThingCategory : uint8_t
-{
+enum ThingCategory : uint8_t {
     ThingCategoryItem = 0,
     ThingCategoryCreature = 1,
     ThingCategoryEffect = 2,

@@ -16,7 +16,13 @@ struct SaturationValue
 // One saturation and value per palette row; 0.667 is what the palette was
 // drawn with, not two thirds.
 constexpr SaturationValue kRows[Outfit::kPaletteSize / kPaletteColumns] = {
-    {0.25f, 1.0f}, {0.25f, 0.75f}, {0.5f, 0.75f}, {0.667f, 0.75f}, {1.0f, 1.0f}, {1.0f, 0.75f}, {1.0f, 0.5f},
+    {0.25f, 1.0f},
+    {0.25f, 0.75f},
+    {0.5f, 0.75f},
+    {0.667f, 0.75f},
+    {1.0f, 1.0f},
+    {1.0f, 0.75f},
+    {1.0f, 0.5f},
 };
 
 constexpr uint32_t packOpaque(int red, int green, int blue)
@@ -50,12 +56,30 @@ constexpr uint32_t hueAt(int column, const SaturationValue& row)
     float green = v;
     float blue = v;
     switch (column * 6 / kHueSteps) {
-        case 0: green = m + 6.0f * k * h; blue = m; break;
-        case 1: red = v - k * (6.0f * h - 1.0f); blue = m; break;
-        case 2: red = m; blue = m + k * (6.0f * h - 2.0f); break;
-        case 3: red = m; green = v - k * (6.0f * h - 3.0f); break;
-        case 4: red = m + k * (6.0f * h - 4.0f); green = m; break;
-        default: green = m; blue = v - k * (6.0f * h - 5.0f); break;
+    case 0:
+        green = m + 6.0f * k * h;
+        blue = m;
+        break;
+    case 1:
+        red = v - k * (6.0f * h - 1.0f);
+        blue = m;
+        break;
+    case 2:
+        red = m;
+        blue = m + k * (6.0f * h - 2.0f);
+        break;
+    case 3:
+        red = m;
+        green = v - k * (6.0f * h - 3.0f);
+        break;
+    case 4:
+        red = m + k * (6.0f * h - 4.0f);
+        green = m;
+        break;
+    default:
+        green = m;
+        blue = v - k * (6.0f * h - 5.0f);
+        break;
     }
     return packOpaque(toByte(red), toByte(green), toByte(blue));
 }
@@ -83,8 +107,8 @@ Color getOutfitColor(int index)
 
 bool Outfit::operator==(const Outfit& other) const
 {
-    return m_category == other.m_category && m_lookType == other.m_lookType && m_auxType == other.m_auxType &&
-           m_head == other.m_head && m_body == other.m_body && m_legs == other.m_legs && m_feet == other.m_feet &&
-           m_addons == other.m_addons && m_mount == other.m_mount && m_familiar == other.m_familiar &&
-           m_wings == other.m_wings && m_aura == other.m_aura && m_effect == other.m_effect && m_shader == other.m_shader;
+    return m_category == other.m_category && m_lookType == other.m_lookType && m_auxType == other.m_auxType && m_head == other.m_head &&
+        m_body == other.m_body && m_legs == other.m_legs && m_feet == other.m_feet && m_addons == other.m_addons &&
+        m_mount == other.m_mount && m_familiar == other.m_familiar && m_wings == other.m_wings && m_aura == other.m_aura &&
+        m_effect == other.m_effect && m_shader == other.m_shader;
 }

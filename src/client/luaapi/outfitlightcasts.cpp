@@ -1,9 +1,9 @@
 #include <client/luaapi/outfitlightcasts.h>
 
-#include <client/game/game.h>
-#include <client/luaapi/recordtable.h>
 #include <client/assets/light.h>
 #include <client/assets/outfit.h>
+#include <client/game/game.h>
+#include <client/luaapi/recordtable.h>
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <client/things/declarations.h>
 #include <client/assets/outfit.h>
+#include <client/things/declarations.h>
 
 #include <cstdint>
 #include <string>

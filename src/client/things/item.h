@@ -7,5 +7,4 @@
 // them as objects.
 // FIXME: only its identity so far; the game objects give it its state.
 class Item : public LuaObject
-{
-};
+{};

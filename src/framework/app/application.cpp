@@ -16,7 +16,6 @@
 #include <csignal>
 #include <locale>
 
-
 namespace {
 
 // What the signal handler reads and writes. Only lock-free atomics: a handler
@@ -181,9 +180,8 @@ void Application::startAgain()
 {
     // The system gives the new process its program path as its first
     // argument; the rest are this one's.
-    const std::vector<std::string> arguments(m_startupArguments.empty() ? m_startupArguments.end()
-                                                                          : m_startupArguments.begin() + 1,
-                                             m_startupArguments.end());
+    const std::vector<std::string> arguments(
+        m_startupArguments.empty() ? m_startupArguments.end() : m_startupArguments.begin() + 1, m_startupArguments.end());
     if (!g_platform.spawnProcess(g_resources.getExecutablePath().string(), arguments))
         g_logger.error("Unable to start the application again from '{}'", g_resources.getExecutablePath().string());
 }

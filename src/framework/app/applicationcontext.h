@@ -14,8 +14,7 @@ public:
 
     explicit ApplicationContext(uint8_t spriteSize, LuaApiRegistration registerLuaApi = {})
         : m_spriteSize(spriteSize), m_registerLuaApi(std::move(registerLuaApi))
-    {
-    }
+    {}
     virtual ~ApplicationContext() = default;
 
     uint8_t getSpriteSize() const { return m_spriteSize; }

@@ -25,6 +25,6 @@ bool isHelpRequested(const std::vector<std::string>& arguments)
 
 std::string usageText(std::string_view program)
 {
-    return fmt::format("Usage: {} [options]\n\nGeneral options:\n", program)
-           + optionLine("--help, -h, /?", "Show this help message and exit");
+    return fmt::format("Usage: {} [options]\n\nGeneral options:\n", program) +
+        optionLine("--help, -h, /?", "Show this help message and exit");
 }

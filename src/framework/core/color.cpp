@@ -230,7 +230,7 @@ std::optional<Channels> parseHsl(std::string_view form)
     const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
     const double p = 2 * l - q;
     return Channels{roundToByte(hueToChannel(p, q, h + 1.0 / 3) * 255.0), roundToByte(hueToChannel(p, q, h) * 255.0),
-                    roundToByte(hueToChannel(p, q, h - 1.0 / 3) * 255.0), *a};
+        roundToByte(hueToChannel(p, q, h - 1.0 / 3) * 255.0), *a};
 }
 
 // rgb(), rgba(), hsl() and hsla(), read with all whitespace removed.
@@ -261,7 +261,7 @@ std::optional<Color> findCssName(std::string_view word)
     if (name == "transparent")
         return Color::transparent;
     const auto found = std::lower_bound(kCssNamedColors.begin(), kCssNamedColors.end(), name,
-                                        [](const CssNamedColor& entry, const std::string& key) { return entry.name < key; });
+        [](const CssNamedColor& entry, const std::string& key) { return entry.name < key; });
     if (found == kCssNamedColors.end() || found->name != name)
         return std::nullopt;
     return Color(static_cast<int>(found->rgb >> 16), static_cast<int>(found->rgb >> 8 & 0xff), static_cast<int>(found->rgb & 0xff));
@@ -435,7 +435,7 @@ void Color::setAlphaF(float a)
 std::ostream& operator<<(std::ostream& out, const Color& color)
 {
     return out << fmt::format("#{:02x}{:02x}{:02x}{:02x}", Color::toByte(color.m_r), Color::toByte(color.m_g), Color::toByte(color.m_b),
-                              Color::toByte(color.m_a));
+               Color::toByte(color.m_a));
 }
 
 std::istream& operator>>(std::istream& in, Color& color)

@@ -23,13 +23,11 @@ public:
     constexpr Color() = default;
     constexpr Color(int r, int g, int b, int a = 255)
         : m_r(r * kByteScale), m_g(g * kByteScale), m_b(b * kByteScale), m_a(a * kByteScale), m_rgba(pack(r, g, b, a))
-    {
-    }
+    {}
     constexpr explicit Color(uint32_t rgba)
         : Color(static_cast<int>(rgba & 0xff), static_cast<int>((rgba >> 8) & 0xff), static_cast<int>((rgba >> 16) & 0xff),
-                static_cast<int>(rgba >> 24))
-    {
-    }
+              static_cast<int>(rgba >> 24))
+    {}
     // What the text does not describe leaves white.
     explicit Color(std::string_view text);
 
@@ -73,7 +71,7 @@ private:
     static constexpr uint32_t pack(int r, int g, int b, int a)
     {
         return (static_cast<uint32_t>(r) & 0xff) | (static_cast<uint32_t>(g) & 0xff) << 8 | (static_cast<uint32_t>(b) & 0xff) << 16 |
-               (static_cast<uint32_t>(a) & 0xff) << 24;
+            (static_cast<uint32_t>(a) & 0xff) << 24;
     }
     // A float channel times 255, truncated, low 8 bits.
     static int toByte(float channel);

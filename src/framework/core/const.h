@@ -5,8 +5,7 @@
 // Framework enumerations shared by several subsystems.
 namespace Fw {
 
-enum LogLevel : uint8_t
-{
+enum LogLevel : uint8_t {
     LogFine = 0,
     LogDebug = 1,
     LogInfo = 2,
@@ -16,8 +15,7 @@ enum LogLevel : uint8_t
 };
 
 // The kinds of input event the window produces; scripts see the numbers.
-enum InputEventType : uint8_t
-{
+enum InputEventType : uint8_t {
     NoInputEvent = 0,
     KeyTextInputEvent = 1,
     KeyDownInputEvent = 2,
@@ -29,15 +27,13 @@ enum InputEventType : uint8_t
     MouseWheelInputEvent = 8,
 };
 
-enum MouseWheelDirection : uint8_t
-{
+enum MouseWheelDirection : uint8_t {
     MouseNoWheel = 0,
     MouseWheelUp = 1,
     MouseWheelDown = 2,
 };
 
-enum MouseButton : uint8_t
-{
+enum MouseButton : uint8_t {
     MouseNoButton = 0,
     MouseLeftButton = 1,
     MouseRightButton = 2,
@@ -47,8 +43,7 @@ enum MouseButton : uint8_t
 };
 
 // Bits of the keyboard modifier set.
-enum KeyboardModifier : int32_t
-{
+enum KeyboardModifier : int32_t {
     KeyboardNoModifier = 0,
     KeyboardCtrlModifier = 1,
     KeyboardAltModifier = 2,
@@ -59,8 +54,7 @@ enum KeyboardModifier : int32_t
 // the code of their unshifted character (letters as capitals); the keypad's
 // navigation keys have codes of their own while Num Lock is off.
 // NOTE: 4, 24 and 133 are never produced.
-enum Key : uint8_t
-{
+enum Key : uint8_t {
     KeyUnknown = 0,
     KeyEscape = 1,
     KeyTab = 2,

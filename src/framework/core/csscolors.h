@@ -166,4 +166,4 @@ inline constexpr std::array<CssNamedColor, 148> kCssNamedColors{{
 
 // Strictly increasing: sorted, and no name twice.
 static_assert(std::adjacent_find(kCssNamedColors.begin(), kCssNamedColors.end(),
-                                 [](const CssNamedColor& a, const CssNamedColor& b) { return a.name >= b.name; }) == kCssNamedColors.end());
+                  [](const CssNamedColor& a, const CssNamedColor& b) { return a.name >= b.name; }) == kCssNamedColors.end());

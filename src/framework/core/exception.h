@@ -16,10 +16,9 @@ public:
     exception() = default;
     explicit exception(std::string_view message) : m_message(message) {}
     template<typename... Args>
-        requires(sizeof...(Args) > 0)
-    explicit exception(fmt::format_string<Args...> format, Args&&... args) : m_message(fmt::format(format, std::forward<Args>(args)...))
-    {
-    }
+    requires(sizeof...(Args) > 0) explicit exception(fmt::format_string<Args...> format, Args&&... args)
+        : m_message(fmt::format(format, std::forward<Args>(args)...))
+    {}
 
     const char* what() const noexcept override { return m_message.c_str(); }
 

@@ -183,9 +183,7 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
     // script runs; a fatal message is written here and now, without them.
     const bool onOtherThread = mustRepost();
     if (onOtherThread && level != Fw::LogFatal) {
-        postToLogicThread([this, level, text = std::string(message), name = std::string(function)] {
-            logFunc(level, text, name);
-        });
+        postToLogicThread([this, level, text = std::string(message), name = std::string(function)] { logFunc(level, text, name); });
         return;
     }
 

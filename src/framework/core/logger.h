@@ -63,20 +63,30 @@ public:
     void fatal(std::string_view message) { log(Fw::LogFatal, message); }
 
     template<typename... Args>
-        requires(sizeof...(Args) > 0)
-    void debug(fmt::format_string<Args...> format, Args&&... args) { log(Fw::LogDebug, fmt::format(format, std::forward<Args>(args)...)); }
+    requires(sizeof...(Args) > 0) void debug(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogDebug, fmt::format(format, std::forward<Args>(args)...));
+    }
     template<typename... Args>
-        requires(sizeof...(Args) > 0)
-    void info(fmt::format_string<Args...> format, Args&&... args) { log(Fw::LogInfo, fmt::format(format, std::forward<Args>(args)...)); }
+    requires(sizeof...(Args) > 0) void info(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogInfo, fmt::format(format, std::forward<Args>(args)...));
+    }
     template<typename... Args>
-        requires(sizeof...(Args) > 0)
-    void warning(fmt::format_string<Args...> format, Args&&... args) { log(Fw::LogWarning, fmt::format(format, std::forward<Args>(args)...)); }
+    requires(sizeof...(Args) > 0) void warning(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogWarning, fmt::format(format, std::forward<Args>(args)...));
+    }
     template<typename... Args>
-        requires(sizeof...(Args) > 0)
-    void error(fmt::format_string<Args...> format, Args&&... args) { log(Fw::LogError, fmt::format(format, std::forward<Args>(args)...)); }
+    requires(sizeof...(Args) > 0) void error(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogError, fmt::format(format, std::forward<Args>(args)...));
+    }
     template<typename... Args>
-        requires(sizeof...(Args) > 0)
-    void fatal(fmt::format_string<Args...> format, Args&&... args) { log(Fw::LogFatal, fmt::format(format, std::forward<Args>(args)...)); }
+    requires(sizeof...(Args) > 0) void fatal(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogFatal, fmt::format(format, std::forward<Args>(args)...));
+    }
 
     // Calls the log callback directly for every history entry, oldest first.
     void fireOldMessages();

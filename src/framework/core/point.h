@@ -13,8 +13,7 @@ public:
     constexpr TPoint(T x, T y) : x(x), y(y) {}
     template<typename U>
     constexpr explicit TPoint(const TPoint<U>& other) : x(static_cast<T>(other.x)), y(static_cast<T>(other.y))
-    {
-    }
+    {}
 
     constexpr bool isNull() const { return x == 0 && y == 0; }
     T manhattanLength() const { return std::abs(x) + std::abs(y); }

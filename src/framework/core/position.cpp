@@ -45,15 +45,27 @@ Position Position::translatedToDirection(Zmb::Direction direction) const
     int32_t dx = 0;
     int32_t dy = 0;
     switch (direction) {
-        case Zmb::North: dy = -1; break;
-        case Zmb::East: dx = 1; break;
-        case Zmb::South: dy = 1; break;
-        case Zmb::West: dx = -1; break;
-        case Zmb::NorthEast: dx = 1; dy = -1; break;
-        case Zmb::SouthEast: dx = 1; dy = 1; break;
-        case Zmb::SouthWest: dx = -1; dy = 1; break;
-        case Zmb::NorthWest: dx = -1; dy = -1; break;
-        default: break;
+    case Zmb::North: dy = -1; break;
+    case Zmb::East: dx = 1; break;
+    case Zmb::South: dy = 1; break;
+    case Zmb::West: dx = -1; break;
+    case Zmb::NorthEast:
+        dx = 1;
+        dy = -1;
+        break;
+    case Zmb::SouthEast:
+        dx = 1;
+        dy = 1;
+        break;
+    case Zmb::SouthWest:
+        dx = -1;
+        dy = 1;
+        break;
+    case Zmb::NorthWest:
+        dx = -1;
+        dy = -1;
+        break;
+    default: break;
     }
     return {offsetBy(x, dx), offsetBy(y, dy), z};
 }

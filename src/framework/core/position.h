@@ -38,10 +38,7 @@ public:
     constexpr bool operator==(const Position& other) const = default;
 
     // The key with which hash maps file positions.
-    constexpr size_t hash() const
-    {
-        return ((static_cast<size_t>(x) * 8192 + static_cast<size_t>(y)) * 16) + z;
-    }
+    constexpr size_t hash() const { return ((static_cast<size_t>(x) * 8192 + static_cast<size_t>(y)) * 16) + z; }
     friend constexpr size_t hash_value(const Position& position) { return position.hash(); }
 
     int32_t x = 65535;

@@ -17,13 +17,14 @@ class TRect
 public:
     constexpr TRect() = default;
     constexpr TRect(T x, T y, T width, T height) : x1(x), y1(y), x2(x + width - 1), y2(y + height - 1) {}
-    constexpr TRect(const TPoint<T>& topLeft, const TPoint<T>& bottomRight) : x1(topLeft.x), y1(topLeft.y), x2(bottomRight.x), y2(bottomRight.y) {}
+    constexpr TRect(const TPoint<T>& topLeft, const TPoint<T>& bottomRight)
+        : x1(topLeft.x), y1(topLeft.y), x2(bottomRight.x), y2(bottomRight.y)
+    {}
     constexpr TRect(const TPoint<T>& topLeft, const TSize<T>& size) : TRect(topLeft.x, topLeft.y, size.width, size.height) {}
     template<typename U>
     constexpr explicit TRect(const TRect<U>& other)
         : x1(static_cast<T>(other.x1)), y1(static_cast<T>(other.y1)), x2(static_cast<T>(other.x2)), y2(static_cast<T>(other.y2))
-    {
-    }
+    {}
 
     // Null: width and height both 0. Empty: no area. Valid: at least one cell.
     constexpr bool isNull() const { return x2 == x1 - 1 && y2 == y1 - 1; }
@@ -54,45 +55,122 @@ public:
     constexpr void setBottom(T y) { y2 = y; }
     constexpr void setX(T x) { x1 = x; }
     constexpr void setY(T y) { y1 = y; }
-    constexpr void setTopLeft(const TPoint<T>& point) { x1 = point.x; y1 = point.y; }
-    constexpr void setTopRight(const TPoint<T>& point) { x2 = point.x; y1 = point.y; }
-    constexpr void setBottomLeft(const TPoint<T>& point) { x1 = point.x; y2 = point.y; }
-    constexpr void setBottomRight(const TPoint<T>& point) { x2 = point.x; y2 = point.y; }
+    constexpr void setTopLeft(const TPoint<T>& point)
+    {
+        x1 = point.x;
+        y1 = point.y;
+    }
+    constexpr void setTopRight(const TPoint<T>& point)
+    {
+        x2 = point.x;
+        y1 = point.y;
+    }
+    constexpr void setBottomLeft(const TPoint<T>& point)
+    {
+        x1 = point.x;
+        y2 = point.y;
+    }
+    constexpr void setBottomRight(const TPoint<T>& point)
+    {
+        x2 = point.x;
+        y2 = point.y;
+    }
     constexpr void setWidth(T width) { x2 = x1 + width - 1; }
     constexpr void setHeight(T height) { y2 = y1 + height - 1; }
-    constexpr void setSize(const TSize<T>& size) { setWidth(size.width); setHeight(size.height); }
+    constexpr void setSize(const TSize<T>& size)
+    {
+        setWidth(size.width);
+        setHeight(size.height);
+    }
     constexpr void setRect(T x, T y, T width, T height) { *this = TRect(x, y, width, height); }
-    constexpr void setCoords(T left, T top, T right, T bottom) { x1 = left; y1 = top; x2 = right; y2 = bottom; }
+    constexpr void setCoords(T left, T top, T right, T bottom)
+    {
+        x1 = left;
+        y1 = top;
+        x2 = right;
+        y2 = bottom;
+    }
 
     // Movers keep the size.
-    constexpr void translate(T dx, T dy) { x1 += dx; y1 += dy; x2 += dx; y2 += dy; }
+    constexpr void translate(T dx, T dy)
+    {
+        x1 += dx;
+        y1 += dy;
+        x2 += dx;
+        y2 += dy;
+    }
     constexpr void translate(const TPoint<T>& offset) { translate(offset.x, offset.y); }
-    constexpr TRect translated(T dx, T dy) const { TRect rect = *this; rect.translate(dx, dy); return rect; }
+    constexpr TRect translated(T dx, T dy) const
+    {
+        TRect rect = *this;
+        rect.translate(dx, dy);
+        return rect;
+    }
     constexpr TRect translated(const TPoint<T>& offset) const { return translated(offset.x, offset.y); }
     constexpr void moveLeft(T x) { translate(x - x1, 0); }
     constexpr void moveTop(T y) { translate(0, y - y1); }
     constexpr void moveRight(T x) { translate(x - x2, 0); }
     constexpr void moveBottom(T y) { translate(0, y - y2); }
-    constexpr void moveTopLeft(const TPoint<T>& point) { moveLeft(point.x); moveTop(point.y); }
-    constexpr void moveTopRight(const TPoint<T>& point) { moveRight(point.x); moveTop(point.y); }
-    constexpr void moveBottomLeft(const TPoint<T>& point) { moveLeft(point.x); moveBottom(point.y); }
-    constexpr void moveBottomRight(const TPoint<T>& point) { moveRight(point.x); moveBottom(point.y); }
+    constexpr void moveTopLeft(const TPoint<T>& point)
+    {
+        moveLeft(point.x);
+        moveTop(point.y);
+    }
+    constexpr void moveTopRight(const TPoint<T>& point)
+    {
+        moveRight(point.x);
+        moveTop(point.y);
+    }
+    constexpr void moveBottomLeft(const TPoint<T>& point)
+    {
+        moveLeft(point.x);
+        moveBottom(point.y);
+    }
+    constexpr void moveBottomRight(const TPoint<T>& point)
+    {
+        moveRight(point.x);
+        moveBottom(point.y);
+    }
     constexpr void moveTo(T x, T y) { moveTopLeft({x, y}); }
     constexpr void moveTo(const TPoint<T>& point) { moveTopLeft(point); }
     constexpr void moveHorizontalCenter(T x) { translate(x - horizontalCenter(), 0); }
     constexpr void moveVerticalCenter(T y) { translate(0, y - verticalCenter()); }
-    constexpr void moveCenter(const TPoint<T>& point) { moveHorizontalCenter(point.x); moveVerticalCenter(point.y); }
+    constexpr void moveCenter(const TPoint<T>& point)
+    {
+        moveHorizontalCenter(point.x);
+        moveVerticalCenter(point.y);
+    }
 
     // Resizers keep the top left corner.
-    constexpr void resize(T width, T height) { setWidth(width); setHeight(height); }
+    constexpr void resize(T width, T height)
+    {
+        setWidth(width);
+        setHeight(height);
+    }
     constexpr void resize(const TSize<T>& size) { setSize(size); }
-    constexpr TRect resized(T width, T height) const { TRect rect = *this; rect.resize(width, height); return rect; }
+    constexpr TRect resized(T width, T height) const
+    {
+        TRect rect = *this;
+        rect.resize(width, height);
+        return rect;
+    }
     constexpr TRect resized(const TSize<T>& size) const { return resized(size.width, size.height); }
 
     // Grows each side outwards by its amount (negative amounts shrink).
-    constexpr void expand(T top, T right, T bottom, T left) { x1 -= left; y1 -= top; x2 += right; y2 += bottom; }
+    constexpr void expand(T top, T right, T bottom, T left)
+    {
+        x1 -= left;
+        y1 -= top;
+        x2 += right;
+        y2 += bottom;
+    }
     constexpr void expand(T amount) { expand(amount, amount, amount, amount); }
-    constexpr TRect expanded(T top, T right, T bottom, T left) const { TRect rect = *this; rect.expand(top, right, bottom, left); return rect; }
+    constexpr TRect expanded(T top, T right, T bottom, T left) const
+    {
+        TRect rect = *this;
+        rect.expand(top, right, bottom, left);
+        return rect;
+    }
     constexpr TRect expanded(T amount) const { return expanded(amount, amount, amount, amount); }
 
     // insideOnly leaves out the border itself.
@@ -110,7 +188,7 @@ public:
     constexpr bool intersects(const TRect& other) const
     {
         return isValid() && other.isValid() && std::max(x1, other.x1) <= std::min(x2, other.x2) &&
-               std::max(y1, other.y1) <= std::min(y2, other.y2);
+            std::max(y1, other.y1) <= std::min(y2, other.y2);
     }
     // The common part; the default rectangle when there is none.
     constexpr TRect intersection(const TRect& other) const

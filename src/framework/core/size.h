@@ -15,8 +15,7 @@ public:
     constexpr TSize(T width, T height) : width(width), height(height) {}
     template<typename U>
     constexpr explicit TSize(const TSize<U>& other) : width(static_cast<T>(other.width)), height(static_cast<T>(other.height))
-    {
-    }
+    {}
 
     constexpr bool isNull() const { return width == 0 && height == 0; }
     constexpr bool isEmpty() const { return width < 1 || height < 1; }

@@ -150,7 +150,7 @@ std::string Stats::get(int category, int limit, bool pretty)
         if (pretty) {
             const std::string_view name = cutName(*row.name);
             fmt::format_to(to, "{}{:>{}}{:>10}{:>10}{:>10}\n", name, row.function.calls, kRowWidth - name.size(), total / 1000,
-                           total * 100 / sum, total * 100 / elapsed);
+                total * 100 / sum, total * 100 / elapsed);
         } else {
             fmt::format_to(to, "{}|{}|{}\n", *row.name, row.function.calls, total);
         }

@@ -14,8 +14,7 @@
 class UIWidget;
 struct WidgetCensus;
 
-enum class StatsCounter
-{
+enum class StatsCounter {
     WidgetsCreated,
     WidgetsDestroyed,
     TexturesCreated,

@@ -4,8 +4,7 @@
 
 StatsZone::StatsZone(int category, std::string name, std::string extraDescription)
     : m_category(category), m_record{0, std::move(name), std::move(extraDescription)}, m_start(std::chrono::steady_clock::now())
-{
-}
+{}
 
 StatsZone::~StatsZone()
 {

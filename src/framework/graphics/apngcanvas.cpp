@@ -35,7 +35,10 @@ void ApngCanvas::addCopyOfFrame(size_t index)
     m_frames.push_back(std::move(copy));
 }
 
-void ApngCanvas::clearFrame(size_t index) { std::fill(m_frames[index].begin(), m_frames[index].end(), 0); }
+void ApngCanvas::clearFrame(size_t index)
+{
+    std::fill(m_frames[index].begin(), m_frames[index].end(), 0);
+}
 
 void ApngCanvas::clearRegion(size_t index, const ApngFrameControl& region)
 {

@@ -5,8 +5,7 @@
 #include <vector>
 
 // What becomes of a frame's region before the next frame is drawn.
-enum class ApngDispose : uint8_t
-{
+enum class ApngDispose : uint8_t {
     None = 0,
     // Cleared to transparent black.
     Background = 1,
@@ -15,8 +14,7 @@ enum class ApngDispose : uint8_t
 };
 
 // How a frame's pixels meet the canvas.
-enum class ApngBlend : uint8_t
-{
+enum class ApngBlend : uint8_t {
     Source = 0,
     Over = 1,
 };
@@ -50,10 +48,7 @@ public:
     void clearRegion(size_t index, const ApngFrameControl& region);
 
     // The pixel (x, y) of the frame, with the rest of its row after it.
-    uint8_t* pixelAt(size_t index, uint32_t x, uint32_t y)
-    {
-        return m_frames[index].data() + (static_cast<size_t>(y) * m_width + x) * 4;
-    }
+    uint8_t* pixelAt(size_t index, uint32_t x, uint32_t y) { return m_frames[index].data() + (static_cast<size_t>(y) * m_width + x) * 4; }
 
     // Writes count RGBA pixels into the frame's row y, from column x on and
     // every step columns, replacing the pixels there or blending over them.

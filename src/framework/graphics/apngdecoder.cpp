@@ -38,17 +38,13 @@ uint16_t frameDelay(uint16_t numerator, uint16_t denominator)
 class FrameRows : public Png::RowSink
 {
 public:
-    FrameRows(const PngPixelConverter& converter, ApngCanvas& canvas, size_t frame, const ApngFrameControl& control,
-              const PngHeader& header) :
-        m_converter(converter),
-        m_canvas(canvas),
-        m_frame(frame),
-        m_control(control),
-        // 8-bit RGBA rows replacing the canvas's are already its pixels.
-        m_samplesArePixels(header.colorType == PngColorType::Rgba && header.bitDepth == 8 && control.blend == ApngBlend::Source),
-        m_rowPixels(static_cast<size_t>(control.width) * 4)
-    {
-    }
+    FrameRows(
+        const PngPixelConverter& converter, ApngCanvas& canvas, size_t frame, const ApngFrameControl& control, const PngHeader& header)
+        : m_converter(converter), m_canvas(canvas), m_frame(frame), m_control(control),
+          // 8-bit RGBA rows replacing the canvas's are already its pixels.
+          m_samplesArePixels(header.colorType == PngColorType::Rgba && header.bitDepth == 8 && control.blend == ApngBlend::Source),
+          m_rowPixels(static_cast<size_t>(control.width) * 4)
+    {}
 
     uint8_t* directRow(const PngPass& pass, uint32_t passRow) override
     {
@@ -67,7 +63,10 @@ public:
 
 private:
     uint32_t rowOf(const PngPass& pass, uint32_t passRow) const { return m_control.y + pass.y + passRow * pass.yStep; }
-    uint8_t* pixelsOf(const PngPass& pass, uint32_t passRow) { return m_canvas.pixelAt(m_frame, m_control.x + pass.x, rowOf(pass, passRow)); }
+    uint8_t* pixelsOf(const PngPass& pass, uint32_t passRow)
+    {
+        return m_canvas.pixelAt(m_frame, m_control.x + pass.x, rowOf(pass, passRow));
+    }
 
     const PngPixelConverter& m_converter;
     ApngCanvas& m_canvas;
@@ -136,8 +135,8 @@ void ApngDecoder::readHeader()
         throw PngError(m_reader.offset(), "file ends after its signature");
     m_header = PngHeader::parse(*chunk);
     if (uint64_t{m_header.width} * m_header.height > kMaxPngPixels)
-        throw PngError(chunk->offset, "image of {}x{} pixels exceeds the limit of {} pixels", m_header.width, m_header.height,
-                       kMaxPngPixels);
+        throw PngError(
+            chunk->offset, "image of {}x{} pixels exceeds the limit of {} pixels", m_header.width, m_header.height, kMaxPngPixels);
     m_converter.emplace(m_header);
     m_canvas.emplace(m_header.width, m_header.height);
     m_control.width = m_header.width;
@@ -147,37 +146,27 @@ void ApngDecoder::readHeader()
 bool ApngDecoder::handleChunk(const PngChunk& chunk)
 {
     switch (chunk.type) {
-        case Png::kPLTE:
-            m_converter->setPalette(chunk.data);
+    case Png::kPLTE: m_converter->setPalette(chunk.data); break;
+    case Png::kTRNS: m_converter->setTransparency(chunk); break;
+    case Png::kACTL: readAnimationControl(chunk); break;
+    case Png::kFCTL:
+        if (m_animated)
+            readFrameControl(chunk);
+        break;
+    case Png::kIDAT: addImageData(chunk.data, chunk.offset); break;
+    case Png::kFDAT:
+        if (!m_animated)
             break;
-        case Png::kTRNS:
-            m_converter->setTransparency(chunk);
-            break;
-        case Png::kACTL:
-            readAnimationControl(chunk);
-            break;
-        case Png::kFCTL:
-            if (m_animated)
-                readFrameControl(chunk);
-            break;
-        case Png::kIDAT:
-            addImageData(chunk.data, chunk.offset);
-            break;
-        case Png::kFDAT:
-            if (!m_animated)
-                break;
-            if (chunk.data.size() < kSequenceNumberLength)
-                throw PngError(chunk.offset, "fdAT chunk of {} bytes holds no sequence number", chunk.data.size());
-            if (m_frameControls == 0)
-                throw PngError(chunk.offset, "fdAT chunk before the first fcTL");
-            addImageData(chunk.data.subspan(kSequenceNumberLength), chunk.offset);
-            break;
-        case Png::kIEND:
-            finishImage(chunk.offset);
-            return false;
-        default:
-            // Chunks this decoder has no use for; the reader has checked them.
-            break;
+        if (chunk.data.size() < kSequenceNumberLength)
+            throw PngError(chunk.offset, "fdAT chunk of {} bytes holds no sequence number", chunk.data.size());
+        if (m_frameControls == 0)
+            throw PngError(chunk.offset, "fdAT chunk before the first fcTL");
+        addImageData(chunk.data.subspan(kSequenceNumberLength), chunk.offset);
+        break;
+    case Png::kIEND: finishImage(chunk.offset); return false;
+    default:
+        // Chunks this decoder has no use for; the reader has checked them.
+        break;
     }
     return true;
 }
@@ -195,8 +184,8 @@ void ApngDecoder::readAnimationControl(const PngChunk& chunk)
 
     const uint64_t framePixels = uint64_t{m_header.width} * m_header.height;
     if (frameCount > kMaxApngFrames || framePixels * frameCount > kMaxApngPixels) {
-        g_logger.warning("APNG animation too large ({}x{}, {} frames); only the default image is shown.", m_header.width,
-                         m_header.height, frameCount);
+        g_logger.warning(
+            "APNG animation too large ({}x{}, {} frames); only the default image is shown.", m_header.width, m_header.height, frameCount);
         return;
     }
     m_animated = true;
@@ -220,11 +209,11 @@ ApngFrameControl ApngDecoder::parseFrameControl(const PngChunk& chunk) const
     const uint8_t dispose = data[24];
     const uint8_t blend = data[25];
 
-    const bool fitsCanvas = control.x < m_header.width && control.width <= m_header.width - control.x && control.y < m_header.height
-        && control.height <= m_header.height - control.y;
+    const bool fitsCanvas = control.x < m_header.width && control.width <= m_header.width - control.x && control.y < m_header.height &&
+        control.height <= m_header.height - control.y;
     if (control.width == 0 || control.height == 0 || !fitsCanvas)
         throw PngError(chunk.offset, "frame of {}x{} at ({}, {}) does not lie inside the {}x{} image", control.width, control.height,
-                       control.x, control.y, m_header.width, m_header.height);
+            control.x, control.y, m_header.width, m_header.height);
     if (dispose > static_cast<uint8_t>(ApngDispose::Previous) || blend > static_cast<uint8_t>(ApngBlend::Over))
         throw PngError(chunk.offset, "unknown dispose operation {} or blend operation {}", dispose, blend);
     control.dispose = static_cast<ApngDispose>(dispose);
@@ -301,7 +290,7 @@ void ApngDecoder::decodePendingInto(size_t frame, const ApngFrameControl& contro
     const size_t needed = m_header.imageDataBytes(control.width, control.height);
     if (needed / kMaxInflateRatio > m_pendingBytes)
         throw PngError(m_pendingOffset, "{} bytes of image data cannot hold the {} bytes of a {}x{} frame", m_pendingBytes, needed,
-                       control.width, control.height);
+            control.width, control.height);
 
     if (m_canvas->frameCount() == 0)
         m_canvas->addBlankFrame();

@@ -40,8 +40,7 @@ struct ApngData
     std::vector<uint16_t> delays;
 };
 
-enum class ApngStatus
-{
+enum class ApngStatus {
     Decoded,
     // No PNG signature: the bytes may be another format. Nothing is logged.
     NotPng,

@@ -6,8 +6,7 @@
 // GL blend function (see Painter::applyCompositionMode). Recorded draw states
 // and scripts hand the values around as plain integers, so a value outside
 // the list can arrive: the painter then leaves the blend function as it is.
-enum class CompositionMode : int32_t
-{
+enum class CompositionMode : int32_t {
     Normal = 0,
     Multiply = 1,
     Add = 2,
@@ -17,8 +16,7 @@ enum class CompositionMode : int32_t
 };
 
 // The GL blend equations of OpenGL ES 2, by their GL values.
-enum class BlendEquation : uint32_t
-{
+enum class BlendEquation : uint32_t {
     Add = 0x8006,
     Subtract = 0x800A,
     ReverseSubtract = 0x800B,

@@ -14,8 +14,8 @@ void CoordsBuffer::addQuad(std::vector<float>& target, float left, float top, fl
 
 void CoordsBuffer::addQuad(std::vector<float>& target, const Rect& rect)
 {
-    addQuad(target, static_cast<float>(rect.x1), static_cast<float>(rect.y1), static_cast<float>(rect.x2 + 1),
-            static_cast<float>(rect.y2 + 1));
+    addQuad(
+        target, static_cast<float>(rect.x1), static_cast<float>(rect.y1), static_cast<float>(rect.x2 + 1), static_cast<float>(rect.y2 + 1));
 }
 
 void CoordsBuffer::addRect(const Rect& dest)
@@ -40,8 +40,8 @@ void CoordsBuffer::addRepeatedRects(const Rect& dest, const Rect& src)
     for (int yOffset = 0; yOffset < destHeight; yOffset += src.height()) {
         for (int xOffset = 0; xOffset < destWidth; xOffset += src.width()) {
             const Rect tile(Point(dest.x1 + xOffset, dest.y1 + yOffset),
-                            Point(dest.x1 + std::min(destWidth - 1, xOffset + src.width() - 1),
-                                  dest.y1 + std::min(destHeight - 1, yOffset + src.height() - 1)));
+                Point(dest.x1 + std::min(destWidth - 1, xOffset + src.width() - 1),
+                    dest.y1 + std::min(destHeight - 1, yOffset + src.height() - 1)));
             const Rect tileSource(src.topLeft(), tile.size());
             addRect(tile, tileSource);
         }
@@ -50,8 +50,9 @@ void CoordsBuffer::addRepeatedRects(const Rect& dest, const Rect& src)
 
 void CoordsBuffer::addTriangle(const Point& a, const Point& b, const Point& c)
 {
-    m_vertices.insert(m_vertices.end(), {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
-                                         static_cast<float>(b.y), static_cast<float>(c.x), static_cast<float>(c.y)});
+    m_vertices.insert(m_vertices.end(),
+        {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(c.x),
+            static_cast<float>(c.y)});
 }
 
 void CoordsBuffer::addBoundingRect(const Rect& dest, uint16_t width)
@@ -70,7 +71,7 @@ void CoordsBuffer::addBoundingRect(const Rect& dest, uint16_t width)
 void CoordsBuffer::addUpsideDownRect(const Rect& dest, const Rect& src)
 {
     addQuad(m_vertices, static_cast<float>(dest.x1), static_cast<float>(dest.y2 + 1), static_cast<float>(dest.x2 + 1),
-            static_cast<float>(dest.y1));
+        static_cast<float>(dest.y1));
     addQuad(m_textureCoords, src);
 }
 

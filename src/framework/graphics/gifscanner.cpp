@@ -16,7 +16,10 @@ constexpr uint8_t kImageDescriptor = 0x2C;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kColorTableFlag = 0x80;
 
-size_t colorTableBytes(uint8_t packedFields) { return packedFields & kColorTableFlag ? 3u << ((packedFields & 7) + 1) : 0; }
+size_t colorTableBytes(uint8_t packedFields)
+{
+    return packedFields & kColorTableFlag ? 3u << ((packedFields & 7) + 1) : 0;
+}
 
 // Where the sub-blocks starting at offset end (past their terminating zero),
 // and whether that zero was there: data that simply stops ends the scan. A

@@ -14,43 +14,43 @@
 
 // X(member name, driver function), in alphabetical order. A new call is one
 // more line; the table and the tests' recorder both follow this list.
-#define ZB_GL_FUNCTIONS(X)                                                                                                 \
-    X(activeTexture, glActiveTexture)                                                                                      \
-    X(attachShader, glAttachShader)                                                                                        \
-    X(bindAttribLocation, glBindAttribLocation)                                                                            \
-    X(bindTexture, glBindTexture)                                                                                          \
-    X(blendEquation, glBlendEquation)                                                                                      \
-    X(blendFunc, glBlendFunc)                                                                                              \
-    X(blendFuncSeparate, glBlendFuncSeparate)                                                                              \
-    X(colorMask, glColorMask)                                                                                              \
-    X(compileShader, glCompileShader)                                                                                      \
-    X(createProgram, glCreateProgram)                                                                                      \
-    X(createShader, glCreateShader)                                                                                        \
-    X(deleteProgram, glDeleteProgram)                                                                                      \
-    X(deleteShader, glDeleteShader)                                                                                        \
-    X(disable, glDisable)                                                                                                  \
-    X(disableVertexAttribArray, glDisableVertexAttribArray)                                                                \
-    X(drawArrays, glDrawArrays)                                                                                            \
-    X(enable, glEnable)                                                                                                    \
-    X(enableVertexAttribArray, glEnableVertexAttribArray)                                                                  \
-    X(getIntegerv, glGetIntegerv)                                                                                          \
-    X(getProgramInfoLog, glGetProgramInfoLog)                                                                              \
-    X(getProgramiv, glGetProgramiv)                                                                                        \
-    X(getShaderInfoLog, glGetShaderInfoLog)                                                                                \
-    X(getShaderiv, glGetShaderiv)                                                                                          \
-    X(getString, glGetString)                                                                                              \
-    X(getUniformLocation, glGetUniformLocation)                                                                            \
-    X(lineWidth, glLineWidth)                                                                                              \
-    X(linkProgram, glLinkProgram)                                                                                          \
-    X(scissor, glScissor)                                                                                                  \
-    X(shaderSource, glShaderSource)                                                                                        \
-    X(uniform1f, glUniform1f)                                                                                              \
-    X(uniform1i, glUniform1i)                                                                                              \
-    X(uniform2f, glUniform2f)                                                                                              \
-    X(uniform4f, glUniform4f)                                                                                              \
-    X(uniformMatrix3fv, glUniformMatrix3fv)                                                                                \
-    X(useProgram, glUseProgram)                                                                                            \
-    X(vertexAttribPointer, glVertexAttribPointer)                                                                          \
+#define ZB_GL_FUNCTIONS(X)                                                                                                                 \
+    X(activeTexture, glActiveTexture)                                                                                                      \
+    X(attachShader, glAttachShader)                                                                                                        \
+    X(bindAttribLocation, glBindAttribLocation)                                                                                            \
+    X(bindTexture, glBindTexture)                                                                                                          \
+    X(blendEquation, glBlendEquation)                                                                                                      \
+    X(blendFunc, glBlendFunc)                                                                                                              \
+    X(blendFuncSeparate, glBlendFuncSeparate)                                                                                              \
+    X(colorMask, glColorMask)                                                                                                              \
+    X(compileShader, glCompileShader)                                                                                                      \
+    X(createProgram, glCreateProgram)                                                                                                      \
+    X(createShader, glCreateShader)                                                                                                        \
+    X(deleteProgram, glDeleteProgram)                                                                                                      \
+    X(deleteShader, glDeleteShader)                                                                                                        \
+    X(disable, glDisable)                                                                                                                  \
+    X(disableVertexAttribArray, glDisableVertexAttribArray)                                                                                \
+    X(drawArrays, glDrawArrays)                                                                                                            \
+    X(enable, glEnable)                                                                                                                    \
+    X(enableVertexAttribArray, glEnableVertexAttribArray)                                                                                  \
+    X(getIntegerv, glGetIntegerv)                                                                                                          \
+    X(getProgramInfoLog, glGetProgramInfoLog)                                                                                              \
+    X(getProgramiv, glGetProgramiv)                                                                                                        \
+    X(getShaderInfoLog, glGetShaderInfoLog)                                                                                                \
+    X(getShaderiv, glGetShaderiv)                                                                                                          \
+    X(getString, glGetString)                                                                                                              \
+    X(getUniformLocation, glGetUniformLocation)                                                                                            \
+    X(lineWidth, glLineWidth)                                                                                                              \
+    X(linkProgram, glLinkProgram)                                                                                                          \
+    X(scissor, glScissor)                                                                                                                  \
+    X(shaderSource, glShaderSource)                                                                                                        \
+    X(uniform1f, glUniform1f)                                                                                                              \
+    X(uniform1i, glUniform1i)                                                                                                              \
+    X(uniform2f, glUniform2f)                                                                                                              \
+    X(uniform4f, glUniform4f)                                                                                                              \
+    X(uniformMatrix3fv, glUniformMatrix3fv)                                                                                                \
+    X(useProgram, glUseProgram)                                                                                                            \
+    X(vertexAttribPointer, glVertexAttribPointer)                                                                                          \
     X(viewport, glViewport)
 
 struct GlFunctions

@@ -8,7 +8,6 @@
 
 #include <EGL/egl.h>
 
-
 namespace {
 
 // The driver's text, kept only when the driver gives one; the answer is

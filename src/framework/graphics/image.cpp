@@ -21,7 +21,10 @@ constexpr int kRgbaBytes = 4;
 // Pixels this faint do not count when a mipmap level averages them.
 constexpr uint8_t kMipmapAlphaFloor = 15;
 
-Size nonNegative(const Size& size) { return {std::max(size.width, 0), std::max(size.height, 0)}; }
+Size nonNegative(const Size& size)
+{
+    return {std::max(size.width, 0), std::max(size.height, 0)};
+}
 
 // An image of the decoded file: its first frame, and every frame with its
 // delay when it is an animation.
@@ -44,10 +47,9 @@ ImagePtr imageFromApng(ApngData& data)
 
 }
 
-Image::Image(const Size& size, int bytesPerPixel, const uint8_t* pixels) :
-    m_pixels(static_cast<size_t>(nonNegative(size).area()) * static_cast<size_t>(std::max(bytesPerPixel, 0))),
-    m_size(nonNegative(size)),
-    m_bpp(bytesPerPixel)
+Image::Image(const Size& size, int bytesPerPixel, const uint8_t* pixels)
+    : m_pixels(static_cast<size_t>(nonNegative(size).area()) * static_cast<size_t>(std::max(bytesPerPixel, 0))), m_size(nonNegative(size)),
+      m_bpp(bytesPerPixel)
 {
     if (pixels)
         std::memcpy(m_pixels.data(), pixels, m_pixels.size());
@@ -82,20 +84,17 @@ ImagePtr Image::loadFromMemory(const uint8_t* bytes, size_t length, std::string_
     ImagePtr image;
     ApngData decoded;
     switch (loadApng(std::span(bytes, length), decoded, sourceName)) {
-        case ApngStatus::Decoded:
-            image = imageFromApng(decoded);
-            break;
-        case ApngStatus::Broken:
-            return nullptr;
-        case ApngStatus::NotPng:
-            if (isJpegData(bytes, length)) {
-                image = loadJpeg(bytes, length, sourceName);
-            } else if (isGifData(bytes, length)) {
-                image = loadGif(bytes, length, sourceName);
-            } else {
-                g_logger.error("Unable to load image '{}': not a PNG, JPEG or GIF file", sourceName);
-            }
-            break;
+    case ApngStatus::Decoded: image = imageFromApng(decoded); break;
+    case ApngStatus::Broken: return nullptr;
+    case ApngStatus::NotPng:
+        if (isJpegData(bytes, length)) {
+            image = loadJpeg(bytes, length, sourceName);
+        } else if (isGifData(bytes, length)) {
+            image = loadGif(bytes, length, sourceName);
+        } else {
+            g_logger.error("Unable to load image '{}': not a PNG, JPEG or GIF file", sourceName);
+        }
+        break;
     }
     if (!image)
         return nullptr;
@@ -185,8 +184,8 @@ bool Image::nextMipmap()
         uint8_t* target = pixels.data();
         for (int y = 0; y < halved.height; ++y) {
             for (int x = 0; x < halved.width; ++x, target += kRgbaBytes) {
-                const uint8_t* quad[4] = {pixelAt(2 * x, 2 * y), pixelAt(2 * x + 1, 2 * y), pixelAt(2 * x, 2 * y + 1),
-                                          pixelAt(2 * x + 1, 2 * y + 1)};
+                const uint8_t* quad[4] = {
+                    pixelAt(2 * x, 2 * y), pixelAt(2 * x + 1, 2 * y), pixelAt(2 * x, 2 * y + 1), pixelAt(2 * x + 1, 2 * y + 1)};
                 int colors[3] = {};
                 int alphaSum = 0;
                 int counted = 0;

@@ -34,8 +34,8 @@ std::optional<Size> acceptedSize(const uint8_t* bytes, size_t length)
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(bytes, static_cast<int>(length), &width, &height, &channels) || width <= 0 || height <= 0
-        || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > Image::kMaxDecodedPixels)
+    if (!stbi_info_from_memory(bytes, static_cast<int>(length), &width, &height, &channels) || width <= 0 || height <= 0 ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > Image::kMaxDecodedPixels)
         return std::nullopt;
     return Size(width, height);
 }
@@ -114,8 +114,8 @@ ImagePtr Image::loadGif(const uint8_t* bytes, size_t length, std::string_view so
         return nullptr;
     }
     if (layout->frameCount > kMaxGifFrames || static_cast<uint64_t>(size->area()) * layout->frameCount > kMaxDecodedPixels) {
-        g_logger.warning("GIF animation too large ({}x{}, {} frames); only the first frame is shown.", size->width, size->height,
-                         layout->frameCount);
+        g_logger.warning(
+            "GIF animation too large ({}x{}, {} frames); only the first frame is shown.", size->width, size->height, layout->frameCount);
         return firstGifFrame(bytes, length, sourceName);
     }
 
@@ -137,7 +137,8 @@ ImagePtr Image::loadGif(const uint8_t* bytes, size_t length, std::string_view so
     auto image = std::make_shared<Image>(frameSize, kRgbaChannels, pixels.get());
     if (frames >= 2) {
         for (int frame = 0; frame < frames; ++frame)
-            image->addFrame(std::make_shared<Image>(frameSize, kRgbaChannels, pixels.get() + frame * frameBytes), gifDelay(delays.get(), frame));
+            image->addFrame(
+                std::make_shared<Image>(frameSize, kRgbaChannels, pixels.get() + frame * frameBytes), gifDelay(delays.get(), frame));
         image->setLoopCount(layout->loopCount);
     }
     return image;

@@ -13,8 +13,8 @@
 
 namespace {
 
-PainterShaderProgramPtr makeProgram(std::string_view name, std::initializer_list<std::string_view> vertexParts,
-                                    std::initializer_list<std::string_view> fragmentParts)
+PainterShaderProgramPtr makeProgram(
+    std::string_view name, std::initializer_list<std::string_view> vertexParts, std::initializer_list<std::string_view> fragmentParts)
 {
     const auto join = [](std::initializer_list<std::string_view> parts) {
         std::string source;
@@ -25,7 +25,7 @@ PainterShaderProgramPtr makeProgram(std::string_view name, std::initializer_list
 
     auto program = std::make_shared<PainterShaderProgram>();
     const bool compiled = program->addShaderFromSourceCode(ShaderType::Vertex, join(vertexParts)) &&
-                          program->addShaderFromSourceCode(ShaderType::Fragment, join(fragmentParts));
+        program->addShaderFromSourceCode(ShaderType::Fragment, join(fragmentParts));
     if (!compiled || !program->link())
         g_logger.error("unable to build the painter's {} shader program", name);
     return program;
@@ -113,24 +113,12 @@ void Painter::setCompositionMode(CompositionMode mode)
 void Painter::applyCompositionMode()
 {
     switch (m_compositionMode) {
-        case CompositionMode::Normal:
-            g_gl.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-            break;
-        case CompositionMode::Multiply:
-            g_gl.blendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case CompositionMode::Add:
-            g_gl.blendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-            break;
-        case CompositionMode::Replace:
-            g_gl.blendFunc(GL_ONE, GL_ZERO);
-            break;
-        case CompositionMode::DestinationBlending:
-            g_gl.blendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
-            break;
-        case CompositionMode::Light:
-            g_gl.blendFunc(GL_ZERO, GL_SRC_COLOR);
-            break;
+    case CompositionMode::Normal: g_gl.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE); break;
+    case CompositionMode::Multiply: g_gl.blendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
+    case CompositionMode::Add: g_gl.blendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR); break;
+    case CompositionMode::Replace: g_gl.blendFunc(GL_ONE, GL_ZERO); break;
+    case CompositionMode::DestinationBlending: g_gl.blendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA); break;
+    case CompositionMode::Light: g_gl.blendFunc(GL_ZERO, GL_SRC_COLOR); break;
     }
 }
 
@@ -234,8 +222,7 @@ void Painter::drawCoords(const CoordsBuffer& coords, DrawMode mode)
         program->setTextureMatrix(m_textureMatrix);
         program->bindMultiTextures();
         setTextureCoordArrayEnabled(true);
-        g_gl.vertexAttribPointer(PainterShaderProgram::kTextureCoordAttribute, 2, GL_FLOAT, GL_FALSE, 0,
-                                 coords.getTextureCoordArray());
+        g_gl.vertexAttribPointer(PainterShaderProgram::kTextureCoordAttribute, 2, GL_FLOAT, GL_FALSE, 0, coords.getTextureCoordArray());
     } else {
         setTextureCoordArrayEnabled(false);
     }

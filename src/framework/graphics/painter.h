@@ -23,14 +23,12 @@
 class Painter
 {
 public:
-    enum class GlContext : uint8_t
-    {
+    enum class GlContext : uint8_t {
         Missing,
         Current,
     };
 
-    enum class DrawMode : uint32_t
-    {
+    enum class DrawMode : uint32_t {
         Triangles = 0x0004,
         TriangleStrip = 0x0005,
     };

@@ -67,8 +67,8 @@ void PainterShaderProgram::bindUniforms()
     g_gl.uniform1i(getUniformLocation(ShaderUniform::Tex1), 1);
     g_gl.uniform1i(getUniformLocation(ShaderUniform::Tex2), 2);
     g_gl.uniform1i(getUniformLocation(ShaderUniform::Tex3), 3);
-    g_gl.uniform2f(getUniformLocation(ShaderUniform::Resolution), static_cast<float>(m_resolution.width),
-                   static_cast<float>(m_resolution.height));
+    g_gl.uniform2f(
+        getUniformLocation(ShaderUniform::Resolution), static_cast<float>(m_resolution.width), static_cast<float>(m_resolution.height));
 }
 
 void PainterShaderProgram::setTransformMatrix(const Matrix3& matrix)
@@ -116,8 +116,8 @@ void PainterShaderProgram::setResolution(const Size& resolution)
 {
     if (resolution == m_resolution || !bind())
         return;
-    g_gl.uniform2f(getUniformLocation(ShaderUniform::Resolution), static_cast<float>(resolution.width),
-                   static_cast<float>(resolution.height));
+    g_gl.uniform2f(
+        getUniformLocation(ShaderUniform::Resolution), static_cast<float>(resolution.width), static_cast<float>(resolution.height));
     m_resolution = resolution;
 }
 

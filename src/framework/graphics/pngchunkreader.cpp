@@ -10,7 +10,10 @@ namespace {
 // PNG limits a chunk's length to 2^31 - 1.
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 
-bool isLetter(uint8_t byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
+bool isLetter(uint8_t byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
 
 bool isValidType(uint32_t type)
 {

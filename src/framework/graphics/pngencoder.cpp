@@ -86,8 +86,8 @@ uint64_t filterCost(const uint8_t* bytes, size_t length, uint64_t limit)
 
 // Filters the row with each filter worth trying and answers the cheapest.
 // rows holds one buffer per filter, each starting with its type byte.
-const std::vector<uint8_t>& chooseFilteredRow(std::array<std::vector<uint8_t>, kPngFilterCount>& rows, const uint8_t* row,
-                                              const uint8_t* prior, size_t length)
+const std::vector<uint8_t>& chooseFilteredRow(
+    std::array<std::vector<uint8_t>, kPngFilterCount>& rows, const uint8_t* row, const uint8_t* prior, size_t length)
 {
     const PngFilter candidates[] = {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Average, PngFilter::Paeth};
     // Up, average and Paeth have nothing above the first row to work with.

@@ -10,10 +10,9 @@ class PngError : public stdext::exception
 {
 public:
     template<typename... Args>
-    PngError(size_t offset, fmt::format_string<Args...> format, Args&&... args) :
-        stdext::exception(fmt::format(format, std::forward<Args>(args)...)), m_offset(offset)
-    {
-    }
+    PngError(size_t offset, fmt::format_string<Args...> format, Args&&... args)
+        : stdext::exception(fmt::format(format, std::forward<Args>(args)...)), m_offset(offset)
+    {}
 
     size_t offset() const { return m_offset; }
 

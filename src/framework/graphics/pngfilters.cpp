@@ -56,14 +56,10 @@ void unfilterPaeth(const uint8_t* row, const uint8_t* prior, uint8_t* out, size_
     // Rows are whole pixels when the unit is the pixel size; below 8 bits a
     // pixel is part of a byte and the unit is 1.
     switch (unit) {
-        case 1:
-            return unfilterPaethFixed<1>(row, prior, out, length);
-        case 3:
-            return unfilterPaethFixed<3>(row, prior, out, length);
-        case 4:
-            return unfilterPaethFixed<4>(row, prior, out, length);
-        default:
-            break;
+    case 1: return unfilterPaethFixed<1>(row, prior, out, length);
+    case 3: return unfilterPaethFixed<3>(row, prior, out, length);
+    case 4: return unfilterPaethFixed<4>(row, prior, out, length);
+    default: break;
     }
     const size_t head = std::min(unit, length);
     for (size_t i = 0; i < head; ++i)
@@ -79,18 +75,14 @@ namespace Png {
 void unfilterRow(PngFilter filter, const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t length, size_t unit)
 {
     switch (filter) {
-        case PngFilter::None:
-            if (out != row)
-                std::memcpy(out, row, length);
-            return;
-        case PngFilter::Sub:
-            return unfilterSub(row, out, length, unit);
-        case PngFilter::Up:
-            return unfilterUp(row, prior, out, length);
-        case PngFilter::Average:
-            return unfilterAverage(row, prior, out, length, unit);
-        case PngFilter::Paeth:
-            return unfilterPaeth(row, prior, out, length, unit);
+    case PngFilter::None:
+        if (out != row)
+            std::memcpy(out, row, length);
+        return;
+    case PngFilter::Sub: return unfilterSub(row, out, length, unit);
+    case PngFilter::Up: return unfilterUp(row, prior, out, length);
+    case PngFilter::Average: return unfilterAverage(row, prior, out, length, unit);
+    case PngFilter::Paeth: return unfilterPaeth(row, prior, out, length, unit);
     }
 }
 
@@ -100,25 +92,23 @@ void filterRow(PngFilter filter, const uint8_t* row, const uint8_t* prior, size_
     const auto up = [&](size_t i) -> int { return prior ? prior[i] : 0; };
     const auto upperLeft = [&](size_t i) -> int { return prior && i >= unit ? prior[i - unit] : 0; };
     switch (filter) {
-        case PngFilter::None:
-            std::memcpy(out, row, length);
-            return;
-        case PngFilter::Sub:
-            for (size_t i = 0; i < length; ++i)
-                out[i] = static_cast<uint8_t>(row[i] - left(i));
-            return;
-        case PngFilter::Up:
-            for (size_t i = 0; i < length; ++i)
-                out[i] = static_cast<uint8_t>(row[i] - up(i));
-            return;
-        case PngFilter::Average:
-            for (size_t i = 0; i < length; ++i)
-                out[i] = static_cast<uint8_t>(row[i] - ((left(i) + up(i)) >> 1));
-            return;
-        case PngFilter::Paeth:
-            for (size_t i = 0; i < length; ++i)
-                out[i] = static_cast<uint8_t>(row[i] - paethPredictor(left(i), up(i), upperLeft(i)));
-            return;
+    case PngFilter::None: std::memcpy(out, row, length); return;
+    case PngFilter::Sub:
+        for (size_t i = 0; i < length; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - left(i));
+        return;
+    case PngFilter::Up:
+        for (size_t i = 0; i < length; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - up(i));
+        return;
+    case PngFilter::Average:
+        for (size_t i = 0; i < length; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - ((left(i) + up(i)) >> 1));
+        return;
+    case PngFilter::Paeth:
+        for (size_t i = 0; i < length; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - paethPredictor(left(i), up(i), upperLeft(i)));
+        return;
     }
 }
 

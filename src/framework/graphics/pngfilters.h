@@ -7,8 +7,7 @@
 // of the filter that turned its bytes into differences from their
 // neighbours: the byte one filter unit to the left (a), the byte above (b)
 // and the byte above-left (c), all taken as zero outside the image.
-enum class PngFilter : uint8_t
-{
+enum class PngFilter : uint8_t {
     None = 0,
     Sub = 1,
     Up = 2,

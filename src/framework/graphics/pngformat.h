@@ -18,8 +18,8 @@ constexpr size_t kChunkCrcSize = 4;
 
 constexpr uint32_t chunkType(const char (&name)[5])
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 16
-        | static_cast<uint32_t>(static_cast<uint8_t>(name[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(name[3]));
+    return static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 16 |
+        static_cast<uint32_t>(static_cast<uint8_t>(name[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(name[3]));
 }
 
 constexpr uint32_t kIHDR = chunkType("IHDR");
@@ -36,11 +36,14 @@ std::string chunkName(uint32_t type);
 
 constexpr uint32_t loadU32(const uint8_t* bytes)
 {
-    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 | static_cast<uint32_t>(bytes[2]) << 8
-        | static_cast<uint32_t>(bytes[3]);
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 | static_cast<uint32_t>(bytes[2]) << 8 |
+        static_cast<uint32_t>(bytes[3]);
 }
 
-constexpr uint16_t loadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
+constexpr uint16_t loadU16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
 
 constexpr void storeU32(uint32_t value, uint8_t* bytes)
 {

@@ -13,16 +13,12 @@ constexpr uint32_t kMaxSide = 0x7FFFFFFF;
 bool isAllowedDepth(uint8_t colorType, uint8_t depth)
 {
     switch (colorType) {
-        case 0:
-            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-        case 3:
-            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-        case 2:
-        case 4:
-        case 6:
-            return depth == 8 || depth == 16;
-        default:
-            return false;
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6: return depth == 8 || depth == 16;
+    default: return false;
     }
 }
 
@@ -60,15 +56,11 @@ PngHeader PngHeader::parse(const PngChunk& chunk)
 int PngHeader::channels() const
 {
     switch (colorType) {
-        case PngColorType::Rgb:
-            return 3;
-        case PngColorType::GreyAlpha:
-            return 2;
-        case PngColorType::Rgba:
-            return 4;
-        case PngColorType::Grey:
-        case PngColorType::Palette:
-            break;
+    case PngColorType::Rgb: return 3;
+    case PngColorType::GreyAlpha: return 2;
+    case PngColorType::Rgba: return 4;
+    case PngColorType::Grey:
+    case PngColorType::Palette: break;
     }
     return 1;
 }

@@ -6,8 +6,7 @@
 
 struct PngChunk;
 
-enum class PngColorType : uint8_t
-{
+enum class PngColorType : uint8_t {
     Grey = 0,
     Rgb = 2,
     Palette = 3,

@@ -20,7 +20,10 @@ void storePixel(uint8_t* rgba, uint8_t red, uint8_t green, uint8_t blue, uint8_t
 
 // What a grey sample of the given depth stretches to: 1 bit x 255, 2 bits
 // x 85, 4 bits x 17.
-constexpr uint8_t greyScale(uint8_t depth) { return static_cast<uint8_t>(255 / ((1 << depth) - 1)); }
+constexpr uint8_t greyScale(uint8_t depth)
+{
+    return static_cast<uint8_t>(255 / ((1 << depth) - 1));
+}
 
 }
 
@@ -62,16 +65,11 @@ void PngPixelConverter::setTransparency(const PngChunk& chunk)
 void PngPixelConverter::convertRow(const uint8_t* samples, uint32_t count, uint8_t* rgba) const
 {
     switch (m_header.colorType) {
-        case PngColorType::Grey:
-            return convertGrey(samples, count, rgba);
-        case PngColorType::Rgb:
-            return convertRgb(samples, count, rgba);
-        case PngColorType::Palette:
-            return convertPalette(samples, count, rgba);
-        case PngColorType::GreyAlpha:
-            return convertGreyAlpha(samples, count, rgba);
-        case PngColorType::Rgba:
-            return convertRgba(samples, count, rgba);
+    case PngColorType::Grey: return convertGrey(samples, count, rgba);
+    case PngColorType::Rgb: return convertRgb(samples, count, rgba);
+    case PngColorType::Palette: return convertPalette(samples, count, rgba);
+    case PngColorType::GreyAlpha: return convertGreyAlpha(samples, count, rgba);
+    case PngColorType::Rgba: return convertRgba(samples, count, rgba);
     }
 }
 

@@ -97,15 +97,10 @@ private:
 class PassReader
 {
 public:
-    PassReader(const PngHeader& header, uint32_t columns, uint32_t rows) :
-        m_rowBytes(header.rowBytes(columns)),
-        m_stride(m_rowBytes + 1),
-        m_unit(header.filterUnit()),
-        m_rows(rows),
-        m_batchRows(std::clamp<size_t>(kBatchBytes / m_stride, 1, rows)),
-        m_buffer((m_batchRows + 1) * m_stride)
-    {
-    }
+    PassReader(const PngHeader& header, uint32_t columns, uint32_t rows)
+        : m_rowBytes(header.rowBytes(columns)), m_stride(m_rowBytes + 1), m_unit(header.filterUnit()), m_rows(rows),
+          m_batchRows(std::clamp<size_t>(kBatchBytes / m_stride, 1, rows)), m_buffer((m_batchRows + 1) * m_stride)
+    {}
 
     void read(FrameInflater& inflater, size_t offset, uint32_t columns, const PngPass& pass, Png::RowSink& sink)
     {
@@ -147,7 +142,7 @@ private:
 namespace Png {
 
 void readScanlines(const PngHeader& header, uint32_t width, uint32_t height, std::span<const std::span<const uint8_t>> data,
-                   size_t dataOffset, RowSink& sink)
+    size_t dataOffset, RowSink& sink)
 {
     FrameInflater inflater(data, dataOffset);
     if (header.interlaced) {

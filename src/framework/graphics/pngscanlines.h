@@ -31,6 +31,6 @@ public:
 // Throws PngError, with dataOffset as its place, when the stream is corrupt,
 // ends before the last row, or a row names an unknown filter.
 void readScanlines(const PngHeader& header, uint32_t width, uint32_t height, std::span<const std::span<const uint8_t>> data,
-                   size_t dataOffset, RowSink& sink);
+    size_t dataOffset, RowSink& sink);
 
 }

@@ -7,8 +7,7 @@
 #include <string_view>
 
 // The two kinds of GL shader, by their GL values.
-enum class ShaderType : uint32_t
-{
+enum class ShaderType : uint32_t {
     Fragment = 0x8B30,
     Vertex = 0x8B31,
 };

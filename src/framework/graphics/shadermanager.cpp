@@ -41,18 +41,16 @@ void ShaderManager::createFragmentShader(std::string_view name, std::string_view
         return;
     // Resolved here: a relative name is relative to the calling script.
     std::string path = g_resources.resolvePath(std::string(file));
-    g_mainThreadDispatcher.addEvent([this, name = std::string(name), path = std::move(path), useFramebuffer] {
-        buildFromFile(name, path, useFramebuffer);
-    });
+    g_mainThreadDispatcher.addEvent(
+        [this, name = std::string(name), path = std::move(path), useFramebuffer] { buildFromFile(name, path, useFramebuffer); });
 }
 
 void ShaderManager::createFragmentShaderFromCode(std::string_view name, std::string_view code, bool useFramebuffer)
 {
     if (!g_graphics.hasGlContext())
         return;
-    g_mainThreadDispatcher.addEvent([this, name = std::string(name), code = std::string(code), useFramebuffer] {
-        buildFromCode(name, code, useFramebuffer);
-    });
+    g_mainThreadDispatcher.addEvent(
+        [this, name = std::string(name), code = std::string(code), useFramebuffer] { buildFromCode(name, code, useFramebuffer); });
 }
 
 void ShaderManager::buildFromCode(const std::string& name, const std::string& code, bool useFramebuffer)
@@ -90,10 +88,9 @@ void ShaderManager::buildFromFile(const std::string& name, const std::string& fi
 void ShaderManager::setupMapShader(std::string_view name)
 {
     g_mainThreadDispatcher.addEvent([this, name = std::string(name)] {
-        setupUniforms(name, {{ShaderUniform::MapCenterCoord, "u_MapCenterCoord"},
-                             {ShaderUniform::MapGlobalCoord, "u_MapGlobalCoord"},
-                             {ShaderUniform::WalkOffset, "u_WalkOffset"},
-                             {ShaderUniform::MapZoom, "u_MapZoom"}});
+        setupUniforms(name,
+            {{ShaderUniform::MapCenterCoord, "u_MapCenterCoord"}, {ShaderUniform::MapGlobalCoord, "u_MapGlobalCoord"},
+                {ShaderUniform::WalkOffset, "u_WalkOffset"}, {ShaderUniform::MapZoom, "u_MapZoom"}});
     });
 }
 

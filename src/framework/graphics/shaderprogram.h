@@ -15,8 +15,7 @@ class Matrix3;
 
 // The slots of a program's uniform-location table. The painter's standard
 // uniforms come first; the shader manager's setups fill the later ones.
-enum class ShaderUniform : uint8_t
-{
+enum class ShaderUniform : uint8_t {
     ProjectionMatrix = 0,
     TextureMatrix = 1,
     Color = 2,

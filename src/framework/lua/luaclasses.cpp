@@ -184,7 +184,7 @@ void LuaInterface::registerClass(std::string_view className, std::string_view ba
     if (inherits)
         inheritFrom(L, methods, base);
     watchAccessors(L, fieldMethods, inherits ? concat(base, kFieldMethodsSuffix) : std::string(),
-                   luanative::nativeEntry<luanative::StatelessFunction<accessorStored>>);
+        luanative::nativeEntry<luanative::StatelessFunction<accessorStored>>);
     lua_pop(L, 2);
 }
 
@@ -241,7 +241,8 @@ int LuaInterface::metatableReference(const LuaObject& object)
 void LuaInterface::pushObject(std::shared_ptr<LuaObject> object)
 {
     const int metatable = metatableReference(*object);
-    auto* holder = new (lua_newuserdata(L, sizeof(luastack::ObjectHolder))) luastack::ObjectHolder{std::move(object), &luastack::kObjectTag};
+    auto* holder =
+        new (lua_newuserdata(L, sizeof(luastack::ObjectHolder))) luastack::ObjectHolder{std::move(object), &luastack::kObjectTag};
     lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
     if (lua_isnil(L, -1))
         g_logger.fatal("metatable for class '{}' not found, did you bind the C++ class?", holder->object->getClassName());

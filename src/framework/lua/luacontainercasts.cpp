@@ -8,7 +8,10 @@ namespace luabinder::detail {
 
 namespace {
 
-lua_State* state() { return g_lua.getState(); }
+lua_State* state()
+{
+    return g_lua.getState();
+}
 
 }
 

@@ -132,9 +132,11 @@ int luavalue_push(const std::tuple<T...>& values)
 {
     luabinder::detail::newTable(static_cast<int>(sizeof...(T)), 0);
     const int table = luabinder::detail::absoluteIndex(-1);
-    [&]<size_t... I>(std::index_sequence<I...>) {
+    [&]<size_t... I>(std::index_sequence<I...>)
+    {
         ((luavalue_push(std::get<I>(values)), luabinder::detail::rawSetIndex(table, static_cast<int>(I + 1))), ...);
-    }(std::index_sequence_for<T...>{});
+    }
+    (std::index_sequence_for<T...>{});
     return 1;
 }
 

@@ -41,8 +41,8 @@ void LuaInterface::setGlobalTableField(std::string_view global, std::string_view
 // handler through the debug library) finds nothing to destroy.
 int LuaInterface::collectCppFunction(lua_State* state)
 {
-    const bool ours = lua_type(state, 1) == LUA_TUSERDATA && lua_getmetatable(state, 1) != 0
-        && (lua_rawgeti(state, LUA_REGISTRYINDEX, g_lua.m_bindings->functionMetatableRef), lua_rawequal(state, -1, -2) != 0);
+    const bool ours = lua_type(state, 1) == LUA_TUSERDATA && lua_getmetatable(state, 1) != 0 &&
+        (lua_rawgeti(state, LUA_REGISTRYINDEX, g_lua.m_bindings->functionMetatableRef), lua_rawequal(state, -1, -2) != 0);
     if (ours) {
         auto* holder = static_cast<luanative::FunctionHolder*>(lua_touserdata(state, 1));
         if (auto* destroy = std::exchange(holder->destroy, nullptr))

@@ -346,39 +346,114 @@ void LuaInterface::resetGlobalEnvironment()
     setGlobalEnvironment(m_globalEnvironmentRef);
 }
 
-int LuaInterface::stackSize() const { return lua_gettop(L); }
+int LuaInterface::stackSize() const
+{
+    return lua_gettop(L);
+}
 
 int LuaInterface::absoluteIndex(int index) const
 {
     return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
 }
-void LuaInterface::clearStack() { lua_settop(L, 0); }
-void LuaInterface::pop(int count) { lua_pop(L, count); }
-void LuaInterface::insert(int index) { lua_insert(L, index); }
-void LuaInterface::remove(int index) { lua_remove(L, index); }
-void LuaInterface::pushValue(int index) { lua_pushvalue(L, index); }
-void LuaInterface::resizeStack(int size) { lua_settop(L, size); }
+void LuaInterface::clearStack()
+{
+    lua_settop(L, 0);
+}
+void LuaInterface::pop(int count)
+{
+    lua_pop(L, count);
+}
+void LuaInterface::insert(int index)
+{
+    lua_insert(L, index);
+}
+void LuaInterface::remove(int index)
+{
+    lua_remove(L, index);
+}
+void LuaInterface::pushValue(int index)
+{
+    lua_pushvalue(L, index);
+}
+void LuaInterface::resizeStack(int size)
+{
+    lua_settop(L, size);
+}
 
-void LuaInterface::pushNil() { lua_pushnil(L); }
-void LuaInterface::pushBoolean(bool value) { lua_pushboolean(L, value); }
-void LuaInterface::pushInteger(int64_t value) { lua_pushinteger(L, static_cast<lua_Integer>(value)); }
-void LuaInterface::pushNumber(double value) { lua_pushnumber(L, value); }
-void LuaInterface::pushString(std::string_view value) { lua_pushlstring(L, value.data(), value.size()); }
-void LuaInterface::newTable() { lua_newtable(L); }
-void LuaInterface::createTable(int arraySize, int hashSize) { lua_createtable(L, arraySize, hashSize); }
+void LuaInterface::pushNil()
+{
+    lua_pushnil(L);
+}
+void LuaInterface::pushBoolean(bool value)
+{
+    lua_pushboolean(L, value);
+}
+void LuaInterface::pushInteger(int64_t value)
+{
+    lua_pushinteger(L, static_cast<lua_Integer>(value));
+}
+void LuaInterface::pushNumber(double value)
+{
+    lua_pushnumber(L, value);
+}
+void LuaInterface::pushString(std::string_view value)
+{
+    lua_pushlstring(L, value.data(), value.size());
+}
+void LuaInterface::newTable()
+{
+    lua_newtable(L);
+}
+void LuaInterface::createTable(int arraySize, int hashSize)
+{
+    lua_createtable(L, arraySize, hashSize);
+}
 
-bool LuaInterface::isNil(int index) const { return lua_isnil(L, index); }
-bool LuaInterface::isBoolean(int index) const { return lua_isboolean(L, index); }
-bool LuaInterface::isNumber(int index) const { return lua_type(L, index) == LUA_TNUMBER; }
-bool LuaInterface::isString(int index) const { return lua_type(L, index) == LUA_TSTRING; }
-bool LuaInterface::isTable(int index) const { return lua_istable(L, index); }
-bool LuaInterface::isFunction(int index) const { return lua_isfunction(L, index); }
-bool LuaInterface::isUserdata(int index) const { return lua_isuserdata(L, index); }
-bool LuaInterface::rawEqual(int index1, int index2) const { return lua_rawequal(L, index1, index2) != 0; }
+bool LuaInterface::isNil(int index) const
+{
+    return lua_isnil(L, index);
+}
+bool LuaInterface::isBoolean(int index) const
+{
+    return lua_isboolean(L, index);
+}
+bool LuaInterface::isNumber(int index) const
+{
+    return lua_type(L, index) == LUA_TNUMBER;
+}
+bool LuaInterface::isString(int index) const
+{
+    return lua_type(L, index) == LUA_TSTRING;
+}
+bool LuaInterface::isTable(int index) const
+{
+    return lua_istable(L, index);
+}
+bool LuaInterface::isFunction(int index) const
+{
+    return lua_isfunction(L, index);
+}
+bool LuaInterface::isUserdata(int index) const
+{
+    return lua_isuserdata(L, index);
+}
+bool LuaInterface::rawEqual(int index1, int index2) const
+{
+    return lua_rawequal(L, index1, index2) != 0;
+}
 
-bool LuaInterface::toBoolean(int index) const { return lua_toboolean(L, index) != 0; }
-double LuaInterface::toNumber(int index) const { return lua_tonumber(L, index); }
-int64_t LuaInterface::toInteger(int index) const { return lua_tointeger(L, index); }
+bool LuaInterface::toBoolean(int index) const
+{
+    return lua_toboolean(L, index) != 0;
+}
+double LuaInterface::toNumber(int index) const
+{
+    return lua_tonumber(L, index);
+}
+int64_t LuaInterface::toInteger(int index) const
+{
+    return lua_tointeger(L, index);
+}
 
 bool LuaInterface::isValidIndex(int index) const
 {
@@ -478,8 +553,23 @@ void LuaInterface::setField(std::string_view key, int index)
     lua_settable(L, table);
 }
 
-void LuaInterface::rawGeti(int n, int index) { lua_rawgeti(L, index, n); }
-void LuaInterface::rawSeti(int n, int index) { lua_rawseti(L, index, n); }
-void LuaInterface::rawSet(int index) { lua_rawset(L, index); }
-bool LuaInterface::next(int index) { return lua_next(L, index) != 0; }
-void LuaInterface::setMetatable(int index) { lua_setmetatable(L, index); }
+void LuaInterface::rawGeti(int n, int index)
+{
+    lua_rawgeti(L, index, n);
+}
+void LuaInterface::rawSeti(int n, int index)
+{
+    lua_rawseti(L, index, n);
+}
+void LuaInterface::rawSet(int index)
+{
+    lua_rawset(L, index);
+}
+bool LuaInterface::next(int index)
+{
+    return lua_next(L, index) != 0;
+}
+void LuaInterface::setMetatable(int index)
+{
+    lua_setmetatable(L, index);
+}

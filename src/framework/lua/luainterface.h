@@ -148,7 +148,10 @@ public:
     // again replaces it.
     void registerClass(std::string_view className, std::string_view baseClass);
     template<typename T, typename Base = LuaObject>
-    void registerClass() { registerClass(demangleClassName<T>(), demangleClassName<Base>()); }
+    void registerClass()
+    {
+        registerClass(demangleClassName<T>(), demangleClassName<Base>());
+    }
     // The global becomes a new, empty table.
     void registerSingletonClass(std::string_view global);
     // The field `name` of the global table `global`, which must exist.

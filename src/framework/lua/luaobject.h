@@ -62,7 +62,10 @@ public:
     R callLuaField(const std::string& field, const T&... args);
 
     template<typename T>
-    std::shared_ptr<T> static_self_cast() { return std::static_pointer_cast<T>(shared_from_this()); }
+    std::shared_ptr<T> static_self_cast()
+    {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
 
 private:
     friend class LuaInterface;
@@ -152,7 +155,7 @@ std::shared_ptr<T> objectCast(const LuaObjectPtr& object)
 }
 
 template<typename T>
-    requires std::derived_from<T, LuaObject>
+requires std::derived_from<T, LuaObject>
 int luavalue_push(const std::shared_ptr<T>& object)
 {
     if (object)
@@ -163,7 +166,7 @@ int luavalue_push(const std::shared_ptr<T>& object)
 }
 
 template<typename T>
-    requires std::derived_from<T, LuaObject>
+requires std::derived_from<T, LuaObject>
 bool luavalue_cast(int index, std::shared_ptr<T>& object)
 {
     if (const LuaObjectPtr* held = g_lua.toObjectHolder(index)) {

@@ -11,7 +11,10 @@
 
 namespace {
 
-lua_State* state() { return g_lua.getState(); }
+lua_State* state()
+{
+    return g_lua.getState();
+}
 
 }
 

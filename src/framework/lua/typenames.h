@@ -97,8 +97,8 @@ struct TypeName<std::set<T>>
     static std::string name()
     {
         const std::string element = type_name<T>();
-        return detail::templateName("class std::set", {element, detail::templateName("struct std::less", {element}),
-                                                       detail::templateName("class std::allocator", {element})});
+        return detail::templateName("class std::set",
+            {element, detail::templateName("struct std::less", {element}), detail::templateName("class std::allocator", {element})});
     }
 };
 
@@ -110,8 +110,8 @@ struct TypeName<std::map<K, V>>
         const std::string key = type_name<K>();
         const std::string value = type_name<V>();
         const std::string pair = detail::templateName("struct std::pair", {key + " const ", value});
-        return detail::templateName("class std::map", {key, value, detail::templateName("struct std::less", {key}),
-                                                       detail::templateName("class std::allocator", {pair})});
+        return detail::templateName("class std::map",
+            {key, value, detail::templateName("struct std::less", {key}), detail::templateName("class std::allocator", {pair})});
     }
 };
 
@@ -124,8 +124,8 @@ struct TypeName<std::unordered_map<K, V>>
         const std::string value = type_name<V>();
         const std::string pair = detail::templateName("struct std::pair", {key + " const ", value});
         return detail::templateName("class std::unordered_map",
-                                    {key, value, detail::templateName("struct std::hash", {key}),
-                                     detail::templateName("struct std::equal_to", {key}), detail::templateName("class std::allocator", {pair})});
+            {key, value, detail::templateName("struct std::hash", {key}), detail::templateName("struct std::equal_to", {key}),
+                detail::templateName("class std::allocator", {pair})});
     }
 };
 
@@ -164,16 +164,16 @@ struct TypeName<TRect<T>>
 
 }
 
-#define ZB_TYPE_NAME(Type, Text)                       \
-    template<>                                         \
-    struct stdext::TypeName<Type>                      \
-    {                                                  \
-        static std::string name() { return Text; }     \
+#define ZB_TYPE_NAME(Type, Text)                                                                                                           \
+    template<>                                                                                                                             \
+    struct stdext::TypeName<Type>                                                                                                          \
+    {                                                                                                                                      \
+        static std::string name() { return Text; }                                                                                         \
     }
 
 // A class of the program: "class Name".
-#define ZB_CLASS_TYPE_NAME(Name) \
-    class Name;                  \
+#define ZB_CLASS_TYPE_NAME(Name)                                                                                                           \
+    class Name;                                                                                                                            \
     ZB_TYPE_NAME(Name, "class " #Name)
 
 ZB_TYPE_NAME(void, "void");

@@ -81,7 +81,7 @@ int Crypt::rsaGetSize() const
 }
 
 uint32_t Crypt::generateDravelinSignature(uint16_t os, uint16_t version, uint32_t key0, uint32_t key1, uint32_t key2, uint32_t key3,
-                                          uint32_t challengeTime, uint8_t challengeByte) const
+    uint32_t challengeTime, uint8_t challengeByte) const
 {
     return dravelinSignature(m_signatureSettings, {os, version, {key0, key1, key2, key3}, challengeTime, challengeByte});
 }

@@ -21,8 +21,7 @@ public:
     // What a sealed text is bound to besides this installation's key: the
     // machine UUID for the texts of scripts, a fixed label for the machine
     // UUID's own sealed form.
-    enum class SealContext
-    {
+    enum class SealContext {
         MachineUuid,
         Fixed,
     };
@@ -55,7 +54,7 @@ public:
     const RsaKey& getRsaKey() const { return *m_rsaKey; }
 
     uint32_t generateDravelinSignature(uint16_t os, uint16_t version, uint32_t key0, uint32_t key1, uint32_t key2, uint32_t key3,
-                                       uint32_t challengeTime, uint8_t challengeByte) const;
+        uint32_t challengeTime, uint8_t challengeByte) const;
     void setDravelinSignatureSettings(const DravelinSignatureSettings& settings) { m_signatureSettings = settings; }
 
     // Where the sealing key is kept; empty means the write directory.

@@ -14,10 +14,10 @@ void registerCryptBindings()
     g_lua.bindSingletonFunction(table, "genUUID", &Crypt::genUUID, &g_crypt);
     g_lua.bindSingletonFunction(table, "setMachineUUID", &Crypt::setMachineUUID, &g_crypt);
     g_lua.bindSingletonFunction(table, "getMachineUUID", &Crypt::getMachineUUID, &g_crypt);
-    g_lua.bindSingletonFunction(table, "encrypt",
-                                [](const std::string& text) { return g_crypt.encrypt(text, Crypt::SealContext::MachineUuid); });
-    g_lua.bindSingletonFunction(table, "decrypt",
-                                [](const std::string& sealed) { return g_crypt.decrypt(sealed, Crypt::SealContext::MachineUuid); });
+    g_lua.bindSingletonFunction(
+        table, "encrypt", [](const std::string& text) { return g_crypt.encrypt(text, Crypt::SealContext::MachineUuid); });
+    g_lua.bindSingletonFunction(
+        table, "decrypt", [](const std::string& sealed) { return g_crypt.decrypt(sealed, Crypt::SealContext::MachineUuid); });
     g_lua.bindSingletonFunction(table, "rsaSetPublicKey", &Crypt::rsaSetPublicKey, &g_crypt);
     g_lua.bindSingletonFunction(table, "rsaSetPrivateKey", &Crypt::rsaSetPrivateKey, &g_crypt);
     g_lua.bindSingletonFunction(table, "rsaGetSize", &Crypt::rsaGetSize, &g_crypt);

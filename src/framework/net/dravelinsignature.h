@@ -14,9 +14,9 @@ struct DravelinSignatureSettings
     uint32_t stepAddend = 0xC2B2AE35;
     uint32_t finalMask = 0x27D4EB2F;
     // Bit counts, taken modulo 32.
-    int rotation = 13;   // left rotation of the running value in every step
-    int inputShift = 7;  // right shift of the input folded in after the rotation
-    int leftShift = 6;   // of the running value's copies mixed into each later input
+    int rotation = 13; // left rotation of the running value in every step
+    int inputShift = 7; // right shift of the input folded in after the rotation
+    int leftShift = 6; // of the running value's copies mixed into each later input
     int rightShift = 2;
 };
 

@@ -6,8 +6,7 @@
 
 #include <system_error>
 
-enum class NetError
-{
+enum class NetError {
     // A handler of received data failed (a malformed message, for instance)
     // and the connection was closed.
     HandlerFailed = 1,
@@ -21,5 +20,4 @@ std::error_code make_error_code(NetError error);
 
 template<>
 struct std::is_error_code_enum<NetError> : std::true_type
-{
-};
+{};

@@ -44,9 +44,9 @@ bool computeCrt(const BIGNUM* privateExponent, const BIGNUM* prime1, const BIGNU
     SecretNumber less1(BN_new(), &BN_clear_free);
     if (!context || !less1 || !crt.exponent1 || !crt.exponent2 || !crt.coefficient)
         return false;
-    return BN_sub(less1.get(), prime1, BN_value_one()) && BN_mod(crt.exponent1.get(), privateExponent, less1.get(), context.get())
-        && BN_sub(less1.get(), prime2, BN_value_one()) && BN_mod(crt.exponent2.get(), privateExponent, less1.get(), context.get())
-        && BN_mod_inverse(crt.coefficient.get(), prime2, prime1, context.get()) != nullptr;
+    return BN_sub(less1.get(), prime1, BN_value_one()) && BN_mod(crt.exponent1.get(), privateExponent, less1.get(), context.get()) &&
+        BN_sub(less1.get(), prime2, BN_value_one()) && BN_mod(crt.exponent2.get(), privateExponent, less1.get(), context.get()) &&
+        BN_mod_inverse(crt.coefficient.get(), prime2, prime1, context.get()) != nullptr;
 }
 
 }
@@ -126,8 +126,8 @@ void RsaKey::rebuild()
 RsaKey::Key RsaKey::makeKey(bool withPrivatePart) const
 {
     std::unique_ptr<OSSL_PARAM_BLD, ParamBuildFree> build(OSSL_PARAM_BLD_new());
-    if (!build || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, m_modulus.get())
-        || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, m_publicExponent.get()))
+    if (!build || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, m_modulus.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, m_publicExponent.get()))
         return {};
     CrtParameters crt;
     if (withPrivatePart) {
@@ -135,19 +135,19 @@ RsaKey::Key RsaKey::makeKey(bool withPrivatePart) const
             return {};
         // Without all five factor numbers OpenSSL deciphers with d alone.
         if (m_prime1 && m_prime2 && computeCrt(m_privateExponent.get(), m_prime1.get(), m_prime2.get(), crt)) {
-            if (!OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, m_prime1.get())
-                || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, m_prime2.get())
-                || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, crt.exponent1.get())
-                || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, crt.exponent2.get())
-                || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, crt.coefficient.get()))
+            if (!OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, m_prime1.get()) ||
+                !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, m_prime2.get()) ||
+                !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, crt.exponent1.get()) ||
+                !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, crt.exponent2.get()) ||
+                !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, crt.coefficient.get()))
                 return {};
         }
     }
     std::unique_ptr<OSSL_PARAM, ParamFree> params(OSSL_PARAM_BLD_to_param(build.get()));
     std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY* key = nullptr;
-    if (!params || !context || EVP_PKEY_fromdata_init(context.get()) <= 0
-        || EVP_PKEY_fromdata(context.get(), &key, withPrivatePart ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params.get()) <= 0) {
+    if (!params || !context || EVP_PKEY_fromdata_init(context.get()) <= 0 ||
+        EVP_PKEY_fromdata(context.get(), &key, withPrivatePart ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params.get()) <= 0) {
         ERR_clear_error();
         return {};
     }
@@ -171,12 +171,11 @@ bool RsaKey::apply(EVP_PKEY* key, bool decipher, std::span<uint8_t> block) const
     std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
     std::vector<uint8_t> result(block.size());
     size_t resultSize = result.size();
-    const bool done = context && (decipher ? EVP_PKEY_decrypt_init(context.get()) : EVP_PKEY_encrypt_init(context.get())) > 0
-        && EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_NO_PADDING) > 0
-        && (decipher ? EVP_PKEY_decrypt(context.get(), result.data(), &resultSize, block.data(), block.size())
-                     : EVP_PKEY_encrypt(context.get(), result.data(), &resultSize, block.data(), block.size()))
-            > 0
-        && resultSize == block.size();
+    const bool done = context && (decipher ? EVP_PKEY_decrypt_init(context.get()) : EVP_PKEY_encrypt_init(context.get())) > 0 &&
+        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_NO_PADDING) > 0 &&
+        (decipher ? EVP_PKEY_decrypt(context.get(), result.data(), &resultSize, block.data(), block.size())
+                  : EVP_PKEY_encrypt(context.get(), result.data(), &resultSize, block.data(), block.size())) > 0 &&
+        resultSize == block.size();
     if (!done) {
         ERR_clear_error();
         return false;

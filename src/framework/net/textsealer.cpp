@@ -124,8 +124,8 @@ void TextSealer::useKeyForThisRunOnly()
 std::optional<TextSealer::Key> TextSealer::parseKeyFile(std::string_view contents)
 {
     Key key;
-    if (contents.size() != kKeyFileMagic.size() + 1 + key.size() || !contents.starts_with(kKeyFileMagic)
-        || static_cast<uint8_t>(contents[kKeyFileMagic.size()]) != kKeyFileVersion)
+    if (contents.size() != kKeyFileMagic.size() + 1 + key.size() || !contents.starts_with(kKeyFileMagic) ||
+        static_cast<uint8_t>(contents[kKeyFileMagic.size()]) != kKeyFileVersion)
         return std::nullopt;
     const std::string_view bytes = contents.substr(kKeyFileMagic.size() + 1);
     std::copy(bytes.begin(), bytes.end(), key.begin());
@@ -153,11 +153,11 @@ std::string TextSealer::seal(std::string_view text, Context context)
     const auto aad = associatedData(context);
     const CipherContext cipher(EVP_CIPHER_CTX_new());
     int length = 0;
-    const bool sealed = cipher && EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, sealingKey.data(), nonce) == 1
-        && EVP_EncryptUpdate(cipher.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) == 1
-        && (text.empty() || EVP_EncryptUpdate(cipher.get(), ciphertext, &length, bytesOf(text), static_cast<int>(text.size())) == 1)
-        && EVP_EncryptFinal_ex(cipher.get(), ciphertext + text.size(), &length) == 1
-        && EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), ciphertext + text.size()) == 1;
+    const bool sealed = cipher && EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, sealingKey.data(), nonce) == 1 &&
+        EVP_EncryptUpdate(cipher.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) == 1 &&
+        (text.empty() || EVP_EncryptUpdate(cipher.get(), ciphertext, &length, bytesOf(text), static_cast<int>(text.size())) == 1) &&
+        EVP_EncryptFinal_ex(cipher.get(), ciphertext + text.size(), &length) == 1 &&
+        EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), ciphertext + text.size()) == 1;
     if (!sealed)
         throw stdext::exception("unable to seal a text: the cipher failed");
     return Base64::encode(block);
@@ -180,14 +180,13 @@ std::string TextSealer::open(std::string_view sealed, Context context)
     const auto aad = associatedData(context);
     const CipherContext cipher(EVP_CIPHER_CTX_new());
     int length = 0;
-    const bool opened = cipher && EVP_DecryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, sealingKey.data(), nonce) == 1
-        && EVP_DecryptUpdate(cipher.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) == 1
-        && (textSize == 0
-            || EVP_DecryptUpdate(cipher.get(), reinterpret_cast<unsigned char*>(text.data()), &length, ciphertext,
-                                 static_cast<int>(textSize))
-                == 1)
-        && EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1
-        && EVP_DecryptFinal_ex(cipher.get(), reinterpret_cast<unsigned char*>(text.data()) + textSize, &length) == 1;
+    const bool opened = cipher && EVP_DecryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, sealingKey.data(), nonce) == 1 &&
+        EVP_DecryptUpdate(cipher.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) == 1 &&
+        (textSize == 0 ||
+            EVP_DecryptUpdate(
+                cipher.get(), reinterpret_cast<unsigned char*>(text.data()), &length, ciphertext, static_cast<int>(textSize)) == 1) &&
+        EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(cipher.get(), reinterpret_cast<unsigned char*>(text.data()) + textSize, &length) == 1;
     if (!opened) {
         OPENSSL_cleanse(text.data(), text.size());
         return {};

@@ -44,8 +44,14 @@ public:
     SpawnSettings(const SpawnSettings&) = delete;
     SpawnSettings& operator=(const SpawnSettings&) = delete;
 
-    const posix_spawnattr_t* attributes() const { return &m_attributes; }
-    const posix_spawn_file_actions_t* actions() const { return &m_actions; }
+    const posix_spawnattr_t* attributes() const
+    {
+        return &m_attributes;
+    }
+    const posix_spawn_file_actions_t* actions() const
+    {
+        return &m_actions;
+    }
 
 private:
     posix_spawnattr_t m_attributes;
@@ -105,9 +111,8 @@ bool ChildProcesses::kill(std::string_view name)
     {
         std::lock_guard lock(m_mutex);
         collectEnded();
-        const auto child = std::find_if(m_children.begin(), m_children.end(), [name](const Child& candidate) {
-            return candidate.name == name || systemNameOf(candidate.pid) == name;
-        });
+        const auto child = std::find_if(m_children.begin(), m_children.end(),
+            [name](const Child& candidate) { return candidate.name == name || systemNameOf(candidate.pid) == name; });
         if (child == m_children.end() || ::kill(child->pid, SIGKILL) != 0)
             return false;
         pid = child->pid;
@@ -121,7 +126,8 @@ int ChildProcesses::wait(int pid)
 {
     {
         std::lock_guard lock(m_mutex);
-        const auto child = std::find_if(m_children.begin(), m_children.end(), [pid](const Child& candidate) { return candidate.pid == pid; });
+        const auto child =
+            std::find_if(m_children.begin(), m_children.end(), [pid](const Child& candidate) { return candidate.pid == pid; });
         if (child == m_children.end())
             return -1;
         m_children.erase(child);

@@ -5,8 +5,7 @@
 // What kind of device and operating system the program runs on. The values
 // are what scripts and module descriptors see; 0 means "this device's own"
 // where a name lookup takes one.
-enum DeviceType : int32_t
-{
+enum DeviceType : int32_t {
     DeviceUnknown = 0,
     DeviceDesktop = 1,
     DeviceMobile = 2,
@@ -14,8 +13,7 @@ enum DeviceType : int32_t
     DeviceConsole = 4,
 };
 
-enum OperatingSystem : int32_t
-{
+enum OperatingSystem : int32_t {
     OsUnknown = 0,
     OsWindows = 1,
     OsLinux = 2,

@@ -10,11 +10,16 @@
 namespace {
 
 constexpr EGLint kConfigAttributes[] = {
-    EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-    EGL_RED_SIZE, 8,
-    EGL_GREEN_SIZE, 8,
-    EGL_BLUE_SIZE, 8,
-    EGL_ALPHA_SIZE, 8,
+    EGL_RENDERABLE_TYPE,
+    EGL_OPENGL_ES3_BIT,
+    EGL_RED_SIZE,
+    8,
+    EGL_GREEN_SIZE,
+    8,
+    EGL_BLUE_SIZE,
+    8,
+    EGL_ALPHA_SIZE,
+    8,
     EGL_NONE,
 };
 

@@ -119,7 +119,8 @@ bool Platform::isProcessRunning(std::string_view name)
 
 int64_t Platform::getFileModificationTime(std::string file)
 {
-    struct stat status {};
+    struct stat status
+    {};
     if (::stat(file.c_str(), &status) != 0)
         return 0;
     return (static_cast<int64_t>(status.st_mtim.tv_sec) + kFileTimeEpochOffset) * kFileTimeTicksPerSecond + status.st_mtim.tv_nsec / 100;
@@ -152,7 +153,8 @@ std::string Platform::getCPUName()
 
 double Platform::getTotalSystemMemory()
 {
-    struct sysinfo info {};
+    struct sysinfo info
+    {};
     if (sysinfo(&info) != 0)
         return 0;
     return static_cast<double>(info.totalram) * info.mem_unit;
@@ -171,7 +173,8 @@ double Platform::getMemoryUsage()
 std::string Platform::getOSName()
 {
     std::string name = readPrettyOsName();
-    struct utsname system {};
+    struct utsname system
+    {};
     if (uname(&system) != 0)
         return name.empty() ? "Linux" : name;
     if (name.empty())

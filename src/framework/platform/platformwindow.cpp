@@ -21,28 +21,25 @@ void PlatformWindow::handleSizeChange(SizeChange change, const Size& clientSize)
 {
     bool forced = false;
     switch (change) {
-        case SizeChange::Restored:
-            m_maximized.store(false);
-            m_visible.store(true);
-            forced = true;
-            break;
-        case SizeChange::Minimized:
-            m_visible.store(false);
-            break;
-        case SizeChange::Maximized:
-            m_maximized.store(true);
-            m_visible.store(true);
-            forced = true;
-            break;
-        case SizeChange::Other:
-            break;
+    case SizeChange::Restored:
+        m_maximized.store(false);
+        m_visible.store(true);
+        forced = true;
+        break;
+    case SizeChange::Minimized: m_visible.store(false); break;
+    case SizeChange::Maximized:
+        m_maximized.store(true);
+        m_visible.store(true);
+        forced = true;
+        break;
+    case SizeChange::Other: break;
     }
     if (!isVisible())
         return;
 
     makeGLContextCurrent();
     const Size size{std::clamp(clientSize.width, kSmallestClientSize.width, kLargestClientSize.width),
-                    std::clamp(clientSize.height, kSmallestClientSize.height, kLargestClientSize.height)};
+        std::clamp(clientSize.height, kSmallestClientSize.height, kLargestClientSize.height)};
     if (!forced && size == getSize())
         return;
     m_size.store(size);

@@ -122,12 +122,11 @@ public:
 
 protected:
     // How the window system reports a change of the client size.
-    enum class SizeChange
-    {
-        Restored,  // shown or restored: reported even when unchanged
+    enum class SizeChange {
+        Restored, // shown or restored: reported even when unchanged
         Minimized, // not visible, nothing to report
         Maximized, // reported even when unchanged
-        Other,     // reported when changed
+        Other, // reported when changed
     };
 
     std::string getRenderBackend() const;

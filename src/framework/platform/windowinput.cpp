@@ -7,14 +7,10 @@ WindowInput::WindowInput(int64_t now) : m_lastRepeatCheck(now) {}
 int32_t WindowInput::modifierOf(Fw::Key key)
 {
     switch (key) {
-        case Fw::KeyCtrl:
-            return Fw::KeyboardCtrlModifier;
-        case Fw::KeyShift:
-            return Fw::KeyboardShiftModifier;
-        case Fw::KeyAlt:
-            return Fw::KeyboardAltModifier;
-        default:
-            return Fw::KeyboardNoModifier;
+    case Fw::KeyCtrl: return Fw::KeyboardCtrlModifier;
+    case Fw::KeyShift: return Fw::KeyboardShiftModifier;
+    case Fw::KeyAlt: return Fw::KeyboardAltModifier;
+    default: return Fw::KeyboardNoModifier;
     }
 }
 
@@ -133,8 +129,7 @@ void WindowInput::mouseButtonPressed(Fw::MouseButton button)
         return;
     std::atomic<uint32_t>& state = m_buttons[button];
     uint32_t word = state.load(std::memory_order_relaxed);
-    while (!state.compare_exchange_weak(word, ((word >> 1) + 1) << 1 | kHeldBit, std::memory_order_relaxed)) {
-    }
+    while (!state.compare_exchange_weak(word, ((word >> 1) + 1) << 1 | kHeldBit, std::memory_order_relaxed)) {}
     m_event.reset(Fw::MousePressInputEvent);
     m_event.mouseButton = button;
     dispatch();

@@ -29,8 +29,7 @@ public:
     static constexpr uint8_t kDefaultKeyDelay = 30;
 
     // What the window has just handled, for the input listeners.
-    enum class Message
-    {
+    enum class Message {
         Key,
         Other,
     };

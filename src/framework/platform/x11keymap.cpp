@@ -13,28 +13,17 @@ Fw::Key offset(Fw::Key first, unsigned long keySym, unsigned long firstKeySym)
 Fw::Key keypadNavigationKey(unsigned long keySym)
 {
     switch (keySym) {
-        case XK_KP_Insert:
-            return Fw::KeyNumpad0;
-        case XK_KP_End:
-            return Fw::KeyNumpad1;
-        case XK_KP_Down:
-            return Fw::KeyNumpad2;
-        case XK_KP_Next:
-            return Fw::KeyNumpad3;
-        case XK_KP_Left:
-            return Fw::KeyNumpad4;
-        case XK_KP_Begin:
-            return Fw::KeyNumpad5;
-        case XK_KP_Right:
-            return Fw::KeyNumpad6;
-        case XK_KP_Home:
-            return Fw::KeyNumpad7;
-        case XK_KP_Up:
-            return Fw::KeyNumpad8;
-        case XK_KP_Prior:
-            return Fw::KeyNumpad9;
-        default:
-            return Fw::KeyUnknown;
+    case XK_KP_Insert: return Fw::KeyNumpad0;
+    case XK_KP_End: return Fw::KeyNumpad1;
+    case XK_KP_Down: return Fw::KeyNumpad2;
+    case XK_KP_Next: return Fw::KeyNumpad3;
+    case XK_KP_Left: return Fw::KeyNumpad4;
+    case XK_KP_Begin: return Fw::KeyNumpad5;
+    case XK_KP_Right: return Fw::KeyNumpad6;
+    case XK_KP_Home: return Fw::KeyNumpad7;
+    case XK_KP_Up: return Fw::KeyNumpad8;
+    case XK_KP_Prior: return Fw::KeyNumpad9;
+    default: return Fw::KeyUnknown;
     }
 }
 
@@ -59,87 +48,50 @@ Fw::Key keyCodeOfKeySym(unsigned long keySym)
         return offset(Fw::KeyF6, keySym, XK_F6);
 
     switch (keySym) {
-        case XK_Escape:
-            return Fw::KeyEscape;
-        case XK_Tab:
-        case XK_ISO_Left_Tab:
-            return Fw::KeyTab;
-        case XK_BackSpace:
-            return Fw::KeyBackspace;
-        case XK_Return:
-        case XK_KP_Enter:
-            return Fw::KeyEnter;
-        case XK_Insert:
-            return Fw::KeyInsert;
-        case XK_Delete:
-        case XK_KP_Delete:
-            return Fw::KeyDelete;
-        case XK_Pause:
-            return Fw::KeyPause;
-        case XK_Print:
-            return Fw::KeyPrintScreen;
-        case XK_Home:
-            return Fw::KeyHome;
-        case XK_End:
-            return Fw::KeyEnd;
-        case XK_Prior:
-            return Fw::KeyPageUp;
-        case XK_Next:
-            return Fw::KeyPageDown;
-        case XK_Up:
-            return Fw::KeyUp;
-        case XK_Down:
-            return Fw::KeyDown;
-        case XK_Left:
-            return Fw::KeyLeft;
-        case XK_Right:
-            return Fw::KeyRight;
-        case XK_Num_Lock:
-            return Fw::KeyNumLock;
-        case XK_Scroll_Lock:
-            return Fw::KeyScrollLock;
-        case XK_Caps_Lock:
-            return Fw::KeyCapsLock;
-        case XK_Control_L:
-        case XK_Control_R:
-            return Fw::KeyCtrl;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return Fw::KeyShift;
-        case XK_Alt_L:
-        case XK_Alt_R:
-            return Fw::KeyAlt;
-        case XK_Super_L:
-        case XK_Super_R:
-            return Fw::KeyMeta;
-        case XK_Menu:
-            return Fw::KeyMenu;
-        case XK_space:
-            return Fw::KeySpace;
-        case XK_apostrophe:
-            return Fw::KeyApostrophe;
-        case XK_comma:
-            return Fw::KeyComma;
-        case XK_minus:
-            return Fw::KeyMinus;
-        case XK_period:
-            return Fw::KeyPeriod;
-        case XK_slash:
-            return Fw::KeySlash;
-        case XK_semicolon:
-            return Fw::KeySemicolon;
-        case XK_equal:
-            return Fw::KeyEqual;
-        case XK_bracketleft:
-            return Fw::KeyLeftBracket;
-        case XK_backslash:
-            return Fw::KeyBackslash;
-        case XK_bracketright:
-            return Fw::KeyRightBracket;
-        case XK_grave:
-            return Fw::KeyGrave;
-        default:
-            return Fw::KeyUnknown;
+    case XK_Escape: return Fw::KeyEscape;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return Fw::KeyTab;
+    case XK_BackSpace: return Fw::KeyBackspace;
+    case XK_Return:
+    case XK_KP_Enter: return Fw::KeyEnter;
+    case XK_Insert: return Fw::KeyInsert;
+    case XK_Delete:
+    case XK_KP_Delete: return Fw::KeyDelete;
+    case XK_Pause: return Fw::KeyPause;
+    case XK_Print: return Fw::KeyPrintScreen;
+    case XK_Home: return Fw::KeyHome;
+    case XK_End: return Fw::KeyEnd;
+    case XK_Prior: return Fw::KeyPageUp;
+    case XK_Next: return Fw::KeyPageDown;
+    case XK_Up: return Fw::KeyUp;
+    case XK_Down: return Fw::KeyDown;
+    case XK_Left: return Fw::KeyLeft;
+    case XK_Right: return Fw::KeyRight;
+    case XK_Num_Lock: return Fw::KeyNumLock;
+    case XK_Scroll_Lock: return Fw::KeyScrollLock;
+    case XK_Caps_Lock: return Fw::KeyCapsLock;
+    case XK_Control_L:
+    case XK_Control_R: return Fw::KeyCtrl;
+    case XK_Shift_L:
+    case XK_Shift_R: return Fw::KeyShift;
+    case XK_Alt_L:
+    case XK_Alt_R: return Fw::KeyAlt;
+    case XK_Super_L:
+    case XK_Super_R: return Fw::KeyMeta;
+    case XK_Menu: return Fw::KeyMenu;
+    case XK_space: return Fw::KeySpace;
+    case XK_apostrophe: return Fw::KeyApostrophe;
+    case XK_comma: return Fw::KeyComma;
+    case XK_minus: return Fw::KeyMinus;
+    case XK_period: return Fw::KeyPeriod;
+    case XK_slash: return Fw::KeySlash;
+    case XK_semicolon: return Fw::KeySemicolon;
+    case XK_equal: return Fw::KeyEqual;
+    case XK_bracketleft: return Fw::KeyLeftBracket;
+    case XK_backslash: return Fw::KeyBackslash;
+    case XK_bracketright: return Fw::KeyRightBracket;
+    case XK_grave: return Fw::KeyGrave;
+    default: return Fw::KeyUnknown;
     }
 }
 

@@ -7,8 +7,7 @@
 // codes of their own while Num Lock is off, and the keypad's digits give key
 // text only.
 
-enum class NumLockState
-{
+enum class NumLockState {
     Off,
     On,
 };

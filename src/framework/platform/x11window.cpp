@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-                            | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
+    FocusChangeMask | PropertyChangeMask;
 
 // The source of a request: a normal application.
 constexpr long kApplicationSource = 1;
@@ -57,7 +57,7 @@ void initXlibThreads()
 Point centredPosition(const Size& display, const Size& window)
 {
     return {static_cast<int>(static_cast<float>(display.width - window.width) * 0.5f),
-            static_cast<int>(static_cast<float>(display.height - window.height) * 0.5f)};
+        static_cast<int>(static_cast<float>(display.height - window.height) * 0.5f)};
 }
 
 }
@@ -67,7 +67,8 @@ void X11Window::init()
     openDisplay();
 
     const bool withGL = getRenderBackend() != kVulkanBackend;
-    const unsigned long visual = withGL ? m_egl.chooseConfig(m_display) : XVisualIDFromVisual(DefaultVisual(m_display, DefaultScreen(m_display)));
+    const unsigned long visual =
+        withGL ? m_egl.chooseConfig(m_display) : XVisualIDFromVisual(DefaultVisual(m_display, DefaultScreen(m_display)));
     createWindow(visual);
     setWindowProperties();
     setUpKeyboard();
@@ -116,8 +117,8 @@ void X11Window::createWindow(unsigned long visual)
     }
 
     // Created unmapped: the window stays hidden until show.
-    m_window = XCreateWindow(m_display, root, position.x, position.y, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), 0,
-                             found->depth, InputOutput, found->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    m_window = XCreateWindow(m_display, root, position.x, position.y, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
+        0, found->depth, InputOutput, found->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     XFree(found);
     if (!m_window)
         g_logger.fatal("Unable to create window");
@@ -125,13 +126,9 @@ void X11Window::createWindow(unsigned long visual)
 
 void X11Window::setWindowProperties()
 {
-    char* names[] = {const_cast<char*>("WM_PROTOCOLS"),
-                     const_cast<char*>("WM_DELETE_WINDOW"),
-                     const_cast<char*>("_NET_WM_STATE"),
-                     const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"),
-                     const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
-                     const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
-                     const_cast<char*>("_NET_WM_PID")};
+    char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"), const_cast<char*>("_NET_WM_STATE"),
+        const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"), const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
+        const_cast<char*>("_NET_WM_STATE_FULLSCREEN"), const_cast<char*>("_NET_WM_PID")};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(m_display, names, static_cast<int>(std::size(names)), False, atoms);
     m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
@@ -140,7 +137,8 @@ void X11Window::setWindowProperties()
     XSetClassHint(m_display, m_window, &classHint);
     XSetWMProtocols(m_display, m_window, &m_atoms.deleteWindow, 1);
     const long processId = getpid();
-    XChangeProperty(m_display, m_window, m_atoms.processId, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&processId), 1);
+    XChangeProperty(
+        m_display, m_window, m_atoms.processId, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&processId), 1);
 
     const Point position = getPosition();
     const Size minimum = getMinimumSize();
@@ -168,8 +166,8 @@ void X11Window::openInputMethod()
 {
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
     if (m_inputMethod) {
-        m_inputContext = XCreateIC(m_inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_window,
-                                   XNFocusWindow, m_window, nullptr);
+        m_inputContext = XCreateIC(
+            m_inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_window, XNFocusWindow, m_window, nullptr);
     }
     if (!m_inputContext) {
         g_logger.warning("No X input method; typed text is limited to what the keys' symbols spell");
@@ -278,7 +276,8 @@ void X11Window::writeWindowState()
     }
     if (isFullscreen())
         states[count++] = m_atoms.fullscreen;
-    XChangeProperty(m_display, m_window, m_atoms.windowState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states), count);
+    XChangeProperty(
+        m_display, m_window, m_atoms.windowState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states), count);
 }
 
 void X11Window::requestWindowState(StateChange change, unsigned long first, unsigned long second)
@@ -302,7 +301,8 @@ bool X11Window::readMaximizedState()
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_window, m_atoms.windowState, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data) != Success)
+    if (XGetWindowProperty(m_display, m_window, m_atoms.windowState, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data) !=
+        Success)
         return isMaximized();
     bool vertically = false;
     bool horizontally = false;

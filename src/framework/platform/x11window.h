@@ -68,8 +68,7 @@ private:
     // The window state a window manager reads when the window is mapped.
     void writeWindowState();
     // Asks the window manager to change the state of the mapped window.
-    enum class StateChange
-    {
+    enum class StateChange {
         Remove = 0,
         Add = 1,
     };

@@ -33,18 +33,12 @@ int32_t modifiersOf(unsigned int state)
 Fw::MouseButton buttonOf(unsigned int button)
 {
     switch (button) {
-        case Button1:
-            return Fw::MouseLeftButton;
-        case Button2:
-            return Fw::MouseMidButton;
-        case Button3:
-            return Fw::MouseRightButton;
-        case 8:
-            return Fw::MouseXButton1;
-        case 9:
-            return Fw::MouseXButton2;
-        default:
-            return Fw::MouseNoButton;
+    case Button1: return Fw::MouseLeftButton;
+    case Button2: return Fw::MouseMidButton;
+    case Button3: return Fw::MouseRightButton;
+    case 8: return Fw::MouseXButton1;
+    case 9: return Fw::MouseXButton2;
+    default: return Fw::MouseNoButton;
     }
 }
 
@@ -76,50 +70,35 @@ unsigned char latin1OfKeySym(KeySym keySym)
 void X11Window::handleEvent(XEvent& event)
 {
     switch (event.type) {
-        case KeyPress:
-            handleKeyPress(event);
+    case KeyPress: handleKeyPress(event); return;
+    case KeyRelease: handleKeyRelease(event); return;
+    case ButtonPress: handleButtonPress(event); return;
+    case ButtonRelease: handleButtonRelease(event); return;
+    case MotionNotify:
+        readModifiers(event.xmotion.state);
+        handleMouseMove({event.xmotion.x, event.xmotion.y});
+        break;
+    case ConfigureNotify: handleConfigure(event); break;
+    case MapNotify:
+        if (m_hidden.load())
             return;
-        case KeyRelease:
-            handleKeyRelease(event);
+        handleSizeChange(isMaximized() ? SizeChange::Maximized : SizeChange::Restored, m_configuredSize);
+        break;
+    case UnmapNotify: handleSizeChange(SizeChange::Minimized, m_configuredSize); break;
+    case FocusIn:
+    case FocusOut:
+        // Focus moving between windows under the pointer is no change of ours.
+        if (event.xfocus.detail == NotifyPointer)
             return;
-        case ButtonPress:
-            handleButtonPress(event);
+        handleFocus(event);
+        break;
+    case ClientMessage: handleClientMessage(event); return;
+    case PropertyNotify:
+        if (event.xproperty.atom != m_atoms.windowState)
             return;
-        case ButtonRelease:
-            handleButtonRelease(event);
-            return;
-        case MotionNotify:
-            readModifiers(event.xmotion.state);
-            handleMouseMove({event.xmotion.x, event.xmotion.y});
-            break;
-        case ConfigureNotify:
-            handleConfigure(event);
-            break;
-        case MapNotify:
-            if (m_hidden.load())
-                return;
-            handleSizeChange(isMaximized() ? SizeChange::Maximized : SizeChange::Restored, m_configuredSize);
-            break;
-        case UnmapNotify:
-            handleSizeChange(SizeChange::Minimized, m_configuredSize);
-            break;
-        case FocusIn:
-        case FocusOut:
-            // Focus moving between windows under the pointer is no change of ours.
-            if (event.xfocus.detail == NotifyPointer)
-                return;
-            handleFocus(event);
-            break;
-        case ClientMessage:
-            handleClientMessage(event);
-            return;
-        case PropertyNotify:
-            if (event.xproperty.atom != m_atoms.windowState)
-                return;
-            handleWindowStateChange();
-            break;
-        default:
-            return;
+        handleWindowStateChange();
+        break;
+    default: return;
     }
     m_input.messageHandled(Message::Other);
 }
@@ -248,7 +227,8 @@ void X11Window::handleFocus(XEvent& event)
 void X11Window::handleClientMessage(XEvent& event)
 {
     const XClientMessageEvent& message = event.xclient;
-    if (message.message_type != m_atoms.protocols || message.format != 32 || static_cast<unsigned long>(message.data.l[0]) != m_atoms.deleteWindow)
+    if (message.message_type != m_atoms.protocols || message.format != 32 ||
+        static_cast<unsigned long>(message.data.l[0]) != m_atoms.deleteWindow)
         return;
     handleCloseRequest();
     m_input.messageHandled(Message::Other);

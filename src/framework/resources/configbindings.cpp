@@ -4,8 +4,8 @@
 #include "luabindings.h"
 
 #include <framework/lua/luabinder.h>
-#include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/config.h>
+#include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/zbmlnode.h>
 
 void registerConfigBindings()

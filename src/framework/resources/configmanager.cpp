@@ -48,7 +48,8 @@ void ConfigManager::saveSettings()
 
 ConfigPtr ConfigManager::get(const std::string& file) const
 {
-    const auto it = std::find_if(m_configs.begin(), m_configs.end(), [&file](const ConfigPtr& config) { return config->getFileName() == file; });
+    const auto it =
+        std::find_if(m_configs.begin(), m_configs.end(), [&file](const ConfigPtr& config) { return config->getFileName() == file; });
     return it == m_configs.end() ? nullptr : *it;
 }
 
@@ -115,12 +116,8 @@ void ConfigManager::setRenderBackend(const std::string& name)
 
     const std::string path = publicConfigPath();
     switch (rewriteRenderBackend(path, name)) {
-    case IniRewrite::CannotOpen:
-        g_logger.warning("[config] cannot open {} to write the backend", path);
-        break;
-    case IniRewrite::CannotWrite:
-        g_logger.warning("[config] cannot write {}", path);
-        break;
+    case IniRewrite::CannotOpen: g_logger.warning("[config] cannot open {} to write the backend", path); break;
+    case IniRewrite::CannotWrite: g_logger.warning("[config] cannot write {}", path); break;
     case IniRewrite::Written:
         g_logger.info("[config] render backend set to '{}' ({}) - takes effect after a client restart", name, path);
         break;

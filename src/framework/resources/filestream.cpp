@@ -38,10 +38,9 @@ void storeLittleEndian(T value, uint8_t* bytes)
 
 }
 
-FileStream::FileStream(std::string name, PHYSFS_File* handle, bool writeable) :
-    m_name(std::move(name)), m_handle(handle), m_writeable(writeable)
-{
-}
+FileStream::FileStream(std::string name, PHYSFS_File* handle, bool writeable)
+    : m_name(std::move(name)), m_handle(handle), m_writeable(writeable)
+{}
 
 FileStream::~FileStream()
 {

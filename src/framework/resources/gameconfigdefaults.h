@@ -39,7 +39,8 @@ inline constexpr SettingDefault<uint8_t> kTransparentFloorViewRange{"tile", "tra
 inline constexpr SettingDefault<bool> kForceNewWalkingFormula{"creature", "force-new-walking-formula", true};
 inline constexpr SettingDefault<uint16_t> kShieldBlinkTicks{"creature", "shield-blink-ticks", 500};
 inline constexpr SettingDefault<uint16_t> kVolatileSquareDuration{"creature", "volatile-square-duration", 1000};
-inline constexpr SettingDefault<bool> kAdjustCreatureInformationBasedCropSize{"creature", "adjust-creature-information-based-crop-size", false};
+inline constexpr SettingDefault<bool> kAdjustCreatureInformationBasedCropSize{
+    "creature", "adjust-creature-information-based-crop-size", false};
 inline constexpr SettingDefault<bool> kUseCropSizeForUIDraw{"creature", "use-crop-size-for-ui-draw", true};
 inline constexpr SettingDefault<double> kCreatureDiagonalWalkSpeed{"creature", "diagonal-walk-speed", 3.0};
 inline constexpr SettingDefault<bool> kDrawInformationByWidget{"creature", "draw-information-by-widget-beta", false};

@@ -31,8 +31,7 @@ struct GraphicsSettings
 // end, with that header, when there is none). Each line ends with a newline.
 std::string withRenderBackend(std::string_view iniText, std::string_view backend);
 
-enum class IniRewrite
-{
+enum class IniRewrite {
     Written,
     CannotOpen,
     CannotWrite,

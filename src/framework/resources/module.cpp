@@ -198,9 +198,8 @@ bool Module::reload()
 
 bool Module::hasDependants()
 {
-    return std::ranges::any_of(g_modules.modules(), [this](const ModulePtr& module) {
-        return module->isLoaded() && module->hasDependency(m_name);
-    });
+    return std::ranges::any_of(
+        g_modules.modules(), [this](const ModulePtr& module) { return module->isLoaded() && module->hasDependency(m_name); });
 }
 
 bool Module::hasDependency(std::string_view name, bool recursive)
@@ -238,7 +237,7 @@ bool Module::isForThisDevice() const
     const Device platformDevice = g_platform.getDevice();
     return std::ranges::any_of(m_devices, [&platformDevice](const Device& device) {
         return (device.type == DeviceUnknown || device.type == platformDevice.type) &&
-               (device.os == OsUnknown || device.os == platformDevice.os);
+            (device.os == OsUnknown || device.os == platformDevice.os);
     });
 }
 

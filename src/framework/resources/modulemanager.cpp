@@ -6,9 +6,9 @@
 #include "zbmldocument.h"
 
 #include <framework/core/events/eventdispatcher.h>
+#include <framework/core/events/scheduledevent.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
-#include <framework/core/events/scheduledevent.h>
 #include <framework/core/threadpool.h>
 
 #include <algorithm>

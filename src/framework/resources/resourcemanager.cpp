@@ -117,8 +117,8 @@ void ResourceManager::terminate()
     g_platform.setWriteRoot({});
 }
 
-std::vector<std::string> ResourceManager::workDirCandidates(const std::string& currentDir, const std::string& baseDir,
-                                                           const std::string& compactName)
+std::vector<std::string> ResourceManager::workDirCandidates(
+    const std::string& currentDir, const std::string& baseDir, const std::string& compactName)
 {
     std::vector<std::string> candidates{currentDir};
     if (!baseDir.empty()) {
@@ -390,8 +390,8 @@ std::vector<std::string> ResourceManager::getDirectoryFiles(const std::string& p
     return files;
 }
 
-void ResourceManager::collectDirectoryFiles(const fs::path& directory, const std::string& shownDirectory, bool filenameOnly,
-                                            bool recursive, std::vector<std::string>& files)
+void ResourceManager::collectDirectoryFiles(
+    const fs::path& directory, const std::string& shownDirectory, bool filenameOnly, bool recursive, std::vector<std::string>& files)
 {
     addSearchPath(shownDirectory, true);
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
@@ -535,7 +535,8 @@ void ResourceManager::updateExecutable(std::string fileName)
     const std::string previousWriteDir = m_writeDir;
     setWriteDir(m_workDir);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    const std::string newName = fmt::format("{}-{}{}", m_executablePath.stem().string(), now.count(), m_executablePath.extension().string());
+    const std::string newName =
+        fmt::format("{}-{}{}", m_executablePath.stem().string(), now.count(), m_executablePath.extension().string());
     g_logger.info("Updating binary file: {}", newName);
 
     PHYSFS_File* file = PHYSFS_openWrite(newName.c_str());

@@ -51,8 +51,8 @@ public:
     // In order: the current directory, the executable's folder, that folder's
     // "game_data", its parent, and its "../share/<compact name>/". Each ends
     // with a separator.
-    static std::vector<std::string> workDirCandidates(const std::string& currentDir, const std::string& baseDir,
-                                                      const std::string& compactName);
+    static std::vector<std::string> workDirCandidates(
+        const std::string& currentDir, const std::string& baseDir, const std::string& compactName);
     bool setupUserWriteDir(const std::string& appWriteDirName);
     bool setWriteDir(const std::string& writeDir, bool create = false);
 
@@ -76,8 +76,8 @@ public:
     bool deleteFile(const std::string& fileName);
     bool makeDir(const std::string& directory);
 
-    std::list<std::string> listDirectoryFiles(const std::string& directoryPath = "", bool fullPath = false, bool raw = false,
-                                              bool recursive = false);
+    std::list<std::string> listDirectoryFiles(
+        const std::string& directoryPath = "", bool fullPath = false, bool raw = false, bool recursive = false);
     std::vector<std::string> getDirectoryFiles(const std::string& path, bool filenameOnly, bool recursive);
 
     std::string resolvePath(const std::string& path);
@@ -123,8 +123,7 @@ public:
     void setCompactNameQuery(CompactNameQuery query) { m_compactNameQuery = std::move(query); }
 
 private:
-    enum class Mount
-    {
+    enum class Mount {
         Failed,
         Added,
         AlreadyMounted,
@@ -137,8 +136,8 @@ private:
     // Back to the write directory the update found, or to none.
     void restoreWriteDir(const std::string& previousWriteDir);
     std::string compactName() const;
-    void collectDirectoryFiles(const std::filesystem::path& directory, const std::string& shownDirectory, bool filenameOnly,
-                               bool recursive, std::vector<std::string>& files);
+    void collectDirectoryFiles(const std::filesystem::path& directory, const std::string& shownDirectory, bool filenameOnly, bool recursive,
+        std::vector<std::string>& files);
 
     std::string m_workDir;
     std::string m_writeDir;

@@ -57,7 +57,8 @@ std::vector<ZBMLNodePtr> ZBMLNode::children() const
 {
     std::vector<ZBMLNodePtr> visible;
     visible.reserve(m_children.size());
-    std::copy_if(m_children.begin(), m_children.end(), std::back_inserter(visible), [](const ZBMLNodePtr& child) { return !child->m_null; });
+    std::copy_if(
+        m_children.begin(), m_children.end(), std::back_inserter(visible), [](const ZBMLNodePtr& child) { return !child->m_null; });
     return visible;
 }
 

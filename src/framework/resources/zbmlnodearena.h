@@ -41,8 +41,7 @@ public:
     explicit ZBMLArenaAllocator(ZBMLNodeArena* arena) : m_arena(arena) {}
     template<typename U>
     ZBMLArenaAllocator(const ZBMLArenaAllocator<U>& other) : m_arena(other.arena())
-    {
-    }
+    {}
 
     T* allocate(size_t count) { return static_cast<T*>(m_arena->allocate(count * sizeof(T), alignof(T))); }
     void deallocate(T*, size_t) noexcept { m_arena->release(); }

@@ -103,8 +103,7 @@ std::optional<std::string> resolveVariable(std::string_view name, const ZBMLVari
     }
 }
 
-enum class Resolution
-{
+enum class Resolution {
     NoReference,
     Unresolved,
     Resolved,
@@ -129,8 +128,8 @@ bool isDefinition(const ZBMLNode& node)
 
 // Stores the definitions among node's children in a copy of the inherited
 // scope, made at the first one; answers the scope the children see.
-const ZBMLVariables& defineVariables(const ZBMLNode& node, const ZBMLVariables& inherited, ZBMLVariables& own, ZBMLDocument* document,
-                                     ZBMLVariables* documentGlobals)
+const ZBMLVariables& defineVariables(
+    const ZBMLNode& node, const ZBMLVariables& inherited, ZBMLVariables& own, ZBMLDocument* document, ZBMLVariables* documentGlobals)
 {
     const ZBMLVariables* scope = &inherited;
     for (const ZBMLNodePtr& child : node.childList()) {
@@ -167,12 +166,9 @@ const ZBMLVariables& defineVariables(const ZBMLNode& node, const ZBMLVariables& 
 
 }
 
-ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals) :
-    m_document(document),
-    m_text(text),
-    m_globals(globals),
-    m_sourceName(std::make_shared<const std::string>(document->source())),
-    m_arena(ZBMLNodeArena::make())
+ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals)
+    : m_document(document), m_text(text), m_globals(globals), m_sourceName(std::make_shared<const std::string>(document->source())),
+      m_arena(ZBMLNodeArena::make())
 {
     m_parents.push_back(m_document.get());
 }

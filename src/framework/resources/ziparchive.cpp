@@ -64,15 +64,13 @@ bool addEntry(zipFile zip, const PendingEntry& entry)
 {
     constexpr int kRawDeflateWindow = -MAX_WBITS;
     constexpr int kMemoryLevel = 8;
-    if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION, 0, kRawDeflateWindow, kMemoryLevel, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, 0, 0, 0) != ZIP_OK) {
+    if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0,
+            kRawDeflateWindow, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0) != ZIP_OK) {
         g_logger.error("createArchive: unable to add '{}'", entry.name);
         return false;
     }
     const std::string& contents = *entry.contents;
-    if (!contents.empty()
-        && zipWriteInFileInZip(zip, contents.data(), static_cast<unsigned>(contents.size())) != ZIP_OK) {
+    if (!contents.empty() && zipWriteInFileInZip(zip, contents.data(), static_cast<unsigned>(contents.size())) != ZIP_OK) {
         g_logger.error("createArchive: unable to write '{}'", entry.name);
         return false;
     }
@@ -128,8 +126,7 @@ constexpr size_t kReadChunkSize = 8192;
 
 bool hasZipSignature(std::string_view data)
 {
-    return data.size() >= 4 && data[0] == 'P' && data[1] == 'K'
-        && ((data[2] == 3 && data[3] == 4) || (data[2] == 5 && data[3] == 6));
+    return data.size() >= 4 && data[0] == 'P' && data[1] == 'K' && ((data[2] == 3 && data[3] == 4) || (data[2] == 5 && data[3] == 6));
 }
 
 // An archive of no entries is nothing but its end record: zero counts,

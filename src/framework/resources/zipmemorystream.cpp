@@ -114,10 +114,10 @@ bool ZipMemoryStream::seek(uint64_t offset, int origin)
 {
     uint64_t base = 0;
     switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-        case ZLIB_FILEFUNC_SEEK_CUR: base = m_position; break;
-        case ZLIB_FILEFUNC_SEEK_END: base = size(); break;
-        default: return false;
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = m_position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = size(); break;
+    default: return false;
     }
     // A crafted directory may point anywhere; positions stay within the bytes.
     if (base > size() || offset > size() - base)

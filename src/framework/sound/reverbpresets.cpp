@@ -13,7 +13,11 @@ namespace {
 
 // The header names a preset EFX_REVERB_PRESET_ followed by its group and name
 // in capitals; ours are the same words in camel case.
-#define ZB_PRESET(name, macro) std::pair<std::string_view, ReverbPreset>{name, EFX_REVERB_PRESET_##macro}
+#define ZB_PRESET(name, macro)                                                                                                             \
+    std::pair<std::string_view, ReverbPreset>                                                                                              \
+    {                                                                                                                                      \
+        name, EFX_REVERB_PRESET_##macro                                                                                                    \
+    }
 
 constexpr std::pair<std::string_view, ReverbPreset> kReverbPresets[] = {
     ZB_PRESET("generic", GENERIC),

@@ -12,14 +12,11 @@ using AssetRecordTest = RecordTest;
 
 TEST_F(AssetRecordTest, MarketData)
 {
-    const MarketData data{.name = "magic sword", .category = 3, .requiredLevel = 80, .restrictVocation = 2,
-                          .showAs = 2400, .tradeAs = 2401};
-    EXPECT_EQ(shown(data), table({{"category", "3"},
-                                  {"name", quoted("magic sword")},
-                                  {"requiredLevel", "80"},
-                                  {"restrictVocation", "2"},
-                                  {"showAs", "2400"},
-                                  {"tradeAs", "2401"}}));
+    const MarketData data{
+        .name = "magic sword", .category = 3, .requiredLevel = 80, .restrictVocation = 2, .showAs = 2400, .tradeAs = 2401};
+    EXPECT_EQ(shown(data),
+        table({{"category", "3"}, {"name", quoted("magic sword")}, {"requiredLevel", "80"}, {"restrictVocation", "2"}, {"showAs", "2400"},
+            {"tradeAs", "2401"}}));
 }
 
 TEST_F(AssetRecordTest, RaceTypeCarriesItsOutfitWithTheOutfitsGates)
@@ -28,13 +25,11 @@ TEST_F(AssetRecordTest, RaceTypeCarriesItsOutfitWithTheOutfitsGates)
     race.outfit.setCategory(ThingCategoryCreature);
     race.outfit.setLookType(34);
     race.outfit.setMount(9);
-    const std::string outfitWithoutMount = table(
-        {{"type", "34"}, {"auxType", "0"}, {"category", "1"}, {"head", "0"}, {"body", "0"}, {"legs", "0"}, {"feet", "0"}});
+    const std::string outfitWithoutMount =
+        table({{"type", "34"}, {"auxType", "0"}, {"category", "1"}, {"head", "0"}, {"body", "0"}, {"legs", "0"}, {"feet", "0"}});
     // The race id is a 32-bit integer: from 2^31 on it arrives negative.
-    EXPECT_EQ(shown(race), table({{"raceId", "-2147483647"},
-                                  {"name", quoted("dragon")},
-                                  {"outfit", outfitWithoutMount},
-                                  {"boss", "true"}}));
+    EXPECT_EQ(
+        shown(race), table({{"raceId", "-2147483647"}, {"name", quoted("dragon")}, {"outfit", outfitWithoutMount}, {"boss", "true"}}));
 
     g_game.enableFeature(Zmb::GameMounts);
     EXPECT_NE(shown(race).find("mount=9"), std::string::npos);
@@ -42,20 +37,19 @@ TEST_F(AssetRecordTest, RaceTypeCarriesItsOutfitWithTheOutfitsGates)
 
 TEST_F(AssetRecordTest, TheEmptyRaceIsATableToo)
 {
-    EXPECT_EQ(shown(RaceType()), table({{"raceId", "0"},
-                                        {"name", quoted("")},
-                                        {"outfit", "{auxType=0,body=0,category=4,feet=0,head=0,legs=0,type=0}"},
-                                        {"boss", "false"}}));
+    EXPECT_EQ(shown(RaceType()),
+        table({{"raceId", "0"}, {"name", quoted("")}, {"outfit", "{auxType=0,body=0,category=4,feet=0,head=0,legs=0,type=0}"},
+            {"boss", "false"}}));
 }
 
 TEST_F(AssetRecordTest, UnjustifiedPointsHaveEveryKeyEvenWhenZero)
 {
-    const Fields zero = {{"killsDay", "0"},   {"killsDayRemaining", "0"},   {"killsWeek", "0"}, {"killsWeekRemaining", "0"},
-                         {"killsMonth", "0"}, {"killsMonthRemaining", "0"}, {"skullTime", "0"}};
+    const Fields zero = {{"killsDay", "0"}, {"killsDayRemaining", "0"}, {"killsWeek", "0"}, {"killsWeekRemaining", "0"},
+        {"killsMonth", "0"}, {"killsMonthRemaining", "0"}, {"skullTime", "0"}};
     EXPECT_EQ(shown(UnjustifiedPoints()), table(zero));
     EXPECT_EQ(shown(UnjustifiedPoints{1, 2, 3, 4, 5, 6, 255}),
-              table({{"killsDay", "1"}, {"killsDayRemaining", "2"}, {"killsWeek", "3"}, {"killsWeekRemaining", "4"},
-                     {"killsMonth", "5"}, {"killsMonthRemaining", "6"}, {"skullTime", "255"}}));
+        table({{"killsDay", "1"}, {"killsDayRemaining", "2"}, {"killsWeek", "3"}, {"killsWeekRemaining", "4"}, {"killsMonth", "5"},
+            {"killsMonthRemaining", "6"}, {"skullTime", "255"}}));
 }
 
 } // namespace

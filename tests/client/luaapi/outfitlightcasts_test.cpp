@@ -1,8 +1,8 @@
 #include "recordtest.h"
 
-#include <client/luaapi/outfitlightcasts.h>
 #include <client/assets/light.h>
 #include <client/assets/outfit.h>
+#include <client/luaapi/outfitlightcasts.h>
 #include <framework/lua/luabinder.h>
 
 #include <fmt/format.h>
@@ -44,15 +44,20 @@ protected:
             return "fails";
         return fmt::format("category={} type={} auxType={} addons={} head={} body={} legs={} feet={} mount={} "
                            "familiar={} wings={} effect={} aura={} shader='{}'",
-                           static_cast<int>(outfit.getCategory()), outfit.getLookType(), outfit.getAuxType(),
-                           outfit.getAddons(), outfit.getHead(), outfit.getBody(), outfit.getLegs(), outfit.getFeet(),
-                           outfit.getMount(), outfit.getFamiliar(), outfit.getWings(), outfit.getEffect(),
-                           outfit.getAura(), outfit.getShader());
+            static_cast<int>(outfit.getCategory()), outfit.getLookType(), outfit.getAuxType(), outfit.getAddons(), outfit.getHead(),
+            outfit.getBody(), outfit.getLegs(), outfit.getFeet(), outfit.getMount(), outfit.getFamiliar(), outfit.getWings(),
+            outfit.getEffect(), outfit.getAura(), outfit.getShader());
     }
 };
 
 const Fields kUngatedOutfitFields = {
-    {"type", "128"}, {"auxType", "7"}, {"category", "1"}, {"head", "10"}, {"body", "20"}, {"legs", "30"}, {"feet", "40"},
+    {"type", "128"},
+    {"auxType", "7"},
+    {"category", "1"},
+    {"head", "10"},
+    {"body", "20"},
+    {"legs", "30"},
+    {"feet", "40"},
 };
 
 TEST_F(OutfitLightTest, OutfitKeysFollowTheFeaturesOn)
@@ -67,9 +72,8 @@ TEST_F(OutfitLightTest, OutfitKeysFollowTheFeaturesOn)
         {"addons", {Zmb::GameOutfitAddons}, {{"addons", "3"}}},
         {"mounts", {Zmb::GameMounts}, {{"mount", "368"}}},
         {"familiars", {Zmb::GameFamiliars}, {{"familiar", "992"}}},
-        {"wings, effects, auras and shaders",
-         {Zmb::GameWingsAurasEffectsShader},
-         {{"wings", "5"}, {"effects", "6"}, {"auras", "8"}, {"shaders", "\"outfit_rainbow\""}}},
+        {"wings, effects, auras and shaders", {Zmb::GameWingsAurasEffectsShader},
+            {{"wings", "5"}, {"effects", "6"}, {"auras", "8"}, {"shaders", "\"outfit_rainbow\""}}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -93,8 +97,8 @@ TEST_F(OutfitLightTest, TheSameOutfitConvertsAgainAfterAFeatureChange)
 
 TEST_F(OutfitLightTest, OutfitCasts)
 {
-    const std::vector<Zmb::GameFeature> allGates = {Zmb::GameOutfitAddons, Zmb::GameMounts, Zmb::GameFamiliars,
-                                                    Zmb::GameWingsAurasEffectsShader};
+    const std::vector<Zmb::GameFeature> allGates = {
+        Zmb::GameOutfitAddons, Zmb::GameMounts, Zmb::GameFamiliars, Zmb::GameWingsAurasEffectsShader};
     const struct
     {
         const char* expression;
@@ -103,32 +107,31 @@ TEST_F(OutfitLightTest, OutfitCasts)
     } cases[] = {
         // The category: a number below 4 is taken, anything else implies one.
         {"{category = 9, type = 0, auxType = 3000}", {},
-         "category=0 type=0 auxType=3000 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=0 type=0 auxType=3000 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         {"{type = 128}", {},
-         "category=1 type=128 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
-        {"{}", {},
-         "category=1 type=0 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=1 type=128 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+        {"{}", {}, "category=1 type=0 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         {"{category = 2, type = 5}", {},
-         "category=2 type=5 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=2 type=5 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         {"{category = 4, type = 0, auxType = 3}", {},
-         "category=0 type=0 auxType=3 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=0 type=0 auxType=3 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         {"{category = 260, type = 5}", {},
-         "category=1 type=5 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=1 type=5 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         // A category that is no number reads as 0, the item category.
         {"{category = 'creature', type = 5}", {},
-         "category=0 type=5 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=0 type=5 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         // Narrowing, and fields that are no numbers.
         {"{type = 65536 + 130, head = 300, body = -1, legs = 'x', feet = '12'}", {},
-         "category=1 type=130 auxType=0 addons=0 head=44 body=255 legs=0 feet=12 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=1 type=130 auxType=0 addons=0 head=44 body=255 legs=0 feet=12 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         // Gated keys are read only with their feature on.
         {"{type = 1, addons = 3, mount = 2, familiar = 4, wings = 5, effects = 6, auras = 7, shaders = 'glow'}", {},
-         "category=1 type=1 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=1 type=1 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         {"{type = 1, addons = 3, mount = 2, familiar = 4, wings = 5, effects = 6, auras = 7, shaders = 'glow'}", allGates,
-         "category=1 type=1 auxType=0 addons=3 head=0 body=0 legs=0 feet=0 mount=2 familiar=4 wings=5 effect=6 aura=7 shader='glow'"},
+            "category=1 type=1 auxType=0 addons=3 head=0 body=0 legs=0 feet=0 mount=2 familiar=4 wings=5 effect=6 aura=7 shader='glow'"},
         {"{shaders = 12}", allGates,
-         "category=1 type=0 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader='12'"},
+            "category=1 type=0 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader='12'"},
         {"{shaders = {}}", allGates,
-         "category=1 type=0 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
+            "category=1 type=0 auxType=0 addons=0 head=0 body=0 legs=0 feet=0 mount=0 familiar=0 wings=0 effect=0 aura=0 shader=''"},
         // Only a table is an outfit.
         {"nil", {}, "fails"},
         {"128", {}, "fails"},

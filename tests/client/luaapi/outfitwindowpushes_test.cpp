@@ -15,9 +15,10 @@ TEST_F(OutfitWindowTest, ListsAreEightArguments)
     lists.mounts = {{368, "Widow Queen", 1}};
     lists.familiars = {{992, "Skullfrost"}};
     lists.shaders = {{1, "Rainbow"}, {2, "Ghost"}};
-    EXPECT_EQ(shown(lists, 8), R"({[1]={[1]=128,[2]="Citizen",[3]=3,[4]=0,[5]=4294967295}} nil )"
-                               R"({[1]={[1]=368,[2]="Widow Queen",[3]=1}} {[1]={[1]=992,[2]="Skullfrost"}} {} {} {} )"
-                               R"({[1]={[1]=1,[2]="Rainbow"},[2]={[1]=2,[2]="Ghost"}})");
+    EXPECT_EQ(shown(lists, 8),
+        R"({[1]={[1]=128,[2]="Citizen",[3]=3,[4]=0,[5]=4294967295}} nil )"
+        R"({[1]={[1]=368,[2]="Widow Queen",[3]=1}} {[1]={[1]=992,[2]="Skullfrost"}} {} {} {} )"
+        R"({[1]={[1]=1,[2]="Rainbow"},[2]={[1]=2,[2]="Ghost"}})");
 
     lists = {};
     lists.mountCreature = makeItem();

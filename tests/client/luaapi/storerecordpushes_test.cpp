@@ -14,15 +14,11 @@ TEST_F(StoreRecordTest, OnlyTopLevelCategoriesCarryTheirSubcategories)
     StoreCategory child{.name = "Mounts", .subCategories = {grandchild}, .state = 2, .icons = {"mount.png"}, .parent = "Extras"};
     const StoreCategory top{.name = "Extras", .subCategories = {child}, .state = 1, .icons = {"a.png", "b.png"}};
 
-    const std::string childTable = table({{"name", quoted("Mounts")},
-                                          {"parent", quoted("Extras")},
-                                          {"state", "2"},
-                                          {"icons", R"({[1]="mount.png"})"},
-                                          {"subCategories", "{}"}});
-    EXPECT_EQ(shown(top), table({{"name", quoted("Extras")},
-                                 {"state", "1"},
-                                 {"icons", R"({[1]="a.png",[2]="b.png"})"},
-                                 {"subCategories", "{[1]=" + childTable + "}"}}));
+    const std::string childTable = table({{"name", quoted("Mounts")}, {"parent", quoted("Extras")}, {"state", "2"},
+        {"icons", R"({[1]="mount.png"})"}, {"subCategories", "{}"}});
+    EXPECT_EQ(shown(top),
+        table({{"name", quoted("Extras")}, {"state", "1"}, {"icons", R"({[1]="a.png",[2]="b.png"})"},
+            {"subCategories", "{[1]=" + childTable + "}"}}));
     // A subcategory pushed alone has no children either.
     EXPECT_EQ(shown(child), childTable);
 }
@@ -30,7 +26,7 @@ TEST_F(StoreRecordTest, OnlyTopLevelCategoriesCarryTheirSubcategories)
 TEST_F(StoreRecordTest, ACategoryWithoutIconsOrChildrenHasEmptyTables)
 {
     EXPECT_EQ(shown(StoreCategory{.name = "Empty"}),
-              table({{"name", quoted("Empty")}, {"state", "0"}, {"icons", "{}"}, {"subCategories", "{}"}}));
+        table({{"name", quoted("Empty")}, {"state", "0"}, {"icons", "{}"}, {"subCategories", "{}"}}));
 }
 
 } // namespace

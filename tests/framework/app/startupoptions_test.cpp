@@ -32,13 +32,8 @@ TEST(StartupOptions, OnlyAWholeMobileArgumentAsksForTheMobileIdentity)
         Arguments arguments;
         bool mobile;
     } cases[] = {
-        {{"prog", "-mobile"}, true},
-        {{"prog", "x", "-mobile", "y"}, true},
-        {{"prog"}, false},
-        {{"prog", "--no-mobile"}, false},
-        {{"prog", "-mobilex"}, false},
-        {{"prog", "a -mobile"}, false},
-        {{"-mobile"}, false}, // the program path is not an option
+        {{"prog", "-mobile"}, true}, {{"prog", "x", "-mobile", "y"}, true}, {{"prog"}, false}, {{"prog", "--no-mobile"}, false},
+        {{"prog", "-mobilex"}, false}, {{"prog", "a -mobile"}, false}, {{"-mobile"}, false}, // the program path is not an option
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(joinStartupOptions(row.arguments));

@@ -5,10 +5,10 @@
 TEST(Usage, Text)
 {
     EXPECT_EQ(usageText("./zembra"),
-              "Usage: ./zembra [options]\n"
-              "\n"
-              "General options:\n"
-              "  --help, -h, /?              Show this help message and exit\n");
+        "Usage: ./zembra [options]\n"
+        "\n"
+        "General options:\n"
+        "  --help, -h, /?              Show this help message and exit\n");
     // The description starts in column 31.
     const std::string text = usageText("z");
     EXPECT_EQ(text.find("Show") - (text.rfind('\n', text.find("Show")) + 1), 30u);

@@ -173,7 +173,13 @@ TEST(Stoi, readsLikeTheStandardOneWithThisProgramsTexts)
         const char* text;
         int value;
     } rows[] = {
-        {"42", 42}, {"  -7", -7}, {"+8", 8}, {"\t12px", 12}, {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<int>::min()}, {"0012", 12},
+        {"42", 42},
+        {"  -7", -7},
+        {"+8", 8},
+        {"\t12px", 12},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int>::min()},
+        {"0012", 12},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -36,8 +36,7 @@ struct ParseCase
 };
 
 class ColorTextTest : public testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 TEST_P(ColorTextTest, readsTheWholeText)
 {
@@ -48,46 +47,39 @@ TEST_P(ColorTextTest, readsTheWholeText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hex, ColorTextTest,
-                         testing::Values(ParseCase{"#f00", {255, 0, 0, 255}}, ParseCase{"#ff0000", {255, 0, 0, 255}},
-                                         ParseCase{"#f00c", {255, 0, 0, 204}}, ParseCase{"#11223344", {17, 34, 51, 68}},
-                                         ParseCase{"#AbCdEf", {171, 205, 239, 255}}));
+    testing::Values(ParseCase{"#f00", {255, 0, 0, 255}}, ParseCase{"#ff0000", {255, 0, 0, 255}}, ParseCase{"#f00c", {255, 0, 0, 204}},
+        ParseCase{"#11223344", {17, 34, 51, 68}}, ParseCase{"#AbCdEf", {171, 205, 239, 255}}));
 
 INSTANTIATE_TEST_SUITE_P(FixedNamesWinOverCss, ColorTextTest,
-                         testing::Values(ParseCase{"green", {0, 255, 0, 255}}, ParseCase{"Green", {0, 128, 0, 255}},
-                                         ParseCase{"gray", {160, 160, 160, 255}}, ParseCase{"grey", {128, 128, 128, 255}},
-                                         ParseCase{"pink", {255, 0, 255, 255}}, ParseCase{"PINK", {255, 192, 203, 255}},
-                                         ParseCase{"teal", {0, 255, 255, 255}}, ParseCase{"orange", {255, 140, 0, 255}},
-                                         ParseCase{"darkRed", {128, 0, 0, 255}}, ParseCase{"darkred", {139, 0, 0, 255}},
-                                         ParseCase{"lightGray", {192, 192, 192, 255}}, ParseCase{"alpha", {0, 0, 0, 0}},
-                                         ParseCase{"transparent", {0, 0, 0, 0}}, ParseCase{"TransParent", {0, 0, 0, 0}}));
+    testing::Values(ParseCase{"green", {0, 255, 0, 255}}, ParseCase{"Green", {0, 128, 0, 255}}, ParseCase{"gray", {160, 160, 160, 255}},
+        ParseCase{"grey", {128, 128, 128, 255}}, ParseCase{"pink", {255, 0, 255, 255}}, ParseCase{"PINK", {255, 192, 203, 255}},
+        ParseCase{"teal", {0, 255, 255, 255}}, ParseCase{"orange", {255, 140, 0, 255}}, ParseCase{"darkRed", {128, 0, 0, 255}},
+        ParseCase{"darkred", {139, 0, 0, 255}}, ParseCase{"lightGray", {192, 192, 192, 255}}, ParseCase{"alpha", {0, 0, 0, 0}},
+        ParseCase{"transparent", {0, 0, 0, 0}}, ParseCase{"TransParent", {0, 0, 0, 0}}));
 
 INSTANTIATE_TEST_SUITE_P(CssNames, ColorTextTest,
-                         testing::Values(ParseCase{"rebeccapurple", {102, 51, 153, 255}}, ParseCase{"aliceblue", {240, 248, 255, 255}},
-                                         ParseCase{"YellowGreen", {154, 205, 50, 255}},
-                                         ParseCase{"lightgoldenrodyellow", {250, 250, 210, 255}},
-                                         ParseCase{"darkslategrey", {47, 79, 79, 255}}, ParseCase{"  navy", {0, 0, 128, 255}}));
+    testing::Values(ParseCase{"rebeccapurple", {102, 51, 153, 255}}, ParseCase{"aliceblue", {240, 248, 255, 255}},
+        ParseCase{"YellowGreen", {154, 205, 50, 255}}, ParseCase{"lightgoldenrodyellow", {250, 250, 210, 255}},
+        ParseCase{"darkslategrey", {47, 79, 79, 255}}, ParseCase{"  navy", {0, 0, 128, 255}}));
 
 INSTANTIATE_TEST_SUITE_P(Rgb, ColorTextTest,
-                         testing::Values(ParseCase{"rgb(255,0,0)", {255, 0, 0, 255}}, ParseCase{"rgb(1, 2, 3)", {1, 2, 3, 255}},
-                                         ParseCase{"rgb( 1 , 2 , 3 )  ", {1, 2, 3, 255}}, ParseCase{"rgb(300,-5,50%)", {255, 0, 128, 255}},
-                                         ParseCase{"rgb(+7,8px,9)", {7, 8, 9, 255}},
-                                         ParseCase{"rgb(99999999999999999999,0,0)", {255, 0, 0, 255}},
-                                         ParseCase{"rgb(1e999%,-1e999%,1e-999%)", {255, 0, 0, 255}},
-                                         ParseCase{"rgba(1,2,3,0.5)", {1, 2, 3, 128}}, ParseCase{"rgba(1,2,3,50%)", {1, 2, 3, 128}},
-                                         ParseCase{"rgba(1,2,3,1)", {1, 2, 3, 1}}, ParseCase{"rgba(1,2,3,1.0)", {1, 2, 3, 255}},
-                                         ParseCase{"rgba(1,2,3,2e0)", {1, 2, 3, 255}}));
+    testing::Values(ParseCase{"rgb(255,0,0)", {255, 0, 0, 255}}, ParseCase{"rgb(1, 2, 3)", {1, 2, 3, 255}},
+        ParseCase{"rgb( 1 , 2 , 3 )  ", {1, 2, 3, 255}}, ParseCase{"rgb(300,-5,50%)", {255, 0, 128, 255}},
+        ParseCase{"rgb(+7,8px,9)", {7, 8, 9, 255}}, ParseCase{"rgb(99999999999999999999,0,0)", {255, 0, 0, 255}},
+        ParseCase{"rgb(1e999%,-1e999%,1e-999%)", {255, 0, 0, 255}}, ParseCase{"rgba(1,2,3,0.5)", {1, 2, 3, 128}},
+        ParseCase{"rgba(1,2,3,50%)", {1, 2, 3, 128}}, ParseCase{"rgba(1,2,3,1)", {1, 2, 3, 1}},
+        ParseCase{"rgba(1,2,3,1.0)", {1, 2, 3, 255}}, ParseCase{"rgba(1,2,3,2e0)", {1, 2, 3, 255}}));
 
 INSTANTIATE_TEST_SUITE_P(Hsl, ColorTextTest,
-                         testing::Values(ParseCase{"hsl(0,100%,50%)", {255, 0, 0, 255}}, ParseCase{"hsl(120,100%,50%)", {0, 255, 0, 255}},
-                                         ParseCase{"hsl(-240,100%,50%)", {0, 255, 0, 255}}, ParseCase{"hsl(240, 100%, 50%)", {0, 0, 255, 255}},
-                                         ParseCase{"hsl(0,0%,50%)", {128, 128, 128, 255}}, ParseCase{"hsl(120deg,100%,25%)", {0, 128, 0, 255}},
-                                         ParseCase{"hsl(0,1,0.5)", {255, 0, 0, 255}}, ParseCase{"hsla(240,100%,50%,0.5)", {0, 0, 255, 128}}));
+    testing::Values(ParseCase{"hsl(0,100%,50%)", {255, 0, 0, 255}}, ParseCase{"hsl(120,100%,50%)", {0, 255, 0, 255}},
+        ParseCase{"hsl(-240,100%,50%)", {0, 255, 0, 255}}, ParseCase{"hsl(240, 100%, 50%)", {0, 0, 255, 255}},
+        ParseCase{"hsl(0,0%,50%)", {128, 128, 128, 255}}, ParseCase{"hsl(120deg,100%,25%)", {0, 128, 0, 255}},
+        ParseCase{"hsl(0,1,0.5)", {255, 0, 0, 255}}, ParseCase{"hsla(240,100%,50%,0.5)", {0, 0, 255, 128}}));
 
 // Texts that are not colours: the read fails, no exception escapes, and the
 // colour keeps its value.
 class ColorTextFailureTest : public testing::TestWithParam<const char*>
-{
-};
+{};
 
 TEST_P(ColorTextFailureTest, failsWithoutThrowingAndKeepsTheColour)
 {
@@ -102,10 +94,9 @@ TEST_P(ColorTextFailureTest, failsWithoutThrowingAndKeepsTheColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ColorTextFailureTest,
-                         testing::Values("", "   ", "#", "#f0000", "#f000000", "#f00000000", " #f00", "#1z2z3z", "#ggg", "#12345z", "#-12",
-                                         "nonsense", "Alpha", "Gray1", "rgba(1,2,3)", "rgb(1,2,3,4)", "rgb(1,,3)", "rgb(,2,3)",
-                                         "rgb()", "rgb(a,b,c)", "rgb(1,2,%)", "rgba(1,2,3,.)", "rgba(1,2,3,x.5)", "hsl(abc,50%,50%)",
-                                         "hsl(0,x%,50%)", "hsla(0,100%,50%)", "rgb"));
+    testing::Values("", "   ", "#", "#f0000", "#f000000", "#f00000000", " #f00", "#1z2z3z", "#ggg", "#12345z", "#-12", "nonsense", "Alpha",
+        "Gray1", "rgba(1,2,3)", "rgb(1,2,3,4)", "rgb(1,,3)", "rgb(,2,3)", "rgb()", "rgb(a,b,c)", "rgb(1,2,%)", "rgba(1,2,3,.)",
+        "rgba(1,2,3,x.5)", "hsl(abc,50%,50%)", "hsl(0,x%,50%)", "hsla(0,100%,50%)", "rgb"));
 
 TEST(Color, failedReadLeavesTheStreamWhereTheTextBegan)
 {
@@ -161,8 +152,14 @@ TEST(Color, from8bit)
         Rgba expected;
     };
     const Case cases[] = {
-        {215, 1.0f, {255, 255, 255, 255}}, {180, 1.0f, {255, 0, 0, 255}}, {43, 1.0f, {51, 51, 51, 255}}, {1, 1.0f, {0, 0, 51, 255}},
-        {215, 0.5f, {127, 127, 127, 255}}, {0, 1.0f, {0, 0, 0, 0}},       {216, 1.0f, {0, 0, 0, 0}},   {-1, 1.0f, {0, 0, 0, 0}},
+        {215, 1.0f, {255, 255, 255, 255}},
+        {180, 1.0f, {255, 0, 0, 255}},
+        {43, 1.0f, {51, 51, 51, 255}},
+        {1, 1.0f, {0, 0, 51, 255}},
+        {215, 0.5f, {127, 127, 127, 255}},
+        {0, 1.0f, {0, 0, 0, 0}},
+        {216, 1.0f, {0, 0, 0, 0}},
+        {-1, 1.0f, {0, 0, 0, 0}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.index);
@@ -176,7 +173,7 @@ TEST(Color, channelsScaleByTheFloatNearestToOneOver255)
     EXPECT_EQ(color.rF(), 1.0f);
     EXPECT_EQ(color.gF(), 128 * (1.0f / 255.0f));
     EXPECT_EQ(color.aF(), 300 * (1.0f / 255.0f)); // not clamped
-    EXPECT_EQ(color.rgba(), 0x2c0080ffu);         // 300 keeps its low 8 bits
+    EXPECT_EQ(color.rgba(), 0x2c0080ffu); // 300 keeps its low 8 bits
 }
 
 TEST(Color, packedWordRoundTrips)

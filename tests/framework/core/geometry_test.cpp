@@ -63,7 +63,7 @@ TEST(Geometry, rectContains)
         bool insideOnly;
     };
     for (const Case& row : {Case{{0, 0}, true, false}, Case{{9, 9}, true, false}, Case{{10, 5}, false, false}, Case{{5, 5}, true, true},
-                            Case{{-1, 5}, false, false}}) {
+             Case{{-1, 5}, false, false}}) {
         SCOPED_TRACE(toText(row.point));
         EXPECT_EQ(rect.contains(row.point), row.contains);
         EXPECT_EQ(rect.contains(row.point, true), row.insideOnly);

@@ -221,7 +221,8 @@ TEST_F(LoggerTest, traceErrorAndTraceWarningNameASingleWordLocation)
     });
     const auto texts = historyTexts(logger);
     ASSERT_EQ(texts.size(), 2u);
-    for (const auto& [text, prefix] : {std::pair{texts[0], "ERROR: e\nat:\n\t[C++]: "}, std::pair{texts[1], "WARNING: w\nat:\n\t[C++]: "}}) {
+    for (const auto& [text, prefix] :
+        {std::pair{texts[0], "ERROR: e\nat:\n\t[C++]: "}, std::pair{texts[1], "WARNING: w\nat:\n\t[C++]: "}}) {
         ASSERT_TRUE(text.starts_with(prefix)) << text;
         const std::string name = text.substr(std::string_view(prefix).size());
         EXPECT_FALSE(name.empty());
@@ -332,7 +333,8 @@ TEST_F(LoggerTest, logFilesOutsideTheWriteDirectoryAreRefused)
             logger.setLogFile(row.name);
             logger.info("not in a file");
         });
-        EXPECT_EQ(out, fmt::format("ERROR: Unable to save log to '{}': the path leads out of the write directory\nnot in a file\n", row.name));
+        EXPECT_EQ(
+            out, fmt::format("ERROR: Unable to save log to '{}': the path leads out of the write directory\nnot in a file\n", row.name));
     }
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_FALSE(fs::exists(directory.path() / "x.log"));

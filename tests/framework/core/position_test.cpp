@@ -22,8 +22,12 @@ TEST(Position, isValid)
         bool valid;
     };
     const Case cases[] = {
-        {{0, 0, 0}, true},       {{65534, 65534, 15}, true}, {{65535, 0, 7}, false},
-        {{0, 65535, 7}, false},  {{-1, 0, 7}, false},        {{0, -1, 7}, false},
+        {{0, 0, 0}, true},
+        {{65534, 65534, 15}, true},
+        {{65535, 0, 7}, false},
+        {{0, 65535, 7}, false},
+        {{-1, 0, 7}, false},
+        {{0, -1, 7}, false},
         {{0, 0, 16}, false},
     };
     for (const Case& row : cases) {
@@ -50,9 +54,15 @@ TEST(Position, translatedToDirection)
         Position expected;
     };
     const Case cases[] = {
-        {Zmb::North, {100, 99, 7}},     {Zmb::East, {101, 100, 7}},      {Zmb::South, {100, 101, 7}},
-        {Zmb::West, {99, 100, 7}},      {Zmb::NorthEast, {101, 99, 7}},  {Zmb::SouthEast, {101, 101, 7}},
-        {Zmb::SouthWest, {99, 101, 7}}, {Zmb::NorthWest, {99, 99, 7}},   {Zmb::InvalidDirection, {100, 100, 7}},
+        {Zmb::North, {100, 99, 7}},
+        {Zmb::East, {101, 100, 7}},
+        {Zmb::South, {100, 101, 7}},
+        {Zmb::West, {99, 100, 7}},
+        {Zmb::NorthEast, {101, 99, 7}},
+        {Zmb::SouthEast, {101, 101, 7}},
+        {Zmb::SouthWest, {99, 101, 7}},
+        {Zmb::NorthWest, {99, 99, 7}},
+        {Zmb::InvalidDirection, {100, 100, 7}},
         {Zmb::Direction(200), {100, 100, 7}},
     };
     for (const Case& row : cases) {
@@ -127,12 +137,30 @@ TEST(Position, directionFromPosHasEightSectorsCentredOnTheDirections)
     // Steps on each direction and on both sides of every sector border:
     // 22.5 degrees lies between the slopes 2:5 (21.8) and 5:12 (22.6).
     const Case cases[] = {
-        {1, 0, Zmb::East},       {5, -2, Zmb::East},       {12, -5, Zmb::NorthEast}, {1, -1, Zmb::NorthEast},
-        {5, -12, Zmb::NorthEast}, {2, -5, Zmb::North},     {0, -1, Zmb::North},      {-2, -5, Zmb::North},
-        {-5, -12, Zmb::NorthWest}, {-1, -1, Zmb::NorthWest}, {-12, -5, Zmb::NorthWest}, {-5, -2, Zmb::West},
-        {-1, 0, Zmb::West},      {-5, 2, Zmb::West},       {-12, 5, Zmb::SouthWest}, {-1, 1, Zmb::SouthWest},
-        {-5, 12, Zmb::SouthWest}, {-2, 5, Zmb::South},     {0, 2, Zmb::South},       {2, 5, Zmb::South},
-        {5, 12, Zmb::SouthEast}, {1, 1, Zmb::SouthEast},   {12, 5, Zmb::SouthEast},  {5, 2, Zmb::East},
+        {1, 0, Zmb::East},
+        {5, -2, Zmb::East},
+        {12, -5, Zmb::NorthEast},
+        {1, -1, Zmb::NorthEast},
+        {5, -12, Zmb::NorthEast},
+        {2, -5, Zmb::North},
+        {0, -1, Zmb::North},
+        {-2, -5, Zmb::North},
+        {-5, -12, Zmb::NorthWest},
+        {-1, -1, Zmb::NorthWest},
+        {-12, -5, Zmb::NorthWest},
+        {-5, -2, Zmb::West},
+        {-1, 0, Zmb::West},
+        {-5, 2, Zmb::West},
+        {-12, 5, Zmb::SouthWest},
+        {-1, 1, Zmb::SouthWest},
+        {-5, 12, Zmb::SouthWest},
+        {-2, 5, Zmb::South},
+        {0, 2, Zmb::South},
+        {2, 5, Zmb::South},
+        {5, 12, Zmb::SouthEast},
+        {1, 1, Zmb::SouthEast},
+        {12, 5, Zmb::SouthEast},
+        {5, 2, Zmb::East},
         {0, 0, Zmb::East},
     };
     for (const Case& row : cases) {
@@ -150,8 +178,14 @@ TEST(Position, directionOffset)
         uint8_t row;
     };
     const Case cases[] = {
-        {Zmb::North, 1, 0},     {Zmb::East, 2, 1},      {Zmb::South, 1, 2},     {Zmb::West, 0, 1},
-        {Zmb::NorthEast, 2, 0}, {Zmb::SouthEast, 2, 2}, {Zmb::SouthWest, 0, 2}, {Zmb::NorthWest, 0, 0},
+        {Zmb::North, 1, 0},
+        {Zmb::East, 2, 1},
+        {Zmb::South, 1, 2},
+        {Zmb::West, 0, 1},
+        {Zmb::NorthEast, 2, 0},
+        {Zmb::SouthEast, 2, 2},
+        {Zmb::SouthWest, 0, 2},
+        {Zmb::NorthWest, 0, 0},
         {Zmb::InvalidDirection, 1, 1},
     };
     for (const Case& row : cases) {

@@ -63,9 +63,10 @@ TEST_F(StatsTest, prettyReportOrdersByTotal)
     for (int i = 0; i < 3; ++i)
         addZone(3, "alpha", 100);
     g_fakeNow = 1000;
-    EXPECT_EQ(stats.get(3, 10, true), "Function                                     Calls Time (ms)  Time (%)   Cpu (%)\n"
-                                      "alpha                                            3         0        75        30\n"
-                                      "beta                                             1         0        25        10\n");
+    EXPECT_EQ(stats.get(3, 10, true),
+        "Function                                     Calls Time (ms)  Time (%)   Cpu (%)\n"
+        "alpha                                            3         0        75        30\n"
+        "beta                                             1         0        25        10\n");
     EXPECT_EQ(stats.get(3, 10, false), "Stats|3|10|1000|400|1000\nalpha|3|300\nbeta|1|100\n");
 }
 
@@ -122,10 +123,11 @@ TEST_F(StatsTest, slowReportFiltersByMinimumTimeOldestFirst)
     addZone(3, std::string(50, 'n'), 9000, "long");
     g_fakeNow = 1000;
     EXPECT_EQ(stats.getSlow(3, 10, 5, false), "Slow|3|10|5|1000\nb|5000|x\nc|7000|\n" + std::string(50, 'n') + "|9000|long\n");
-    EXPECT_EQ(stats.getSlow(3, 10, 5, true), "Function                                 Time (ms)   Extra description\n"
-                                             "b                                                5                   x\n"
-                                             "c                                                7                    \n" +
-                                                 std::string(45, 'n') + "    9                long\n");
+    EXPECT_EQ(stats.getSlow(3, 10, 5, true),
+        "Function                                 Time (ms)   Extra description\n"
+        "b                                                5                   x\n"
+        "c                                                7                    \n" +
+            std::string(45, 'n') + "    9                long\n");
     EXPECT_EQ(stats.getSlow(3, 0, 5, false), "Slow|3|0|5|1000\nb|5000|x\n");
 }
 
@@ -223,17 +225,18 @@ TEST_F(WidgetCensusTest, prettyReport)
 {
     const WidgetCensus census = takeWidgetCensus(set, root.get());
     EXPECT_EQ(census.unreached, 3u);
-    EXPECT_EQ(stats.formatWidgetsInfo(census, 5, true), "Widgets: 60 (0/60/3)\n"
-                                                         "Textures: 1 (1/2)\n"
-                                                         "Creatures: 1 (0/1)\n"
-                                                         "Things: 1 (0/1)\n"
-                                                         "Active widgets (Widget|Childerns)\n"
-                                                         "root|56\n"
-                                                         "-panel|55\n"
-                                                         "\n\nAll Widgets (Source|Widgets|UseCount)\n\n"
-                                                         "item.zbui|55|110\n"
-                                                         "\n\nUnused Widgets (Source|Widgets|UseCount)\n\n"
-                                                         "orphan.zbui|3|6\n");
+    EXPECT_EQ(stats.formatWidgetsInfo(census, 5, true),
+        "Widgets: 60 (0/60/3)\n"
+        "Textures: 1 (1/2)\n"
+        "Creatures: 1 (0/1)\n"
+        "Things: 1 (0/1)\n"
+        "Active widgets (Widget|Childerns)\n"
+        "root|56\n"
+        "-panel|55\n"
+        "\n\nAll Widgets (Source|Widgets|UseCount)\n\n"
+        "item.zbui|55|110\n"
+        "\n\nUnused Widgets (Source|Widgets|UseCount)\n\n"
+        "orphan.zbui|3|6\n");
 }
 
 TEST_F(WidgetCensusTest, plainReportWithLimitZeroStillListsOneSourceEach)
@@ -241,15 +244,16 @@ TEST_F(WidgetCensusTest, plainReportWithLimitZeroStillListsOneSourceEach)
     make("stray", "a.zbui");
     make("stray", "b.zbui");
     const WidgetCensus census = takeWidgetCensus(set, root.get());
-    EXPECT_EQ(stats.formatWidgetsInfo(census, 0, false), "60|0|60|5\n"
-                                                          "1|1|2\n"
-                                                          "1|0|1\n"
-                                                          "1|0|1\n"
-                                                          "Active widgets (Widget|Childerns)\n"
-                                                          "AllWidgets|Source|Widgets|UseCount\n"
-                                                          "item.zbui|55|110\n"
-                                                          "UnusedWidgets|Source|Widgets|UseCount\n"
-                                                          "orphan.zbui|3|6\n");
+    EXPECT_EQ(stats.formatWidgetsInfo(census, 0, false),
+        "60|0|60|5\n"
+        "1|1|2\n"
+        "1|0|1\n"
+        "1|0|1\n"
+        "Active widgets (Widget|Childerns)\n"
+        "AllWidgets|Source|Widgets|UseCount\n"
+        "item.zbui|55|110\n"
+        "UnusedWidgets|Source|Widgets|UseCount\n"
+        "orphan.zbui|3|6\n");
     // Equal numbers: the source that sorts later comes first.
     const std::string lines = stats.formatWidgetsInfo(census, 10, false);
     EXPECT_NE(lines.find("orphan.zbui|3|6\nb.zbui|1|2\na.zbui|1|2\n"), std::string::npos);
@@ -257,8 +261,9 @@ TEST_F(WidgetCensusTest, plainReportWithLimitZeroStillListsOneSourceEach)
 
 TEST_F(WidgetCensusTest, withoutAWidgetLayerThereAreNoWidgets)
 {
-    EXPECT_EQ(stats.getWidgetsInfo(10, false), "60|0|60|0\n1|1|2\n1|0|1\n1|0|1\nActive widgets (Widget|Childerns)\n"
-                                               "AllWidgets|Source|Widgets|UseCount\nUnusedWidgets|Source|Widgets|UseCount\n");
+    EXPECT_EQ(stats.getWidgetsInfo(10, false),
+        "60|0|60|0\n1|1|2\n1|0|1\n1|0|1\nActive widgets (Widget|Childerns)\n"
+        "AllWidgets|Source|Widgets|UseCount\nUnusedWidgets|Source|Widgets|UseCount\n");
     stats.setWidgetCensusTaker([this] { return takeWidgetCensus(set, root.get()); });
     EXPECT_NE(stats.getWidgetsInfo(10, false).find("root|56\n-panel|55\n"), std::string::npos);
 }

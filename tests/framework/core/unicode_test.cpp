@@ -18,7 +18,13 @@ const ValidCase kValidCases[] = {
     {"accented latin letter", "caf\xC3\xA9", u"caf\u00E9", "caf\xE9"},
     {"top of latin-1", "\xC3\xBF", u"\u00FF", "\xFF"},
     {"tab, line feed and carriage return stay", "a\tb\nc\r", u"a\tb\nc\r", "a\tb\nc\r"},
-    {"other controls are dropped", std::string("a\x01\x1F\x7F", 4) + "\xC2\x80\xC2\x9F" "b", u"a\u0001\u001F\u007F\u0080\u009Fb", "a\x7F" "b"},
+    {"other controls are dropped",
+        std::string("a\x01\x1F\x7F", 4) +
+            "\xC2\x80\xC2\x9F"
+            "b",
+        u"a\u0001\u001F\u007F\u0080\u009Fb",
+        "a\x7F"
+        "b"},
     {"no-break space is the first kept above the controls", "\xC2\xA0", u"\u00A0", "\xA0"},
     {"beyond latin-1 is dropped", "z\xC5\xBE\xE2\x82\xAC", u"z\u017E\u20AC", "z"},
     {"top of the basic plane", "\xEF\xBF\xBF", u"\uFFFF", ""},
@@ -86,7 +92,9 @@ TEST(Unicode, unpairedSurrogatesGiveEmptyResults)
         std::u16string utf16;
     } rows[] = {
         {"high surrogate at the end", u"ab\xD83D"},
-        {"high surrogate before a plain unit", u"\xD83D" "a"},
+        {"high surrogate before a plain unit",
+            u"\xD83D"
+            "a"},
         {"two high surrogates", u"\xD83D\xD83D"},
         {"lone low surrogate", u"a\xDE00"},
         {"reversed pair", u"\xDE00\xD83D"},

@@ -20,15 +20,13 @@ constexpr Pixel kGreen = {0, 255, 0, 255};
 constexpr Pixel kBlue = {0, 0, 255, 255};
 constexpr Pixel kClear = {0, 0, 0, 0};
 
-enum Dispose : uint8_t
-{
+enum Dispose : uint8_t {
     DisposeNone = 0,
     DisposeBackground = 1,
     DisposePrevious = 2,
 };
 
-enum Blend : uint8_t
-{
+enum Blend : uint8_t {
     BlendSource = 0,
     BlendOver = 1,
 };
@@ -260,8 +258,7 @@ struct BrokenAnimation
 };
 
 class BrokenApng : public testing::TestWithParam<BrokenAnimation>
-{
-};
+{};
 
 TEST_P(BrokenApng, IsRefused)
 {
@@ -274,85 +271,86 @@ TEST_P(BrokenApng, IsRefused)
 
 const BrokenAnimation kBrokenAnimations[] = {
     {"RegionOutside",
-     [] {
-         PngBuilder builder = twoPixelAnimation(2);
-         builder.frameControl(2, 1, 1, 0, 1, 10, DisposeNone, BlendSource).frameData(rows(2, {kRed, kRed}));
-         return builder.end();
-     },
-     "frame of 2x1 at (1, 0) does not lie inside the 2x1 image"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(2);
+            builder.frameControl(2, 1, 1, 0, 1, 10, DisposeNone, BlendSource).frameData(rows(2, {kRed, kRed}));
+            return builder.end();
+        },
+        "frame of 2x1 at (1, 0) does not lie inside the 2x1 image"},
     {"OffsetOverflow",
-     [] {
-         PngBuilder builder = twoPixelAnimation(2);
-         builder.frameControl(1, 1, 0xFFFFFFFF, 0, 1, 10, DisposeNone, BlendSource);
-         return builder.end();
-     },
-     "does not lie inside"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(2);
+            builder.frameControl(1, 1, 0xFFFFFFFF, 0, 1, 10, DisposeNone, BlendSource);
+            return builder.end();
+        },
+        "does not lie inside"},
     {"EmptyRegion",
-     [] {
-         PngBuilder builder = twoPixelAnimation(2);
-         builder.frameControl(0, 1, 0, 0, 1, 10, DisposeNone, BlendSource);
-         return builder.end();
-     },
-     "frame of 0x1"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(2);
+            builder.frameControl(0, 1, 0, 0, 1, 10, DisposeNone, BlendSource);
+            return builder.end();
+        },
+        "frame of 0x1"},
     {"MoreFramesThanAnnounced",
-     [] {
-         PngBuilder builder = twoPixelAnimation(1);
-         builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).frameData(rows(1, {kRed}));
-         return builder.end();
-     },
-     "more fcTL chunks than the 1 frames acTL announces"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(1);
+            builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).frameData(rows(1, {kRed}));
+            return builder.end();
+        },
+        "more fcTL chunks than the 1 frames acTL announces"},
     {"FrameWithoutData",
-     [] {
-         PngBuilder builder = twoPixelAnimation(3);
-         builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource);
-         builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).frameData(rows(1, {kRed}));
-         return builder.end();
-     },
-     "frame 1 has no image data"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(3);
+            builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource);
+            builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).frameData(rows(1, {kRed}));
+            return builder.end();
+        },
+        "frame 1 has no image data"},
     {"LastFrameWithoutData",
-     [] {
-         PngBuilder builder = twoPixelAnimation(2);
-         builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource);
-         return builder.end();
-     },
-     "frame 1 has no image data"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(2);
+            builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource);
+            return builder.end();
+        },
+        "frame 1 has no image data"},
     {"ShortFrameData",
-     [] {
-         PngBuilder builder = twoPixelAnimation(2);
-         builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).chunk("fdAT", Bytes{0, 0, 1});
-         return builder.end();
-     },
-     "fdAT chunk of 3 bytes holds no sequence number"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(2);
+            builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).chunk("fdAT", Bytes{0, 0, 1});
+            return builder.end();
+        },
+        "fdAT chunk of 3 bytes holds no sequence number"},
     {"FrameDataFirst",
-     [] {
-         PngBuilder builder;
-         builder.header(1, 1, 8, 6).animationControl(1, 0).imageData(rows(1, {kRed})).frameData(rows(1, {kRed}));
-         return builder.end();
-     },
-     "fdAT chunk before the first fcTL"},
+        [] {
+            PngBuilder builder;
+            builder.header(1, 1, 8, 6).animationControl(1, 0).imageData(rows(1, {kRed})).frameData(rows(1, {kRed}));
+            return builder.end();
+        },
+        "fdAT chunk before the first fcTL"},
     {"NoFrames", [] { return PngBuilder().header(1, 1, 8, 6).animationControl(0, 0).imageData(rows(1, {kRed})).end(); },
-     "acTL chunk announces no frames"},
+        "acTL chunk announces no frames"},
     {"SecondAnimationControl",
-     [] { return PngBuilder().header(1, 1, 8, 6).animationControl(1, 0).animationControl(1, 0).imageData(rows(1, {kRed})).end(); },
-     "second acTL chunk"},
+        [] { return PngBuilder().header(1, 1, 8, 6).animationControl(1, 0).animationControl(1, 0).imageData(rows(1, {kRed})).end(); },
+        "second acTL chunk"},
     {"UnknownDispose",
-     [] {
-         PngBuilder builder = twoPixelAnimation(2);
-         builder.frameControl(1, 1, 0, 0, 1, 10, 3, BlendSource).frameData(rows(1, {kRed}));
-         return builder.end();
-     },
-     "unknown dispose operation 3 or blend operation 0"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(2);
+            builder.frameControl(1, 1, 0, 0, 1, 10, 3, BlendSource).frameData(rows(1, {kRed}));
+            return builder.end();
+        },
+        "unknown dispose operation 3 or blend operation 0"},
     {"ShortFrameControl", [] { return PngBuilder().header(1, 1, 8, 6).animationControl(1, 0).chunk("fcTL", Bytes(25)).end(); },
-     "fcTL chunk of 25 bytes, not 26"},
+        "fcTL chunk of 25 bytes, not 26"},
     {"CorruptFrameData",
-     [] {
-         PngBuilder builder = twoPixelAnimation(2);
-         builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).chunk("fdAT", Bytes{0, 0, 0, 2, 0x78, 0x9C, 0xFF});
-         return builder.end();
-     },
-     "corrupt image data"},
+        [] {
+            PngBuilder builder = twoPixelAnimation(2);
+            builder.frameControl(1, 1, 0, 0, 1, 10, DisposeNone, BlendSource).chunk("fdAT", Bytes{0, 0, 0, 2, 0x78, 0x9C, 0xFF});
+            return builder.end();
+        },
+        "corrupt image data"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenApng, testing::ValuesIn(kBrokenAnimations), [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenApng, testing::ValuesIn(kBrokenAnimations), [](const auto& row) { return std::string(row.param.name); });
 
 }

@@ -15,7 +15,10 @@
 
 namespace {
 
-ApngStatus decode(const Bytes& file, ApngData& result) { return loadApng(std::span(file), result); }
+ApngStatus decode(const Bytes& file, ApngData& result)
+{
+    return loadApng(std::span(file), result);
+}
 
 // Test-side reading of samples as RGBA, written from the format's rules.
 struct Expectation
@@ -36,28 +39,26 @@ std::array<uint8_t, 4> expectedPixel(const PngSamples& samples, uint32_t x, uint
     };
     const auto sample = [&](int channel) { return samples.at(x, y, channel); };
     switch (samples.colorType) {
-        case 0: {
-            const uint8_t grey = eight(sample(0));
-            const bool keyed = expectation.key && sample(0) == (*expectation.key)[0];
-            return {grey, grey, grey, static_cast<uint8_t>(keyed ? 0 : 255)};
-        }
-        case 2: {
-            const bool keyed = expectation.key && sample(0) == (*expectation.key)[0] && sample(1) == (*expectation.key)[1]
-                && sample(2) == (*expectation.key)[2];
-            return {eight(sample(0)), eight(sample(1)), eight(sample(2)), static_cast<uint8_t>(keyed ? 0 : 255)};
-        }
-        case 3: {
-            const size_t index = sample(0);
-            const bool listed = index * 3 + 2 < expectation.palette.size();
-            const uint8_t alpha = index < expectation.paletteAlpha.size() ? expectation.paletteAlpha[index] : 255;
-            if (!listed)
-                return {static_cast<uint8_t>(index), static_cast<uint8_t>(index), static_cast<uint8_t>(index), alpha};
-            return {expectation.palette[index * 3], expectation.palette[index * 3 + 1], expectation.palette[index * 3 + 2], alpha};
-        }
-        case 4:
-            return {eight(sample(0)), eight(sample(0)), eight(sample(0)), eight(sample(1))};
-        default:
-            return {eight(sample(0)), eight(sample(1)), eight(sample(2)), eight(sample(3))};
+    case 0: {
+        const uint8_t grey = eight(sample(0));
+        const bool keyed = expectation.key && sample(0) == (*expectation.key)[0];
+        return {grey, grey, grey, static_cast<uint8_t>(keyed ? 0 : 255)};
+    }
+    case 2: {
+        const bool keyed = expectation.key && sample(0) == (*expectation.key)[0] && sample(1) == (*expectation.key)[1] &&
+            sample(2) == (*expectation.key)[2];
+        return {eight(sample(0)), eight(sample(1)), eight(sample(2)), static_cast<uint8_t>(keyed ? 0 : 255)};
+    }
+    case 3: {
+        const size_t index = sample(0);
+        const bool listed = index * 3 + 2 < expectation.palette.size();
+        const uint8_t alpha = index < expectation.paletteAlpha.size() ? expectation.paletteAlpha[index] : 255;
+        if (!listed)
+            return {static_cast<uint8_t>(index), static_cast<uint8_t>(index), static_cast<uint8_t>(index), alpha};
+        return {expectation.palette[index * 3], expectation.palette[index * 3 + 1], expectation.palette[index * 3 + 2], alpha};
+    }
+    case 4: return {eight(sample(0)), eight(sample(0)), eight(sample(0)), eight(sample(1))};
+    default: return {eight(sample(0)), eight(sample(1)), eight(sample(2)), eight(sample(3))};
     }
 }
 
@@ -101,8 +102,7 @@ struct Format
 };
 
 class EveryFormat : public testing::TestWithParam<std::tuple<Format, bool>>
-{
-};
+{};
 
 // Every colour type at every depth, plain and interlaced, at a size that
 // leaves partial bytes at row ends and empty Adam7 columns: decodes to the
@@ -139,15 +139,13 @@ TEST_P(EveryFormat, DecodesSamplesAndRoundTrips)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
-                         testing::Combine(testing::Values(Format{0, 1}, Format{0, 2}, Format{0, 4}, Format{0, 8}, Format{0, 16},
-                                                          Format{2, 8}, Format{2, 16}, Format{3, 1}, Format{3, 2}, Format{3, 4},
-                                                          Format{3, 8}, Format{4, 8}, Format{4, 16}, Format{6, 8}, Format{6, 16}),
-                                          testing::Bool()),
-                         [](const auto& row) {
-                             const Format format = std::get<0>(row.param);
-                             return fmt::format("type{}_depth{}{}", format.colorType, format.bitDepth,
-                                                std::get<1>(row.param) ? "_interlaced" : "");
-                         });
+    testing::Combine(testing::Values(Format{0, 1}, Format{0, 2}, Format{0, 4}, Format{0, 8}, Format{0, 16}, Format{2, 8}, Format{2, 16},
+                         Format{3, 1}, Format{3, 2}, Format{3, 4}, Format{3, 8}, Format{4, 8}, Format{4, 16}, Format{6, 8}, Format{6, 16}),
+        testing::Bool()),
+    [](const auto& row) {
+        const Format format = std::get<0>(row.param);
+        return fmt::format("type{}_depth{}{}", format.colorType, format.bitDepth, std::get<1>(row.param) ? "_interlaced" : "");
+    });
 
 TEST(ApngDecoder, StillImageIsOneFrameWithoutAnimation)
 {
@@ -260,7 +258,10 @@ TEST(ApngDecoder, ReadsFromAStream)
 
 // ---- broken files ----------------------------------------------------------
 
-Bytes validRows() { return PngBuilder::rawRows(patternSamples(4, 4, 6, 8)); }
+Bytes validRows()
+{
+    return PngBuilder::rawRows(patternSamples(4, 4, 6, 8));
+}
 
 Bytes withoutLast(Bytes bytes, size_t count)
 {
@@ -276,8 +277,7 @@ struct BrokenCase
 };
 
 class BrokenPng : public testing::TestWithParam<BrokenCase>
-{
-};
+{};
 
 TEST_P(BrokenPng, IsRefusedWithTheReasonLogged)
 {
@@ -292,7 +292,7 @@ TEST_P(BrokenPng, IsRefusedWithTheReasonLogged)
 
 const BrokenCase kBrokenCases[] = {
     {"HeaderMissing", [] { return PngBuilder().chunk("IDAT", PngBuilder::deflate(validRows())).end().bytes(); },
-     "the first chunk is not a 13-byte IHDR"},
+        "the first chunk is not a 13-byte IHDR"},
     {"OnlySignature", [] { return PngBuilder().bytes(); }, "file ends after its signature"},
     {"ZeroWidth", [] { return PngBuilder().header(0, 4, 8, 6).end().bytes(); }, "invalid image size 0x4"},
     {"ColourTypeOne", [] { return PngBuilder().header(4, 4, 8, 1).end().bytes(); }, "invalid colour type 1 with bit depth 8"},
@@ -300,50 +300,57 @@ const BrokenCase kBrokenCases[] = {
     {"PaletteSixteen", [] { return PngBuilder().header(4, 4, 16, 3).end().bytes(); }, "invalid colour type 3 with bit depth 16"},
     {"InterlaceTwo", [] { return PngBuilder().header(4, 4, 8, 6, 2).end().bytes(); }, "unknown interlace method 2"},
     {"BeyondPixelLimit", [] { return PngBuilder().header(4097, 4096, 8, 6).end().bytes(); },
-     "image of 4097x4096 pixels exceeds the limit of 16777216 pixels"},
+        "image of 4097x4096 pixels exceeds the limit of 16777216 pixels"},
     {"HeaderCrc",
-     [] {
-         Bytes file = PngBuilder().header(4, 4, 8, 6).imageData(validRows()).end().bytes();
-         file[8 + 8 + 13] ^= 1;
-         return file;
-     },
-     "chunk 'IHDR' fails its CRC check"},
+        [] {
+            Bytes file = PngBuilder().header(4, 4, 8, 6).imageData(validRows()).end().bytes();
+            file[8 + 8 + 13] ^= 1;
+            return file;
+        },
+        "chunk 'IHDR' fails its CRC check"},
     {"DataCrc", [] { return PngBuilder().header(4, 4, 8, 6).chunkWithCrc("IDAT", PngBuilder::deflate(validRows()), 1).end().bytes(); },
-     "chunk 'IDAT' fails its CRC check"},
+        "chunk 'IDAT' fails its CRC check"},
     {"TypeWithDigit", [] { return PngBuilder().header(4, 4, 8, 6).imageData(validRows()).chunk("ab1d", Bytes{}).end().bytes(); },
-     "invalid chunk type 'ab1d'"},
+        "invalid chunk type 'ab1d'"},
     {"CutInsideChunk", [] { return withoutLast(PngBuilder().header(4, 4, 8, 6).imageData(validRows()).end().bytes(), 20); },
-     "but the file ends first"},
+        "but the file ends first"},
     {"CutInsideHeader", [] { return withoutLast(PngBuilder().header(4, 4, 8, 6).imageData(validRows()).end().bytes(), 6); },
-     "file ends inside a chunk header"},
+        "file ends inside a chunk header"},
     {"NoEnd", [] { return PngBuilder().header(4, 4, 8, 6).imageData(validRows()).bytes(); }, "file ends before its IEND chunk"},
     {"NoImageData", [] { return PngBuilder().header(4, 4, 8, 6).end().bytes(); }, "the image has no IDAT data"},
-    {"CorruptDeflate", [] { return PngBuilder().header(4, 4, 8, 6).chunk("IDAT", Bytes{0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF}).end().bytes(); },
-     "corrupt image data"},
+    {"CorruptDeflate",
+        [] {
+            return PngBuilder().header(4, 4, 8, 6).chunk("IDAT", Bytes{0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF}).end().bytes();
+        },
+        "corrupt image data"},
     {"WrongChecksum",
-     [] {
-         Bytes data = PngBuilder::deflate(validRows());
-         data.back() ^= 0x55;
-         return PngBuilder().header(4, 4, 8, 6).chunk("IDAT", data).end().bytes();
-     },
-     "corrupt image data: incorrect data check"},
-    {"StreamCut", [] { return PngBuilder().header(4, 4, 8, 6).chunk("IDAT", withoutLast(PngBuilder::deflate(validRows()), 4)).end().bytes(); },
-     "image data ends before its compressed stream does"},
+        [] {
+            Bytes data = PngBuilder::deflate(validRows());
+            data.back() ^= 0x55;
+            return PngBuilder().header(4, 4, 8, 6).chunk("IDAT", data).end().bytes();
+        },
+        "corrupt image data: incorrect data check"},
+    {"StreamCut",
+        [] { return PngBuilder().header(4, 4, 8, 6).chunk("IDAT", withoutLast(PngBuilder::deflate(validRows()), 4)).end().bytes(); },
+        "image data ends before its compressed stream does"},
     {"RowsMissing", [] { return PngBuilder().header(4, 4, 8, 6).imageData(withoutLast(validRows(), 17)).end().bytes(); },
-     "image data ends before the last row"},
+        "image data ends before the last row"},
     {"FilterFive",
-     [] {
-         Bytes rows = validRows();
-         rows[17 * 2] = 5;
-         return PngBuilder().header(4, 4, 8, 6).imageData(rows).end().bytes();
-     },
-     "unknown filter type 5 in row 2"},
+        [] {
+            Bytes rows = validRows();
+            rows[17 * 2] = 5;
+            return PngBuilder().header(4, 4, 8, 6).imageData(rows).end().bytes();
+        },
+        "unknown filter type 5 in row 2"},
     {"ImplausibleData", [] { return PngBuilder().header(4000, 4000, 8, 6).imageData(Bytes(17, 0)).end().bytes(); },
-     "cannot hold the 64004000 bytes of a 4000x4000 frame"},
+        "cannot hold the 64004000 bytes of a 4000x4000 frame"},
     {"GreyKeyShort", [] { return PngBuilder().header(4, 4, 8, 0).chunk("tRNS", Bytes{1}).end().bytes(); },
-     "tRNS chunk of 1 bytes holds no grey key"},
-    {"RgbKeyShort", [] { return PngBuilder().header(4, 4, 8, 2).chunk("tRNS", Bytes{1, 2, 3, 4}).end().bytes(); },
-     "tRNS chunk of 4 bytes holds no RGB key"},
+        "tRNS chunk of 1 bytes holds no grey key"},
+    {"RgbKeyShort",
+        [] {
+            return PngBuilder().header(4, 4, 8, 2).chunk("tRNS", Bytes{1, 2, 3, 4}).end().bytes();
+        },
+        "tRNS chunk of 4 bytes holds no RGB key"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenPng, testing::ValuesIn(kBrokenCases), [](const auto& row) { return std::string(row.param.name); });

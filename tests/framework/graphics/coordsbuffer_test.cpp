@@ -68,10 +68,10 @@ TEST(CoordsBuffer, repeatedRectsTileTheSourceAndCutTheLastTiles)
     };
     const Case cases[] = {
         {"a 10x10 source over 25x10 gives three tiles, the last 5 wide", Rect(0, 0, 25, 10), Rect(0, 0, 10, 10),
-         concat({quad(0, 0, 10, 10), quad(10, 0, 20, 10), quad(20, 0, 25, 10)}),
-         concat({quad(0, 0, 10, 10), quad(0, 0, 10, 10), quad(0, 0, 5, 10)})},
+            concat({quad(0, 0, 10, 10), quad(10, 0, 20, 10), quad(20, 0, 25, 10)}),
+            concat({quad(0, 0, 10, 10), quad(0, 0, 10, 10), quad(0, 0, 5, 10)})},
         {"rows are cut at the bottom and tiles start at the source's corner", Rect(100, 50, 4, 6), Rect(8, 16, 4, 4),
-         concat({quad(100, 50, 104, 54), quad(100, 54, 104, 56)}), concat({quad(8, 16, 12, 20), quad(8, 16, 12, 18)})},
+            concat({quad(100, 50, 104, 54), quad(100, 54, 104, 56)}), concat({quad(8, 16, 12, 20), quad(8, 16, 12, 18)})},
         {"an invalid destination adds nothing", Rect(), Rect(0, 0, 4, 4), {}, {}},
         {"an invalid source adds nothing", Rect(0, 0, 4, 4), Rect(), {}, {}},
     };

@@ -24,9 +24,15 @@ Pixels pixelsOf(std::initializer_list<Pixel> pixels)
     return bytes;
 }
 
-Image imageOf(int width, int height, std::initializer_list<Pixel> pixels) { return Image(Size(width, height), 4, pixelsOf(pixels).data()); }
+Image imageOf(int width, int height, std::initializer_list<Pixel> pixels)
+{
+    return Image(Size(width, height), 4, pixelsOf(pixels).data());
+}
 
-ImagePtr fromBytes(const Bytes& file) { return Image::loadFromMemory(file.data(), file.size(), "test.png"); }
+ImagePtr fromBytes(const Bytes& file)
+{
+    return Image::loadFromMemory(file.data(), file.size(), "test.png");
+}
 
 TEST(Image, ConstructionZeroesOrCopies)
 {
@@ -187,8 +193,7 @@ TEST(Image, NextMipmap)
 }
 
 class ImageFiles : public testing::Test, public VfsFixture
-{
-};
+{};
 
 TEST_F(ImageFiles, LoadGuessesThePngExtension)
 {

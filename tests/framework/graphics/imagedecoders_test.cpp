@@ -21,7 +21,10 @@ void append(Bytes& bytes, std::initializer_list<int> values)
         bytes.push_back(static_cast<uint8_t>(value));
 }
 
-void appendText(Bytes& bytes, const char* text) { bytes.insert(bytes.end(), text, text + std::strlen(text)); }
+void appendText(Bytes& bytes, const char* text)
+{
+    bytes.insert(bytes.end(), text, text + std::strlen(text));
+}
 
 struct GifFrame
 {
@@ -55,7 +58,10 @@ Bytes gifOf(const std::vector<GifFrame>& frames, std::optional<int> loopValue = 
     return gif;
 }
 
-ImagePtr load(const Bytes& bytes) { return Image::loadFromMemory(bytes.data(), bytes.size(), "test"); }
+ImagePtr load(const Bytes& bytes)
+{
+    return Image::loadFromMemory(bytes.data(), bytes.size(), "test");
+}
 
 using Pixels = std::vector<uint8_t>;
 

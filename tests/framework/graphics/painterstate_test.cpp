@@ -212,13 +212,14 @@ TEST_F(PainterStateTest, resetStateSendsOnlyWhatItReverts)
     painter().setColor(Color(1, 2, 3));
     m_gl.clear();
     painter().resetState();
-    EXPECT_EQ(m_gl.calls(), (Calls{
-                                call("blendFuncSeparate", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE),
-                                call("blendEquation", GL_FUNC_ADD),
-                                call("scissor", 0, 0, 64, 64),
-                                call("disable", GL_SCISSOR_TEST),
-                                call("colorMask", 1, 1, 1, 0),
-                            }));
+    EXPECT_EQ(m_gl.calls(),
+        (Calls{
+            call("blendFuncSeparate", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE),
+            call("blendEquation", GL_FUNC_ADD),
+            call("scissor", 0, 0, 64, 64),
+            call("disable", GL_SCISSOR_TEST),
+            call("colorMask", 1, 1, 1, 0),
+        }));
     EXPECT_EQ(painter().getOpacity(), 1.0f);
     EXPECT_EQ(painter().getColor(), Color::white);
 }
@@ -244,10 +245,12 @@ TEST_F(PainterStateTest, timeIsTheClockSecondsSinceTheProgramWasLinked)
     const ticks_t before = g_clock.micros();
     g_clock.setCurrentMicros(10'000'000);
     auto program = std::make_shared<PainterShaderProgram>();
-    ASSERT_TRUE(program->addShaderFromSourceCode(ShaderType::Vertex, "attribute highp vec2 a_Vertex;\n"
-                                                                     "void main() { gl_Position = vec4(a_Vertex, 0.0, 1.0); }\n"));
-    ASSERT_TRUE(program->addShaderFromSourceCode(ShaderType::Fragment, "uniform float u_Time;\n"
-                                                                       "void main() { gl_FragColor = vec4(u_Time); }\n"));
+    ASSERT_TRUE(program->addShaderFromSourceCode(ShaderType::Vertex,
+        "attribute highp vec2 a_Vertex;\n"
+        "void main() { gl_Position = vec4(a_Vertex, 0.0, 1.0); }\n"));
+    ASSERT_TRUE(program->addShaderFromSourceCode(ShaderType::Fragment,
+        "uniform float u_Time;\n"
+        "void main() { gl_FragColor = vec4(u_Time); }\n"));
     ASSERT_TRUE(program->link());
 
     g_clock.setCurrentMicros(12'500'000);
@@ -277,17 +280,21 @@ TEST_F(PainterStateTest, multiTexturesBindToUnitsOneToThreeAndAFourthIsRefused)
     std::string vertexSource(PainterShaderSources::kTexturedVertexMain);
     vertexSource += PainterShaderSources::kPosition;
     ASSERT_TRUE(program->addShaderFromSourceCode(ShaderType::Vertex, vertexSource));
-    ASSERT_TRUE(program->addShaderFromSourceCode(ShaderType::Fragment, "varying vec2 v_TexCoord;\n"
-                                                                       "void main() { gl_FragColor = vec4(v_TexCoord, 0.0, 1.0); }\n"));
+    ASSERT_TRUE(program->addShaderFromSourceCode(ShaderType::Fragment,
+        "varying vec2 v_TexCoord;\n"
+        "void main() { gl_FragColor = vec4(v_TexCoord, 0.0, 1.0); }\n"));
     painter().setShaderProgram(program.get());
     painter().setTexture(3, nullptr);
     m_gl.clear();
     painter().drawCoords(texturedRect());
 
     const Calls units = {
-        call("activeTexture", GL_TEXTURE1), call("bindTexture", GL_TEXTURE_2D, 40),
-        call("activeTexture", GL_TEXTURE2), call("bindTexture", GL_TEXTURE_2D, 41),
-        call("activeTexture", GL_TEXTURE3), call("bindTexture", GL_TEXTURE_2D, 42),
+        call("activeTexture", GL_TEXTURE1),
+        call("bindTexture", GL_TEXTURE_2D, 40),
+        call("activeTexture", GL_TEXTURE2),
+        call("bindTexture", GL_TEXTURE_2D, 41),
+        call("activeTexture", GL_TEXTURE3),
+        call("bindTexture", GL_TEXTURE_2D, 42),
         call("activeTexture", GL_TEXTURE0),
     };
     Calls bindings;

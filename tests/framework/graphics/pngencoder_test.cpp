@@ -159,8 +159,8 @@ TEST(PngEncoder, FilteringWinsOnSmoothImages)
     uLongf plainSize = compressBound(unfiltered.size());
     std::string plain(plainSize, '\0');
     ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(plain.data()), &plainSize, reinterpret_cast<const Bytef*>(unfiltered.data()),
-                        unfiltered.size(), 9),
-              Z_OK);
+                  unfiltered.size(), 9),
+        Z_OK);
     EXPECT_LT(imageData(chunksOf(encode(128, 128, pixels))).size(), plainSize / 2);
 }
 
@@ -174,8 +174,8 @@ TEST(PngEncoder, RefusesWhatItCannotWrite)
         int channels;
     };
     const uint8_t pixel[16] = {};
-    for (const Case& row : {Case{"three channels", 1, 1, 3}, Case{"no width", 0, 1, 4}, Case{"no height", 1, 0, 4},
-                            Case{"too large", 0x10000, 0x10000, 4}}) {
+    for (const Case& row :
+        {Case{"three channels", 1, 1, 3}, Case{"no width", 0, 1, 4}, Case{"no height", 1, 0, 4}, Case{"too large", 0x10000, 0x10000, 4}}) {
         SCOPED_TRACE(row.name);
         const LogCapture log;
         std::ostringstream out;

@@ -67,8 +67,7 @@ std::string crcText(const std::vector<uint8_t>& bytes)
 }
 
 class PngSuite : public testing::TestWithParam<SuiteImage>
-{
-};
+{};
 
 TEST_P(PngSuite, DecodesOrRefuses)
 {
@@ -94,8 +93,8 @@ TEST_P(PngSuite, DecodesOrRefuses)
     EXPECT_EQ(crcText(decoded.frames[0]), expected.pixelsCrc);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, PngSuite, testing::ValuesIn(suiteImages()),
-                         [](const testing::TestParamInfo<SuiteImage>& image) { return image.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Images, PngSuite, testing::ValuesIn(suiteImages()), [](const testing::TestParamInfo<SuiteImage>& image) { return image.param.name; });
 
 // Interlacing changes only how the rows are stored: each interlaced image of
 // the suite decodes to exactly the pixels of its plain twin.
@@ -115,7 +114,7 @@ TEST(PngSuiteInterlace, MatchesPlainTwin)
         ApngData interlaced;
         ApngData plain;
         ASSERT_EQ(loadApng(std::span(reinterpret_cast<const uint8_t*>(interlacedFile.data()), interlacedFile.size()), interlaced),
-                  ApngStatus::Decoded);
+            ApngStatus::Decoded);
         ASSERT_EQ(loadApng(std::span(reinterpret_cast<const uint8_t*>(plainFile.data()), plainFile.size()), plain), ApngStatus::Decoded);
         EXPECT_EQ(interlaced.frames, plain.frames);
         ++pairs;

@@ -41,8 +41,8 @@ TEST(QrCodeImage, VersionOneWithBorder)
     EXPECT_TRUE(isWhite(*image, 5, 5));
     EXPECT_TRUE(isBlack(*image, 7, 7));
     for (size_t i = 0; i < image->getPixels().size(); i += 4)
-        EXPECT_TRUE(isWhite(*image, static_cast<int>(i / 4 % 29), static_cast<int>(i / 4 / 29))
-                    || isBlack(*image, static_cast<int>(i / 4 % 29), static_cast<int>(i / 4 / 29)));
+        EXPECT_TRUE(isWhite(*image, static_cast<int>(i / 4 % 29), static_cast<int>(i / 4 / 29)) ||
+            isBlack(*image, static_cast<int>(i / 4 % 29), static_cast<int>(i / 4 / 29)));
 }
 
 TEST(QrCodeImage, NoBorder)
@@ -62,7 +62,7 @@ TEST(QrCodeImage, RefusalsAreLogged)
         int border;
     };
     for (const Case& row : {Case{"too long for version 40", std::string(8000, '7'), 4}, Case{"negative border", "HELLO", -1},
-                            Case{"absurd border", "HELLO", 1 << 30}}) {
+             Case{"absurd border", "HELLO", 1 << 30}}) {
         SCOPED_TRACE(row.name);
         const LogCapture log;
         EXPECT_EQ(Image::fromQrCode(row.text, row.border), nullptr);

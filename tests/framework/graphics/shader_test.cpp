@@ -83,8 +83,7 @@ TEST_F(ShaderTest, aFailedLinkIsReportedWithTheDriverLog)
 {
     ShaderProgram program;
     ASSERT_TRUE(program.addShaderFromSourceCode(ShaderType::Vertex, "varying vec3 v_Value;\n" + kVertexSource));
-    ASSERT_TRUE(program.addShaderFromSourceCode(ShaderType::Fragment,
-                                                "varying vec4 v_Value;\nvoid main() { gl_FragColor = v_Value; }\n"));
+    ASSERT_TRUE(program.addShaderFromSourceCode(ShaderType::Fragment, "varying vec4 v_Value;\nvoid main() { gl_FragColor = v_Value; }\n"));
     LogCapture log;
     EXPECT_FALSE(program.link());
     EXPECT_FALSE(program.log().empty());
@@ -115,12 +114,12 @@ TEST_F(ShaderTest, theBuiltInSourcesAreTheDocumentedTexts)
 {
     // Scripts' fragment shaders are written against this vertex source.
     EXPECT_EQ(std::string(PainterShaderSources::kTexturedVertexMain) + std::string(PainterShaderSources::kPosition),
-              "\n    attribute highp vec2 a_TexCoord;\n    uniform highp mat3 u_TextureMatrix;\n    varying highp vec2 v_TexCoord;\n"
-              "    highp vec4 calculatePosition();\n    void main()\n    {\n        gl_Position = calculatePosition();\n"
-              "        v_TexCoord = (u_TextureMatrix * vec3(a_TexCoord,1.0)).xy;\n    }\n"
-              "\n    attribute highp vec2 a_Vertex;\n    uniform highp mat3 u_TransformMatrix;\n"
-              "    uniform highp mat3 u_ProjectionMatrix;\n    highp vec4 calculatePosition() {\n"
-              "        return vec4(u_ProjectionMatrix * u_TransformMatrix * vec3(a_Vertex.xy, 1.0), 1.0);\n    }\n");
+        "\n    attribute highp vec2 a_TexCoord;\n    uniform highp mat3 u_TextureMatrix;\n    varying highp vec2 v_TexCoord;\n"
+        "    highp vec4 calculatePosition();\n    void main()\n    {\n        gl_Position = calculatePosition();\n"
+        "        v_TexCoord = (u_TextureMatrix * vec3(a_TexCoord,1.0)).xy;\n    }\n"
+        "\n    attribute highp vec2 a_Vertex;\n    uniform highp mat3 u_TransformMatrix;\n"
+        "    uniform highp mat3 u_ProjectionMatrix;\n    highp vec4 calculatePosition() {\n"
+        "        return vec4(u_ProjectionMatrix * u_TransformMatrix * vec3(a_Vertex.xy, 1.0), 1.0);\n    }\n");
 }
 
 } // namespace

@@ -44,8 +44,7 @@ const std::string kAllUniformsShader = R"(
 const std::string kPlainShader = "varying vec2 v_TexCoord;\nvoid main() { gl_FragColor = vec4(v_TexCoord, 0.0, 1.0); }\n";
 
 class ShaderManagerTest : public GlContextFixture
-{
-};
+{};
 
 TEST_F(ShaderManagerTest, aProgramFromCodeIsLinkedAndRegisteredUnderTheNextId)
 {
@@ -72,9 +71,8 @@ TEST_F(ShaderManagerTest, badGlslIsLoggedWithTheCompilerMessageAndNotRegistered)
 
     EXPECT_TRUE(log.saw("unable to load fragment shader 'broken'"));
     const std::vector<std::string> lines = log.lines();
-    const auto compileLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with("ERROR: failed to compile shader: ");
-    });
+    const auto compileLine = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("ERROR: failed to compile shader: "); });
     ASSERT_NE(compileLine, lines.end());
     EXPECT_NE(compileLine->find("missing"), std::string::npos) << *compileLine;
     EXPECT_EQ(g_shaders.getShader("broken"), nullptr);
@@ -140,13 +138,11 @@ TEST_F(ShaderManagerTest, eachSetupFindsItsUniformsInSlotsOfTheirOwn)
         {"item", [](std::string_view name) { g_shaders.setupItemShader(name); }, {{ShaderUniform::ItemId, "u_ItemId"}}},
         {"outfit", [](std::string_view name) { g_shaders.setupOutfitShader(name); }, {{ShaderUniform::OutfitId, "u_OutfitId"}}},
         {"mount", [](std::string_view name) { g_shaders.setupMountShader(name); }, {{ShaderUniform::MountId, "u_MountId"}}},
-        {"map",
-         [](std::string_view name) { g_shaders.setupMapShader(name); },
-         {{ShaderUniform::MapCenterCoord, "u_MapCenterCoord"},
-          {ShaderUniform::MapGlobalCoord, "u_MapGlobalCoord"},
-          {ShaderUniform::WalkOffset, "u_WalkOffset"},
-          {ShaderUniform::MapZoom, "u_MapZoom"}}},
-        {"text", [](std::string_view name) { g_shaders.setupTextShader(name); }, {{ShaderUniform::TextOffset, "u_Offset"}, {ShaderUniform::TextCenter, "u_Center"}}},
+        {"map", [](std::string_view name) { g_shaders.setupMapShader(name); },
+            {{ShaderUniform::MapCenterCoord, "u_MapCenterCoord"}, {ShaderUniform::MapGlobalCoord, "u_MapGlobalCoord"},
+                {ShaderUniform::WalkOffset, "u_WalkOffset"}, {ShaderUniform::MapZoom, "u_MapZoom"}}},
+        {"text", [](std::string_view name) { g_shaders.setupTextShader(name); },
+            {{ShaderUniform::TextOffset, "u_Offset"}, {ShaderUniform::TextCenter, "u_Center"}}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

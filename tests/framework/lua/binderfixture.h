@@ -57,13 +57,11 @@ public:
 };
 
 class ShapeOther : public LuaObject
-{
-};
+{};
 
 // A class that is never registered.
 class ShapeHidden : public LuaObject
-{
-};
+{};
 
 class ShapeRegistry
 {

@@ -76,7 +76,8 @@ TEST_F(LuaBinderTest, MemberWithoutItsObjectIsSkippedWithTheDefault)
 TEST_F(LuaBinderTest, MemberWithSelfThatIsNoObjectRaisesTheCastError)
 {
     const std::string error = errorOf("ShapeBase.name(5)");
-    EXPECT_TRUE(error.starts_with("C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::shared_ptr<class ShapeBase>'"))
+    EXPECT_TRUE(
+        error.starts_with("C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::shared_ptr<class ShapeBase>'"))
         << error;
 }
 
@@ -196,7 +197,8 @@ TEST_F(LuaBinderTest, PopValueConvertsAndPopsOrThrowsKeepingTheValue)
         g_lua.popValue<uint16_t>();
         FAIL() << "no exception";
     } catch (const LuaBadValueCastException& e) {
-        EXPECT_TRUE(std::string_view(e.what()).starts_with("LUA ERROR: attempt to cast a 'boolean' lua value to 'unsigned short'\nstack traceback:"))
+        EXPECT_TRUE(std::string_view(e.what()).starts_with(
+            "LUA ERROR: attempt to cast a 'boolean' lua value to 'unsigned short'\nstack traceback:"))
             << e.what();
     }
     EXPECT_EQ(g_lua.stackSize(), 1);

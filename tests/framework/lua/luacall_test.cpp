@@ -107,7 +107,8 @@ protected:
     {
         LuaFixture::SetUp();
         run("calls = {}\n"
-            "function record(name, result) return function(...) calls[#calls + 1] = name .. ':' .. table.concat({...}, ',') return result end end\n"
+            "function record(name, result) return function(...) calls[#calls + 1] = name .. ':' .. table.concat({...}, ',') return result "
+            "end end\n"
             "function two() return 1, 2 end\n"
             "function fails() error('inside') end");
     }
@@ -157,13 +158,15 @@ TEST_F(LuaProtectedCallTest, FailuresAreLoggedAndGiveNils)
         int numRets;
         const char* logged;
     } cases[] = {
-        {"wrong result count", "two", 1, "ERROR: protected lua call failed: LUA ERROR: function call didn't return the expected number of results"},
+        {"wrong result count", "two", 1,
+            "ERROR: protected lua call failed: LUA ERROR: function call didn't return the expected number of results"},
         {"number", "42", 1, "ERROR: protected lua call failed: LUA ERROR: attempt to call a non function value"},
         {"string", "'text'", -1, "ERROR: protected lua call failed: LUA ERROR: attempt to call a non function value"},
         {"boolean", "true", 0, "ERROR: protected lua call failed: LUA ERROR: attempt to call a non function value"},
-        {"handler not a function", "{record('a'), 5, record('c')}", 1, "ERROR: protected lua call failed: LUA ERROR: attempt to call a non function"},
+        {"handler not a function", "{record('a'), 5, record('c')}", 1,
+            "ERROR: protected lua call failed: LUA ERROR: attempt to call a non function"},
         {"handler with two results", "{two}", 1,
-         "ERROR: protected lua call failed: LUA ERROR: function call didn't return the expected number of results"},
+            "ERROR: protected lua call failed: LUA ERROR: function call didn't return the expected number of results"},
         {"script error", "fails", 1, "ERROR: Lua exception: test:4: inside"},
     };
     for (const Case& row : cases) {

@@ -170,7 +170,8 @@ TEST_F(LuaClassesTest, UserdataThatIsNoObjectIsRefused)
     EXPECT_NE(errorOf("proxy:value()").find("attempt to cast a 'userdata' lua value"), std::string::npos);
     EXPECT_EQ(text("LuaObject.getFieldsTable(io.stdout)"), "nil");
     const std::string error = errorOf("ShapeBase.value(io.stdout)");
-    EXPECT_TRUE(error.starts_with("C++ call failed: LUA ERROR: attempt to cast a 'userdata' lua value to 'class std::shared_ptr<class ShapeBase>'"))
+    EXPECT_TRUE(
+        error.starts_with("C++ call failed: LUA ERROR: attempt to cast a 'userdata' lua value to 'class std::shared_ptr<class ShapeBase>'"))
         << error;
 }
 
@@ -179,7 +180,7 @@ using LuaClassesDeathTest = BinderTest;
 TEST_F(LuaClassesDeathTest, PushingAnObjectOfAnUnregisteredClassIsFatal)
 {
     EXPECT_EXIT(g_lua.pushObject(std::make_shared<ShapeHidden>()), testing::ExitedWithCode(255),
-                "metatable for class 'ShapeHidden' not found, did you bind the C\\+\\+ class\\?");
+        "metatable for class 'ShapeHidden' not found, did you bind the C\\+\\+ class\\?");
 }
 
 }

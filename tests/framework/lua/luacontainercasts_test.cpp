@@ -20,7 +20,8 @@ protected:
         g_lua.bindGlobalFunction("asBytes", [](const std::vector<uint8_t>& values) { return fmt::format("{}", values); });
         g_lua.bindGlobalFunction("asTexts", [](const std::vector<std::string>& values) { return fmt::format("{}", values); });
         g_lua.bindGlobalFunction("asLists", [](const std::vector<std::vector<int>>& values) { return fmt::format("{}", values); });
-        g_lua.bindGlobalFunction("asShapes", [](const std::vector<std::shared_ptr<ShapeBase>>& shapes) { return static_cast<int>(shapes.size()); });
+        g_lua.bindGlobalFunction(
+            "asShapes", [](const std::vector<std::shared_ptr<ShapeBase>>& shapes) { return static_cast<int>(shapes.size()); });
         g_lua.bindGlobalFunction("asIntMap", [](const std::map<int, int>& values) { return fmt::format("{}", values); });
         g_lua.bindGlobalFunction("asTextMap", [](const std::map<std::string, std::string>& values) { return fmt::format("{}", values); });
         g_lua.bindGlobalFunction("asHashMap", [](const std::unordered_map<std::string, int>& values) {
@@ -77,8 +78,8 @@ TEST_F(LuaContainerCastsTest, ContainersPushAsTables)
     EXPECT_EQ(pushedAs(std::vector<int>{}, "type(pushed) .. #pushed"), "table0");
     EXPECT_EQ(pushedAs(std::vector<std::vector<std::string>>{{"a"}, {"b", "c"}}, "pushed[2][2]"), "c");
     EXPECT_EQ(pushedAs(std::vector<std::shared_ptr<ShapeBase>>{nullptr, std::make_shared<ShapeSquare>()},
-                       "tostring(pushed[1]) .. ' ' .. pushed[2]:getClassName()"),
-              "nil ShapeSquare");
+                  "tostring(pushed[1]) .. ' ' .. pushed[2]:getClassName()"),
+        "nil ShapeSquare");
     EXPECT_EQ(pushedAs(std::make_tuple(1, std::string("two"), true), "pushed[1] .. pushed[2] .. tostring(pushed[3])"), "1twotrue");
     EXPECT_EQ(pushedAs(std::map<std::string, int>{{"a", 1}, {"b", 2}}, "pushed.a + pushed.b"), "3");
     EXPECT_EQ(pushedAs(std::unordered_map<int, std::string>{{10, "x"}}, "pushed[10]"), "x");

@@ -138,7 +138,8 @@ TEST_F(LuaObjectTest, CallsFromAnotherThreadAreRefused)
     EXPECT_EQ(calls(), "");
     const std::string log = capture.text();
     EXPECT_NE(log.find("WARNING: luaCallLuaField(onTick) is being called outside the context of the lua call."), std::string::npos) << log;
-    EXPECT_NE(log.find("WARNING: callGlobalField(g_ticks, onTick) is being called outside the context of the lua call."), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING: callGlobalField(g_ticks, onTick) is being called outside the context of the lua call."), std::string::npos)
+        << log;
 
     // The refusal counted no results: the event is not remembered as missing.
     run("LuaObject.getFieldsTable(square).onNeverSeen = record('seen')");

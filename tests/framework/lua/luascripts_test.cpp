@@ -69,13 +69,13 @@ TEST_F(LuaScriptTest, FailuresToLoadAreLuaErrorsWithTheirText)
 {
     write("m/bad.lua", "x = = 1");
     write("m/caller.lua",
-          "local results = {}\n"
-          "for _, f in ipairs({function() return dofile('missing') end, function() return loadfile('missing') end,\n"
-          "                    function() return dofile('bad') end, function() return require('missing') end}) do\n"
-          "  local ok, message = pcall(f)\n"
-          "  results[#results + 1] = tostring(ok) .. '|' .. message\n"
-          "end\n"
-          "return unpack(results)");
+        "local results = {}\n"
+        "for _, f in ipairs({function() return dofile('missing') end, function() return loadfile('missing') end,\n"
+        "                    function() return dofile('bad') end, function() return require('missing') end}) do\n"
+        "  local ok, message = pcall(f)\n"
+        "  results[#results + 1] = tostring(ok) .. '|' .. message\n"
+        "end\n"
+        "return unpack(results)");
     g_lua.loadScript("/m/caller.lua");
     ASSERT_EQ(g_lua.call(0, -1), 4);
     const std::string missingDofile = g_lua.toString(1);

@@ -33,7 +33,8 @@ protected:
         g_lua.bindGlobalFunction("asString", [](const std::string& value) { return "[" + value + "]"; });
         g_lua.bindGlobalFunction("asView", [](std::string_view value) { return "[" + std::string(value) + "]"; });
         g_lua.bindGlobalFunction("stringSize", [](const std::string& value) { return static_cast<int>(value.size()); });
-        g_lua.bindGlobalFunction("asShape", [](const std::shared_ptr<ShapeBase>& shape) { return shape ? shape->getClassName() : "empty"; });
+        g_lua.bindGlobalFunction(
+            "asShape", [](const std::shared_ptr<ShapeBase>& shape) { return shape ? shape->getClassName() : "empty"; });
     }
 
     template<typename T>
@@ -179,9 +180,8 @@ protected:
         s_stored = nullptr;
         s_storedWithArguments = nullptr;
         g_lua.bindGlobalFunction("keep", [](const std::function<void()>& callback) { s_stored = callback; });
-        g_lua.bindGlobalFunction("keepWithArguments", [](const std::function<void(Fw::LogLevel, std::string_view, int64_t)>& callback) {
-            s_storedWithArguments = callback;
-        });
+        g_lua.bindGlobalFunction("keepWithArguments",
+            [](const std::function<void(Fw::LogLevel, std::string_view, int64_t)>& callback) { s_storedWithArguments = callback; });
     }
 
     void TearDown() override
@@ -226,7 +226,8 @@ TEST_F(LuaCallbackTest, NilGivesAnEmptyCallbackAndOtherValuesFail)
     run("keep(nil)");
     EXPECT_FALSE(s_stored);
     const std::string error = errorOf("keep(5)");
-    EXPECT_EQ(error.find("C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::function<void __cdecl(void)>'"), 0u)
+    EXPECT_EQ(
+        error.find("C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::function<void __cdecl(void)>'"), 0u)
         << error;
     EXPECT_NE(errorOf("keep(setmetatable({}, {__call = print}))").find("'table' lua value"), std::string::npos);
 }
@@ -241,7 +242,8 @@ TEST_F(LuaCallbackTest, FailuresInsideTheFunctionAreLoggedNotPassedOn)
     EXPECT_NO_THROW(s_stored());
     EXPECT_EQ(g_lua.stackSize(), 0);
     const std::string log = capture.text();
-    EXPECT_NE(log.find("ERROR: lua function callback failed: LUA ERROR:\ntest:1: inside the callback\nstack traceback:"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: lua function callback failed: LUA ERROR:\ntest:1: inside the callback\nstack traceback:"), std::string::npos)
+        << log;
 }
 
 TEST_F(LuaCallbackTest, CollectedFunctionReportsItselfExpired)
@@ -251,9 +253,11 @@ TEST_F(LuaCallbackTest, CollectedFunctionReportsItselfExpired)
     g_lua.collectGarbage();
     EXPECT_NO_THROW(s_stored());
     const std::string log = capture.text();
-    EXPECT_NE(log.find("ERROR: lua function callback failed: LUA ERROR: attempt to call an expired lua function from C++,did you forget to hold a "
-                       "reference for that function?\nstack traceback:"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "ERROR: lua function callback failed: LUA ERROR: attempt to call an expired lua function from C++,did you forget to hold a "
+            "reference for that function?\nstack traceback:"),
+        std::string::npos)
         << log;
 }
 

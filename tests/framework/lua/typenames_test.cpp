@@ -37,24 +37,26 @@ TEST(TypeNames, ReadAsTheSystemWritesThem)
         {stdext::type_name<std::string>, "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >"},
         {stdext::type_name<std::vector<uint8_t>>, "class std::vector<unsigned char,class std::allocator<unsigned char> >"},
         {stdext::type_name<std::vector<std::shared_ptr<UIWidget>>>,
-         "class std::vector<class std::shared_ptr<class UIWidget>,class std::allocator<class std::shared_ptr<class UIWidget> > >"},
+            "class std::vector<class std::shared_ptr<class UIWidget>,class std::allocator<class std::shared_ptr<class UIWidget> > >"},
         {stdext::type_name<std::map<uint16_t, uint8_t>>,
-         "class std::map<unsigned short,unsigned char,struct std::less<unsigned short>,"
-         "class std::allocator<struct std::pair<unsigned short const ,unsigned char> > >"},
+            "class std::map<unsigned short,unsigned char,struct std::less<unsigned short>,"
+            "class std::allocator<struct std::pair<unsigned short const ,unsigned char> > >"},
         {stdext::type_name<std::set<std::string>>,
-         "class std::set<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >,"
-         "struct std::less<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > >,"
-         "class std::allocator<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > > >"},
+            "class std::set<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >,"
+            "struct std::less<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > >,"
+            "class std::allocator<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > > >"},
         {stdext::type_name<std::unordered_map<std::string, std::string>>,
-         "class std::unordered_map<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >,"
-         "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >,"
-         "struct std::hash<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > >,"
-         "struct std::equal_to<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > >,"
-         "class std::allocator<struct std::pair<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > const ,"
-         "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > > > >"},
+            "class std::unordered_map<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >,"
+            "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >,"
+            "struct std::hash<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > >,"
+            "struct std::equal_to<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > >,"
+            "class std::allocator<struct std::pair<class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > "
+            "const ,"
+            "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > > > >"},
         {stdext::type_name<std::function<void()>>, "class std::function<void __cdecl(void)>"},
         {stdext::type_name<std::function<void(Fw::LogLevel, std::string_view, int64_t)>>,
-         "class std::function<void __cdecl(enum Fw::LogLevel,class std::basic_string_view<char,struct std::char_traits<char> >,__int64)>"},
+            "class std::function<void __cdecl(enum Fw::LogLevel,class std::basic_string_view<char,struct std::char_traits<char> "
+            ">,__int64)>"},
     };
     for (const Case& row : cases)
         EXPECT_EQ(row.get(), row.expected);

@@ -78,7 +78,8 @@ protected:
     std::optional<std::string> readBytes(uint16_t count)
     {
         std::optional<std::string> received;
-        m_connection->read(count, [&](const uint8_t* bytes, uint16_t size) { received.emplace(reinterpret_cast<const char*>(bytes), size); });
+        m_connection->read(
+            count, [&](const uint8_t* bytes, uint16_t size) { received.emplace(reinterpret_cast<const char*>(bytes), size); });
         pollUntil([&] { return received.has_value() || !m_errors.empty(); });
         return received;
     }
@@ -104,7 +105,8 @@ TEST_F(ConnectionTest, ReadsExactlyTheBytesAskedFor)
     std::string chained;
     m_connection->read(4, [&](const uint8_t* bytes, uint16_t size) {
         chained.assign(reinterpret_cast<const char*>(bytes), size);
-        m_connection->read(6, [&](const uint8_t* more, uint16_t moreSize) { chained.append(reinterpret_cast<const char*>(more), moreSize); });
+        m_connection->read(
+            6, [&](const uint8_t* more, uint16_t moreSize) { chained.append(reinterpret_cast<const char*>(more), moreSize); });
         chained += "|";
     });
     EXPECT_TRUE(pollUntil([&] { return chained.size() == 11; }));
@@ -246,8 +248,18 @@ TEST_F(ConnectionTest, PeerFailuresEndTheConnectionWithOneError)
         std::function<void(LoopbackPeer&)> fail;
         std::error_code expected;
     } rows[] = {
-        {"reset mid-message", [](LoopbackPeer& peer) { peer.send("abcd"); peer.reset(); }, asio::error::connection_reset},
-        {"half-closed mid-message", [](LoopbackPeer& peer) { peer.send("abcd"); peer.shutdownSending(); }, asio::error::eof},
+        {"reset mid-message",
+            [](LoopbackPeer& peer) {
+                peer.send("abcd");
+                peer.reset();
+            },
+            asio::error::connection_reset},
+        {"half-closed mid-message",
+            [](LoopbackPeer& peer) {
+                peer.send("abcd");
+                peer.shutdownSending();
+            },
+            asio::error::eof},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -63,7 +63,13 @@ TEST_F(CryptTest, SealedTextsOpenToThemselves)
         const char* name;
         std::string text;
     } rows[] = {
-        {"empty", ""}, {"password", "hunter2"}, {"binary", binary}, {"long", std::string(10000, 'p')}, {"utf-8", "sm\xc3\xb8rrebr\xc3\xb8" "d"},
+        {"empty", ""},
+        {"password", "hunter2"},
+        {"binary", binary},
+        {"long", std::string(10000, 'p')},
+        {"utf-8",
+            "sm\xc3\xb8rrebr\xc3\xb8"
+            "d"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -138,8 +144,8 @@ TEST_F(CryptTest, KeyFileIsTheOwnersOnly)
 
     // A key file that others could read is restricted before it is used.
     const std::string sealed = m_crypt.encrypt("y", Context::Fixed);
-    std::filesystem::permissions(keyFile(), std::filesystem::perms::group_read | std::filesystem::perms::others_read,
-                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(
+        keyFile(), std::filesystem::perms::group_read | std::filesystem::perms::others_read, std::filesystem::perm_options::add);
     const LogCapture log;
     Crypt restarted;
     restarted.setSealingKeyDirectory(m_directory.path());
@@ -219,7 +225,7 @@ TEST_F(CryptTest, MachineUuidIsMadeOnceAndReplacedOnlyByAValidText)
         {"too many digits", "0f1e2d3c4b5a69788796a5b4c3d2e1f0abcd", "error", nullptr},
         {"upper case", "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "true", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"},
         {"braces and stray hyphens", "{-" + other.substr(0, 16) + "-" + other.substr(16) + "}", "true",
-         "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"},
+            "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"},
         {"unbalanced brace", "{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f", "error", nullptr},
     };
     for (const auto& row : rows) {
@@ -282,8 +288,8 @@ TEST_F(CryptTest, SignatureMixesEveryInputWithTheSettings)
         for (const auto& row : inputs) {
             SCOPED_TRACE(row[1]);
             EXPECT_EQ(m_crypt.generateDravelinSignature(static_cast<uint16_t>(row[0]), static_cast<uint16_t>(row[1]), row[2], row[3],
-                                                        row[4], row[5], row[6], static_cast<uint8_t>(row[7])),
-                      referenceSignature(settings, row));
+                          row[4], row[5], row[6], static_cast<uint8_t>(row[7])),
+                referenceSignature(settings, row));
         }
     }
     // Every input counts.

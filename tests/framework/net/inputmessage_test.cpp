@@ -35,8 +35,8 @@ std::string errorOf(const std::function<void()>& action)
 
 TEST(InputMessage, readsEveryWidthLittleEndian)
 {
-    const auto message = messageOf("\x01"s + "\x02\x03"s + "\x04\x05\x06\x07"s + "\x08\x09\x0a\x0b\x0c\x0d\x0e\xff"s
-                                   + "\x05\x00hello"s + "\x00\x00"s);
+    const auto message =
+        messageOf("\x01"s + "\x02\x03"s + "\x04\x05\x06\x07"s + "\x08\x09\x0a\x0b\x0c\x0d\x0e\xff"s + "\x05\x00hello"s + "\x00\x00"s);
     EXPECT_EQ(message->getU8(), 0x01);
     EXPECT_EQ(message->peekU16(), 0x0302);
     EXPECT_EQ(message->getU16(), 0x0302);
@@ -64,7 +64,10 @@ TEST(InputMessage, readsPastTheEndRaiseAndKeepThePosition)
         {"u32 of 3", "\x01\x02\x03", [](InputMessage& m) { m.getU32(); }},
         {"peek u64 of 7", "1234567", [](InputMessage& m) { m.peekU64(); }},
         {"string length of 1", "\x05", [](InputMessage& m) { m.getString(); }},
-        {"string cut short", "\x05\x00" "abcd", [](InputMessage& m) { m.getString(); }},
+        {"string cut short",
+            "\x05\x00"
+            "abcd",
+            [](InputMessage& m) { m.getString(); }},
         {"double without its value", "\x02\x01\x02\x03", [](InputMessage& m) { m.getDouble(); }},
         {"rsa block longer than the message", "\x00\x01", [](InputMessage& m) { m.decryptRsa(3); }},
         {"rsa block of negative size", "\x00\x01", [](InputMessage& m) { m.decryptRsa(-1); }},
@@ -188,7 +191,9 @@ TEST(InputMessage, fillBufferAppendsTheNextUnreadBytesWithinTheBuffer)
     const uint8_t body[] = {'a', 'b', 'c'};
     message.fillBuffer(body, 3);
     EXPECT_EQ(message.getUnreadSize(), 3);
-    EXPECT_EQ(message.getBuffer(), "\x03\x00" "abc"s);
+    EXPECT_EQ(message.getBuffer(),
+        "\x03\x00"
+        "abc"s);
 
     // Unread bytes still count: the message's end must stay inside the buffer.
     const std::vector<uint8_t> big(MessageLimits::kBufferSize - 8, 0);

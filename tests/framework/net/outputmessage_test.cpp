@@ -40,7 +40,12 @@ TEST(OutputMessage, writesEveryWidthLittleEndian)
         {"padding", [](OutputMessage& m) { m.addPaddingBytes(3, 0x33); }, "\x33\x33\x33"},
         {"padding of 0", [](OutputMessage& m) { m.addPaddingBytes(0, 0x33); }, ""},
         {"negative padding", [](OutputMessage& m) { m.addPaddingBytes(-4, 0x33); }, ""},
-        {"set buffer", [](OutputMessage& m) { m.addU8(1); m.setBuffer("xyz"); }, "xyz"},
+        {"set buffer",
+            [](OutputMessage& m) {
+                m.addU8(1);
+                m.setBuffer("xyz");
+            },
+            "xyz"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

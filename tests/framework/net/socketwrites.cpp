@@ -53,8 +53,8 @@ int findByLocalPort(uint16_t port)
     for (int socket = 0; socket < static_cast<int>(s_writes.size()); ++socket) {
         sockaddr_in address{};
         socklen_t length = sizeof(address);
-        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET
-            && ntohs(address.sin_port) == port)
+        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == port)
             return socket;
     }
     return -1;

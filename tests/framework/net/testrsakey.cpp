@@ -30,6 +30,6 @@ TestRsaKey generateTestRsaKey(unsigned bits)
     if (!key)
         throw std::runtime_error("RSA key generation failed");
     return {decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_N), decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_E),
-            decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_D), decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR1),
-            decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2)};
+        decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_D), decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR1),
+        decimalParameter(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2)};
 }

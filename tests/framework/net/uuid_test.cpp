@@ -51,7 +51,7 @@ TEST(Base64, codesTheRfcVectorsAndRefusesAnythingElse)
         std::string bytes;
         const char* text;
     } vectors[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-                   {"foobar", "Zm9vYmFy"}, {"\x00\xff\xfe"s, "AP/+"}};
+        {"foobar", "Zm9vYmFy"}, {"\x00\xff\xfe"s, "AP/+"}};
     for (const auto& row : vectors) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(Base64::encode(row.bytes), row.text);

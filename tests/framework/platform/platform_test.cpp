@@ -217,7 +217,8 @@ TEST_F(PlatformFiles, copiesAndRemovalsStayInsideTheWriteDirectory)
     EXPECT_TRUE(g_platform.copyFile((scratch.path() / "newer.txt").string(), inside)) << "overwrites";
     EXPECT_EQ(readReal(inside), "newer");
 
-    for (const fs::path& escape : {scratch.path() / "escaped.txt", writeDir / "../escaped.txt", writeDir / "link-out/escaped.txt", writeDir}) {
+    for (const fs::path& escape :
+        {scratch.path() / "escaped.txt", writeDir / "../escaped.txt", writeDir / "link-out/escaped.txt", writeDir}) {
         SCOPED_TRACE(escape.string());
         EXPECT_FALSE(g_platform.copyFile(outside.string(), escape.string()));
         EXPECT_FALSE(fs::exists(scratch.path() / "escaped.txt"));

@@ -17,8 +17,11 @@ TEST(PlatformNames, DeviceNames)
 TEST(PlatformNames, OsNames)
 {
     const OsNames expected = {
-        {OperatingSystem(1), "windows"}, {OperatingSystem(2), "linux"}, {OperatingSystem(3), "macos"},
-        {OperatingSystem(4), "android"}, {OperatingSystem(5), "ios"},
+        {OperatingSystem(1), "windows"},
+        {OperatingSystem(2), "linux"},
+        {OperatingSystem(3), "macos"},
+        {OperatingSystem(4), "android"},
+        {OperatingSystem(5), "ios"},
     };
     EXPECT_EQ(OsNames(osNames.begin(), osNames.end()), expected);
 }

@@ -47,8 +47,7 @@ struct Repeat
     int64_t time;
 };
 struct ReleaseAll
-{
-};
+{};
 struct Character
 {
     uint32_t code;
@@ -66,26 +65,25 @@ TEST_F(WindowInputTest, keySequencesGiveTheirEvents)
 {
     const KeySequence sequences[] = {
         {"a held key presses once at once, then on every repeat delay",
-         {KeyDown{Fw::KeyA, 0}, Repeat{10}, Repeat{30}, Repeat{45}, Repeat{61}, KeyUp{Fw::KeyA}},
-         {"down 65", "press 65 0", "press 65 30", "press 65 61", "up 65"}},
-        {"the repeat pass waits more than a millisecond between runs",
-         {KeyDown{Fw::KeyA, 0}, Repeat{30}, Repeat{31}, Repeat{60}},
-         {"down 65", "press 65 0", "press 65 30", "press 65 60"}},
+            {KeyDown{Fw::KeyA, 0}, Repeat{10}, Repeat{30}, Repeat{45}, Repeat{61}, KeyUp{Fw::KeyA}},
+            {"down 65", "press 65 0", "press 65 30", "press 65 61", "up 65"}},
+        {"the repeat pass waits more than a millisecond between runs", {KeyDown{Fw::KeyA, 0}, Repeat{30}, Repeat{31}, Repeat{60}},
+            {"down 65", "press 65 0", "press 65 30", "press 65 60"}},
         {"the system's own repeated key-downs add nothing",
-         {KeyDown{Fw::KeyW, 0}, KeyDown{Fw::KeyW, 5}, KeyDown{Fw::KeyW, 10}, KeyUp{Fw::KeyW}, KeyUp{Fw::KeyW}},
-         {"down 87", "press 87 0", "up 87"}},
+            {KeyDown{Fw::KeyW, 0}, KeyDown{Fw::KeyW, 5}, KeyDown{Fw::KeyW, 10}, KeyUp{Fw::KeyW}, KeyUp{Fw::KeyW}},
+            {"down 87", "press 87 0", "up 87"}},
         {"modifier keys give no key events", {KeyDown{Fw::KeyShift, 0}, KeyDown{Fw::KeyCtrl, 0}, KeyUp{Fw::KeyShift}}, {}},
         {"a key that is not held goes up silently", {KeyUp{Fw::KeyA}, KeyUp{Fw::KeyUnknown}}, {}},
         {"the unknown key does nothing", {KeyDown{Fw::KeyUnknown, 0}, Repeat{100}}, {}},
         {"Num Lock going up first releases the held keypad keys",
-         {KeyDown{Fw::KeyNumpad4, 0}, KeyDown{Fw::KeyNumLock, 0}, KeyUp{Fw::KeyNumLock}},
-         {"down 145", "press 145 0", "down 18", "press 18 0", "up 145", "up 18"}},
+            {KeyDown{Fw::KeyNumpad4, 0}, KeyDown{Fw::KeyNumLock, 0}, KeyUp{Fw::KeyNumLock}},
+            {"down 145", "press 145 0", "down 18", "press 18 0", "up 145", "up 18"}},
         {"losing the keys releases every held one in code order",
-         {KeyDown{Fw::KeyW, 0}, KeyDown{Fw::KeyA, 0}, KeyDown{Fw::KeyShift, 0}, ReleaseAll{}, Repeat{100}},
-         {"down 87", "press 87 0", "down 65", "press 65 0", "up 65", "up 87"}},
+            {KeyDown{Fw::KeyW, 0}, KeyDown{Fw::KeyA, 0}, KeyDown{Fw::KeyShift, 0}, ReleaseAll{}, Repeat{100}},
+            {"down 87", "press 87 0", "down 65", "press 65 0", "up 65", "up 87"}},
         {"key text is one Latin-1 character of 32..255",
-         {Character{'x'}, Character{9}, Character{31}, Character{32}, Character{0xE9}, Character{255}, Character{256}, Character{300}},
-         {"text x", "text  ", "text \xE9", "text \xFF"}},
+            {Character{'x'}, Character{9}, Character{31}, Character{32}, Character{0xE9}, Character{255}, Character{256}, Character{300}},
+            {"text x", "text  ", "text \xE9", "text \xFF"}},
     };
     for (const KeySequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
@@ -115,7 +113,8 @@ TEST_F(WindowInputTest, eachKeyRepeatsOnItsOwnDelay)
     input.keyWentDown(Fw::KeyB, 0);
     input.repeatHeldKeys(50);
     input.repeatHeldKeys(100);
-    EXPECT_EQ(events, (std::vector<std::string>{"down 65", "press 65 0", "down 66", "press 66 0", "press 66 50", "press 65 100", "press 66 100"}));
+    EXPECT_EQ(events,
+        (std::vector<std::string>{"down 65", "press 65 0", "down 66", "press 66 0", "press 66 50", "press 65 100", "press 66 100"}));
 }
 
 TEST_F(WindowInputTest, codesPastTheLastKeyAreIgnored)

@@ -270,7 +270,8 @@ TEST_F(X11WindowInput, keysWithoutTextAndTheKeypadGiveTheirCodes)
     type(XK_F6);
     // Num Lock is off on a fresh server: the keypad navigates.
     type(XK_KP_8);
-    EXPECT_EQ(recorder.descriptions, (Strings{"down 7", "press 7 0", "up 7", "down 134", "press 134 0", "up 134", "down 149", "press 149 0", "up 149"}));
+    EXPECT_EQ(recorder.descriptions,
+        (Strings{"down 7", "press 7 0", "up 7", "down 134", "press 134 0", "up 134", "down 149", "press 149 0", "up 149"}));
 }
 
 // The server repeats the held key too, soon and often: those repeats must
@@ -333,8 +334,12 @@ TEST_F(X11WindowInput, mouseButtonsAndTheWheelGiveTheProgramsNumbers)
         Strings events;
     };
     const Case cases[] = {
-        {1, {"mouse press 1", "mouse release 1"}}, {2, {"mouse press 3", "mouse release 3"}}, {3, {"mouse press 2", "mouse release 2"}},
-        {4, {"wheel 1 button 3"}},                 {5, {"wheel 2 button 3"}},                 {8, {"mouse press 4", "mouse release 4"}},
+        {1, {"mouse press 1", "mouse release 1"}},
+        {2, {"mouse press 3", "mouse release 3"}},
+        {3, {"mouse press 2", "mouse release 2"}},
+        {4, {"wheel 1 button 3"}},
+        {5, {"wheel 2 button 3"}},
+        {8, {"mouse press 4", "mouse release 4"}},
         {9, {"mouse press 5", "mouse release 5"}},
     };
     for (const Case& row : cases) {

@@ -76,8 +76,7 @@ TEST(Config, UnloadedConfigReadsAndWritesNothing)
 }
 
 class ConfigFileTest : public testing::Test, public VfsFixture
-{
-};
+{};
 
 TEST_F(ConfigFileTest, LoadChangeSaveReload)
 {
@@ -95,7 +94,8 @@ TEST_F(ConfigFileTest, LoadChangeSaveReload)
     config->setList("recent", {"c"});
     config->setNode("window", makeTree("size: 800 600\nnotes: |\n  two\n  lines"));
     ASSERT_TRUE(config->save());
-    EXPECT_EQ(readReal("write/settings.zbml"), "volume: 75\nname: Ada\nrecent:\n  - c\nwindow:\n  size: 800 600\n  notes: |\n    two\n    lines\n");
+    EXPECT_EQ(readReal("write/settings.zbml"),
+        "volume: 75\nname: Ada\nrecent:\n  - c\nwindow:\n  size: 800 600\n  notes: |\n    two\n    lines\n");
 
     ConfigPtr reloaded = Config::create();
     ASSERT_TRUE(reloaded->load("/settings.zbml"));
@@ -130,8 +130,9 @@ TEST_F(ConfigFileTest, UnparsableFileKeepsTheDocument)
     LogCapture log;
     EXPECT_FALSE(config->load("/broken.zbml"));
     EXPECT_EQ(config->getValue("kept"), "yes");
-    EXPECT_EQ(log.lines(), (Lines{"ERROR: Unable to parse configuration file 'ZBML error in '/broken.zbml' at line 2: "
-                                  "indentation with tabs are not allowed': "}));
+    EXPECT_EQ(log.lines(),
+        (Lines{"ERROR: Unable to parse configuration file 'ZBML error in '/broken.zbml' at line 2: "
+               "indentation with tabs are not allowed': "}));
 }
 
 TEST_F(ConfigFileTest, GetOrCreateNodeStoresACopyAndSaves)
@@ -191,7 +192,8 @@ TEST_F(ConfigManagerTest, LoadAnswersOneConfigPerFile)
     LogCapture log;
     EXPECT_EQ(m_configs.load(""), nullptr);
     EXPECT_EQ(m_configs.loadSettings(""), nullptr);
-    EXPECT_EQ(log.lines(), (Lines{"ERROR: Must provide a configuration file to load.", "ERROR: Must provide a configuration file to load."}));
+    EXPECT_EQ(
+        log.lines(), (Lines{"ERROR: Must provide a configuration file to load.", "ERROR: Must provide a configuration file to load."}));
 
     EXPECT_TRUE(m_configs.unload("/a.zbml"));
     EXPECT_EQ(m_configs.get("/a.zbml"), nullptr);

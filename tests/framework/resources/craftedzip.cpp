@@ -57,11 +57,11 @@ CraftedZip::~CraftedZip()
 CraftedZip& CraftedZip::add(std::string_view name, std::string_view contents, int method)
 {
     const std::string zipName(name);
-    check(zipOpenNewFileInZip64(m_zip, zipName.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, method,
-                                Z_DEFAULT_COMPRESSION, 0) == ZIP_OK, "zipOpenNewFileInZip64 failed");
+    check(
+        zipOpenNewFileInZip64(m_zip, zipName.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, method, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK,
+        "zipOpenNewFileInZip64 failed");
     if (!contents.empty())
-        check(zipWriteInFileInZip(m_zip, contents.data(), static_cast<unsigned>(contents.size())) == ZIP_OK,
-              "zipWriteInFileInZip failed");
+        check(zipWriteInFileInZip(m_zip, contents.data(), static_cast<unsigned>(contents.size())) == ZIP_OK, "zipWriteInFileInZip failed");
     check(zipCloseFileInZip(m_zip) == ZIP_OK, "zipCloseFileInZip failed");
     return *this;
 }
@@ -70,10 +70,10 @@ CraftedZip& CraftedZip::addClaiming(std::string_view name, std::string_view cont
 {
     const std::string zipName(name);
     const std::string compressed = rawDeflate(contents);
-    check(zipOpenNewFileInZip2(m_zip, zipName.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                               Z_DEFAULT_COMPRESSION, 1) == ZIP_OK, "zipOpenNewFileInZip2 failed");
-    check(zipWriteInFileInZip(m_zip, compressed.data(), static_cast<unsigned>(compressed.size())) == ZIP_OK,
-          "zipWriteInFileInZip failed");
+    check(zipOpenNewFileInZip2(m_zip, zipName.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1) ==
+            ZIP_OK,
+        "zipOpenNewFileInZip2 failed");
+    check(zipWriteInFileInZip(m_zip, compressed.data(), static_cast<unsigned>(compressed.size())) == ZIP_OK, "zipWriteInFileInZip failed");
     check(zipCloseFileInZipRaw64(m_zip, declaredSize, crc) == ZIP_OK, "zipCloseFileInZipRaw64 failed");
     return *this;
 }

@@ -28,8 +28,7 @@ std::string u16(uint16_t value)
     return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
 }
 
-enum class Mode
-{
+enum class Mode {
     File,
     Memory,
 };
@@ -160,7 +159,7 @@ TEST_F(FileStreamTest, stringsHaveALengthLimit)
         EXPECT_EQ(stream->getString(), "abc");
         EXPECT_EQ(stream->getString(), longest);
         EXPECT_EQ(errorOf([&] { stream->getString(); }),
-                  "in file '/strings.bin': [FileStream::getString] - Read failed because string is too big");
+            "in file '/strings.bin': [FileStream::getString] - Read failed because string is too big");
 
         const FileStreamPtr cut = open("/cut.bin", mode);
         const std::string error = errorOf([&] { cut->getString(); });

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace {
 
 TEST(GraphicsSettings, DefaultsBeforeAnyFile)
@@ -97,15 +96,17 @@ struct RewriteCase
 TEST(GraphicsSettings, RewritesTheBackendLine)
 {
     const RewriteCase cases[] = {
-        {"added below the header", "[graphics]\nmaxAtlasSize = 4096\n", "vulkan", "[graphics]\nrenderBackend = vulkan\nmaxAtlasSize = 4096\n"},
+        {"added below the header", "[graphics]\nmaxAtlasSize = 4096\n", "vulkan",
+            "[graphics]\nrenderBackend = vulkan\nmaxAtlasSize = 4096\n"},
         {"replaced in place", "[graphics]\nrenderBackend = gl\nmaxAtlasSize = 4096", "vulkan",
-         "[graphics]\nrenderBackend = vulkan\nmaxAtlasSize = 4096\n"},
+            "[graphics]\nrenderBackend = vulkan\nmaxAtlasSize = 4096\n"},
         {"indented line with a comment", "[graphics]\n  renderBackend=gl ; old\n", "vulkan", "[graphics]\nrenderBackend = vulkan\n"},
         {"no graphics section", "[font]\nwidget = x\n", "vulkan", "[font]\nwidget = x\n[graphics]\nrenderBackend = vulkan\n"},
         {"empty file", "", "gl", "[graphics]\nrenderBackend = gl\n"},
-        {"below the last header", "[graphics]\na = 1\n[graphics]\nb = 2\n", "gl", "[graphics]\na = 1\n[graphics]\nrenderBackend = gl\nb = 2\n"},
+        {"below the last header", "[graphics]\na = 1\n[graphics]\nb = 2\n", "gl",
+            "[graphics]\na = 1\n[graphics]\nrenderBackend = gl\nb = 2\n"},
         {"every such line in any section", "[font]\nrenderBackend = x\n[graphics]\nrenderBackend = y\n", "gl",
-         "[font]\nrenderBackend = gl\n[graphics]\nrenderBackend = gl\n"},
+            "[font]\nrenderBackend = gl\n[graphics]\nrenderBackend = gl\n"},
         {"other lines keep their blanks", "  [graphics]\n\tkey = 1\n", "gl", "  [graphics]\nrenderBackend = gl\n\tkey = 1\n"},
     };
     for (const RewriteCase& row : cases) {

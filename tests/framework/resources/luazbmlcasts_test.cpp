@@ -197,7 +197,8 @@ TEST_F(LuaZbmlCastsTest, TableThatContainsItselfFailsTheConversion)
         {"direct", "(function() local t = {} t.self = t return t end)()", "from a Lua table that contains itself"},
         {"indirect", "(function() local t = {a = {b = {}}} t.a.b.back = t return t end)()", "from a Lua table that contains itself"},
         {"in the array part", "(function() local t = {1} t[2] = t return t end)()", "from a Lua table that contains itself"},
-        {"too deep", "(function() local t = {} for i = 1, 1000 do t = {t} end return t end)()", "from Lua tables nested deeper than 200 levels"},
+        {"too deep", "(function() local t = {} for i = 1, 1000 do t = {t} end return t end)()",
+            "from Lua tables nested deeper than 200 levels"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -230,8 +231,8 @@ TEST_F(LuaZbmlCastsTest, BoundFunctionsTakeAndReturnNodes)
     for (const auto& row : failures) {
         SCOPED_TRACE(row.call);
         EXPECT_EQ(errorOf(row.call).find(std::string("C++ call failed: LUA ERROR: attempt to cast a '") + row.luaType +
-                                         "' lua value to 'class std::shared_ptr<class ZBMLNode>'"),
-                  0u);
+                      "' lua value to 'class std::shared_ptr<class ZBMLNode>'"),
+            0u);
     }
 }
 

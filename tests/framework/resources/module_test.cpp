@@ -11,8 +11,8 @@ using ModuleLoad = ModuleTest;
 TEST_F(ModuleLoad, DescriptorFieldsAndTheirDefaults)
 {
     writeDescriptor("full", "full", "full",
-                    "description: d\nauthor: au\nwebsite: w\nversion: 1.2\nautoload: true\nautoload-priority: -3\n"
-                    "reloadable: false\nsandboxed: true");
+        "description: d\nauthor: au\nwebsite: w\nversion: 1.2\nautoload: true\nautoload-priority: -3\n"
+        "reloadable: false\nsandboxed: true");
     writeDescriptor("bare", "bare", "bare");
 
     const ModulePtr full = discover("full/full");
@@ -114,14 +114,12 @@ TEST_F(ModuleLoad, AFailingDependencyFailsTheModuleWithItsReason)
     const Case cases[] = {
         {"itself", {{"a", "dependencies: [a]"}}, "Unable to load module 'a': cannot depend on itself"},
         {"missing", {{"a", "dependencies: [ghost]"}}, "Unable to load module 'a': dependency 'ghost' was not found"},
-        {"a cycle through the module",
-         {{"a", "dependencies: [b]"}, {"b", "dependencies: [a]"}},
-         "Unable to load module 'a': dependency 'b' is recursively depending on itself"},
-        {"a cycle further down",
-         {{"a", "dependencies: [b]"}, {"b", "dependencies: [d]"}, {"d", "dependencies: [b]"}},
-         "Unable to load module 'a': dependency 'b' has failed to load"},
+        {"a cycle through the module", {{"a", "dependencies: [b]"}, {"b", "dependencies: [a]"}},
+            "Unable to load module 'a': dependency 'b' is recursively depending on itself"},
+        {"a cycle further down", {{"a", "dependencies: [b]"}, {"b", "dependencies: [d]"}, {"d", "dependencies: [b]"}},
+            "Unable to load module 'a': dependency 'b' has failed to load"},
         {"a dependency whose script fails", {{"a", "dependencies: [b]"}, {"b", "@onLoad: error('broken b')"}},
-         "Unable to load module 'a': dependency 'b' has failed to load"},
+            "Unable to load module 'a': dependency 'b' has failed to load"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

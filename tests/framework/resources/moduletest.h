@@ -31,8 +31,7 @@ protected:
 
     // "work/<directory>/<file>.zbmod" naming the module `name`, with `keys`
     // (one per line, written at the top level of the node) below its name.
-    void writeDescriptor(const std::string& directory, const std::string& file, const std::string& name,
-                         const std::string& keys = {}) const
+    void writeDescriptor(const std::string& directory, const std::string& file, const std::string& name, const std::string& keys = {}) const
     {
         std::string text = "Module\n  name: " + name + "\n";
         std::istringstream lines(keys);
@@ -65,8 +64,5 @@ protected:
     }
 
     // Discovers and loads one module by its descriptor.
-    static ModulePtr discover(const std::string& descriptor)
-    {
-        return g_modules.discoverModule("/" + descriptor + ".zbmod");
-    }
+    static ModulePtr discover(const std::string& descriptor) { return g_modules.discoverModule("/" + descriptor + ".zbmod"); }
 };

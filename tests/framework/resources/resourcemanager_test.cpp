@@ -39,8 +39,8 @@ std::vector<std::string> sorted(const Container& items)
 TEST(WorkDirCandidates, comeInTheirOrderEachEndingWithASeparator)
 {
     EXPECT_EQ(ResourceManager::workDirCandidates("/cwd/", "/opt/zembra/bin/", "zmbDravelin"),
-              (std::vector<std::string>{"/cwd/", "/opt/zembra/bin/", "/opt/zembra/bin//game_data/", "/opt/zembra/bin/../",
-                                        "/opt/zembra/bin/../share/zmbDravelin/"}));
+        (std::vector<std::string>{
+            "/cwd/", "/opt/zembra/bin/", "/opt/zembra/bin//game_data/", "/opt/zembra/bin/../", "/opt/zembra/bin/../share/zmbDravelin/"}));
     EXPECT_EQ(ResourceManager::workDirCandidates("/cwd/", "", "zmbDravelin"), std::vector<std::string>{"/cwd/"});
 }
 
@@ -194,8 +194,12 @@ TEST_F(VfsTest, filesWrittenAreReadBackAndTested)
         bool directory;
     };
     const Case cases[] = {
-        {"/saved.txt", true, false},      {"/data/things.txt", true, false}, {"/data", false, true},
-        {"/made/deeper", false, true},    {"/missing.txt", false, false},    {"/", false, true},
+        {"/saved.txt", true, false},
+        {"/data/things.txt", true, false},
+        {"/data", false, true},
+        {"/made/deeper", false, true},
+        {"/missing.txt", false, false},
+        {"/", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +215,8 @@ TEST_F(VfsTest, filesWrittenAreReadBackAndTested)
 TEST_F(VfsTest, missingFilesThrowNamingTheFile)
 {
     mountWorkAndWriteDirs();
-    for (auto open : {+[](ResourceManager& r) { r.readFileContents("/missing.txt"); }, +[](ResourceManager& r) { r.openFile("/missing.txt"); }}) {
+    for (auto open :
+        {+[](ResourceManager& r) { r.readFileContents("/missing.txt"); }, +[](ResourceManager& r) { r.openFile("/missing.txt"); }}) {
         try {
             open(m_resources);
             ADD_FAILURE() << "no exception";
@@ -380,7 +385,7 @@ TEST_F(VfsTest, listingsOfTheFileSystemAreSorted)
     EXPECT_EQ(m_resources.listDirectoryFiles("/alpha", true), (List{"/alpha/deep", "/alpha/one.txt"}));
     EXPECT_EQ(m_resources.listDirectoryFiles("/alpha", true, false, true), (List{"/alpha/deep/two.txt", "/alpha/one.txt"}));
     EXPECT_EQ(m_resources.listDirectoryFiles("/", true, false, true),
-              (List{"/alpha/deep/two.txt", "/alpha/one.txt", "/beta.txt", "/init.lua", "/zeta.txt"}));
+        (List{"/alpha/deep/two.txt", "/alpha/one.txt", "/beta.txt", "/init.lua", "/zeta.txt"}));
     EXPECT_TRUE(m_resources.listDirectoryFiles("/missing").empty());
 }
 
@@ -397,8 +402,7 @@ TEST_F(VfsTest, realDirectoryListingsMountTheirFolderOnce)
 
     EXPECT_EQ(sorted(m_resources.getDirectoryFiles(real, false, false)), (std::vector<std::string>{real + "/a.txt", real + "/sub"}));
     EXPECT_EQ(sorted(m_resources.getDirectoryFiles(real, true, true)), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(sorted(m_resources.getDirectoryFiles(real, false, true)),
-              (std::vector<std::string>{real + "/a.txt", real + "/sub/b.txt"}));
+    EXPECT_EQ(sorted(m_resources.getDirectoryFiles(real, false, true)), (std::vector<std::string>{real + "/a.txt", real + "/sub/b.txt"}));
     const size_t pathsAfterFirst = m_resources.getSearchPaths().size();
     m_resources.getDirectoryFiles(real, false, true);
     EXPECT_EQ(m_resources.getSearchPaths().size(), pathsAfterFirst);

@@ -58,17 +58,18 @@ TEST(ZBMLEmitter, WritesTagsFlagsAndChildren)
     list->addChild(nested);
     root->addChild(list);
 
-    EXPECT_EQ(root->emit(), "root\n"
-                            "  plain\n"
-                            "  unique:\n"
-                            "  gone: ~\n"
-                            "  list:\n"
-                            "    - x\n"
-                            "    -\n"
-                            "    deep: |-\n"
-                            "      a\n"
-                            "      b\n"
-                            "      leaf: 1");
+    EXPECT_EQ(root->emit(),
+        "root\n"
+        "  plain\n"
+        "  unique:\n"
+        "  gone: ~\n"
+        "  list:\n"
+        "    - x\n"
+        "    -\n"
+        "    deep: |-\n"
+        "      a\n"
+        "      b\n"
+        "      leaf: 1");
     EXPECT_EQ(emitNode(*root, -1), "plain\nunique:\ngone: ~\nlist:\n  - x\n  -\n  deep: |-\n    a\n    b\n    leaf: 1");
 }
 

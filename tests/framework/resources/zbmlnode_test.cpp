@@ -43,32 +43,46 @@ TEST(ZBMLNode, AddChildAppliesTheReplacementRule)
 {
     const AddChildCase cases[] = {
         {"untagged nodes are all kept",
-         [] { return std::vector{makeNode("", false, "a"), makeNode("", true, "b")}; },
-         {"- =a", "-: =b"}},
+            [] {
+                return std::vector{makeNode("", false, "a"), makeNode("", true, "b")};
+            },
+            {"- =a", "-: =b"}},
         {"two plain nodes of one tag are both kept",
-         [] { return std::vector{makeNode("t", false, "1"), makeNode("t", false, "2")}; },
-         {"t =1", "t =2"}},
+            [] {
+                return std::vector{makeNode("t", false, "1"), makeNode("t", false, "2")};
+            },
+            {"t =1", "t =2"}},
         {"a plain node replaces a unique one in place and becomes unique",
-         [] { return std::vector{makeNode("t", true, "1"), makeNode("x", false), makeNode("t", false, "2")}; },
-         {"t: =2", "x"}},
+            [] {
+                return std::vector{makeNode("t", true, "1"), makeNode("x", false), makeNode("t", false, "2")};
+            },
+            {"t: =2", "x"}},
         {"a unique node replaces the first plain one and drops the others",
-         [] { return std::vector{makeNode("t", false, "1"), makeNode("x", false), makeNode("t", false, "2"), makeNode("t", true, "3")}; },
-         {"t: =3", "x"}},
+            [] {
+                return std::vector{makeNode("t", false, "1"), makeNode("x", false), makeNode("t", false, "2"), makeNode("t", true, "3")};
+            },
+            {"t: =3", "x"}},
         {"a null node replaces and stays in the list",
-         [] { return std::vector{makeNode("t", true, "1"), makeNull("t")}; },
-         {"t: ~"}},
+            [] {
+                return std::vector{makeNode("t", true, "1"), makeNull("t")};
+            },
+            {"t: ~"}},
         {"subtrees fold: old value and flags, old children then new ones",
-         [] {
-             return std::vector{makeNode("t", false, "old", {makeNode("x", true, "1"), makeNode("y", true, "1")}),
-                                makeNode("t", true, "new", {makeNode("y", true, "2"), makeNode("z", true, "3")})};
-         },
-         {"t =old", "  x: =1", "  y: =2", "  z: =3"}},
+            [] {
+                return std::vector{makeNode("t", false, "old", {makeNode("x", true, "1"), makeNode("y", true, "1")}),
+                    makeNode("t", true, "new", {makeNode("y", true, "2"), makeNode("z", true, "3")})};
+            },
+            {"t =old", "  x: =1", "  y: =2", "  z: =3"}},
         {"a replacement without children does not fold",
-         [] { return std::vector{makeNode("t", true, "old", {makeNode("x", true, "1")}), makeNode("t", true, "new")}; },
-         {"t: =new"}},
+            [] {
+                return std::vector{makeNode("t", true, "old", {makeNode("x", true, "1")}), makeNode("t", true, "new")};
+            },
+            {"t: =new"}},
         {"null children do not count for folding",
-         [] { return std::vector{makeNode("t", true, "old", {makeNull("x")}), makeNode("t", true, "new", {makeNode("y", true, "1")})}; },
-         {"t: =new", "  y: =1"}},
+            [] {
+                return std::vector{makeNode("t", true, "old", {makeNull("x")}), makeNode("t", true, "new", {makeNode("y", true, "1")})};
+            },
+            {"t: =new", "  y: =1"}},
     };
     for (const AddChildCase& row : cases) {
         SCOPED_TRACE(row.name);

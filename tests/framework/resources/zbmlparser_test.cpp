@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 using zbmltest::describeTree;
 using zbmltest::parse;
@@ -45,7 +45,7 @@ const TreeCase kTreeCases[] = {
     {"repeated inline lists fold", "l: [1, 2]\nl: [3]", {"l:", "  - =1", "  - =2", "  - =3"}},
     {"null values", "a: 1\na: ~\nb: ~", {"a: ~", "b: ~"}},
     {"inline lists", "l: [a, b ,c]\ne: []\nblank: [ ]\ngap: [a,,b]\nempty: [a, , b]",
-     {"l:", "  - =a", "  - =b", "  - =c", "e:", "blank:", "  -", "gap:", "  - =a", "  - =b", "empty:", "  - =a", "  -", "  - =b"}},
+        {"l:", "  - =a", "  - =b", "  - =c", "e:", "blank:", "  -", "gap:", "  - =a", "  - =b", "empty:", "  - =a", "  -", "  - =b"}},
     {"brackets not at both ends stay text", "a: [x\nb: x]", {"a: =[x", "b: =x]"}},
     {"quotes and escapes are stored as written", "q: \"a\\\"b\"\ns: 'x'", {"q: =\"a\\\"b\"", "s: ='x'"}},
     {"web address ending with a colon", "http://example.org/a:", {"http://example.org/a:"}},
@@ -55,8 +55,7 @@ const TreeCase kTreeCases[] = {
     {"block keeps one final line feed", "t: |\n  a\n\n  b\n\nn: 1", {"t: =a\\n\\nb\\n", "n: =1"}},
     {"block strips final line feeds", "t: |-\n  a\n\n  b\n\nn: 1", {"t: =a\\n\\nb", "n: =1"}},
     {"block keeps every line feed", "t: |+\n  a\n\n  b\n\nn: 1", {"t: =a\\n\\nb\\n\\n", "n: =1"}},
-    {"block keeps deeper indentation and tabs", "p\n  t: |\n       x\n    \ty\n   \n    z\nq",
-     {"p", "  t: =   x\\n\\ty\\n\\nz\\n", "q"}},
+    {"block keeps deeper indentation and tabs", "p\n  t: |\n       x\n    \ty\n   \n    z\nq", {"p", "  t: =   x\\n\\ty\\n\\nz\\n", "q"}},
     {"block with nothing in it", "t: |\nn", {"t: =\\n", "n"}},
     {"block ends with the text", "t: |-\n  a\n  b", {"t: =a\\nb"}},
     // NOTE: the line feed that ends the text starts no further line, so a
@@ -147,11 +146,13 @@ TEST(ZBMLParser, MalformedTextsFailAtTheirLine)
         {"tab after spaces", "a\n  \tb", "ZBML error in 'doc.zbml' at line 2: indentation with tabs are not allowed"},
         {"odd indentation", "a\n  b\n   c", "ZBML error in 'doc.zbml' at line 3: must indent every 2 spaces"},
         {"comments are checked too", "a\n // c", "ZBML error in 'doc.zbml' at line 2: must indent every 2 spaces"},
-        {"a jump of two levels", "a\n\n    b", "ZBML error in 'doc.zbml' at line 3: invalid indentation depth, are you indenting correctly?"},
-        {"an indented first node", "// head\n  top: 1", "ZBML error in 'doc.zbml' at line 2: orphaned node detected (indentation error?): 'top'"},
+        {"a jump of two levels", "a\n\n    b",
+            "ZBML error in 'doc.zbml' at line 3: invalid indentation depth, are you indenting correctly?"},
+        {"an indented first node", "// head\n  top: 1",
+            "ZBML error in 'doc.zbml' at line 2: orphaned node detected (indentation error?): 'top'"},
         {"an indented first list item", "  - x", "ZBML error in 'doc.zbml' at line 1: orphaned node detected (indentation error?): ''"},
         {"an orphan with a block names its own line", "  t: |\n    a\nb",
-         "ZBML error in 'doc.zbml' at line 1: orphaned node detected (indentation error?): 't'"},
+            "ZBML error in 'doc.zbml' at line 1: orphaned node detected (indentation error?): 't'"},
         {"a block line between the levels", "p\n  t: |\n    x\n   y", "ZBML error in 'doc.zbml' at line 4: must indent every 2 spaces"},
         {"a tab at the block's own level", "t: |\n  x\n\ty", "ZBML error in 'doc.zbml' at line 3: indentation with tabs are not allowed"},
         {"a truncated indentation", "w:\n  a: 1\n  b:\n     c", "ZBML error in 'doc.zbml' at line 4: must indent every 2 spaces"},
@@ -183,29 +184,19 @@ struct VariableCase
 TEST(ZBMLParser, VariablesResolveInScope)
 {
     const VariableCase cases[] = {
-        {"a chain defined out of order",
-         "&a: $b\n&b: 5\nx: $a",
-         {"&a: =$b", "&b: =5", "x: =5"},
-         {"ERROR: Undefined ZBML variable: b"}},
-        {"a cycle keeps the reference",
-         "&x: $y\n&y: $x\nv: $x",
-         {"&x: =$y", "&y: =$x", "v: =$x"},
-         {"ERROR: Undefined ZBML variable: y", "ERROR: Undefined ZBML variable: y", "ERROR: Circular ZBML variable reference: x"}},
-        {"a self reference",
-         "&s: $s\nv: $s",
-         {"&s: =$s", "v: =$s"},
-         {"ERROR: Undefined ZBML variable: s", "ERROR: Circular ZBML variable reference: s"}},
+        {"a chain defined out of order", "&a: $b\n&b: 5\nx: $a", {"&a: =$b", "&b: =5", "x: =5"}, {"ERROR: Undefined ZBML variable: b"}},
+        {"a cycle keeps the reference", "&x: $y\n&y: $x\nv: $x", {"&x: =$y", "&y: =$x", "v: =$x"},
+            {"ERROR: Undefined ZBML variable: y", "ERROR: Undefined ZBML variable: y", "ERROR: Circular ZBML variable reference: x"}},
+        {"a self reference", "&s: $s\nv: $s", {"&s: =$s", "v: =$s"},
+            {"ERROR: Undefined ZBML variable: s", "ERROR: Circular ZBML variable reference: s"}},
         {"an undefined reference keeps its text", "v: $nope", {"v: =$nope"}, {"ERROR: Undefined ZBML variable: nope"}},
-        {"a nested definition shadows for its subtree only",
-         "&c: outer\nn\n  &c: inner\n  v: $c\n  d\n    v: $c\nm\n  v: $c",
-         {"&c: =outer", "n", "  &c: =inner", "  v: =inner", "  d", "    v: =inner", "m", "  v: =outer"},
-         {}},
+        {"a nested definition shadows for its subtree only", "&c: outer\nn\n  &c: inner\n  v: $c\n  d\n    v: $c\nm\n  v: $c",
+            {"&c: =outer", "n", "  &c: =inner", "  v: =inner", "  d", "    v: =inner", "m", "  v: =outer"}, {}},
         {"a definition counts for the siblings before it", "v: $late\n&late: 1", {"v: =1", "&late: =1"}, {}},
-        {"a redefinition at the top warns and wins", "&a: 1\n& a: 2\nx: $a", {"&a: =1", "& a: =2", "x: =2"}, {"WARNING: Overriding global ZBML variable: a"}},
-        {"quotes of definitions and substitutions are removed",
-         "&q: 'hi'\n&d: \"$q\"\nx: $q\ny: 'hi'\nz: $d",
-         {"&q: ='hi'", "&d: =\"$q\"", "x: =hi", "y: ='hi'", "z: =hi"},
-         {}},
+        {"a redefinition at the top warns and wins", "&a: 1\n& a: 2\nx: $a", {"&a: =1", "& a: =2", "x: =2"},
+            {"WARNING: Overriding global ZBML variable: a"}},
+        {"quotes of definitions and substitutions are removed", "&q: 'hi'\n&d: \"$q\"\nx: $q\ny: 'hi'\nz: $d",
+            {"&q: ='hi'", "&d: =\"$q\"", "x: =hi", "y: ='hi'", "z: =hi"}, {}},
         {"a definition without a name", "&: 1", {"&: =1"}, {"ERROR: Malformed ZBML variable: &"}},
         {"an empty reference is plain text", "v: $\nw: $&", {"v: =$", "w: =$&"}, {}},
         {"list items and definitions in lists", "&i: 9\nl\n  - $i\n  - $&i", {"&i: =9", "l", "  - =9", "  - =9"}, {}},

@@ -10,9 +10,8 @@
 
 namespace zbmltest {
 
-enum class Values
-{
-    Raw,  // the value as stored
+enum class Values {
+    Raw, // the value as stored
     Text, // value<std::string>(): quotes and escapes interpreted
 };
 

@@ -44,13 +44,13 @@ struct FakeFiles
                     ++existsQueries;
                     return files.contains(path);
                 },
-                [this](const std::string& path) {
-                    reads.push_back(path);
-                    const auto it = files.find(path);
-                    if (it == files.end())
-                        throw stdext::exception("unable to open file '{}': not found", path);
-                    return it->second;
-                }};
+            [this](const std::string& path) {
+                reads.push_back(path);
+                const auto it = files.find(path);
+                if (it == files.end())
+                    throw stdext::exception("unable to open file '{}': not found", path);
+                return it->second;
+            }};
     }
 };
 
@@ -101,13 +101,14 @@ TEST(ZipArchiveRoundTrip, GivesBackEveryEntryUnderItsNormalizedName)
     ASSERT_FALSE(archive.empty());
 
     const Files unpacked = decompress(archive);
-    EXPECT_EQ(unpacked, (Files{
-                            {"/empty.txt", ""},
-                            {"/binary.bin", allByteValues()},
-                            {"/a/b/c/deep.txt", "nested"},
-                            {"/windows/style.txt", "backslashes"},
-                            {"/text.txt", std::string(100000, 'x')},
-                        }));
+    EXPECT_EQ(unpacked,
+        (Files{
+            {"/empty.txt", ""},
+            {"/binary.bin", allByteValues()},
+            {"/a/b/c/deep.txt", "nested"},
+            {"/windows/style.txt", "backslashes"},
+            {"/text.txt", std::string(100000, 'x')},
+        }));
     EXPECT_EQ(errorsIn(log), Errors());
 }
 
@@ -190,7 +191,7 @@ TEST(ZipArchiveCreate, RefusesWithOneErrorAndNoArchive)
         {"names alike once normalised", {{"d/f", "1"}, {"d\\f", "2"}}, "createArchive: duplicate normalized entry name 'd/f'"},
         {"entry one byte over", {{"big", entryLimit + "x"}}, "createArchive: entry 'big' exceeds the 16777216 byte limit"},
         {"total one byte over", {{"a", entryLimit}, {"b", entryLimit}, {"c", "x"}},
-         "createArchive: uncompressed contents exceed the 33554432 byte total limit"},
+            "createArchive: uncompressed contents exceed the 33554432 byte total limit"},
     };
     for (const CreateRefusal& row : rows) {
         SCOPED_TRACE(row.label);
@@ -250,7 +251,7 @@ TEST(ZipArchiveDecompress, RefusesUnsafeNames)
         {"empty name", withName(""), "decompressArchive: invalid entry name length 0"},
         {"name too long", withName(std::string(1024, 'n')), "decompressArchive: invalid entry name length 1024"},
         {"same name twice", startedWithAGoodEntry(CraftedZip()).add("d/f", "1").add("d\\f", "2").finish(),
-         "decompressArchive: duplicate entry 'd/f'"},
+            "decompressArchive: duplicate entry 'd/f'"},
     };
     for (const UnpackRefusal& row : rows)
         expectRefused(row);
@@ -263,7 +264,7 @@ TEST(ZipArchiveDecompress, DirectoriesAddNoKeyAndMayHoldNoData)
     EXPECT_EQ(decompress(archive), (Files{{"/folder/x", "x"}, {"/folder/stored", "as is"}}));
 
     expectRefused({"directory with data", startedWithAGoodEntry(CraftedZip()).add("folder/", "data").finish(),
-                   "decompressArchive: directory 'folder' contains data"});
+        "decompressArchive: directory 'folder' contains data"});
 }
 
 TEST(ZipArchiveDecompress, RefusesSizesBeyondTheLimitsOrNotMatchingTheData)
@@ -273,21 +274,18 @@ TEST(ZipArchiveDecompress, RefusesSizesBeyondTheLimitsOrNotMatchingTheData)
     const UnpackRefusal rows[] = {
         // The directory alone is believed before any byte is inflated.
         {"claims one byte over the entry limit",
-         startedWithAGoodEntry(CraftedZip()).addClaiming("huge", data, kEntrySizeLimit + 1, crcOf(data)).finish(),
-         "decompressArchive: entry 'huge' exceeds extraction limits"},
-        {"claims nearly 4 GiB",
-         startedWithAGoodEntry(CraftedZip()).addClaiming("huge", data, 0xFFFFFFFEu, crcOf(data)).finish(),
-         "decompressArchive: entry 'huge' exceeds extraction limits"},
+            startedWithAGoodEntry(CraftedZip()).addClaiming("huge", data, kEntrySizeLimit + 1, crcOf(data)).finish(),
+            "decompressArchive: entry 'huge' exceeds extraction limits"},
+        {"claims nearly 4 GiB", startedWithAGoodEntry(CraftedZip()).addClaiming("huge", data, 0xFFFFFFFEu, crcOf(data)).finish(),
+            "decompressArchive: entry 'huge' exceeds extraction limits"},
         {"real entries over the total", CraftedZip().add("a", entryLimit).add("b", entryLimit).add("c", "x").finish(),
-         "decompressArchive: entry 'c' exceeds extraction limits"},
+            "decompressArchive: entry 'c' exceeds extraction limits"},
         // Reading stops where the data ends, short of what the directory claims.
-        {"claims more than it holds",
-         startedWithAGoodEntry(CraftedZip()).addClaiming("liar", data, data.size() + 50, crcOf(data)).finish(),
-         "decompressArchive: size mismatch on 'liar'"},
+        {"claims more than it holds", startedWithAGoodEntry(CraftedZip()).addClaiming("liar", data, data.size() + 50, crcOf(data)).finish(),
+            "decompressArchive: size mismatch on 'liar'"},
         // Reading stops at the claimed size; the CRC is of all the data.
-        {"claims less than it holds",
-         startedWithAGoodEntry(CraftedZip()).addClaiming("liar", data, 10, crcOf(data)).finish(),
-         fmt::format("decompressArchive: close/CRC error {} on 'liar'", UNZ_CRCERROR)},
+        {"claims less than it holds", startedWithAGoodEntry(CraftedZip()).addClaiming("liar", data, 10, crcOf(data)).finish(),
+            fmt::format("decompressArchive: close/CRC error {} on 'liar'", UNZ_CRCERROR)},
     };
     for (const UnpackRefusal& row : rows)
         expectRefused(row);
@@ -316,10 +314,10 @@ TEST(ZipArchiveDecompress, RefusesWhatIsNotAnArchive)
         {"no signature", "just some text", "decompressArchive: input does not have a valid ZIP signature"},
         {"signature only in part", "PK", "decompressArchive: input does not have a valid ZIP signature"},
         {"other ZIP record first", std::string("PK\x01\x02 central directory", 22),
-         "decompressArchive: input does not have a valid ZIP signature"},
+            "decompressArchive: input does not have a valid ZIP signature"},
         {"signature without a directory", std::string("PK\x03\x04 and nothing else", 22), "decompressArchive: invalid zip archive"},
         {"end record announcing entries", std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0\0\0\0\0\0\0\0\0\0\0", 22),
-         "decompressArchive: invalid zip archive"},
+            "decompressArchive: invalid zip archive"},
         {"end record cut short", emptyArchive().substr(0, 21), "decompressArchive: invalid zip archive"},
     };
     for (const UnpackRefusal& row : rows)
@@ -388,8 +386,10 @@ TEST(ZipArchiveDecompress, TellsPathsFromData)
         {"missing file without a slash is data", "missing.zip", "decompressArchive: input does not have a valid ZIP signature", false},
         {"missing file with a slash", "/data/missing.zip", "decompressArchive: unable to open file '/data/missing.zip': not found", true},
         {"backslash makes a path", "data\\missing.zip", "decompressArchive: unable to open file 'data\\missing.zip': not found", true},
-        {"longest path", std::string(4094, 'p') + "/", fmt::format("decompressArchive: unable to open file '{}': not found", std::string(4094, 'p') + "/"), true},
-        {"one byte too long for a path", std::string(4095, 'p') + "/", "decompressArchive: input does not have a valid ZIP signature", false},
+        {"longest path", std::string(4094, 'p') + "/",
+            fmt::format("decompressArchive: unable to open file '{}': not found", std::string(4094, 'p') + "/"), true},
+        {"one byte too long for a path", std::string(4095, 'p') + "/", "decompressArchive: input does not have a valid ZIP signature",
+            false},
         {"zero byte is data", std::string("a/b\0c", 5), "decompressArchive: input does not have a valid ZIP signature", false},
         {"signature is data", std::string("PK\x03\x04/not/a/path", 15), "decompressArchive: invalid zip archive", false},
     };

@@ -159,9 +159,8 @@ TEST(ReverbPresets, HoldExactlyTheNamedHeaderPresets)
 TEST(ReverbPresets, NamesAreCaseExactAndLeftOutPresetsAreAbsent)
 {
     EXPECT_TRUE(g_reverbPresets.contains("smallWaterRoom"));
-    for (const char* absent : {"Generic", "GENERIC", "castleShortPassage", "castleLongPassage", "factoryCupboard",
-                               "icePalaceCourtyard", "spaceStationShortPassage", "woodenCourtyard",
-                               "drivingIncarRacer", "cityAbandoned", ""}) {
+    for (const char* absent : {"Generic", "GENERIC", "castleShortPassage", "castleLongPassage", "factoryCupboard", "icePalaceCourtyard",
+             "spaceStationShortPassage", "woodenCourtyard", "drivingIncarRacer", "cityAbandoned", ""}) {
         SCOPED_TRACE(absent);
         EXPECT_FALSE(g_reverbPresets.contains(absent));
     }
@@ -177,20 +176,31 @@ TEST(ReverbPresets, TellingRows)
         float values[20]; // density .. lfReference in field order without the pans and the rolloff, then decayHFLimit
     };
     const Row rows[] = {
-        {"generic", {1.0f, 1.0f, 0.3162f, 0.8913f, 1.0f, 1.49f, 0.83f, 1.0f, 0.05f, 0.007f, 1.2589f, 0.011f, 0.25f, 0.0f, 0.25f, 0.0f, 0.9943f, 5000.0f, 250.0f, 1}},
-        {"paddedCell", {0.1715f, 1.0f, 0.3162f, 0.001f, 1.0f, 0.17f, 0.1f, 1.0f, 0.25f, 0.001f, 1.2691f, 0.002f, 0.25f, 0.0f, 0.25f, 0.0f, 0.9943f, 5000.0f, 250.0f, 1}},
-        {"underWater", {0.3645f, 1.0f, 0.3162f, 0.01f, 1.0f, 1.49f, 0.1f, 1.0f, 0.5963f, 0.007f, 7.0795f, 0.011f, 0.25f, 0.0f, 1.18f, 0.348f, 0.9943f, 5000.0f, 250.0f, 1}},
-        {"castleSmallRoom", {1.0f, 0.89f, 0.3162f, 0.3981f, 0.1f, 1.22f, 0.83f, 0.31f, 0.8913f, 0.022f, 1.9953f, 0.011f, 0.138f, 0.08f, 0.25f, 0.0f, 0.9943f, 5168.6001f, 139.5f, 1}},
-        {"moodHeaven", {1.0f, 0.94f, 0.3162f, 0.7943f, 0.4467f, 5.04f, 1.12f, 0.56f, 0.2427f, 0.02f, 1.2589f, 0.029f, 0.25f, 0.08f, 2.742f, 0.05f, 0.9977f, 5000.0f, 250.0f, 1}},
-        {"drivingFullGrandstand", {1.0f, 1.0f, 0.3162f, 0.2818f, 0.631f, 3.01f, 1.37f, 1.28f, 0.3548f, 0.09f, 0.1778f, 0.049f, 0.25f, 0.0f, 0.25f, 0.0f, 0.9943f, 10420.2002f, 250.0f, 0}},
+        {"generic",
+            {1.0f, 1.0f, 0.3162f, 0.8913f, 1.0f, 1.49f, 0.83f, 1.0f, 0.05f, 0.007f, 1.2589f, 0.011f, 0.25f, 0.0f, 0.25f, 0.0f, 0.9943f,
+                5000.0f, 250.0f, 1}},
+        {"paddedCell",
+            {0.1715f, 1.0f, 0.3162f, 0.001f, 1.0f, 0.17f, 0.1f, 1.0f, 0.25f, 0.001f, 1.2691f, 0.002f, 0.25f, 0.0f, 0.25f, 0.0f, 0.9943f,
+                5000.0f, 250.0f, 1}},
+        {"underWater",
+            {0.3645f, 1.0f, 0.3162f, 0.01f, 1.0f, 1.49f, 0.1f, 1.0f, 0.5963f, 0.007f, 7.0795f, 0.011f, 0.25f, 0.0f, 1.18f, 0.348f, 0.9943f,
+                5000.0f, 250.0f, 1}},
+        {"castleSmallRoom",
+            {1.0f, 0.89f, 0.3162f, 0.3981f, 0.1f, 1.22f, 0.83f, 0.31f, 0.8913f, 0.022f, 1.9953f, 0.011f, 0.138f, 0.08f, 0.25f, 0.0f,
+                0.9943f, 5168.6001f, 139.5f, 1}},
+        {"moodHeaven",
+            {1.0f, 0.94f, 0.3162f, 0.7943f, 0.4467f, 5.04f, 1.12f, 0.56f, 0.2427f, 0.02f, 1.2589f, 0.029f, 0.25f, 0.08f, 2.742f, 0.05f,
+                0.9977f, 5000.0f, 250.0f, 1}},
+        {"drivingFullGrandstand",
+            {1.0f, 1.0f, 0.3162f, 0.2818f, 0.631f, 3.01f, 1.37f, 1.28f, 0.3548f, 0.09f, 0.1778f, 0.049f, 0.25f, 0.0f, 0.25f, 0.0f, 0.9943f,
+                10420.2002f, 250.0f, 0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const ReverbPreset& p = g_reverbPresets.at(row.name);
-        const float actual[20] = {p.density, p.diffusion, p.gain, p.gainHF, p.gainLF, p.decayTime, p.decayHFRatio,
-                                  p.decayLFRatio, p.reflectionsGain, p.reflectionsDelay, p.lateReverbGain,
-                                  p.lateReverbDelay, p.echoTime, p.echoDepth, p.modulationTime, p.modulationDepth,
-                                  p.airAbsorptionGainHF, p.hfReference, p.lfReference, float(p.decayHFLimit)};
+        const float actual[20] = {p.density, p.diffusion, p.gain, p.gainHF, p.gainLF, p.decayTime, p.decayHFRatio, p.decayLFRatio,
+            p.reflectionsGain, p.reflectionsDelay, p.lateReverbGain, p.lateReverbDelay, p.echoTime, p.echoDepth, p.modulationTime,
+            p.modulationDepth, p.airAbsorptionGainHF, p.hfReference, p.lfReference, float(p.decayHFLimit)};
         for (int i = 0; i < 20; ++i)
             EXPECT_EQ(actual[i], row.values[i]) << "value " << i;
         for (float pan : p.reflectionsPan)

@@ -1,8 +1,6 @@
 #include "event.h"
 
-Event::Event(std::function<void()> callback, std::string name) : m_name(std::move(name)), m_callback(std::move(callback))
-{
-}
+Event::Event(std::function<void()> callback, std::string name) : m_name(std::move(name)), m_callback(std::move(callback)) {}
 
 void Event::execute()
 {

@@ -2,10 +2,9 @@
 
 #include <framework/core/clock.h>
 
-ScheduledEvent::ScheduledEvent(std::string name, std::function<void()> callback, int delay, int maxCycles) :
-    Event(std::move(callback), std::move(name)), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
-{
-}
+ScheduledEvent::ScheduledEvent(std::string name, std::function<void()> callback, int delay, int maxCycles)
+    : Event(std::move(callback), std::move(name)), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
+{}
 
 ScheduledEventPtr ScheduledEvent::create(std::string name, std::function<void()> callback, int delay, int maxCycles)
 {

@@ -5,10 +5,10 @@
 
 #include <framework/core/regexmatch.h>
 #include <framework/core/string.h>
-#include <framework/lua/textcast.h>
-#include <framework/net/ipv4address.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
+#include <framework/lua/textcast.h>
+#include <framework/net/ipv4address.h>
 
 #include <cctype>
 

@@ -37,8 +37,7 @@ const EventCase kCases[] = {
 };
 
 class EventTransitions : public testing::TestWithParam<EventCase>
-{
-};
+{};
 
 TEST_P(EventTransitions, followTheirLifecycle)
 {
@@ -55,9 +54,9 @@ TEST_P(EventTransitions, followTheirLifecycle)
     bool nextCycleResult = false;
     for (Step step : row.steps) {
         switch (step) {
-            case Step::Execute: event->execute(); break;
-            case Step::Cancel: event->cancel(); break;
-            case Step::NextCycle: nextCycleResult = scheduled->nextCycle(); break;
+        case Step::Execute: event->execute(); break;
+        case Step::Cancel: event->cancel(); break;
+        case Step::NextCycle: nextCycleResult = scheduled->nextCycle(); break;
         }
     }
 
@@ -72,17 +71,18 @@ TEST_P(EventTransitions, followTheirLifecycle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, EventTransitions, testing::ValuesIn(kCases),
-                         [](const auto& param) {
-                             std::string name = param.param.name;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Events, EventTransitions, testing::ValuesIn(kCases), [](const auto& param) {
+    std::string name = param.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+});
 
 TEST(ScheduledEvent, nextCycleCountsFromThePreviousDueTime)
 {
     ClockAt clock(1000);
-    auto event = ScheduledEvent::create("CycleEvent", [] {}, 100, 0);
+    auto event = ScheduledEvent::create(
+        "CycleEvent", [] {}, 100, 0);
     EXPECT_EQ(event->ticks(), 1100);
     g_clock.setCurrentMicros(5'000'000);
     EXPECT_TRUE(event->nextCycle());
@@ -96,13 +96,15 @@ TEST(ScheduledEvent, ticksAreTheLowThirtyTwoBitsOfTheDueTime)
 {
     const ticks_t past32Bits = (ticks_t{1} << 32) + 5;
     ClockAt clock(past32Bits);
-    auto overdue = ScheduledEvent::create("ScheduledEvent", [] {}, -10, 1);
+    auto overdue = ScheduledEvent::create(
+        "ScheduledEvent", [] {}, -10, 1);
     EXPECT_EQ(overdue->ticks(), -5);
     EXPECT_EQ(overdue->remainingTicks(), -10);
     EXPECT_EQ(overdue->dueTime(), past32Bits - 10);
     EXPECT_TRUE(overdue->isDue());
 
-    auto later = ScheduledEvent::create("ScheduledEvent", [] {}, 1, 1);
+    auto later = ScheduledEvent::create(
+        "ScheduledEvent", [] {}, 1, 1);
     EXPECT_EQ(later->remainingTicks(), 1);
     EXPECT_FALSE(later->isDue());
 }
@@ -132,7 +134,8 @@ TEST(ScheduledEvent, cycleCancelledInsideItsCallbackStopsAndReleases)
     auto witness = std::make_shared<int>(1);
     std::weak_ptr<int> watch = witness;
     std::shared_ptr<ScheduledEvent> event;
-    event = ScheduledEvent::create("CycleEvent", [&event, witness] { event->cancel(); }, 10, 0);
+    event = ScheduledEvent::create(
+        "CycleEvent", [&event, witness] { event->cancel(); }, 10, 0);
     witness.reset();
     event->execute();
     EXPECT_TRUE(watch.expired());

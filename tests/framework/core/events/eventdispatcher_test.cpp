@@ -131,7 +131,12 @@ TEST_F(DispatcherTest, cycleCancelledFromItsOwnCallbackStops)
 {
     int runs = 0;
     ScheduledEventPtr cycle;
-    cycle = dispatcher.cycleEvent([&] { if (++runs == 2) cycle->cancel(); }, 0);
+    cycle = dispatcher.cycleEvent(
+        [&] {
+            if (++runs == 2)
+                cycle->cancel();
+        },
+        0);
     for (int i = 0; i < 5; ++i)
         dispatcher.poll();
     EXPECT_EQ(runs, 2);
@@ -231,8 +236,7 @@ TEST_F(DispatcherTest, postsRacingShutdownAreEitherRunOrRefused)
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t)
         posters.emplace_back([&] {
-            while (!go) {
-            }
+            while (!go) {}
             for (int i = 0; i < 2000; ++i) {
                 auto event = dispatcher.addEvent([&runs] { ++runs; });
                 dispatcher.scheduleEvent([] {}, 0);

@@ -101,7 +101,7 @@ TEST_F(CoreSingletonsTest, PlatformDevicePredicatesFollowTheDeviceType)
     // 0 asks for this device's own.
     EXPECT_EQ(text("g_platform.getOsShortName()"), "linux");
     EXPECT_NE(errorOf("g_platform.getDeviceShortName('mobile')").find("attempt to cast a 'string' lua value to 'enum DeviceType'"),
-              std::string::npos);
+        std::string::npos);
 }
 
 TEST_F(CoreSingletonsTest, PlatformOpensOnlyWebAddressesAndDefersWhenNotAskedNow)
@@ -124,7 +124,8 @@ TEST_F(CoreSingletonsTest, PlatformStartsProgramsFromAnArgumentVectorOnly)
 {
     // A shell line is no program.
     EXPECT_EQ(text("g_platform.spawnProcess('/bin/sh -c true', {})"), "false");
-    EXPECT_NE(errorOf("g_platform.spawnProcess('/bin/true', 'not a list')").find("attempt to cast a 'string' lua value to"), std::string::npos);
+    EXPECT_NE(
+        errorOf("g_platform.spawnProcess('/bin/true', 'not a list')").find("attempt to cast a 'string' lua value to"), std::string::npos);
     EXPECT_EQ(text("g_platform.getProcessId() > 0"), "true");
 }
 

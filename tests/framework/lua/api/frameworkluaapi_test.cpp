@@ -90,8 +90,9 @@ TEST_F(FrameworkLuaApiTest, DispatcherRefusesWhatIsNoFunction)
         run("g_dispatcher.addEvent(5)");
         FAIL() << "no error";
     } catch (const LuaException& e) {
-        EXPECT_NE(std::string_view(e.what()).find("C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::function<void __cdecl(void)>'"),
-                  std::string_view::npos)
+        EXPECT_NE(std::string_view(e.what()).find(
+                      "C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::function<void __cdecl(void)>'"),
+            std::string_view::npos)
             << e.what();
     }
     run("empty = g_dispatcher.addEvent(nil)");

@@ -22,7 +22,8 @@ protected:
     void SetUp() override
     {
         LuaFixture::SetUp();
-        run("function fields(t, ...) local out = {} for i, k in ipairs({...}) do out[i] = tostring(t[k]) end return table.concat(out, ' ') end\n"
+        run("function fields(t, ...) local out = {} for i, k in ipairs({...}) do out[i] = tostring(t[k]) end return table.concat(out, ' ') "
+            "end\n"
             "function rect(t) return fields(t, 'x', 'y', 'width', 'height') end\n"
             "function color(t) return fields(t, 'r', 'g', 'b', 'a') end\n"
             "function matches(r) local out = {} for i, m in ipairs(r) do out[i] = '{' .. table.concat(m, ',') .. '}' end\n"
@@ -108,7 +109,7 @@ TEST_F(GlobalBindingsTest, ValuesWriteTheirTextForms)
 TEST_F(GlobalBindingsTest, ValuesOfTheWrongKindRaiseTheCastError)
 {
     for (const char* call : {"recttostring(true)", "pointtostring(function() end)", "colortostring(false)", "sizetostring(true)",
-                             "iptostring('abc')", "iptostring({})", "listSubnetAddresses(1, {})"}) {
+             "iptostring('abc')", "iptostring({})", "listSubnetAddresses(1, {})"}) {
         SCOPED_TRACE(call);
         EXPECT_NE(errorOf(call).find("attempt to cast a '"), std::string::npos);
     }
@@ -122,7 +123,8 @@ TEST_F(GlobalBindingsTest, IPv4NumbersHoldTheFirstOctetInTheLowestByte)
     EXPECT_EQ(text("iptostring(stringtoip('192.168.10.254'))"), "192.168.10.254");
     for (const char* bad : {"300.1.1.1", "", "1.2.3", "localhost"}) {
         SCOPED_TRACE(bad);
-        EXPECT_NE(errorOf("stringtoip('" + std::string(bad) + "')").find("C++ std::exception: stringtoip: Invalid argument"), std::string::npos);
+        EXPECT_NE(
+            errorOf("stringtoip('" + std::string(bad) + "')").find("C++ std::exception: stringtoip: Invalid argument"), std::string::npos);
     }
 }
 
@@ -213,7 +215,8 @@ TEST_F(GlobalBindingsTest, RegexMatchGivesEachMatchWithItsGroups)
         EXPECT_EQ(text("matches(regexMatch('" + std::string(row.text) + "', '" + row.pattern + "'))"), row.matches);
     }
     // An empty match repeats on the same place up to the limit.
-    EXPECT_EQ(text("(function() local r = regexMatch('abc', 'x*') return #r .. ' ' .. #r[1] .. ' [' .. r[10000][1] .. ']' end)()"), "10000 1 []");
+    EXPECT_EQ(
+        text("(function() local r = regexMatch('abc', 'x*') return #r .. ' ' .. #r[1] .. ' [' .. r[10000][1] .. ']' end)()"), "10000 1 []");
     EXPECT_EQ(capture.text(), "");
 }
 

@@ -63,7 +63,8 @@ TEST_F(MemberDefaultsTest, NilOrForeignSelfGivesTheDefaultWithOneWarning)
         const LogCapture log;
         EXPECT_EQ(errorOf(std::string("result = shown(") + row.call + ")"), "");
         EXPECT_EQ(text("result"), row.shown);
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"WARNING: Lua warning: member function call skipped because the passed object is nil"});
+        EXPECT_EQ(
+            log.lines(), std::vector<std::string>{"WARNING: Lua warning: member function call skipped because the passed object is nil"});
     }
 }
 

@@ -9,18 +9,18 @@ protected:
     {
         ScriptVfsTest::SetUp();
         writeReal("work/greeter/greeter.zbmod",
-                  "Module\n"
-                  "  name: greeter\n"
-                  "  description: says hello\n"
-                  "  author: the team\n"
-                  "  website: example.org\n"
-                  "  version: 1.2\n"
-                  "  sandboxed: true\n"
-                  "  reloadable: true\n"
-                  "  autoload: true\n"
-                  "  autoload-priority: 3\n"
-                  "  scripts: [greeter]\n"
-                  "  @onLoad: greeting = 'hello'\n");
+            "Module\n"
+            "  name: greeter\n"
+            "  description: says hello\n"
+            "  author: the team\n"
+            "  website: example.org\n"
+            "  version: 1.2\n"
+            "  sandboxed: true\n"
+            "  reloadable: true\n"
+            "  autoload: true\n"
+            "  autoload-priority: 3\n"
+            "  scripts: [greeter]\n"
+            "  @onLoad: greeting = 'hello'\n");
         writeReal("work/greeter/greeter.lua", "loadedBy = 'greeter'\n");
     }
 };
@@ -34,9 +34,10 @@ TEST_F(ModulesApiTest, ModuleDiscoveredAndLoadedFromAScript)
     EXPECT_EQ(text("greeter:getClassName()"), "Module");
     EXPECT_EQ(text("table.concat({greeter:getName(), greeter:getDescription(), greeter:getAuthor(), greeter:getWebsite(), "
                    "greeter:getVersion()}, '|')"),
-              "greeter|says hello|the team|example.org|1.2");
-    EXPECT_EQ(text("greeter:isSandboxed() and greeter:isReloadble() and greeter:isAutoLoad() and greeter:canReload() and greeter:canUnload()"),
-              "true");
+        "greeter|says hello|the team|example.org|1.2");
+    EXPECT_EQ(
+        text("greeter:isSandboxed() and greeter:isReloadble() and greeter:isAutoLoad() and greeter:canReload() and greeter:canUnload()"),
+        "true");
     EXPECT_EQ(text("greeter:getAutoLoadPriority()"), "3");
     // The module's globals live in its sandbox, which is one table for its life.
     EXPECT_EQ(text("greeter:getSandbox().greeting .. ' ' .. greeter:getSandbox().loadedBy"), "hello greeter");

@@ -83,8 +83,10 @@ TEST_F(ResourcesApiTest, ArchiveNamesThatClimbOrAreAbsoluteAreRefused)
         SCOPED_TRACE(row.name);
         // The name is patched in place (same length) where it stands in the
         // local header and in the central directory.
-        run(std::string("local archive = g_resources.createArchive({['") + row.craftedFrom + "'] = 'x', ['good.txt'] = 'ok'})\n"
-            "crafted = archive:gsub('" + row.craftedFrom + "', '" + row.craftedTo + "')");
+        run(std::string("local archive = g_resources.createArchive({['") + row.craftedFrom +
+            "'] = 'x', ['good.txt'] = 'ok'})\n"
+            "crafted = archive:gsub('" +
+            row.craftedFrom + "', '" + row.craftedTo + "')");
         EXPECT_EQ(text("next(g_resources.decompressArchive(crafted))"), "nil");
     }
     EXPECT_TRUE(log.saw("decompressArchive: unsafe entry name"));

@@ -49,10 +49,27 @@ TEST(HtmlNames, ImageAttributeAliasesMapEveryImageAttributeToItsStyleName)
 TEST(HtmlNames, InheritedCssProperties)
 {
     const std::set<std::string_view> expected = {
-        "color", "cursor", "direction", "font", "font-family", "font-scale", "font-size",
-        "font-style", "font-variant", "font-weight", "letter-spacing", "line-height", "text-align",
-        "text-indent", "text-transform", "unicode-bidi", "white-space", "word-spacing",
-        "writing-mode", "hyphens", "text-lang",
+        "color",
+        "cursor",
+        "direction",
+        "font",
+        "font-family",
+        "font-scale",
+        "font-size",
+        "font-style",
+        "font-variant",
+        "font-weight",
+        "letter-spacing",
+        "line-height",
+        "text-align",
+        "text-indent",
+        "text-transform",
+        "unicode-bidi",
+        "white-space",
+        "word-spacing",
+        "writing-mode",
+        "hyphens",
+        "text-lang",
     };
     ASSERT_EQ(expected.size(), 21u);
     EXPECT_EQ(sorted(inheritedCssProperties), expected);
@@ -62,7 +79,19 @@ TEST(HtmlNames, InheritedCssProperties)
 TEST(HtmlNames, VoidElements)
 {
     const std::set<std::string_view> expected = {
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
+        "area",
+        "base",
+        "br",
+        "col",
+        "embed",
+        "hr",
+        "img",
+        "input",
+        "link",
+        "meta",
+        "source",
+        "track",
+        "wbr",
     };
     ASSERT_EQ(expected.size(), 13u);
     EXPECT_EQ(sorted(voidElements), expected);
@@ -72,9 +101,35 @@ TEST(HtmlNames, VoidElements)
 TEST(HtmlNames, ParagraphClosers)
 {
     const std::set<std::string_view> expected = {
-        "address", "article", "aside", "blockquote", "div", "dl", "fieldset", "footer", "form", "h1",
-        "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "main", "nav", "ol", "p", "pre",
-        "section", "table", "ul", "figure", "figcaption", "menu",
+        "address",
+        "article",
+        "aside",
+        "blockquote",
+        "div",
+        "dl",
+        "fieldset",
+        "footer",
+        "form",
+        "h1",
+        "h2",
+        "h3",
+        "h4",
+        "h5",
+        "h6",
+        "header",
+        "hgroup",
+        "hr",
+        "main",
+        "nav",
+        "ol",
+        "p",
+        "pre",
+        "section",
+        "table",
+        "ul",
+        "figure",
+        "figcaption",
+        "menu",
     };
     ASSERT_EQ(expected.size(), 29u);
     EXPECT_EQ(sorted(paragraphClosers), expected);
