@@ -4,3 +4,5 @@
 
 void registerApplicationBindings();
 void registerGraphicalApplicationBindings();
+// The client update's entries of g_resources, after the table exists.
+void registerClientUpdateBindings();

@@ -12,7 +12,6 @@
 #include <framework/platform/platform.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -494,61 +493,6 @@ std::string ResourceManager::selfChecksum()
         return {};
     m_selfChecksum = stdext::crc32Hex(contents);
     return m_selfChecksum;
-}
-
-void ResourceManager::updateFiles(const std::set<std::string>& files)
-{
-    g_logger.info("Updating client, {} files", files.size());
-    const std::string previousWriteDir = m_writeDir;
-    setWriteDir(m_workDir);
-    for (std::string path : files) {
-        if (path.size() > 1 && path.front() == '/')
-            path.erase(0, 1);
-        const auto download = findDownload(path);
-        if (!download) {
-            g_logger.error("Cannot find file: {} in downloads", path);
-            continue;
-        }
-        // The file system refuses names that climb out of the write
-        // directory, so a download lands inside the work directory or nowhere.
-        if (!writeFileBuffer(path, reinterpret_cast<const uint8_t*>(download->data()), download->size(), true))
-            g_logger.error("Cannot write file: {}", path);
-    }
-    restoreWriteDir(previousWriteDir);
-    addSearchPath(m_workDir, true);
-}
-
-void ResourceManager::updateExecutable(std::string fileName)
-{
-    if (fileName.size() <= 2) {
-        g_logger.fatal("Invalid executable name");
-        return;
-    }
-    if (fileName.front() == '/')
-        fileName.erase(0, 1);
-    const auto download = findDownload(fileName);
-    if (!download) {
-        g_logger.fatal("Cannot find executable: {} in downloads", fileName);
-        return;
-    }
-
-    const std::string previousWriteDir = m_writeDir;
-    setWriteDir(m_workDir);
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    const std::string newName =
-        fmt::format("{}-{}{}", m_executablePath.stem().string(), now.count(), m_executablePath.extension().string());
-    g_logger.info("Updating binary file: {}", newName);
-
-    PHYSFS_File* file = PHYSFS_openWrite(newName.c_str());
-    if (!file) {
-        g_logger.fatal("can't open {} for writing: {}", newName, physfsLastError());
-        return;
-    }
-    // Closed (and, cut short, removed: the next start would run it) before
-    // the write directory changes back, which the file system refuses while
-    // a file is open for writing.
-    writeOpenedFile(file, newName, download->data(), download->size());
-    restoreWriteDir(previousWriteDir);
 }
 
 void ResourceManager::restoreWriteDir(const std::string& previousWriteDir)

@@ -10,7 +10,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,12 +98,10 @@ public:
     std::string fileChecksum(const std::string& path);
     std::unordered_map<std::string, std::string> filesChecksums();
     std::string selfChecksum();
-    // Write downloaded files over the work directory's own: the update of
-    // the client by its scripts. A new executable is stored beside the
-    // files under a new name and runs from the next start on; a bad name or
-    // a missing download ends the program.
-    void updateFiles(const std::set<std::string>& files);
-    void updateExecutable(std::string fileName);
+    // The download stored under `name` (a path without the "/downloads" prefix).
+    std::shared_ptr<const std::string> findDownload(std::string_view name) const;
+    // Back to the write directory that was set before, or to none.
+    void restoreWriteDir(const std::string& previousWriteDir);
 
     // Name -> contents packed into a ZIP archive held in memory, and back
     // (from the archive's bytes or a file of the virtual file system). The
@@ -131,10 +128,6 @@ private:
 
     static Mount mount(const std::string& path, bool pushFront);
     void restorePhysfsWriteDir() const;
-    // The download stored under `name` (a path without the "/downloads" prefix).
-    std::shared_ptr<const std::string> findDownload(std::string_view name) const;
-    // Back to the write directory the update found, or to none.
-    void restoreWriteDir(const std::string& previousWriteDir);
     std::string compactName() const;
     void collectDirectoryFiles(const std::filesystem::path& directory, const std::string& shownDirectory, bool filenameOnly, bool recursive,
         std::vector<std::string>& files);

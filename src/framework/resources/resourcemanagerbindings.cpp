@@ -10,7 +10,6 @@
 #include <framework/resources/resourcemanager.h>
 
 #include <iterator>
-#include <set>
 #include <vector>
 
 namespace {
@@ -30,12 +29,6 @@ std::vector<std::string> getSearchPaths()
 std::vector<std::string> listDirectoryFiles(const std::string& directoryPath, bool fullPath, bool raw, bool recursive)
 {
     return toArray(g_resources.listDirectoryFiles(directoryPath, fullPath, raw, recursive));
-}
-
-// The values of the table, each once; its keys do not count.
-void updateFiles(const std::vector<std::string>& files)
-{
-    g_resources.updateFiles(std::set<std::string>(files.begin(), files.end()));
 }
 
 }
@@ -72,8 +65,6 @@ void registerResourceManagerBindings()
     g_lua.bindSingletonFunction(table, "fileChecksum", &ResourceManager::fileChecksum, &g_resources);
     g_lua.bindSingletonFunction(table, "filesChecksums", &ResourceManager::filesChecksums, &g_resources);
     g_lua.bindSingletonFunction(table, "selfChecksum", &ResourceManager::selfChecksum, &g_resources);
-    g_lua.bindSingletonFunction(table, "updateFiles", &updateFiles);
-    g_lua.bindSingletonFunction(table, "updateExecutable", &ResourceManager::updateExecutable, &g_resources);
     g_lua.bindSingletonFunction(table, "createArchive", &ResourceManager::createArchive, &g_resources);
     g_lua.bindSingletonFunction(table, "decompressArchive", &ResourceManager::decompressArchive, &g_resources);
 }

@@ -26,6 +26,7 @@ void registerFrameworkLuaApi()
     registerModuleManagerBindings();
     registerDispatcherBindings();
     registerResourceManagerBindings();
+    registerClientUpdateBindings();
     registerStatsBindings();
     // g_proxy.
     registerConfigBindings();
