@@ -17,6 +17,7 @@
 #include <framework/graphics/glfunctions.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
+#include <framework/graphics/particles/particlemanager.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/crypt.h>
@@ -88,6 +89,7 @@ GraphicalApplication g_app;
 ModuleManager g_modules;
 ResourceManager g_resources;
 Graphics g_graphics;
+ParticleManager g_particles;
 ShaderManager g_shaders;
 Crypt g_crypt;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();

@@ -7,6 +7,7 @@
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/particles/particlemanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <exception>
@@ -28,7 +29,8 @@ void GraphicalApplication::deinit()
 
 void GraphicalApplication::terminate()
 {
-    // FIXME: the particles, the HTML documents and the UI go first.
+    g_particles.terminate();
+    // FIXME: the HTML documents and the UI go next, once they exist.
     Application::terminate();
     // FIXME: then the sound device, the cursors, the draw pools, the painter,
     // the fonts, the textures and the window.
@@ -97,7 +99,8 @@ void GraphicalApplication::poll()
 {
     runPeriodicCleanups();
     Application::poll();
-    // FIXME: the sounds and the particles, once they exist.
+    // FIXME: the sounds first, once they exist.
+    g_particles.poll();
 
     // Without a shown window nothing records the foreground map, whose
     // events would otherwise run there.

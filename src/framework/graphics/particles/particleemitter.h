@@ -1,0 +1,42 @@
+#pragma once
+
+#include "declarations.h"
+
+#include <framework/core/point.h>
+#include <framework/resources/zbmldeclarations.h>
+
+// Spawns particles of one type in bursts: the first when its delay has
+// passed, then one every 1 / burst rate seconds (only the first for a rate
+// of 0), until its duration has run out after the delay. Every particle of
+// a burst starts at one spawn point drawn around the emitter's position.
+class ParticleEmitter
+{
+public:
+    // Throws stdext::exception when no registered particle type results.
+    void load(const ZBMLNodePtr& node);
+    // One step; appends the particles it emits to the system.
+    void update(float elapsedTime, ParticleSystem& system);
+
+    bool hasFinished() const { return m_finished; }
+    bool isActive() const { return m_active; }
+    const Point& getPosition() const { return m_position; }
+    int getCurrentBurst() const { return m_currentBurst; }
+    const ParticleTypePtr& getParticleType() const { return m_particleType; }
+
+private:
+    void emitBurst(ParticleSystem& system) const;
+
+    Point m_position;
+    // Seconds; 0 or less emits for as long as the system lives.
+    float m_duration = -1.0f;
+    float m_delay = 0.0f;
+    float m_elapsedTime = 0.0f;
+    float m_burstRate = 1.0f;
+    // Bursts emitted so far.
+    int m_currentBurst = 0;
+    // Particles a burst.
+    int m_burstCount = 32;
+    bool m_finished = false;
+    bool m_active = false;
+    ParticleTypePtr m_particleType;
+};
