@@ -11,6 +11,15 @@ std::string PlatformWindow::getRenderBackend() const
     return m_renderBackendSource ? m_renderBackendSource() : std::string("gl");
 }
 
+void PlatformWindow::applyVulkanVerticalSync(bool enabled)
+{
+    if (getRenderBackend() != kVulkanBackend)
+        return;
+    m_verticalSyncApplied.store(enabled);
+    if (m_vulkanSwapChainResize)
+        m_vulkanSwapChainResize(getSize());
+}
+
 bool PlatformWindow::isBelowMinimumSize(const Size& size) const
 {
     const Size minimum = getMinimumSize();
@@ -21,28 +30,28 @@ void PlatformWindow::handleSizeChange(SizeChange change, const Size& clientSize)
 {
     bool forced = false;
     switch (change) {
-        case SizeChange::Restored:
-            m_maximized.store(false);
-            m_visible.store(true);
-            forced = true;
-            break;
-        case SizeChange::Minimized:
-            m_visible.store(false);
-            break;
-        case SizeChange::Maximized:
-            m_maximized.store(true);
-            m_visible.store(true);
-            forced = true;
-            break;
-        case SizeChange::Other:
-            break;
+    case SizeChange::Restored:
+        m_maximized.store(false);
+        m_visible.store(true);
+        forced = true;
+        break;
+    case SizeChange::Minimized:
+        m_visible.store(false);
+        break;
+    case SizeChange::Maximized:
+        m_maximized.store(true);
+        m_visible.store(true);
+        forced = true;
+        break;
+    case SizeChange::Other:
+        break;
     }
     if (!isVisible())
         return;
 
     makeGLContextCurrent();
     const Size size{std::clamp(clientSize.width, kSmallestClientSize.width, kLargestClientSize.width),
-                    std::clamp(clientSize.height, kSmallestClientSize.height, kLargestClientSize.height)};
+        std::clamp(clientSize.height, kSmallestClientSize.height, kLargestClientSize.height)};
     if (!forced && size == getSize())
         return;
     m_size.store(size);

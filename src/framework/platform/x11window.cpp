@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-                            | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
+    FocusChangeMask | PropertyChangeMask;
 
 // The source of a request: a normal application.
 constexpr long kApplicationSource = 1;
@@ -57,7 +57,7 @@ void initXlibThreads()
 Point centredPosition(const Size& display, const Size& window)
 {
     return {static_cast<int>(static_cast<float>(display.width - window.width) * 0.5f),
-            static_cast<int>(static_cast<float>(display.height - window.height) * 0.5f)};
+        static_cast<int>(static_cast<float>(display.height - window.height) * 0.5f)};
 }
 
 }
@@ -67,9 +67,11 @@ void X11Window::init()
     openDisplay();
 
     const bool withGL = getRenderBackend() != kVulkanBackend;
-    const unsigned long visual = withGL ? m_egl.chooseConfig(m_display) : XVisualIDFromVisual(DefaultVisual(m_display, DefaultScreen(m_display)));
+    const unsigned long visual =
+        withGL ? m_egl.chooseConfig(m_display) : XVisualIDFromVisual(DefaultVisual(m_display, DefaultScreen(m_display)));
     createWindow(visual);
     setWindowProperties();
+    setUpCursor();
     setUpKeyboard();
     openInputMethod();
 
@@ -116,8 +118,8 @@ void X11Window::createWindow(unsigned long visual)
     }
 
     // Created unmapped: the window stays hidden until show.
-    m_window = XCreateWindow(m_display, root, position.x, position.y, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), 0,
-                             found->depth, InputOutput, found->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    m_window = XCreateWindow(m_display, root, position.x, position.y, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
+        0, found->depth, InputOutput, found->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     XFree(found);
     if (!m_window)
         g_logger.fatal("Unable to create window");
@@ -125,23 +127,26 @@ void X11Window::createWindow(unsigned long visual)
 
 void X11Window::setWindowProperties()
 {
-    char* names[] = {const_cast<char*>("WM_PROTOCOLS"),
-                     const_cast<char*>("WM_DELETE_WINDOW"),
-                     const_cast<char*>("_NET_WM_STATE"),
-                     const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"),
-                     const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
-                     const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
-                     const_cast<char*>("_NET_WM_PID")};
+    char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"), const_cast<char*>("_NET_WM_STATE"),
+        const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"), const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
+        const_cast<char*>("_NET_WM_STATE_FULLSCREEN"), const_cast<char*>("_NET_WM_PID"), const_cast<char*>("_NET_WM_NAME"),
+        const_cast<char*>("_NET_WM_ICON"), const_cast<char*>("UTF8_STRING")};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(m_display, names, static_cast<int>(std::size(names)), False, atoms);
-    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
 
     XClassHint classHint{const_cast<char*>(kWindowClass), const_cast<char*>(kWindowClass)};
     XSetClassHint(m_display, m_window, &classHint);
     XSetWMProtocols(m_display, m_window, &m_atoms.deleteWindow, 1);
     const long processId = getpid();
-    XChangeProperty(m_display, m_window, m_atoms.processId, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&processId), 1);
+    XChangeProperty(
+        m_display, m_window, m_atoms.processId, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&processId), 1);
+    writeNormalHints();
+    m_clipboard.init(m_display, m_window);
+}
 
+void X11Window::writeNormalHints()
+{
     const Point position = getPosition();
     const Size minimum = getMinimumSize();
     XSizeHints hints{};
@@ -168,8 +173,8 @@ void X11Window::openInputMethod()
 {
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
     if (m_inputMethod) {
-        m_inputContext = XCreateIC(m_inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_window,
-                                   XNFocusWindow, m_window, nullptr);
+        m_inputContext = XCreateIC(
+            m_inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_window, XNFocusWindow, m_window, nullptr);
     }
     if (!m_inputContext) {
         g_logger.warning("No X input method; typed text is limited to what the keys' symbols spell");
@@ -184,13 +189,13 @@ void X11Window::openInputMethod()
 void X11Window::terminate()
 {
     m_egl.terminate();
+    m_clipboard.terminate();
     if (m_display) {
         if (m_inputContext)
             XDestroyIC(m_inputContext);
         if (m_inputMethod)
             XCloseIM(m_inputMethod);
-        if (m_blankCursor)
-            XFreeCursor(m_display, m_blankCursor);
+        releaseCursors();
         if (m_window)
             XDestroyWindow(m_display, m_window);
         if (m_colormap)
@@ -199,7 +204,6 @@ void X11Window::terminate()
     }
     m_inputContext = nullptr;
     m_inputMethod = nullptr;
-    m_blankCursor = 0;
     m_window = 0;
     m_colormap = 0;
     m_visual = 0;
@@ -278,7 +282,8 @@ void X11Window::writeWindowState()
     }
     if (isFullscreen())
         states[count++] = m_atoms.fullscreen;
-    XChangeProperty(m_display, m_window, m_atoms.windowState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states), count);
+    XChangeProperty(
+        m_display, m_window, m_atoms.windowState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states), count);
 }
 
 void X11Window::requestWindowState(StateChange change, unsigned long first, unsigned long second)
@@ -302,7 +307,8 @@ bool X11Window::readMaximizedState()
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_window, m_atoms.windowState, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data) != Success)
+    if (XGetWindowProperty(m_display, m_window, m_atoms.windowState, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data) !=
+        Success)
         return isMaximized();
     bool vertically = false;
     bool horizontally = false;
@@ -327,11 +333,12 @@ void X11Window::poll()
         XEvent event;
         XNextEvent(m_display, &event);
         // The input method takes the events it composes text from.
-        if (XFilterEvent(&event, None))
+        if (XFilterEvent(&event, None) || m_clipboard.handleEvent(event))
             continue;
         handleEvent(event);
     }
     keepUnmaximizedGeometry();
+    animateCursor();
 }
 
 void X11Window::swapBuffers()
@@ -346,29 +353,6 @@ void X11Window::ensureGLContext()
     if (!m_egl.hasDisplay())
         m_egl.chooseConfig(m_display, m_visual);
     m_egl.createContext(m_window);
-}
-
-void X11Window::showMouse()
-{
-    if (!m_window)
-        return;
-    XUndefineCursor(m_display, m_window);
-    XFlush(m_display);
-}
-
-void X11Window::hideMouse()
-{
-    if (!m_window)
-        return;
-    if (!m_blankCursor) {
-        static const char noBits[1] = {};
-        const Pixmap blank = XCreateBitmapFromData(m_display, m_window, noBits, 1, 1);
-        XColor black{};
-        m_blankCursor = XCreatePixmapCursor(m_display, blank, blank, &black, &black, 0, 0);
-        XFreePixmap(m_display, blank);
-    }
-    XDefineCursor(m_display, m_window, m_blankCursor);
-    XFlush(m_display);
 }
 
 void X11Window::displayFatalError(std::string_view message)
