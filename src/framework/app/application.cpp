@@ -7,6 +7,8 @@
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
+#include <framework/platform/crashhandler.h>
+#include <framework/platform/crashreport.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
 #include <framework/resources/configmanager.h>
@@ -15,7 +17,6 @@
 
 #include <csignal>
 #include <locale>
-
 
 namespace {
 
@@ -60,7 +61,7 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     m_context = std::move(context);
 
     installExitSignalHandlers();
-    // FIXME: install the crash handler here once it exists.
+    CrashHandler::install({m_name, kVersion, kBuildRevision, kBuildCommit});
 
     // Numbers are read and written through streams in the program's own
     // notation, whatever the user's environment prefers.
@@ -83,6 +84,12 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     if (m_context)
         m_context->registerLuaApi();
     // FIXME: start the proxy manager's I/O thread once it exists.
+}
+
+void Application::setName(std::string_view name)
+{
+    m_name = name;
+    CrashHandler::setApplicationName(m_name);
 }
 
 void Application::deinit()
@@ -181,9 +188,8 @@ void Application::startAgain()
 {
     // The system gives the new process its program path as its first
     // argument; the rest are this one's.
-    const std::vector<std::string> arguments(m_startupArguments.empty() ? m_startupArguments.end()
-                                                                          : m_startupArguments.begin() + 1,
-                                             m_startupArguments.end());
+    const std::vector<std::string> arguments(
+        m_startupArguments.empty() ? m_startupArguments.end() : m_startupArguments.begin() + 1, m_startupArguments.end());
     if (!g_platform.spawnProcess(g_resources.getExecutablePath().string(), arguments))
         g_logger.error("Unable to start the application again from '{}'", g_resources.getExecutablePath().string());
 }
