@@ -8,9 +8,12 @@ pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 pkg_check_modules(INIREADER REQUIRED IMPORTED_TARGET INIReader)
-# The window: Xlib with its keyboard extension, and EGL; GL ES for drawing;
-# XTest lets the tests type into the window.
+# The window: Xlib with its keyboard extension, Xcursor for image cursors,
+# and EGL; GL ES for drawing; XTest lets the tests type into the window, and
+# XFixes shows them the cursor it shows.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor)
+pkg_check_modules(XFIXES REQUIRED IMPORTED_TARGET xfixes)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)

@@ -16,7 +16,7 @@ packages=(
     nlohmann-json3-dev libfmt-dev libasio-dev libstb-dev libqrcodegencpp-dev libutfcpp-dev
     libboost1.81-dev libinih-dev
     # window, GPU and Vulkan path
-    libx11-dev libxtst-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+    libx11-dev libxtst-dev libxcursor-dev libxfixes-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libvulkan-dev mesa-vulkan-drivers glslang-tools glslang-dev
     # headless display for graphical tests
     xvfb xauth

@@ -6,6 +6,7 @@
 #include <client/client.h>
 #include <client/game/game.h>
 #include <framework/app/graphicalapplication.h>
+#include <framework/app/mouse.h>
 #include <framework/core/clock.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
@@ -101,6 +102,7 @@ const OsNameMap osNames = makeOsNames();
 // Only state until the application opens it.
 X11Window g_x11Window;
 PlatformWindow& g_window = g_x11Window;
+Mouse g_mouse(g_window);
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 X11ServerLock::X11ServerLock()
@@ -51,6 +53,8 @@ X11Peer::~X11Peer()
 {
     if (!m_display)
         return;
+    if (m_window)
+        XDestroyWindow(m_display, m_window);
     if (m_savedRepeatDelay)
         XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, m_savedRepeatDelay, m_savedRepeatInterval);
     XCloseDisplay(m_display);
@@ -165,4 +169,193 @@ void X11Peer::setKeyRepeat(unsigned int delay, unsigned int interval)
         XkbGetAutoRepeatRate(m_display, XkbUseCoreKbd, &m_savedRepeatDelay, &m_savedRepeatInterval);
     XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, delay, interval);
     XSync(m_display, False);
+}
+
+namespace {
+
+constexpr auto kAnswerTimeout = std::chrono::seconds(2);
+
+using XMemory = std::unique_ptr<unsigned char, int (*)(void*)>;
+
+}
+
+unsigned long X11Peer::atom(const std::string& name) const
+{
+    return XInternAtom(m_display, name.c_str(), False);
+}
+
+std::optional<std::string> X11Peer::textProperty(unsigned long window, const std::string& name) const
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, atom(name), 0, 1 << 20, False, AnyPropertyType, &type, &format, &count, &remaining, &data) !=
+        Success)
+        return std::nullopt;
+    const XMemory owned(data, XFree);
+    if (type == None || format != 8)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(data), count);
+}
+
+std::vector<long> X11Peer::cardinalProperty(unsigned long window, const std::string& name) const
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, atom(name), 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) !=
+        Success)
+        return {};
+    const XMemory owned(data, XFree);
+    if (format != 32)
+        return {};
+    // Xlib hands 32-bit items over in longs, sign-extended; a CARDINAL is
+    // unsigned.
+    const auto* values = reinterpret_cast<const long*>(data);
+    std::vector<long> cardinals;
+    for (unsigned long item = 0; item < count; ++item)
+        cardinals.push_back(values[item] & 0xFFFFFFFFL);
+    return cardinals;
+}
+
+Size X11Peer::minimumSize(unsigned long window) const
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(m_display, window, &hints, &supplied) || !(hints.flags & PMinSize))
+        return {0, 0};
+    return {hints.min_width, hints.min_height};
+}
+
+X11Peer::CursorImage X11Peer::cursorImage() const
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 1;
+    int minor = 0;
+    if (!XFixesQueryExtension(m_display, &eventBase, &errorBase) || !XFixesQueryVersion(m_display, &major, &minor))
+        return {};
+    XFixesCursorImage* image = XFixesGetCursorImage(m_display);
+    if (!image)
+        return {};
+    CursorImage cursor{{image->width, image->height}, {image->xhot, image->yhot}, {}};
+    // Xlib hands the 32-bit pixels over as longs.
+    for (size_t pixel = 0; pixel < static_cast<size_t>(image->width) * image->height; ++pixel)
+        cursor.pixels.push_back(static_cast<uint32_t>(image->pixels[pixel]));
+    XFree(image);
+    return cursor;
+}
+
+unsigned long X11Peer::ownWindow()
+{
+    if (!m_window)
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    return m_window;
+}
+
+std::optional<X11Peer::Property> X11Peer::convertClipboard(const std::string& target, const std::function<void()>& pollOwner)
+{
+    const Atom property = atom("PEER_CLIPBOARD");
+    XConvertSelection(m_display, atom("CLIPBOARD"), atom(target), property, ownWindow(), CurrentTime);
+    XFlush(m_display);
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollOwner();
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != SelectionNotify || event.xselection.requestor != m_window)
+                continue;
+            if (event.xselection.property == None)
+                return std::nullopt;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long remaining = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(m_display, m_window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &remaining, &data);
+            const XMemory owned(data, XFree);
+            const size_t size = format == 32 ? count * sizeof(long) : count * static_cast<size_t>(format / 8);
+            return Property{type, format, std::string(reinterpret_cast<const char*>(data), data ? size : 0)};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> X11Peer::readClipboard(const std::string& target, const std::function<void()>& pollOwner)
+{
+    const std::optional<Property> answer = convertClipboard(target, pollOwner);
+    if (!answer || answer->format != 8)
+        return std::nullopt;
+    return answer->bytes;
+}
+
+std::vector<std::string> X11Peer::clipboardTargets(const std::function<void()>& pollOwner)
+{
+    const std::optional<Property> answer = convertClipboard("TARGETS", pollOwner);
+    std::vector<std::string> names;
+    if (!answer || answer->format != 32 || answer->type != XA_ATOM)
+        return names;
+    const auto* atoms = reinterpret_cast<const Atom*>(answer->bytes.data());
+    for (size_t i = 0; i < answer->bytes.size() / sizeof(Atom); ++i) {
+        char* name = XGetAtomName(m_display, atoms[i]);
+        names.emplace_back(name ? name : "");
+        XFree(name);
+    }
+    return names;
+}
+
+void X11Peer::ownClipboard()
+{
+    XSetSelectionOwner(m_display, atom("CLIPBOARD"), ownWindow(), CurrentTime);
+    XSync(m_display, False);
+}
+
+void X11Peer::serveClipboard(const std::vector<std::pair<std::string, std::string>>& offers, const std::function<bool()>& done)
+{
+    ownClipboard();
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == SelectionRequest)
+                answerRequest(event, offers);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void X11Peer::answerRequest(const XEvent& event, const std::vector<std::pair<std::string, std::string>>& offers)
+{
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    if (request.target == atom("TARGETS")) {
+        std::vector<Atom> targets{atom("TARGETS")};
+        for (const auto& [target, data] : offers)
+            targets.push_back(atom(target));
+        XChangeProperty(m_display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
+        reply.xselection.property = request.property;
+    }
+    for (const auto& [target, data] : offers) {
+        if (request.target != atom(target))
+            continue;
+        XChangeProperty(m_display, request.requestor, request.property, atom(target), 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+        reply.xselection.property = request.property;
+    }
+    XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
+    XFlush(m_display);
 }

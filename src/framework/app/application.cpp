@@ -7,6 +7,8 @@
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
+#include <framework/platform/crashhandler.h>
+#include <framework/platform/crashreport.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
 #include <framework/resources/configmanager.h>
@@ -59,7 +61,7 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     m_context = std::move(context);
 
     installExitSignalHandlers();
-    // FIXME: install the crash handler here once it exists.
+    CrashHandler::install({m_name, kVersion, kBuildRevision, kBuildCommit});
 
     // Numbers are read and written through streams in the program's own
     // notation, whatever the user's environment prefers.
@@ -82,6 +84,12 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     if (m_context)
         m_context->registerLuaApi();
     // FIXME: start the proxy manager's I/O thread once it exists.
+}
+
+void Application::setName(std::string_view name)
+{
+    m_name = name;
+    CrashHandler::setApplicationName(m_name);
 }
 
 void Application::deinit()

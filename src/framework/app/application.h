@@ -43,7 +43,8 @@ public:
     virtual void close();
     virtual void restart();
 
-    void setName(std::string_view name) { m_name = name; }
+    // The name also heads the crash report.
+    void setName(std::string_view name);
     void setCompactName(std::string_view compactName) { m_compactName = compactName; }
     void setOrganizationName(std::string_view organizationName) { m_organizationName = organizationName; }
 

@@ -1,5 +1,7 @@
 #include "graphicalapplication.h"
 
+#include "mouse.h"
+
 #include <framework/core/clock.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
@@ -32,8 +34,10 @@ void GraphicalApplication::terminate()
     g_particles.terminate();
     // FIXME: the HTML documents and the UI go next, once they exist.
     Application::terminate();
-    // FIXME: then the sound device, the cursors, the draw pools, the painter,
-    // the fonts, the textures and the window.
+    // FIXME: then the sound device.
+    g_mouse.terminate();
+    // FIXME: then the draw pools, the painter, the fonts, the textures and
+    // the window.
 }
 
 void GraphicalApplication::run()

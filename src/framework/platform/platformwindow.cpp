@@ -11,6 +11,15 @@ std::string PlatformWindow::getRenderBackend() const
     return m_renderBackendSource ? m_renderBackendSource() : std::string("gl");
 }
 
+void PlatformWindow::applyVulkanVerticalSync(bool enabled)
+{
+    if (getRenderBackend() != kVulkanBackend)
+        return;
+    m_verticalSyncApplied.store(enabled);
+    if (m_vulkanSwapChainResize)
+        m_vulkanSwapChainResize(getSize());
+}
+
 bool PlatformWindow::isBelowMinimumSize(const Size& size) const
 {
     const Size minimum = getMinimumSize();

@@ -9,6 +9,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class Color;
+struct CursorFrame;
+struct WindowImage;
 
 // The native identity of the window, for a renderer that builds its own
 // surface on it.
@@ -28,8 +33,12 @@ struct NativeWindowHandle
 // change the native window are posted to g_mainThreadDispatcher, so a call
 // from the logic thread returns before the window has changed (and a call
 // from the main thread takes effect at once); show, hide, the mouse
-// visibility and the getters run on the calling thread. Fields that one
-// thread writes while the other reads are atomic.
+// visibility, the clipboard reads, the creation of cursors and the getters
+// run on the calling thread. Fields that one thread writes while the other
+// reads are atomic.
+//
+// The window takes pictures (icons, cursors) as pixels: it sits below the
+// image files, which the layers above read for it.
 //
 // Until init the window is only state: nothing native exists, and a program
 // that never calls init runs without a window.
@@ -41,6 +50,9 @@ public:
     using OnInputEventCallback = WindowInput::InputCallback;
     // Names the renderer that the graphics settings chose ("gl", "vulkan").
     using RenderBackendSource = std::function<std::string()>;
+    // Installed by the Vulkan renderer: while it runs, rebuilds its swap chain
+    // at the size, so that a changed vertical sync takes effect.
+    using VulkanSwapChainResize = std::function<void(const Size&)>;
 
     static constexpr Size kDefaultSize{600, 480};
     // What a reported client size is clamped to.
@@ -76,6 +88,33 @@ public:
     virtual std::string getPlatformType() const = 0;
     // Told after the display density has changed.
     virtual void displayDensityChanged(float density) { (void)density; }
+
+    // A cursor of the frames, each shown for its duration in turn, with the
+    // hot spot in image pixels. Answers its id, or -1 (logged) when the window
+    // system refuses it. Runs at once; the id stays valid until terminate.
+    virtual int createMouseCursor(const std::vector<CursorFrame>& frames, const Point& hotSpot) = 0;
+    // Ids that name no loaded cursor are ignored.
+    virtual void setMouseCursor(int cursorId) = 0;
+    // The system's arrow again, unless nothing was set.
+    virtual void restoreMouseCursor() = 0;
+    // A cursor of the system by its name ("hand", "text", ...); other names
+    // give the arrow.
+    virtual void setSystemCursor(const std::string& name) { (void)name; }
+    virtual void setTitle(std::string_view title) = 0;
+    // Limits what the user may drag the window to, and resize; the size
+    // stays as it is.
+    virtual void setMinimumSize(const Size& size) = 0;
+    // The flag changes at once, the window later.
+    virtual void setFullscreen(bool fullscreen) = 0;
+    // The flag changes at once; hasVerticalSyncApplied follows once the
+    // swap interval took it.
+    virtual void setVerticalSync(bool enabled) = 0;
+    // The small and the big icon.
+    virtual void setIcon(const WindowImage& icon) = 0;
+    // Text in and out of the clipboard is Latin-1, the interface's own.
+    virtual void setClipboardText(std::string_view text) = 0;
+    virtual std::string getClipboardText() const = 0;
+    virtual void setTitleBarColor(const Color& color) { (void)color; }
 
     Size getSize() const { return m_size.load(); }
     int getWidth() const { return getSize().width; }
@@ -119,6 +158,7 @@ public:
 
     // Until a source is set, the renderer is "gl".
     void setRenderBackendSource(RenderBackendSource source) { m_renderBackendSource = std::move(source); }
+    void setVulkanSwapChainResize(VulkanSwapChainResize resize) { m_vulkanSwapChainResize = std::move(resize); }
 
 protected:
     // How the window system reports a change of the client size.
@@ -131,6 +171,8 @@ protected:
 
     std::string getRenderBackend() const;
     bool isBelowMinimumSize(const Size& size) const;
+    // The vertical sync of a window without GL context: the Vulkan renderer's.
+    void applyVulkanVerticalSync(bool enabled);
 
     // The platform's message handling ends in these.
     void handleSizeChange(SizeChange change, const Size& clientSize);
@@ -162,6 +204,7 @@ private:
     OnCloseCallback m_onClose;
     OnResizeCallback m_onResize;
     RenderBackendSource m_renderBackendSource;
+    VulkanSwapChainResize m_vulkanSwapChainResize;
 };
 
 extern PlatformWindow& g_window;

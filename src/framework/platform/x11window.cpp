@@ -71,6 +71,7 @@ void X11Window::init()
         withGL ? m_egl.chooseConfig(m_display) : XVisualIDFromVisual(DefaultVisual(m_display, DefaultScreen(m_display)));
     createWindow(visual);
     setWindowProperties();
+    setUpCursor();
     setUpKeyboard();
     openInputMethod();
 
@@ -128,10 +129,11 @@ void X11Window::setWindowProperties()
 {
     char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"), const_cast<char*>("_NET_WM_STATE"),
         const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"), const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
-        const_cast<char*>("_NET_WM_STATE_FULLSCREEN"), const_cast<char*>("_NET_WM_PID")};
+        const_cast<char*>("_NET_WM_STATE_FULLSCREEN"), const_cast<char*>("_NET_WM_PID"), const_cast<char*>("_NET_WM_NAME"),
+        const_cast<char*>("_NET_WM_ICON"), const_cast<char*>("UTF8_STRING")};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(m_display, names, static_cast<int>(std::size(names)), False, atoms);
-    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
 
     XClassHint classHint{const_cast<char*>(kWindowClass), const_cast<char*>(kWindowClass)};
     XSetClassHint(m_display, m_window, &classHint);
@@ -139,7 +141,12 @@ void X11Window::setWindowProperties()
     const long processId = getpid();
     XChangeProperty(
         m_display, m_window, m_atoms.processId, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&processId), 1);
+    writeNormalHints();
+    m_clipboard.init(m_display, m_window);
+}
 
+void X11Window::writeNormalHints()
+{
     const Point position = getPosition();
     const Size minimum = getMinimumSize();
     XSizeHints hints{};
@@ -182,13 +189,13 @@ void X11Window::openInputMethod()
 void X11Window::terminate()
 {
     m_egl.terminate();
+    m_clipboard.terminate();
     if (m_display) {
         if (m_inputContext)
             XDestroyIC(m_inputContext);
         if (m_inputMethod)
             XCloseIM(m_inputMethod);
-        if (m_blankCursor)
-            XFreeCursor(m_display, m_blankCursor);
+        releaseCursors();
         if (m_window)
             XDestroyWindow(m_display, m_window);
         if (m_colormap)
@@ -197,7 +204,6 @@ void X11Window::terminate()
     }
     m_inputContext = nullptr;
     m_inputMethod = nullptr;
-    m_blankCursor = 0;
     m_window = 0;
     m_colormap = 0;
     m_visual = 0;
@@ -327,11 +333,12 @@ void X11Window::poll()
         XEvent event;
         XNextEvent(m_display, &event);
         // The input method takes the events it composes text from.
-        if (XFilterEvent(&event, None))
+        if (XFilterEvent(&event, None) || m_clipboard.handleEvent(event))
             continue;
         handleEvent(event);
     }
     keepUnmaximizedGeometry();
+    animateCursor();
 }
 
 void X11Window::swapBuffers()
@@ -346,29 +353,6 @@ void X11Window::ensureGLContext()
     if (!m_egl.hasDisplay())
         m_egl.chooseConfig(m_display, m_visual);
     m_egl.createContext(m_window);
-}
-
-void X11Window::showMouse()
-{
-    if (!m_window)
-        return;
-    XUndefineCursor(m_display, m_window);
-    XFlush(m_display);
-}
-
-void X11Window::hideMouse()
-{
-    if (!m_window)
-        return;
-    if (!m_blankCursor) {
-        static const char noBits[1] = {};
-        const Pixmap blank = XCreateBitmapFromData(m_display, m_window, noBits, 1, 1);
-        XColor black{};
-        m_blankCursor = XCreatePixmapCursor(m_display, blank, blank, &black, &black, 0, 0);
-        XFreePixmap(m_display, blank);
-    }
-    XDefineCursor(m_display, m_window, m_blankCursor);
-    XFlush(m_display);
 }
 
 void X11Window::displayFatalError(std::string_view message)

@@ -1,45 +1,12 @@
 #include <framework/platform/platformwindow.h>
 
+#include <support/fakewindow.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// The platform-free part of the window, driven as a platform's message
-// handling drives it.
-class FakeWindow : public PlatformWindow
-{
-public:
-    void init() override {}
-    void terminate() override {}
-    void move(const Point&) override {}
-    void resize(const Size&) override {}
-    void show() override {}
-    void hide() override {}
-    void maximize() override {}
-    void poll() override {}
-    void swapBuffers() override {}
-    void showMouse() override {}
-    void hideMouse() override {}
-    Size getDisplaySize() const override { return {1920, 1080}; }
-    std::string getPlatformType() const override { return "fake"; }
-
-    using PlatformWindow::handleCloseRequest;
-    using PlatformWindow::handleFocusChange;
-    using PlatformWindow::handleMouseMove;
-    using PlatformWindow::handleSizeChange;
-    using PlatformWindow::isBelowMinimumSize;
-    using PlatformWindow::keepUnmaximizedGeometry;
-    using PlatformWindow::SizeChange;
-    WindowInput& input() { return m_input; }
-
-protected:
-    void makeGLContextCurrent() override { ++contextsMadeCurrent; }
-
-public:
-    int contextsMadeCurrent = 0;
-};
 
 class PlatformWindowTest : public testing::Test
 {

@@ -2,9 +2,8 @@
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/platform/x11window.h>
 
-#include <support/inputrecorder.h>
 #include <support/logcapture.h>
-#include <support/x11peer.h>
+#include <support/x11windowfixture.h>
 
 #include <gtest/gtest.h>
 
@@ -26,83 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
-// A window of its own per test on the X server named by DISPLAY, watched and
-// driven from a second connection. Without DISPLAY the tests skip.
-class X11WindowTest : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        static std::once_flag ready;
-        std::call_once(ready, [] {
-            g_mainThreadDispatcher.init();
-            g_dispatcher.init();
-        });
-    }
-
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs an X server: DISPLAY is not set";
-        serverLock.emplace();
-        ASSERT_TRUE(peer.isOpen()) << "cannot connect to the X server " << std::getenv("DISPLAY");
-        window.setOnResize([this](const Size& size) { resizes.push_back(size); });
-        window.setOnClose([this] { ++closes; });
-        window.setOnInputEvent(recorder.callback());
-    }
-
-    void TearDown() override
-    {
-        window.terminate();
-        // Mouse releases post work that holds the window.
-        g_dispatcher.poll();
-    }
-
-    // Polls the window until the condition holds; false after two seconds.
-    bool pollUntil(const std::function<bool()>& condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            g_clock.update();
-            window.poll();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
-    }
-
-    void pollFor(std::chrono::milliseconds duration)
-    {
-        pollUntil([end = std::chrono::steady_clock::now() + duration] { return std::chrono::steady_clock::now() >= end; });
-    }
-
-    unsigned long nativeWindow() const { return window.getWindowHandle().window; }
-
-    // Shown, mapped and first reported.
-    void openShown()
-    {
-        window.init();
-        window.show();
-        ASSERT_TRUE(pollUntil([this] { return peer.isViewable(nativeWindow()) && !resizes.empty(); }));
-    }
-
-    // One connection for the whole run: a server started without -noreset
-    // resets whenever its last client leaves, and refuses connections while
-    // it does.
-    static X11Peer& sharedPeer()
-    {
-        static X11Peer peer;
-        return peer;
-    }
-
-    std::optional<X11ServerLock> serverLock;
-    X11Peer& peer = sharedPeer();
-    X11Window window;
-    std::vector<Size> resizes;
-    int closes = 0;
-    InputRecorder recorder;
-};
+class X11WindowTest : public X11WindowFixture
+{};
 
 TEST_F(X11WindowTest, opensHiddenAndCentredOnTheDisplay)
 {
