@@ -4,6 +4,7 @@
 #include "size.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -33,6 +34,16 @@ constexpr T extentOf(T start, T end)
     } else {
         return end - start + 1;
     }
+}
+
+// (a + b) / 2 without overflow for the 32-bit integral types.
+template<typename T>
+constexpr T middle(T a, T b)
+{
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<T>((static_cast<int64_t>(a) + static_cast<int64_t>(b)) / 2);
+    else
+        return (a + b) / 2;
 }
 
 }
@@ -73,8 +84,8 @@ public:
     constexpr TPoint<T> topRight() const { return {x2, y1}; }
     constexpr TPoint<T> bottomLeft() const { return {x1, y2}; }
     constexpr TPoint<T> bottomRight() const { return {x2, y2}; }
-    constexpr T horizontalCenter() const { return (x1 + x2) / 2; }
-    constexpr T verticalCenter() const { return (y1 + y2) / 2; }
+    constexpr T horizontalCenter() const { return rectdetail::middle(x1, x2); }
+    constexpr T verticalCenter() const { return rectdetail::middle(y1, y2); }
     constexpr TPoint<T> center() const { return {horizontalCenter(), verticalCenter()}; }
 
     // Setters move one edge and keep the others.

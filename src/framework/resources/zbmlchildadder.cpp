@@ -1,0 +1,83 @@
+#include "zbmlchildadder.h"
+
+#include "zbmlnode.h"
+
+#include <algorithm>
+
+ZBMLChildAdder::ZBMLChildAdder(ZBMLNode& node) : m_node(&node)
+{
+    // Built by adding the present children again: for a list that the rule
+    // made, that changes nothing.
+    std::vector<ZBMLNodePtr> present = std::move(node.m_children);
+    node.m_children.clear();
+    node.m_children.reserve(present.size());
+    for (ZBMLNodePtr& child : present)
+        add(std::move(child));
+}
+
+ZBMLChildAdder::~ZBMLChildAdder() = default;
+
+void ZBMLChildAdder::add(ZBMLNodePtr child)
+{
+    std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    if (child->m_tag.empty()) {
+        children.push_back(std::move(child));
+        return;
+    }
+    const auto [entry, inserted] = m_tags.try_emplace(child->m_tag);
+    TagPositions& tagPositions = entry->second;
+    if (inserted || (!tagPositions.unique && !child->m_unique)) {
+        tagPositions.positions.push_back(children.size());
+        tagPositions.unique = child->m_unique;
+        children.push_back(std::move(child));
+        return;
+    }
+    // The key views the tag of the child at positions[0], which is replaced.
+    auto handle = m_tags.extract(entry);
+    replace(handle.mapped(), std::move(child));
+    handle.key() = children[handle.mapped().positions.front()]->m_tag;
+    m_tags.insert(std::move(handle));
+}
+
+// The first child of the tag gives way to the new one, which becomes unique
+// and alone with its tag.
+void ZBMLChildAdder::replace(TagPositions& tagPositions, ZBMLNodePtr child)
+{
+    std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    ZBMLNodePtr& slot = children[tagPositions.positions.front()];
+    child->m_unique = true;
+    if (slot->hasChildren() && child->hasChildren())
+        adoptChildren(*slot, *child);
+    slot = std::move(child);
+
+    for (size_t i = 1; i < tagPositions.positions.size(); ++i)
+        children[tagPositions.positions[i]] = nullptr;
+    m_hasHoles = m_hasHoles || tagPositions.positions.size() > 1;
+    tagPositions.positions.resize(1);
+    tagPositions.unique = true;
+}
+
+// The replacing child takes the old child's value and flags, and the old
+// child's children followed by its own under the rule.
+void ZBMLChildAdder::adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild)
+{
+    std::vector<ZBMLNodePtr> ownChildren = std::move(newChild.m_children);
+    newChild.m_children = std::move(oldChild.m_children);
+    oldChild.m_children.clear();
+    ZBMLChildAdder adder(newChild);
+    for (ZBMLNodePtr& child : ownChildren)
+        adder.add(std::move(child));
+    adder.finish();
+
+    newChild.m_value = std::move(oldChild.m_value);
+    newChild.m_unique = oldChild.m_unique;
+    newChild.m_null = oldChild.m_null;
+}
+
+void ZBMLChildAdder::finish()
+{
+    m_tags.clear();
+    if (m_hasHoles)
+        std::erase(m_node->m_children, nullptr);
+    m_hasHoles = false;
+}
