@@ -54,7 +54,8 @@ void ZBMLChildAdder::replace(TagPositions& tagPositions, ZBMLNodePtr child)
         children[tagPositions.positions[i]] = nullptr;
     m_hasHoles = m_hasHoles || tagPositions.positions.size() > 1;
     tagPositions.positions.resize(1);
-    tagPositions.unique = true;
+    // A fold gives the replacing child the old child's flag.
+    tagPositions.unique = slot->m_unique;
 }
 
 // The replacing child takes the old child's value and flags, and the old

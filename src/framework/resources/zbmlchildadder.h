@@ -34,7 +34,7 @@ public:
 
 private:
     // The children of one tag: a unique child alone at positions[0], or only
-    // children that are not unique.
+    // children that are not unique (a fold can leave one of those alone).
     struct TagPositions
     {
         std::vector<size_t> positions;

@@ -233,7 +233,7 @@ TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
         {"a costly empty match", "return #regexMatch(string.rep('a', 14), '((.+)*x)?')", "10000"},
         // Each search reads the whole rest of the text before it takes one
         // character: the bound of the call ends it long before 10000 matches.
-        {"costly searches that each match", "return #regexMatch(string.rep('a', 2^20), '(?:.*x)?a') < 10000", "true"},
+        {"costly searches that each match", "return tostring(#regexMatch(string.rep('a', 2^20), '(?:.*x)?a') < 10000)", "true"},
     };
     std::vector<std::string> results;
     for (const Case& row : cases) {
