@@ -24,6 +24,14 @@ void ZBMLChildAdder::add(ZBMLNodePtr child)
         children.push_back(std::move(child));
         return;
     }
+    if (!m_indexed) {
+        if (children.size() < kIndexFrom) {
+            addByWalk(std::move(child));
+            return;
+        }
+        buildIndex();
+    }
+
     const auto [entry, inserted] = m_tags.try_emplace(child->m_tag);
     TagPositions& tagPositions = entry->second;
     if (inserted || (!tagPositions.unique && !child->m_unique)) {
@@ -37,6 +45,40 @@ void ZBMLChildAdder::add(ZBMLNodePtr child)
     replace(handle.mapped(), std::move(child));
     handle.key() = children[handle.mapped().positions.front()]->m_tag;
     m_tags.insert(std::move(handle));
+}
+
+// Few children: a walk costs less than an index.
+void ZBMLChildAdder::addByWalk(ZBMLNodePtr child)
+{
+    std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    const auto matches = [&child](const ZBMLNodePtr& other) { return other && other->m_tag == child->m_tag; };
+    const auto match = std::find_if(children.begin(), children.end(), [&](const ZBMLNodePtr& other) {
+        return matches(other) && (other->m_unique || child->m_unique);
+    });
+    if (match == children.end()) {
+        children.push_back(std::move(child));
+        return;
+    }
+    TagPositions tagPositions;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (matches(children[i]))
+            tagPositions.positions.push_back(i);
+    }
+    // The match is the first of its tag: a unique child is alone with it.
+    replace(tagPositions, std::move(child));
+}
+
+void ZBMLChildAdder::buildIndex()
+{
+    const std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!children[i] || children[i]->m_tag.empty())
+            continue;
+        TagPositions& tagPositions = m_tags[children[i]->m_tag];
+        tagPositions.positions.push_back(i);
+        tagPositions.unique = children[i]->m_unique;
+    }
+    m_indexed = true;
 }
 
 // The first child of the tag gives way to the new one, which becomes unique
@@ -78,6 +120,7 @@ void ZBMLChildAdder::adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild)
 void ZBMLChildAdder::finish()
 {
     m_tags.clear();
+    m_indexed = false;
     if (m_hasHoles)
         std::erase(m_node->m_children, nullptr);
     m_hasHoles = false;

@@ -41,6 +41,11 @@ private:
         bool unique = false;
     };
 
+    // Below this many children the earlier ones are walked.
+    static constexpr size_t kIndexFrom = 16;
+
+    void addByWalk(ZBMLNodePtr child);
+    void buildIndex();
     void replace(TagPositions& tagPositions, ZBMLNodePtr child);
     static void adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild);
 
@@ -48,5 +53,6 @@ private:
     // Keys view the tags of the children they index: a replacing child has
     // the same tag, and the key is moved over to it.
     std::unordered_map<std::string_view, TagPositions> m_tags;
+    bool m_indexed = false;
     bool m_hasHoles = false;
 };

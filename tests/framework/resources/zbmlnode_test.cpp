@@ -149,7 +149,7 @@ TEST(ZBMLNode, ChildAdderBuildsWhatAddChildBuilds)
         const ZBMLNodePtr byAddChild = ZBMLNode::create("p");
         const ZBMLNodePtr byAdder = ZBMLNode::create("p");
         ZBMLChildAdder adder(*byAdder);
-        const int additions = 1 + static_cast<int>(random() % 12);
+        const int additions = 1 + static_cast<int>(random() % 40);
         for (int i = 0; i < additions; ++i) {
             const ZBMLNodePtr node = randomNode(random, 2);
             byAddChild->addChild(node->clone());
