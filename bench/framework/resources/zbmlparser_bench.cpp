@@ -42,15 +42,20 @@ std::string makeDocument()
     return text;
 }
 
+// NOTE: the heap keeps what a round frees, as the heap of a client that has
+// run for a while does; handed back to the system each round, every parse
+// would also pay for the system's fresh pages, which the baselines do not
+// touch.
+void keepHeapWarm()
+{
+    static const bool warmHeap = mallopt(M_TRIM_THRESHOLD, 512 << 20) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    benchmark::DoNotOptimize(warmHeap);
+}
+
 const std::string& document()
 {
-    // NOTE: the heap keeps what a round frees, as the heap of a client that
-    // has run for a while does; handed back to the system each round, every
-    // parse would also pay for the system's fresh pages, which the baselines
-    // do not touch.
-    static const bool warmHeap = mallopt(M_TRIM_THRESHOLD, 512 << 20) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    keepHeapWarm();
     static const std::string text = makeDocument();
-    benchmark::DoNotOptimize(warmHeap);
     return text;
 }
 
@@ -169,6 +174,7 @@ void BM_ParseShape(benchmark::State& state)
 {
     const Fw::LogLevel level = g_logger.getLevel();
     g_logger.setLevel(Fw::LogFatal); // unresolved references are logged
+    keepHeapWarm();
     const std::string text = makeShape(static_cast<Shape>(state.range(0)), static_cast<size_t>(state.range(1)));
     for (auto _ : state) {
         ZBMLDocumentPtr parsed = ZBMLDocument::parseString(text, "/shape.zbml", {});

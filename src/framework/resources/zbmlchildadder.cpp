@@ -4,22 +4,19 @@
 
 #include <algorithm>
 
-ZBMLChildAdder::ZBMLChildAdder(ZBMLNode& node) : m_node(&node)
-{
-    // Built by adding the present children again: for a list that the rule
-    // made, that changes nothing.
-    std::vector<ZBMLNodePtr> present = std::move(node.m_children);
-    node.m_children.clear();
-    node.m_children.reserve(present.size());
-    for (ZBMLNodePtr& child : present)
-        add(std::move(child));
-}
+// The present children were added under the rule, so that the index can be
+// built from them as they stand, and only once a tagged child needs it.
+ZBMLChildAdder::ZBMLChildAdder(ZBMLNode& node) : m_node(&node) {}
 
 ZBMLChildAdder::~ZBMLChildAdder() = default;
 
 void ZBMLChildAdder::add(ZBMLNodePtr child)
 {
     std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    // Most parents have a handful of children; growing one by one would cost
+    // several allocations for each of them.
+    if (children.empty())
+        children.reserve(8);
     if (child->m_tag.empty()) {
         children.push_back(std::move(child));
         return;
