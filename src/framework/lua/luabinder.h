@@ -58,8 +58,7 @@ template<typename T>
 // The parameter and result types of what can be called.
 template<typename F>
 struct CallableTraits : CallableTraits<decltype(&F::operator())>
-{
-};
+{};
 template<typename R, typename... Args>
 struct CallableTraits<R(Args...)>
 {
@@ -68,28 +67,22 @@ struct CallableTraits<R(Args...)>
 };
 template<typename R, typename... Args>
 struct CallableTraits<R (*)(Args...)> : CallableTraits<R(Args...)>
-{
-};
+{};
 template<typename R, typename... Args>
 struct CallableTraits<R (*)(Args...) noexcept> : CallableTraits<R(Args...)>
-{
-};
+{};
 template<typename C, typename R, typename... Args>
 struct CallableTraits<R (C::*)(Args...)> : CallableTraits<R(Args...)>
-{
-};
+{};
 template<typename C, typename R, typename... Args>
 struct CallableTraits<R (C::*)(Args...) const> : CallableTraits<R(Args...)>
-{
-};
+{};
 template<typename C, typename R, typename... Args>
 struct CallableTraits<R (C::*)(Args...) noexcept> : CallableTraits<R(Args...)>
-{
-};
+{};
 template<typename C, typename R, typename... Args>
 struct CallableTraits<R (C::*)(Args...) const noexcept> : CallableTraits<R(Args...)>
-{
-};
+{};
 
 // The parts of a member function pointer.
 template<typename Method>
@@ -104,16 +97,13 @@ struct MemberTraits<R (C::*)(Args...)>
 };
 template<typename C, typename R, typename... Args>
 struct MemberTraits<R (C::*)(Args...) const> : MemberTraits<R (C::*)(Args...)>
-{
-};
+{};
 template<typename C, typename R, typename... Args>
 struct MemberTraits<R (C::*)(Args...) noexcept> : MemberTraits<R (C::*)(Args...)>
-{
-};
+{};
 template<typename C, typename R, typename... Args>
 struct MemberTraits<R (C::*)(Args...) const noexcept> : MemberTraits<R (C::*)(Args...)>
-{
-};
+{};
 
 // The class a bound member is called on: Object when one is named (a class
 // derived from the member's own narrows what is accepted as self), else the
@@ -140,19 +130,17 @@ using StoredType = typename Stored<std::decay_t<T>>::type;
 
 template<typename T>
 struct IsObjectPointer : std::false_type
-{
-};
+{};
 template<typename T>
 struct IsObjectPointer<std::shared_ptr<T>> : std::bool_constant<std::is_base_of_v<LuaObject, T>>
-{
-};
+{};
 
 // The types whose reading takes a missing value (an index above the stack
 // top) for nil. Calls with only such parameters need not fit the stack:
 // missing arguments read as nil and surplus ones are never read.
 template<typename T>
-constexpr bool kReadsMissingAsNil = std::is_same_v<T, bool> || LuaInteger<T> || std::is_floating_point_v<T> || std::is_same_v<T, std::string>
-    || std::is_same_v<T, std::string_view> || IsObjectPointer<T>::value;
+constexpr bool kReadsMissingAsNil = std::is_same_v<T, bool> || LuaInteger<T> || std::is_floating_point_v<T> ||
+    std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> || IsObjectPointer<T>::value;
 
 template<typename T>
 [[gnu::always_inline]] inline StoredType<T> readArgument(lua_State* L, int index)
@@ -199,7 +187,8 @@ template<int First, typename... Args, size_t... I>
     constexpr size_t N = sizeof...(Args);
     using Declared = std::tuple<Args...>;
     std::tuple<StoredType<Args>...> arguments;
-    ((std::get<N - 1 - I>(arguments) = readArgument<std::tuple_element_t<N - 1 - I, Declared>>(L, static_cast<int>(First + N - 1 - I))), ...);
+    ((std::get<N - 1 - I>(arguments) = readArgument<std::tuple_element_t<N - 1 - I, Declared>>(L, static_cast<int>(First + N - 1 - I))),
+        ...);
     return arguments;
 }
 
@@ -251,9 +240,7 @@ class FunctionAdapter<R, F, std::tuple<Args...>>
 public:
     static constexpr bool kStateless = std::is_empty_v<F> && std::is_default_constructible_v<F>;
 
-    FunctionAdapter()
-        requires kStateless
-    = default;
+    FunctionAdapter() requires kStateless = default;
     explicit FunctionAdapter(const F& function) : m_function(function) {}
 
     int operator()(LuaInterface* lua) const
@@ -277,7 +264,7 @@ private:
 // A member of Self (or of one of its bases) called on the object that the
 // first argument holds; without one, the warning and the default result.
 template<typename Self, typename Method, typename R = typename MemberTraits<Method>::Result,
-         typename Arguments = typename MemberTraits<Method>::Arguments>
+    typename Arguments = typename MemberTraits<Method>::Arguments>
 class ObjectMemberAdapter;
 
 }
@@ -367,7 +354,7 @@ LuaCppFunction bind_fun(const F& function)
 // pointer to Object, the class the member is bound for (by default the
 // member's own class; a derived class narrows what is accepted as self).
 template<typename Object, typename Method, typename R = typename detail::MemberTraits<Method>::Result,
-         typename Arguments = typename detail::MemberTraits<Method>::Arguments>
+    typename Arguments = typename detail::MemberTraits<Method>::Arguments>
 class MemberCallee;
 
 // One class for every qualification of the member (const, noexcept): the
@@ -402,7 +389,7 @@ auto make_mem_func(Method method)
 // A member called on one fixed instance (a global manager, which outlives
 // the Lua state): no self argument is read.
 template<typename Instance, typename Method, typename R = typename detail::MemberTraits<Method>::Result,
-         typename Arguments = typename detail::MemberTraits<Method>::Arguments>
+    typename Arguments = typename detail::MemberTraits<Method>::Arguments>
 class SingletonCallee;
 
 template<typename Instance, typename Method, typename R, typename... Args>
@@ -485,6 +472,32 @@ template<typename F>
 void LuaInterface::bindGlobalFunction(std::string_view name, const F& function)
 {
     luanative::pushNativeFunction(luabinder::detail::makeAdapter(function));
+    setGlobal(name);
+}
+
+namespace luabinder::detail {
+
+// A plain function known at compile time, as a callable without state.
+template<auto Function>
+struct FunctionConstant
+{
+    template<typename... Args>
+    decltype(auto) operator()(Args&&... args) const
+    {
+        return Function(std::forward<Args>(args)...);
+    }
+};
+
+}
+
+template<auto Function>
+void LuaInterface::bindGlobalFunction(std::string_view name)
+{
+    using Pointer = decltype(Function);
+    static_assert(std::is_pointer_v<Pointer> && std::is_function_v<std::remove_pointer_t<Pointer>>, "a plain function, named with &");
+    using Traits = luabinder::detail::CallableTraits<Pointer>;
+    luanative::pushNativeFunction(luabinder::detail::FunctionAdapter<std::decay_t<typename Traits::Result>,
+        luabinder::detail::FunctionConstant<Function>, typename Traits::Arguments>());
     setGlobal(name);
 }
 

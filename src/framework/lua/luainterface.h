@@ -148,7 +148,10 @@ public:
     // again replaces it.
     void registerClass(std::string_view className, std::string_view baseClass);
     template<typename T, typename Base = LuaObject>
-    void registerClass() { registerClass(demangleClassName<T>(), demangleClassName<Base>()); }
+    void registerClass()
+    {
+        registerClass(demangleClassName<T>(), demangleClassName<Base>());
+    }
     // The global becomes a new, empty table.
     void registerSingletonClass(std::string_view global);
     // The field `name` of the global table `global`, which must exist.
@@ -168,6 +171,11 @@ public:
     // object.
     template<typename F>
     void bindGlobalFunction(std::string_view name, const F& function);
+    // The same for a plain function named at compile time
+    // (bindGlobalFunction<&f>("f")): its Lua function holds no pointer to
+    // read on each call.
+    template<auto Function>
+    void bindGlobalFunction(std::string_view name);
     template<typename Member, typename Instance>
     void bindSingletonFunction(std::string_view global, std::string_view name, Member member, Instance* instance);
     template<typename F>
@@ -341,6 +349,7 @@ private:
 
     static int collectCppFunction(lua_State* state);
     static int objectIndex(LuaInterface* lua);
+    static int objectIndexEntry(lua_State* state);
     static int objectNewIndex(LuaInterface* lua);
     static int objectEquals(LuaInterface* lua);
     static int accessorStored(LuaInterface* lua);

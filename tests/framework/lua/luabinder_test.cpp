@@ -76,7 +76,8 @@ TEST_F(LuaBinderTest, MemberWithoutItsObjectIsSkippedWithTheDefault)
 TEST_F(LuaBinderTest, MemberWithSelfThatIsNoObjectRaisesTheCastError)
 {
     const std::string error = errorOf("ShapeBase.name(5)");
-    EXPECT_TRUE(error.starts_with("C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::shared_ptr<class ShapeBase>'"))
+    EXPECT_TRUE(
+        error.starts_with("C++ call failed: LUA ERROR: attempt to cast a 'number' lua value to 'class std::shared_ptr<class ShapeBase>'"))
         << error;
 }
 
@@ -172,7 +173,11 @@ TEST_F(LuaBinderTest, AFunctionBindsByNameAsByAddress)
 {
     g_lua.bindGlobalFunction("byName", multiply);
     g_lua.bindGlobalFunction("byAddress", &multiply);
-    EXPECT_EQ(text("byName(6, 7) .. ' ' .. byAddress(6, 7)"), "42 42");
+    g_lua.bindGlobalFunction<&multiply>("atCompileTime");
+    EXPECT_EQ(text("byName(6, 7) .. ' ' .. byAddress(6, 7) .. ' ' .. atCompileTime(6, 7)"), "42 42 42");
+    // The same conversions and the same failure as the other forms.
+    EXPECT_EQ(text("atCompileTime('6', 7.0)"), "42");
+    EXPECT_EQ(text("select(2, pcall(atCompileTime, {}, 1)) ~= nil"), "true");
 }
 
 TEST_F(LuaBinderTest, TupleResultGivesSeveralValues)
@@ -196,7 +201,8 @@ TEST_F(LuaBinderTest, PopValueConvertsAndPopsOrThrowsKeepingTheValue)
         g_lua.popValue<uint16_t>();
         FAIL() << "no exception";
     } catch (const LuaBadValueCastException& e) {
-        EXPECT_TRUE(std::string_view(e.what()).starts_with("LUA ERROR: attempt to cast a 'boolean' lua value to 'unsigned short'\nstack traceback:"))
+        EXPECT_TRUE(std::string_view(e.what()).starts_with(
+            "LUA ERROR: attempt to cast a 'boolean' lua value to 'unsigned short'\nstack traceback:"))
             << e.what();
     }
     EXPECT_EQ(g_lua.stackSize(), 1);
