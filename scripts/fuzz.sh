@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer) and fuzzes TARGET (e.g. "zbml" for
 # fuzz/fuzz_zbml.cpp) for SECONDS (default 60), keeping new inputs out of the
 # repository. fuzz.sh --ci [RUNS]: every target, RUNS inputs each (default
-# 20000) over its seed corpus.
+# 20000) over its seed corpus, and never longer than 15 seconds a target, so
+# that all of them together stay within about three minutes on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build/fuzz
@@ -31,7 +32,7 @@ for target in "${targets[@]}"; do
     seeds="fuzz/corpus/$target"
     mkdir -p "$seeds"
     if [ "${1:-}" = "--ci" ]; then
-        limit=(-runs="${2:-20000}")
+        limit=(-runs="${2:-20000}" -max_total_time=15)
     else
         limit=(-max_total_time="${2:-60}")
     fi

@@ -87,6 +87,7 @@ public:
         // function pointer is held by the Lua function instead.
         g_lua.bindGlobalFunction("boundMultiply", [](int a, int b) { return multiply(a, b); });
         g_lua.bindGlobalFunction("boundMultiplyPointer", &multiply);
+        g_lua.bindGlobalFunction<&multiply>("boundMultiplyConstant");
         lua_register(L, "handMultiply", handMultiply);
 
         luaL_newmetatable(L, kHandMetatable);
@@ -137,6 +138,8 @@ void BM_LuaLoop(benchmark::State& state, const char* prologue, const char* body)
 }
 BENCHMARK_CAPTURE(BM_LuaLoop, FreeFunction_Bound, "local f = boundMultiply", "f(i, 3)");
 BENCHMARK_CAPTURE(BM_LuaLoop, FreeFunction_BoundPointer, "local f = boundMultiplyPointer", "f(i, 3)");
+// The pointer named at compile time.
+BENCHMARK_CAPTURE(BM_LuaLoop, FreeFunction_BoundConstant, "local f = boundMultiplyConstant", "f(i, 3)");
 BENCHMARK_CAPTURE(BM_LuaLoop, FreeFunction_Hand, "local f = handMultiply", "f(i, 3)");
 // The function is looked up once: these time the call alone.
 BENCHMARK_CAPTURE(BM_LuaLoop, MemberCall_Bound, "local o = boundShape local f = o.value", "f(o)");

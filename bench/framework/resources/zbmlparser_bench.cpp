@@ -42,15 +42,20 @@ std::string makeDocument()
     return text;
 }
 
+// NOTE: the heap keeps what a round frees, as the heap of a client that has
+// run for a while does; handed back to the system each round, every parse
+// would also pay for the system's fresh pages, which the baselines do not
+// touch.
+void keepHeapWarm()
+{
+    static const bool warmHeap = mallopt(M_TRIM_THRESHOLD, 512 << 20) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    benchmark::DoNotOptimize(warmHeap);
+}
+
 const std::string& document()
 {
-    // NOTE: the heap keeps what a round frees, as the heap of a client that
-    // has run for a while does; handed back to the system each round, every
-    // parse would also pay for the system's fresh pages, which the baselines
-    // do not touch.
-    static const bool warmHeap = mallopt(M_TRIM_THRESHOLD, 512 << 20) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    keepHeapWarm();
     static const std::string text = makeDocument();
-    benchmark::DoNotOptimize(warmHeap);
     return text;
 }
 
@@ -133,8 +138,55 @@ void BM_EmitDocument(benchmark::State& state)
     setBytes(state);
 }
 
+// Documents of one hostile shape, of about `bytes` bytes each; the time per
+// byte must stay the same as they grow.
+enum Shape {
+    RepeatedInlineList, // "l: [a, b]" again and again under one key
+    UniqueSiblings, // "k1: v", "k2: v", ... under one parent
+    VariableChain, // forward references, then references into them
+    NestedDefinitions, // a definition on every level of a deep nesting
+};
+
+std::string makeShape(Shape shape, size_t bytes)
+{
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i) {
+        switch (shape) {
+        case RepeatedInlineList: text += "l: [a, b]\n"; break;
+        case UniqueSiblings: text += fmt::format("k{}: v\n", i); break;
+        case VariableChain: text += text.size() < bytes / 2 ? fmt::format("&v{}: $v{}\n", i, i + 1) : "x: $v0\n"; break;
+        case NestedDefinitions:
+            // Deep enough to matter, shallow enough that the indentation
+            // does not dominate the text.
+            text += std::string(static_cast<size_t>(i % 200) * 2, ' ') +
+                fmt::format("n:\n{}&d{}: $d{}\n", std::string(static_cast<size_t>(i % 200 + 1) * 2, ' '), i, i / 2);
+            if (i % 200 == 199)
+                text += "r: 1\n";
+            break;
+        }
+    }
+    return text;
 }
 
+void BM_ParseShape(benchmark::State& state)
+{
+    const Fw::LogLevel level = g_logger.getLevel();
+    g_logger.setLevel(Fw::LogFatal); // unresolved references are logged
+    keepHeapWarm();
+    const std::string text = makeShape(static_cast<Shape>(state.range(0)), static_cast<size_t>(state.range(1)));
+    for (auto _ : state) {
+        ZBMLDocumentPtr parsed = ZBMLDocument::parseString(text, "/shape.zbml", {});
+        benchmark::DoNotOptimize(parsed.get());
+    }
+    g_logger.setLevel(level);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+}
+
+BENCHMARK(BM_ParseShape)
+    ->ArgsProduct({{RepeatedInlineList, UniqueSiblings, VariableChain, NestedDefinitions}, {25000, 100000, 400000}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLinesFromStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLinesInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDocumentFromStream)->Unit(benchmark::kMillisecond);

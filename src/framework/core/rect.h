@@ -4,8 +4,49 @@
 #include "size.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <ostream>
+#include <type_traits>
+
+namespace rectdetail {
+
+// a + b - 1 and b - a + 1, wrapping as 32-bit two's complement does for an
+// integral T: an extent read from outside text may come near the limit of
+// its type, and the far corner of such a rectangle must not be undefined.
+template<typename T>
+constexpr T farCorner(T start, T extent)
+{
+    if constexpr (std::is_integral_v<T>) {
+        using Unsigned = std::make_unsigned_t<T>;
+        return static_cast<T>(static_cast<Unsigned>(static_cast<Unsigned>(start) + static_cast<Unsigned>(extent) - Unsigned{1}));
+    } else {
+        return start + extent - 1;
+    }
+}
+
+template<typename T>
+constexpr T extentOf(T start, T end)
+{
+    if constexpr (std::is_integral_v<T>) {
+        using Unsigned = std::make_unsigned_t<T>;
+        return static_cast<T>(static_cast<Unsigned>(static_cast<Unsigned>(end) - static_cast<Unsigned>(start) + Unsigned{1}));
+    } else {
+        return end - start + 1;
+    }
+}
+
+// (a + b) / 2 without overflow for the 32-bit integral types.
+template<typename T>
+constexpr T middle(T a, T b)
+{
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<T>((static_cast<int64_t>(a) + static_cast<int64_t>(b)) / 2);
+    else
+        return (a + b) / 2;
+}
+
+}
 
 // A rectangle given by its inclusive corners: (x1, y1) top left and (x2, y2)
 // bottom right, so width = x2 - x1 + 1. The default rectangle (0, 0, -1, -1)
@@ -16,7 +57,8 @@ class TRect
 {
 public:
     constexpr TRect() = default;
-    constexpr TRect(T x, T y, T width, T height) : x1(x), y1(y), x2(x + width - 1), y2(y + height - 1) {}
+    constexpr TRect(T x, T y, T width, T height) : x1(x), y1(y), x2(rectdetail::farCorner(x, width)), y2(rectdetail::farCorner(y, height))
+    {}
     constexpr TRect(const TPoint<T>& topLeft, const TPoint<T>& bottomRight)
         : x1(topLeft.x), y1(topLeft.y), x2(bottomRight.x), y2(bottomRight.y)
     {}
@@ -27,7 +69,7 @@ public:
     {}
 
     // Null: width and height both 0. Empty: no area. Valid: at least one cell.
-    constexpr bool isNull() const { return x2 == x1 - 1 && y2 == y1 - 1; }
+    constexpr bool isNull() const { return width() == 0 && height() == 0; }
     constexpr bool isEmpty() const { return x1 > x2 || y1 > y2; }
     constexpr bool isValid() const { return x1 <= x2 && y1 <= y2; }
 
@@ -37,15 +79,15 @@ public:
     constexpr T bottom() const { return y2; }
     constexpr T x() const { return x1; }
     constexpr T y() const { return y1; }
-    constexpr T width() const { return x2 - x1 + 1; }
-    constexpr T height() const { return y2 - y1 + 1; }
+    constexpr T width() const { return rectdetail::extentOf(x1, x2); }
+    constexpr T height() const { return rectdetail::extentOf(y1, y2); }
     constexpr TSize<T> size() const { return {width(), height()}; }
     constexpr TPoint<T> topLeft() const { return {x1, y1}; }
     constexpr TPoint<T> topRight() const { return {x2, y1}; }
     constexpr TPoint<T> bottomLeft() const { return {x1, y2}; }
     constexpr TPoint<T> bottomRight() const { return {x2, y2}; }
-    constexpr T horizontalCenter() const { return (x1 + x2) / 2; }
-    constexpr T verticalCenter() const { return (y1 + y2) / 2; }
+    constexpr T horizontalCenter() const { return rectdetail::middle(x1, x2); }
+    constexpr T verticalCenter() const { return rectdetail::middle(y1, y2); }
     constexpr TPoint<T> center() const { return {horizontalCenter(), verticalCenter()}; }
 
     // Setters move one edge and keep the others.
@@ -75,8 +117,8 @@ public:
         x2 = point.x;
         y2 = point.y;
     }
-    constexpr void setWidth(T width) { x2 = x1 + width - 1; }
-    constexpr void setHeight(T height) { y2 = y1 + height - 1; }
+    constexpr void setWidth(T width) { x2 = rectdetail::farCorner(x1, width); }
+    constexpr void setHeight(T height) { y2 = rectdetail::farCorner(y1, height); }
     constexpr void setSize(const TSize<T>& size)
     {
         setWidth(size.width);

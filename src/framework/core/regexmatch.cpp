@@ -4,14 +4,93 @@
 
 #include <boost/regex.hpp>
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
-std::vector<std::string> matchWithGroups(const boost::smatch& match)
+// Thrown when a call has read its share of characters.
+struct WorkLimitReached
+{};
+
+// A position in the searched text that counts every character the matcher
+// reads, for the whole call: a bound on one search alone lets a pattern that
+// backtracks to just under it repeat that cost once for every match.
+class CountingIterator
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator() = default;
+    CountingIterator(const char* position, size_t* budget) : m_position(position), m_budget(budget) {}
+
+    reference operator*() const
+    {
+        if (*m_budget == 0)
+            throw WorkLimitReached{};
+        --*m_budget;
+        return *m_position;
+    }
+    reference operator[](difference_type offset) const { return *(*this + offset); }
+
+    CountingIterator& operator++()
+    {
+        ++m_position;
+        return *this;
+    }
+    CountingIterator operator++(int)
+    {
+        CountingIterator old = *this;
+        ++m_position;
+        return old;
+    }
+    CountingIterator& operator--()
+    {
+        --m_position;
+        return *this;
+    }
+    CountingIterator operator--(int)
+    {
+        CountingIterator old = *this;
+        --m_position;
+        return old;
+    }
+    CountingIterator& operator+=(difference_type offset)
+    {
+        m_position += offset;
+        return *this;
+    }
+    CountingIterator& operator-=(difference_type offset)
+    {
+        m_position -= offset;
+        return *this;
+    }
+    friend CountingIterator operator+(CountingIterator it, difference_type offset) { return it += offset; }
+    friend CountingIterator operator+(difference_type offset, CountingIterator it) { return it += offset; }
+    friend CountingIterator operator-(CountingIterator it, difference_type offset) { return it -= offset; }
+    friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) { return a.m_position - b.m_position; }
+    friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.m_position == b.m_position; }
+    friend auto operator<=>(const CountingIterator& a, const CountingIterator& b) { return a.m_position <=> b.m_position; }
+
+    const char* position() const { return m_position; }
+
+private:
+    const char* m_position = nullptr;
+    size_t* m_budget = nullptr;
+};
+
+using Match = boost::match_results<CountingIterator>;
+
+std::vector<std::string> matchWithGroups(const Match& match)
 {
     std::vector<std::string> groups;
     groups.reserve(match.size());
     for (const auto& group : match)
-        groups.push_back(group.matched ? group.str() : std::string());
+        groups.emplace_back(group.matched ? std::string(group.first.position(), group.second.position()) : std::string());
     return groups;
 }
 
@@ -32,14 +111,25 @@ std::vector<std::vector<std::string>> regexMatch(const std::string& text, const 
         // searched, "." no line end.
         const boost::regex expression(pattern, boost::regex::ECMAScript | boost::regex::no_mod_m);
         constexpr auto flags = boost::match_not_dot_newline;
-        boost::smatch match;
+        size_t budget = kRegexWorkLimit;
+        const CountingIterator end(text.data() + text.size(), &budget);
+        Match match;
         // Each search starts on the rest of the text as a new text: no
         // match_prev_avail, so the rest's start counts as the text's start.
-        auto rest = text.cbegin();
-        while (matches.size() < kRegexMatchLimit && boost::regex_search(rest, text.cend(), match, expression, flags)) {
+        CountingIterator rest(text.data(), &budget);
+        while (matches.size() < kRegexMatchLimit && boost::regex_search(rest, end, match, expression, flags)) {
             matches.push_back(matchWithGroups(match));
+            // An empty match where the rest begins leaves the rest as it was,
+            // so every search after it would find the same match again.
+            if (match[0].first == rest && match[0].second == rest) {
+                matches.resize(kRegexMatchLimit, matches.back());
+                break;
+            }
             rest = match[0].second;
         }
+    } catch (const WorkLimitReached&) {
+        // The call read as many characters as it may: what was found so far
+        // is the result.
     } catch (const std::exception&) {
         // An invalid pattern, or a search that became too costly: what was
         // found so far is the result.

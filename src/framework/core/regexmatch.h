@@ -13,8 +13,9 @@
 // Neither the text nor the pattern can take the program down: the matcher
 // keeps its backtracking state on the heap, not on the stack, within a
 // bound (a repeated group over some ten thousand characters reaches it), and
-// gives up on a search whose cost runs away (catastrophic backtracking);
-// texts longer than kRegexMaxTextSize are not searched.
+// gives up on a search whose cost runs away (catastrophic backtracking). The
+// whole call reads at most kRegexWorkLimit characters of the text, however
+// many searches it makes; texts longer than kRegexMaxTextSize are not searched.
 
 #include <cstddef>
 #include <string>
@@ -22,5 +23,6 @@
 
 constexpr size_t kRegexMatchLimit = 10000;
 constexpr size_t kRegexMaxTextSize = 1 << 20;
+constexpr size_t kRegexWorkLimit = 100'000'000;
 
 std::vector<std::vector<std::string>> regexMatch(const std::string& text, const std::string& pattern);

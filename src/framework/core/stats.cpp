@@ -271,3 +271,22 @@ std::string Stats::formatWidgetsInfo(const WidgetCensus& census, int limit, bool
     appendSourceLines(out, census.unreachedSources, 0, limit);
     return fmt::to_string(out);
 }
+
+void Stats::addZoneTotals(int category, const std::vector<StatsZoneBatch::Total>& totals, std::vector<StatsZoneRecord>& slow)
+{
+    Category* block = findCategory(category);
+    if (!block || isPaused())
+        return;
+
+    std::lock_guard lock(m_mutex);
+    for (const StatsZoneBatch::Total& total : totals) {
+        FunctionTotal& function = block->functions[total.name];
+        function.calls += total.calls;
+        function.total += total.duration;
+    }
+    for (StatsZoneRecord& record : slow) {
+        if (block->slow.size() > kMaxSlowRecords)
+            block->slow.pop_front();
+        block->slow.push_back(std::move(record));
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statszone.h"
+#include "statszonebatch.h"
 
 #include <array>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class UIWidget;
 struct WidgetCensus;
@@ -61,6 +63,9 @@ public:
 
     // The end of a zone: its duration counts under its category and name.
     void addZone(int category, StatsZoneRecord&& record);
+    // The totals of a batch of zones, and the records of its slow ones in
+    // the order they ended.
+    void addZoneTotals(int category, const std::vector<StatsZoneBatch::Total>& totals, std::vector<StatsZoneRecord>& slow);
 
     void count(StatsCounter counter) { m_counters[static_cast<size_t>(counter)].fetch_add(1, std::memory_order_relaxed); }
     uint32_t getCount(StatsCounter counter) const { return m_counters[static_cast<size_t>(counter)].load(std::memory_order_relaxed); }

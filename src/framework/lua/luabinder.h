@@ -475,6 +475,32 @@ void LuaInterface::bindGlobalFunction(std::string_view name, const F& function)
     setGlobal(name);
 }
 
+namespace luabinder::detail {
+
+// A plain function known at compile time, as a callable without state.
+template<auto Function>
+struct FunctionConstant
+{
+    template<typename... Args>
+    decltype(auto) operator()(Args&&... args) const
+    {
+        return Function(std::forward<Args>(args)...);
+    }
+};
+
+}
+
+template<auto Function>
+void LuaInterface::bindGlobalFunction(std::string_view name)
+{
+    using Pointer = decltype(Function);
+    static_assert(std::is_pointer_v<Pointer> && std::is_function_v<std::remove_pointer_t<Pointer>>, "a plain function, named with &");
+    using Traits = luabinder::detail::CallableTraits<Pointer>;
+    luanative::pushNativeFunction(luabinder::detail::FunctionAdapter<std::decay_t<typename Traits::Result>,
+        luabinder::detail::FunctionConstant<Function>, typename Traits::Arguments>());
+    setGlobal(name);
+}
+
 template<typename Member, typename Instance>
 void LuaInterface::bindSingletonFunction(std::string_view global, std::string_view name, Member member, Instance* instance)
 {

@@ -164,7 +164,7 @@ void LuaInterface::registerClass(std::string_view className, std::string_view ba
     // The field handlers hold the class table and the accessor table.
     lua_pushvalue(L, methods);
     lua_pushvalue(L, fieldMethods);
-    lua_pushcclosure(L, luanative::nativeEntry<luanative::StatelessFunction<objectIndex>>, 2);
+    lua_pushcclosure(L, &objectIndexEntry, 2);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, methods);
     lua_pushvalue(L, fieldMethods);
@@ -296,6 +296,23 @@ void LuaInterface::indexObject(int userdata, int key, int methods, int accessors
     if (object && pushOwnField(L, *object, key))
         return;
     pushClassFunction(L, methods, key);
+}
+
+// Reading a class function is the most common use of an object, and when no
+// accessor exists anywhere and the object has no fields of its own, nothing
+// can come before the class table: it is read at once, without the guard of
+// a native call, which only the full lookup needs.
+int LuaInterface::objectIndexEntry(lua_State* state)
+{
+    if (!g_lua.m_bindings->hasAccessors && lua_type(state, 2) == LUA_TSTRING) {
+        const luastack::ObjectHolder* holder = luastack::objectHolderAt(state, 1);
+        if (!holder || !holder->object || holder->object->m_fieldsTableRef < 0) {
+            lua_settop(state, 2);
+            pushClassFunction(state, lua_upvalueindex(1), 2);
+            return 1;
+        }
+    }
+    return luanative::nativeEntry<luanative::StatelessFunction<objectIndex>>(state);
 }
 
 int LuaInterface::objectIndex(LuaInterface* lua)

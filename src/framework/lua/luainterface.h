@@ -171,6 +171,11 @@ public:
     // object.
     template<typename F>
     void bindGlobalFunction(std::string_view name, const F& function);
+    // The same for a plain function named at compile time
+    // (bindGlobalFunction<&f>("f")): its Lua function holds no pointer to
+    // read on each call.
+    template<auto Function>
+    void bindGlobalFunction(std::string_view name);
     template<typename Member, typename Instance>
     void bindSingletonFunction(std::string_view global, std::string_view name, Member member, Instance* instance);
     template<typename F>
@@ -344,6 +349,7 @@ private:
 
     static int collectCppFunction(lua_State* state);
     static int objectIndex(LuaInterface* lua);
+    static int objectIndexEntry(lua_State* state);
     static int objectNewIndex(LuaInterface* lua);
     static int objectEquals(LuaInterface* lua);
     static int accessorStored(LuaInterface* lua);

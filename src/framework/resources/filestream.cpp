@@ -59,6 +59,7 @@ void FileStream::cache()
     }
 
     // Reading goes on from where it was in the file.
+    dropReadBuffer();
     const PHYSFS_sint64 position = PHYSFS_tell(m_handle);
     const PHYSFS_sint64 length = PHYSFS_fileLength(m_handle);
     if (position < 0 || length < 0 || length > std::numeric_limits<int32_t>::max() || PHYSFS_seek(m_handle, 0) == 0)
@@ -79,6 +80,7 @@ void FileStream::cache()
 
 void FileStream::close()
 {
+    m_readStart = m_readEnd = 0;
     if (m_handle && !PHYSFS_isInit()) {
         // The file system has shut down, and every handle went with it.
         const size_t lost = m_pending ? m_data.size() : 0;
@@ -140,10 +142,14 @@ uint32_t FileStream::read(void* buffer, uint32_t size, uint32_t count)
     if (size == 0 || count == 0)
         return 0;
     if (!m_caching) {
-        const PHYSFS_sint64 bytes = PHYSFS_readBytes(handleFor("read failed"), buffer, static_cast<PHYSFS_uint64>(size) * count);
+        PHYSFS_File* handle = handleFor("read failed");
+        const uint64_t wanted = static_cast<uint64_t>(size) * count;
+        const uint32_t buffered = drainBuffer(buffer, static_cast<uint32_t>(std::min<uint64_t>(wanted, bufferedCount())));
+        const PHYSFS_sint64 bytes =
+            wanted == buffered ? 0 : PHYSFS_readBytes(handle, static_cast<uint8_t*>(buffer) + buffered, wanted - buffered);
         if (bytes < 0)
             throwError("read failed", true);
-        return static_cast<uint32_t>(static_cast<PHYSFS_uint64>(bytes) / size);
+        return static_cast<uint32_t>((buffered + static_cast<uint64_t>(bytes)) / size);
     }
     const uint64_t available = m_data.size() - m_position;
     const auto items = static_cast<uint32_t>(std::min<uint64_t>(count, available / size));
@@ -160,7 +166,9 @@ void FileStream::write(const void* data, uint32_t size)
         storeAt(data, size);
         return;
     }
-    if (PHYSFS_writeBytes(handleFor("write failed"), data, size) != static_cast<PHYSFS_sint64>(size))
+    PHYSFS_File* handle = handleFor("write failed");
+    dropReadBuffer();
+    if (PHYSFS_writeBytes(handle, data, size) != static_cast<PHYSFS_sint64>(size))
         throwError("write failed", true);
 }
 
@@ -185,7 +193,9 @@ void FileStream::seek(uint32_t position)
         m_position = position;
         return;
     }
-    if (PHYSFS_seek(handleFor("seek failed"), position) == 0)
+    PHYSFS_File* handle = handleFor("seek failed");
+    dropReadBuffer();
+    if (PHYSFS_seek(handle, position) == 0)
         throwError("seek failed", true);
 }
 
@@ -196,7 +206,7 @@ uint32_t FileStream::tell()
     const PHYSFS_sint64 position = PHYSFS_tell(handleFor("tell failed"));
     if (position < 0)
         throwError("tell failed", true);
-    return static_cast<uint32_t>(position);
+    return static_cast<uint32_t>(position - bufferedCount());
 }
 
 uint32_t FileStream::size()
@@ -217,7 +227,9 @@ uint8_t FileStream::getU8()
             throwError("read failed");
         value = m_data[m_position];
         m_position += 1;
-    } else if (PHYSFS_readBytes(handleFor("read failed"), &value, 1) != 1) {
+    } else if (const uint8_t* bytes = takeBuffered(1)) {
+        value = *bytes;
+    } else {
         throwError("read failed", true);
     }
     return value;
@@ -231,7 +243,9 @@ uint16_t FileStream::getU16()
             throwError("read failed");
         value = loadLittleEndian<uint16_t>(m_data.data() + m_position);
         m_position += 2;
-    } else if (PHYSFS_readULE16(handleFor("read failed"), &value) == 0) {
+    } else if (const uint8_t* bytes = takeBuffered(2)) {
+        value = loadLittleEndian<uint16_t>(bytes);
+    } else {
         throwError("read failed", true);
     }
     return value;
@@ -245,7 +259,9 @@ uint32_t FileStream::getU32()
             throwError("read failed");
         value = loadLittleEndian<uint32_t>(m_data.data() + m_position);
         m_position += 4;
-    } else if (PHYSFS_readULE32(handleFor("read failed"), &value) == 0) {
+    } else if (const uint8_t* bytes = takeBuffered(4)) {
+        value = loadLittleEndian<uint32_t>(bytes);
+    } else {
         throwError("read failed", true);
     }
     return value;
@@ -264,7 +280,9 @@ std::string FileStream::getString()
 
     std::string text(length, '\0');
     if (!m_caching) {
-        if (PHYSFS_readBytes(handleFor("read failed"), text.data(), length) != length)
+        PHYSFS_File* handle = handleFor("read failed");
+        const uint32_t buffered = drainBuffer(text.data(), std::min<uint32_t>(length, bufferedCount()));
+        if (buffered < length && PHYSFS_readBytes(handle, text.data() + buffered, length - buffered) != length - buffered)
             throwError("read failed", true);
         return text;
     }
@@ -283,8 +301,11 @@ void FileStream::addU16(uint16_t value)
         uint8_t bytes[sizeof(value)];
         storeLittleEndian(value, bytes);
         storeAt(bytes, sizeof(bytes));
-    } else if (PHYSFS_writeULE16(handleFor("write failed"), value) == 0) {
-        throwError("write failed", true);
+    } else {
+        PHYSFS_File* handle = handleFor("write failed");
+        dropReadBuffer();
+        if (PHYSFS_writeULE16(handle, value) == 0)
+            throwError("write failed", true);
     }
 }
 
@@ -294,9 +315,60 @@ void FileStream::addU32(uint32_t value)
         uint8_t bytes[sizeof(value)];
         storeLittleEndian(value, bytes);
         storeAt(bytes, sizeof(bytes));
-    } else if (PHYSFS_writeULE32(handleFor("write failed"), value) == 0) {
-        throwError("write failed", true);
+    } else {
+        PHYSFS_File* handle = handleFor("write failed");
+        dropReadBuffer();
+        if (PHYSFS_writeULE32(handle, value) == 0)
+            throwError("write failed", true);
     }
+}
+
+const uint8_t* FileStream::takeBuffered(uint32_t count)
+{
+    if (bufferedCount() < count && !refill(count))
+        return nullptr;
+    const uint8_t* bytes = m_readBuffer.get() + m_readStart;
+    m_readStart += count;
+    return bytes;
+}
+
+bool FileStream::refill(uint32_t count)
+{
+    PHYSFS_File* handle = handleFor("read failed");
+    if (!m_readBuffer)
+        m_readBuffer = std::make_unique_for_overwrite<uint8_t[]>(kReadBufferSize);
+    const uint32_t kept = bufferedCount();
+    std::memmove(m_readBuffer.get(), m_readBuffer.get() + m_readStart, kept);
+    m_readStart = 0;
+    m_readEnd = kept;
+    const PHYSFS_sint64 bytes = PHYSFS_readBytes(handle, m_readBuffer.get() + kept, kReadBufferSize - kept);
+    if (bytes > 0)
+        m_readEnd += static_cast<uint32_t>(bytes);
+    if (m_readEnd >= count)
+        return true;
+    // The bytes that came stay for the next read; the one that failed
+    // reads nothing.
+    if (bytes >= 0)
+        PHYSFS_setErrorCode(PHYSFS_ERR_PAST_EOF);
+    return false;
+}
+
+uint32_t FileStream::drainBuffer(void* destination, uint32_t count)
+{
+    if (count > 0)
+        std::memcpy(destination, m_readBuffer.get() + m_readStart, count);
+    m_readStart += count;
+    return count;
+}
+
+void FileStream::dropReadBuffer()
+{
+    if (bufferedCount() > 0 && m_handle) {
+        const PHYSFS_sint64 position = PHYSFS_tell(m_handle);
+        if (position >= 0)
+            PHYSFS_seek(m_handle, static_cast<PHYSFS_uint64>(position - bufferedCount()));
+    }
+    m_readStart = m_readEnd = 0;
 }
 
 PHYSFS_File* FileStream::handleFor(std::string_view failure) const

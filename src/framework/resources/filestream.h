@@ -19,6 +19,10 @@ struct PHYSFS_File;
 // Every failure throws stdext::exception "in file '<name>': <what failed>"
 // and leaves the stream as it was before the call.
 //
+// Reads straight from the file go through a buffer of kReadBufferSize bytes,
+// so that the small typed reads of the binary loaders cost a library call
+// for each buffer, not for each value.
+//
 // NOTE: streams are made by the resource manager (openFile, createFile).
 // Destroying or closing a write stream writes what it still holds in memory;
 // if that fails the error is logged, since a destructor cannot report it.
@@ -27,6 +31,7 @@ class FileStream : public std::enable_shared_from_this<FileStream>
 public:
     // Longest string getString() accepts.
     static constexpr uint16_t kMaxStringLength = 8191;
+    static constexpr uint32_t kReadBufferSize = 16 * 1024;
 
     FileStream(std::string name, PHYSFS_File* handle, bool writeable);
     ~FileStream();
@@ -64,8 +69,21 @@ private:
     bool fits(uint64_t bytes) const { return m_position + bytes <= m_data.size(); }
     void storeAt(const void* bytes, uint32_t size);
     void writeCachedData();
+    uint32_t bufferedCount() const { return m_readEnd - m_readStart; }
+    // `count` bytes at the position, read ahead from the file when the
+    // buffer holds fewer; null, with the file system's error set, when the
+    // file ends first or the read fails. The position moves past them.
+    const uint8_t* takeBuffered(uint32_t count);
+    bool refill(uint32_t count);
+    // Copies what the buffer holds, up to `count` bytes; answers how many.
+    uint32_t drainBuffer(void* destination, uint32_t count);
+    // Gives the file its handle's position back and empties the buffer.
+    void dropReadBuffer();
 
     std::vector<uint8_t> m_data;
+    std::unique_ptr<uint8_t[]> m_readBuffer;
+    uint32_t m_readStart = 0;
+    uint32_t m_readEnd = 0;
     std::string m_name;
     PHYSFS_File* m_handle;
     uint32_t m_position = 0;

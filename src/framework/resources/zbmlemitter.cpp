@@ -3,6 +3,7 @@
 #include "zbmlnode.h"
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -55,17 +56,35 @@ void appendNodeLine(std::string& out, const ZBMLNode& node, int depth)
     }
 }
 
-void appendNode(std::string& out, const ZBMLNode& node, int depth)
+// Depth first with a stack of its own: a tree may be deeper than the call
+// stack.
+void appendTree(std::string& out, const ZBMLNode& root, int rootDepth)
 {
-    if (depth >= 0)
-        appendNodeLine(out, node, depth);
+    struct Level
+    {
+        const ZBMLNode* node;
+        int depth;
+        size_t nextChild;
+    };
+    std::vector<Level> levels;
+    auto enter = [&](const ZBMLNode& node, int depth) {
+        if (depth >= 0)
+            appendNodeLine(out, node, depth);
+        levels.push_back({&node, depth, 0});
+    };
 
-    bool first = true;
-    for (const ZBMLNodePtr& child : node.childList()) {
-        if (!first || depth >= 0)
+    enter(root, rootDepth);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        const std::vector<ZBMLNodePtr>& children = level.node->childList();
+        if (level.nextChild == children.size()) {
+            levels.pop_back();
+            continue;
+        }
+        if (level.nextChild > 0 || level.depth >= 0)
             out += '\n';
-        first = false;
-        appendNode(out, *child, depth + 1);
+        const ZBMLNode& child = *children[level.nextChild++];
+        enter(child, level.depth + 1);
     }
 }
 
@@ -74,6 +93,6 @@ void appendNode(std::string& out, const ZBMLNode& node, int depth)
 std::string emitNode(const ZBMLNode& node, int depth)
 {
     std::string out;
-    appendNode(out, node, depth);
+    appendTree(out, node, depth);
     return out;
 }

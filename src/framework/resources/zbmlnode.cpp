@@ -1,5 +1,6 @@
 #include "zbmlnode.h"
 
+#include "zbmlchildadder.h"
 #include "zbmlemitter.h"
 #include "zbmlexception.h"
 
@@ -12,7 +13,20 @@
 #include <algorithm>
 #include <charconv>
 
-ZBMLNode::~ZBMLNode() = default;
+ZBMLNode::~ZBMLNode()
+{
+    // Each node released here has no children left, so its own destructor
+    // goes no deeper; a child that is held elsewhere keeps its subtree.
+    std::vector<ZBMLNodePtr> releasing = std::move(m_children);
+    while (!releasing.empty()) {
+        ZBMLNodePtr node = std::move(releasing.back());
+        releasing.pop_back();
+        if (node && node.use_count() == 1) {
+            std::move(node->m_children.begin(), node->m_children.end(), std::back_inserter(releasing));
+            node->m_children.clear();
+        }
+    }
+}
 
 ZBMLNodePtr ZBMLNode::create()
 {
@@ -112,19 +126,25 @@ void ZBMLNode::addChild(ZBMLNodePtr newChild)
 // them.
 void ZBMLNode::adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild)
 {
+    // The fold works on copies, which nothing else holds: an adder may build
+    // them. The copy of the old child is merged with the new child as
+    // merge() does it.
     const ZBMLNodePtr folded = oldChild->clone();
-    folded->merge(newChild);
+    {
+        ZBMLChildAdder adder(*folded);
+        for (const ZBMLNodePtr& child : newChild->m_children)
+            adder.add(child->clone());
+        adder.finish();
+    }
 
-    newChild->m_tag = folded->m_tag;
     newChild->m_value = folded->m_value;
     newChild->m_unique = folded->m_unique;
     newChild->m_null = folded->m_null;
-    newChild->m_sourceName = folded->m_sourceName;
-    newChild->m_sourceLine = folded->m_sourceLine;
     newChild->m_children.clear();
-    // The folded children are fresh copies that nothing else holds.
+    ZBMLChildAdder adder(*newChild);
     for (ZBMLNodePtr& child : folded->m_children)
-        newChild->addChild(std::move(child));
+        adder.add(std::move(child));
+    adder.finish();
 }
 
 void ZBMLNode::replaceChild(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild)
@@ -160,17 +180,47 @@ void ZBMLNode::merge(const ZBMLNodePtr& other)
     m_sourceLine = other->m_sourceLine;
 }
 
-ZBMLNodePtr ZBMLNode::clone() const
+ZBMLNodePtr ZBMLNode::copyWithoutChildren() const
 {
     ZBMLNodePtr copy = create(m_tag, m_unique);
     copy->m_value = m_value;
     copy->m_null = m_null;
     copy->m_sourceName = m_sourceName;
     copy->m_sourceLine = m_sourceLine;
-    copy->m_children.reserve(m_children.size());
-    for (const ZBMLNodePtr& child : m_children)
-        copy->addChild(child->clone());
     return copy;
+}
+
+ZBMLNodePtr ZBMLNode::clone() const
+{
+    // Depth first with a stack of its own: a copy is complete, and is added
+    // to its parent's copy, when its last child has been added to it, as a
+    // recursive copy would do it.
+    struct Level
+    {
+        const ZBMLNode* source;
+        ZBMLNodePtr copy;
+        ZBMLChildAdder adder;
+        size_t nextChild = 0;
+    };
+    std::vector<Level> levels;
+    ZBMLNodePtr root = copyWithoutChildren();
+    levels.push_back({this, root, ZBMLChildAdder(*root)});
+    while (true) {
+        Level& level = levels.back();
+        if (level.nextChild < level.source->m_children.size()) {
+            const ZBMLNode& child = *level.source->m_children[level.nextChild++];
+            ZBMLNodePtr copy = child.copyWithoutChildren();
+            ZBMLNode& copied = *copy;
+            levels.push_back({&child, std::move(copy), ZBMLChildAdder(copied)});
+            continue;
+        }
+        level.adder.finish();
+        ZBMLNodePtr done = std::move(level.copy);
+        levels.pop_back();
+        if (levels.empty())
+            return done;
+        levels.back().adder.add(std::move(done));
+    }
 }
 
 std::string ZBMLNode::emit() const

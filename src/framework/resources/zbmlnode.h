@@ -32,6 +32,8 @@ public:
     ZBMLNode() {}
     ZBMLNode(const ZBMLNode&) = delete;
     ZBMLNode& operator=(const ZBMLNode&) = delete;
+    // Releases the subtree level by level, not by recursion: a tree may be
+    // deeper than the stack.
     virtual ~ZBMLNode();
 
     static ZBMLNodePtr create();
@@ -63,6 +65,8 @@ public:
     // As get(), but a missing child throws ZBMLException.
     ZBMLNodePtr at(std::string_view tag) const;
 
+    // Walks the earlier children: to build a node of many children, see
+    // ZBMLChildAdder.
     void addChild(ZBMLNodePtr newChild);
     void addValueChild(std::string tag, std::string value);
     // Removes the first entry of the child list that is `child` itself.
@@ -71,6 +75,7 @@ public:
     // Adds a copy of each of other's children, then takes other's tag and
     // source; this node keeps its value and flags.
     void merge(const ZBMLNodePtr& other);
+    // A deep copy, made without recursion.
     ZBMLNodePtr clone() const;
 
     // The value converted to T; a text that does not convert throws
@@ -92,8 +97,12 @@ public:
     virtual std::string emit() const;
 
 private:
+    friend class ZBMLChildAdder;
+
     void replaceChild(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild);
     void adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild);
+    // A new node with this one's tag, value, flags and source, no children.
+    ZBMLNodePtr copyWithoutChildren() const;
 
     std::vector<ZBMLNodePtr> m_children;
     std::string m_tag;

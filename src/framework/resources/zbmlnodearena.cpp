@@ -4,7 +4,10 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
+// Blocks grow from the first to the largest, so that a short text costs a
+// small block.
+constexpr size_t kFirstBlockSize = 2 * 1024;
+constexpr size_t kLargestBlockSize = 64 * 1024;
 
 }
 
@@ -12,7 +15,8 @@ void* ZBMLNodeArena::allocate(size_t bytes, size_t alignment)
 {
     size_t padding = (alignment - reinterpret_cast<uintptr_t>(m_next) % alignment) % alignment;
     if (!m_next || padding + bytes > m_left) {
-        const size_t blockSize = std::max(kBlockSize, bytes + alignment);
+        const size_t grown = std::min(kLargestBlockSize, kFirstBlockSize << std::min<size_t>(m_blocks.size(), 5));
+        const size_t blockSize = std::max(grown, bytes + alignment);
         m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
         m_next = m_blocks.back().get();
         m_left = blockSize;

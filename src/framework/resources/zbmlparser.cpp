@@ -58,119 +58,13 @@ NodeLine splitNodeLine(std::string_view line)
     return split;
 }
 
-std::string_view unquote(std::string_view text)
-{
-    text = trimmed(text);
-    if (text.size() >= 2 && ((text.front() == '"' && text.back() == '"') || (text.front() == '\'' && text.back() == '\'')))
-        return text.substr(1, text.size() - 2);
-    return text;
-}
-
-// The name a "$name" or "$&name" reference names, or nothing for a text that
-// is no reference.
-std::optional<std::string_view> referencedName(std::string_view text)
-{
-    if (!text.starts_with('$'))
-        return std::nullopt;
-    text.remove_prefix(1);
-    if (text.starts_with('&'))
-        text.remove_prefix(1);
-    return trimmed(text);
-}
-
-// Follows a chain of references to its first plain text. A name that is
-// missing, or that comes round again, leaves the chain unresolved.
-std::optional<std::string> resolveVariable(std::string_view name, const ZBMLVariables& scope)
-{
-    std::vector<std::string_view> resolving;
-    while (true) {
-        const auto entry = name.empty() ? scope.end() : scope.find(std::string(name));
-        if (entry == scope.end()) {
-            g_logger.error("Undefined ZBML variable: {}", name);
-            return std::nullopt;
-        }
-        if (std::find(resolving.begin(), resolving.end(), name) != resolving.end()) {
-            g_logger.error("Circular ZBML variable reference: {}", name);
-            return std::nullopt;
-        }
-        resolving.push_back(entry->first);
-
-        const std::string_view text = unquote(entry->second);
-        const std::optional<std::string_view> next = referencedName(text);
-        if (!next)
-            return std::string(text);
-        name = *next;
-    }
-}
-
-enum class Resolution {
-    NoReference,
-    Unresolved,
-    Resolved,
-};
-
-Resolution resolveValue(std::string_view text, const ZBMLVariables& scope, std::string& resolved)
-{
-    const std::optional<std::string_view> name = referencedName(trimmed(text));
-    if (!name || name->empty())
-        return Resolution::NoReference;
-    std::optional<std::string> value = resolveVariable(*name, scope);
-    if (!value)
-        return Resolution::Unresolved;
-    resolved = std::move(*value);
-    return Resolution::Resolved;
-}
-
-bool isDefinition(const ZBMLNode& node)
-{
-    return node.tag().starts_with('&');
-}
-
-// Stores the definitions among node's children in a copy of the inherited
-// scope, made at the first one; answers the scope the children see.
-const ZBMLVariables& defineVariables(
-    const ZBMLNode& node, const ZBMLVariables& inherited, ZBMLVariables& own, ZBMLDocument* document, ZBMLVariables* documentGlobals)
-{
-    const ZBMLVariables* scope = &inherited;
-    for (const ZBMLNodePtr& child : node.childList()) {
-        if (child->isNull() || !isDefinition(*child))
-            continue;
-        child->setUnique(true);
-        const std::string name(trimmed(std::string_view(child->tag()).substr(1)));
-        if (name.empty()) {
-            g_logger.error("Malformed ZBML variable: {}", child->tag());
-            continue;
-        }
-        if (scope != &own) {
-            own = inherited;
-            scope = &own;
-        }
-
-        const std::string text(unquote(child->value()));
-        std::string resolved;
-        const Resolution resolution = resolveValue(text, own, resolved);
-        if (resolution == Resolution::Unresolved) {
-            own[name] = text;
-            continue;
-        }
-        const std::string& value = resolution == Resolution::Resolved ? resolved : text;
-        own[name] = value;
-        if (document) {
-            if (documentGlobals->contains(name))
-                g_logger.warning("Overriding global ZBML variable: {}", name);
-            (*documentGlobals)[name] = value;
-        }
-    }
-    return *scope;
-}
-
 }
 
 ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals)
     : m_document(document), m_text(text), m_globals(globals), m_sourceName(std::make_shared<const std::string>(document->source())),
       m_arena(ZBMLNodeArena::make())
 {
-    m_parents.push_back(m_document.get());
+    m_parents.emplace_back(std::in_place, *m_document);
 }
 
 ZBMLParser::~ZBMLParser()
@@ -185,6 +79,7 @@ void ZBMLParser::parse()
     // line feed on every save and load.
     while (m_position < m_text.size())
         parseLine(readLine());
+    closeParentsFrom(0);
     // Without a definition or a reference the pass would change nothing.
     if (m_hasVariables)
         processVariables(m_document, m_globals, m_document.get());
@@ -224,11 +119,14 @@ void ZBMLParser::parseLine(std::string_view line)
     if (line.empty() || line.starts_with("//") || line.starts_with('#'))
         return;
 
-    if (depth == m_currentDepth + 1)
-        m_parents.push_back(m_previousNode.get());
-    else if (depth < m_currentDepth)
-        m_parents.resize(static_cast<size_t>(depth) + 1);
-    else if (depth != m_currentDepth)
+    if (depth == m_currentDepth + 1) {
+        if (m_previousNode)
+            m_parents.emplace_back(std::in_place, *m_previousNode);
+        else
+            m_parents.emplace_back();
+    } else if (depth < m_currentDepth) {
+        closeParentsFrom(static_cast<size_t>(depth) + 1);
+    } else if (depth != m_currentDepth)
         throwError("invalid indentation depth, are you indenting correctly?");
     m_currentDepth = depth;
     parseNode(line);
@@ -237,7 +135,7 @@ void ZBMLParser::parseLine(std::string_view line)
 void ZBMLParser::parseNode(std::string_view line)
 {
     const NodeLine split = splitNodeLine(line);
-    ZBMLNode* parent = m_parents.back();
+    std::optional<ZBMLChildAdder>& parent = m_parents.back();
     // Checked before a block is read, so that the error names the node's line.
     if (!parent)
         throwError(fmt::format("orphaned node detected (indentation error?): '{}'", split.tag));
@@ -262,8 +160,17 @@ void ZBMLParser::parseNode(std::string_view line)
     else
         node->setValue(std::string(value));
 
-    parent->addChild(node);
-    m_previousNode = std::move(node);
+    m_previousNode = node.get();
+    parent->add(std::move(node));
+}
+
+void ZBMLParser::closeParentsFrom(size_t depth)
+{
+    while (m_parents.size() > depth) {
+        if (m_parents.back())
+            m_parents.back()->finish();
+        m_parents.pop_back();
+    }
 }
 
 // Collects the lines deeper than the node, from the column of the level
@@ -320,23 +227,4 @@ ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
 void ZBMLParser::throwError(std::string_view error) const
 {
     throw ZBMLException(m_document.get(), error, m_currentLine);
-}
-
-void ZBMLParser::processVariables(const ZBMLNodePtr& node, const ZBMLVariables& scope, ZBMLDocument* document)
-{
-    ZBMLVariables ownScope;
-    const ZBMLVariables& childScope = defineVariables(*node, scope, ownScope, document, document ? &document->m_globalVariables : nullptr);
-
-    for (const ZBMLNodePtr& child : node->childList()) {
-        if (child->isNull() || isDefinition(*child))
-            continue;
-        std::string resolved;
-        if (resolveValue(child->value(), childScope, resolved) == Resolution::Resolved)
-            child->setValue(std::string(unquote(resolved)));
-    }
-
-    for (const ZBMLNodePtr& child : node->childList()) {
-        if (!child->isNull() && !child->childList().empty())
-            processVariables(child, childScope, nullptr);
-    }
 }

@@ -2,11 +2,14 @@
 
 #include "zbmldeclarations.h"
 
-class ZBMLNodeArena;
+#include "zbmlchildadder.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class ZBMLNodeArena;
 
 // Builds the tree of one ZBML text into a document, then substitutes its
 // variables. The text is line based: one node a line, nested by exactly two
@@ -25,9 +28,12 @@ public:
 
     // Substitutes "$name" values under `node` from "&name: text"
     // definitions; a definition is visible to all its siblings and their
-    // subtrees, where a deeper definition of the same name shadows it. With a document, top-level definitions are also
-    // stored as the document's global variables. Problems are logged, never
-    // thrown: an unresolved reference keeps its text.
+    // subtrees, where a deeper definition of the same name shadows it. With
+    // a document, top-level definitions are also stored as the document's
+    // global variables. Problems are logged, never thrown: an unresolved
+    // reference keeps its text. A chain of references is followed for at
+    // most kMaxVariableChain links. The tree is walked without recursion.
+    static constexpr int kMaxVariableChain = 100;
     static void processVariables(const ZBMLNodePtr& node, const ZBMLVariables& scope, ZBMLDocument* document);
 
 private:
@@ -38,6 +44,7 @@ private:
     std::string readBlockValue(std::string_view marker);
     void addInlineList(ZBMLNode& node, std::string_view list);
     ZBMLNodePtr makeNode(std::string_view tag) const;
+    void closeParentsFrom(size_t depth);
     [[noreturn]] void throwError(std::string_view error) const;
 
     ZBMLDocumentPtr m_document;
@@ -48,9 +55,11 @@ private:
     size_t m_position = 0;
     int m_currentDepth = 0;
     int m_currentLine = 0;
-    // The node that receives the next line at each open depth; element 0 is
-    // the document, a null entry stands for an indentation without a parent.
-    std::vector<ZBMLNode*> m_parents;
-    ZBMLNodePtr m_previousNode;
+    // What adds the next line's node to its parent at each open depth;
+    // element 0 is the document's, an empty entry stands for an indentation
+    // without a parent.
+    std::vector<std::optional<ZBMLChildAdder>> m_parents;
+    // Held by its parent until the next node line, which may open it.
+    ZBMLNode* m_previousNode = nullptr;
     bool m_hasVariables = false;
 };

@@ -169,4 +169,23 @@ TEST(Geometry, textForms)
     EXPECT_EQ(untouched, Size(1, 2));
 }
 
+// Found by fuzzing: a text's extent near the 32-bit limit overflowed the far
+// corner, undefined behaviour that the sanitizer build turns fatal. Extents
+// wrap as two's complement, the same way the script table form does.
+TEST(Geometry, rectTextsNearTheIntegerLimitWrap)
+{
+    Rect rect;
+    ASSERT_TRUE(fromText("2 3 2147483647 2147483647", rect));
+    EXPECT_EQ(rect.bottomRight(), Point(-2147483648, -2147483647));
+    EXPECT_EQ(rect.size(), Size(2147483647, 2147483647));
+    EXPECT_EQ(toText(rect), "2 3 2147483647 2147483647");
+
+    ASSERT_TRUE(fromText("-2147483648 -2147483648 0 0", rect));
+    EXPECT_TRUE(rect.isNull());
+    ASSERT_TRUE(fromText("2147483647 0 -2147483648 1", rect));
+    EXPECT_EQ(rect.width(), -2147483648);
+    rect.setWidth(2);
+    EXPECT_EQ(rect.right(), -2147483648);
+}
+
 }

@@ -173,7 +173,11 @@ TEST_F(LuaBinderTest, AFunctionBindsByNameAsByAddress)
 {
     g_lua.bindGlobalFunction("byName", multiply);
     g_lua.bindGlobalFunction("byAddress", &multiply);
-    EXPECT_EQ(text("byName(6, 7) .. ' ' .. byAddress(6, 7)"), "42 42");
+    g_lua.bindGlobalFunction<&multiply>("atCompileTime");
+    EXPECT_EQ(text("byName(6, 7) .. ' ' .. byAddress(6, 7) .. ' ' .. atCompileTime(6, 7)"), "42 42 42");
+    // The same conversions and the same failure as the other forms.
+    EXPECT_EQ(text("atCompileTime('6', 7.0)"), "42");
+    EXPECT_EQ(text("select(2, pcall(atCompileTime, {}, 1)) ~= nil"), "true");
 }
 
 TEST_F(LuaBinderTest, TupleResultGivesSeveralValues)

@@ -101,12 +101,11 @@ TEST_F(FileStreamTest, readingPastTheEndFailsNamingTheFile)
                 const FileStreamPtr stream = open("/bytes.bin", mode);
                 stream->seek(start);
                 const std::string error = errorOf([&] { reads[width](*stream); });
-                if (mode == Mode::Memory) {
+                if (mode == Mode::Memory)
                     EXPECT_EQ(error, "in file '/bytes.bin': read failed");
-                    EXPECT_EQ(stream->tell(), start) << "a failed read does not move";
-                } else {
+                else
                     EXPECT_TRUE(error.starts_with("in file '/bytes.bin': read failed: ")) << error;
-                }
+                EXPECT_EQ(stream->tell(), start) << "a failed read does not move";
             }
         }
     }
@@ -140,11 +139,54 @@ TEST_F(FileStreamTest, memorySeeksStayInsideTheData)
 TEST_F(FileStreamTest, cachingGoesOnWhereReadingStopped)
 {
     const FileStreamPtr stream = open("/bytes.bin", Mode::File);
-    stream->seek(5);
+    stream->seek(4);
+    EXPECT_EQ(stream->getU8(), 5) << "the file is read ahead from here";
     stream->cache();
     EXPECT_TRUE(stream->isCached());
     EXPECT_EQ(stream->tell(), 5u);
     EXPECT_EQ(stream->getU8(), 6);
+}
+
+// Straight from the file, small reads are served from a read-ahead buffer:
+// values that straddle its edge, reads of every kind mixed, and seeks
+// within and beyond what was read ahead, must all see the file as it is.
+TEST_F(FileStreamTest, fileReadsAcrossTheReadAheadBufferSeeTheFile)
+{
+    constexpr uint32_t kSize = FileStream::kReadBufferSize * 5 / 2;
+    std::string bytes(kSize, '\0');
+    for (uint32_t i = 0; i < kSize; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 256);
+    const auto byteAt = [&](uint32_t at) { return static_cast<uint8_t>(bytes[at]); };
+    const auto u32At = [&](uint32_t at) {
+        return static_cast<uint32_t>(byteAt(at) | byteAt(at + 1) << 8 | byteAt(at + 2) << 16 | static_cast<uint32_t>(byteAt(at + 3)) << 24);
+    };
+    scratch.writeFile("work/large.bin", bytes);
+    const FileStreamPtr stream = open("/large.bin", Mode::File);
+
+    uint32_t at = 0;
+    while (at + 16 <= kSize) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(stream->getU8(), byteAt(at));
+        ASSERT_EQ(stream->getU16(), static_cast<uint16_t>(byteAt(at + 1) | byteAt(at + 2) << 8));
+        ASSERT_EQ(stream->getU32(), u32At(at + 3));
+        uint8_t items[9] = {};
+        ASSERT_EQ(stream->read(items, 3, 3), 3u);
+        ASSERT_EQ(items[8], byteAt(at + 15));
+        at += 16;
+        ASSERT_EQ(stream->tell(), at);
+    }
+
+    const uint32_t edge = FileStream::kReadBufferSize - 2;
+    for (uint32_t target : {edge, 5u, kSize - 4, edge + 1}) {
+        SCOPED_TRACE(target);
+        stream->seek(target);
+        EXPECT_EQ(stream->getU32(), u32At(target));
+        EXPECT_EQ(stream->tell(), target + 4);
+    }
+    std::string tail(8, '\0');
+    stream->seek(kSize - 5);
+    EXPECT_EQ(stream->read(tail.data(), 1, 8), 5u);
+    EXPECT_EQ(tail.substr(0, 5), bytes.substr(kSize - 5));
 }
 
 TEST_F(FileStreamTest, stringsHaveALengthLimit)

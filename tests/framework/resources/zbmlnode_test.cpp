@@ -4,11 +4,14 @@
 #include <framework/core/point.h>
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
+#include <framework/resources/zbmlchildadder.h>
 #include <framework/resources/zbmlexception.h>
+#include <framework/resources/zbmlparser.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <variant>
 
 using zbmltest::describeTree;
@@ -134,6 +137,83 @@ TEST(ZBMLNode, GetComparesWholeTags)
     parent->addChild(makeNode("a", true, "2"));
     EXPECT_EQ(parent->get("a")->value(), "2");
     EXPECT_EQ(parent->get("abc"), nullptr);
+}
+
+// A small node with few tags, so that the override rule meets often, and
+// children of its own, so that replacements fold.
+ZBMLNodePtr randomNode(std::mt19937& random, int depth)
+{
+    static const char* const tags[] = {"", "a", "b", "c"};
+    ZBMLNodePtr node = ZBMLNode::create(tags[random() % 4], random() % 2 == 0);
+    node->setValue(std::to_string(random() % 100));
+    node->setNull(random() % 8 == 0);
+    const int children = depth > 0 ? static_cast<int>(random() % 4) : 0;
+    for (int i = 0; i < children; ++i)
+        node->addChild(randomNode(random, depth - 1));
+    return node;
+}
+
+// The adder stands in for addChild wherever a tree is built that nothing
+// else holds yet (the parser, clone); it must come to the same tree.
+TEST(ZBMLNode, ChildAdderBuildsWhatAddChildBuilds)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const ZBMLNodePtr byAddChild = ZBMLNode::create("p");
+        const ZBMLNodePtr byAdder = ZBMLNode::create("p");
+        ZBMLChildAdder adder(*byAdder);
+        const int additions = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < additions; ++i) {
+            const ZBMLNodePtr node = randomNode(random, 2);
+            byAddChild->addChild(node->clone());
+            adder.add(node->clone());
+        }
+        adder.finish();
+        EXPECT_EQ(describeTree(*byAdder), describeTree(*byAddChild));
+        EXPECT_EQ(describeTree(*byAddChild->clone()), describeTree(*byAddChild));
+    }
+}
+
+// A chain of nodes far deeper than the call stack could follow, built
+// through the node interface.
+ZBMLNodePtr makeChain(int depth, const std::string& bottomValue)
+{
+    ZBMLNodePtr node = ZBMLNode::create("n");
+    node->setValue(bottomValue);
+    for (int level = 1; level < depth; ++level) {
+        ZBMLNodePtr parent = ZBMLNode::create("n");
+        parent->addChild(std::move(node));
+        node = std::move(parent);
+    }
+    return node;
+}
+
+const ZBMLNode& bottomOf(const ZBMLNode& top)
+{
+    const ZBMLNode* node = &top;
+    while (!node->childList().empty())
+        node = node->childList().front().get();
+    return *node;
+}
+
+// Found by fuzzing: cloning, the variables pass and the release of a tree
+// each took a stack frame a level, and overflowed the stack on deep trees.
+TEST(ZBMLNode, DeepTreesAreWalkedWithoutRecursion)
+{
+    constexpr int kDepth = 200000;
+    ZBMLNodePtr chain = makeChain(kDepth, "$colour");
+    ZBMLNodePtr definition = ZBMLNode::create("&colour");
+    definition->setValue("red");
+    chain->addChild(definition);
+
+    ZBMLParser::processVariables(chain, {}, nullptr);
+    EXPECT_EQ(bottomOf(*chain).value(), "red");
+
+    const ZBMLNodePtr copy = chain->clone();
+    EXPECT_EQ(bottomOf(*copy).value(), "red");
+    chain.reset();
+    EXPECT_EQ(bottomOf(*copy).value(), "red");
 }
 
 TEST(ZBMLNode, CloneIsDeepAndMergeTakesTagAndSource)

@@ -43,6 +43,8 @@ const TreeCase kTreeCases[] = {
     // The replacement happens before the new node has children of its own.
     {"a later unique subtree replaces an earlier one", "w:\n  a: 1\n  b: 2\nw:\n  b: 3\n  c: 4", {"w:", "  b: =3", "  c: =4"}},
     {"repeated inline lists fold", "l: [1, 2]\nl: [3]", {"l:", "  - =1", "  - =2", "  - =3"}},
+    {"repeated inline lists fold under later siblings", "l: [1]\nm: x\nl: [2]\nl: [3]", {"l:", "  - =1", "  - =2", "  - =3", "m: =x"}},
+    {"a unique line replaces plain ones at the first one's place", "c\na: 1\nc\nc: 2\nb", {"c: =2", "a: =1", "b"}},
     {"null values", "a: 1\na: ~\nb: ~", {"a: ~", "b: ~"}},
     {"inline lists", "l: [a, b ,c]\ne: []\nblank: [ ]\ngap: [a,,b]\nempty: [a, , b]",
         {"l:", "  - =a", "  - =b", "  - =c", "e:", "blank:", "  -", "gap:", "  - =a", "  - =b", "empty:", "  - =a", "  -", "  - =b"}},
@@ -201,6 +203,8 @@ TEST(ZBMLParser, VariablesResolveInScope)
         {"an empty reference is plain text", "v: $\nw: $&", {"v: =$", "w: =$&"}, {}},
         {"list items and definitions in lists", "&i: 9\nl\n  - $i\n  - $&i", {"&i: =9", "l", "  - =9", "  - =9"}, {}},
         {"null nodes are skipped", "&n: ~\nv: $n", {"&n: ~", "v: =$n"}, {"ERROR: Undefined ZBML variable: n"}},
+        {"a definition in a list item's subtree stays in it", "&k: top\nl\n  -\n    &k: item\n    v: $k\n  - $k",
+            {"&k: =top", "l", "  -", "    &k: =item", "    v: =item", "  - =top"}, {}},
     };
     for (const VariableCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -209,6 +213,32 @@ TEST(ZBMLParser, VariablesResolveInScope)
         EXPECT_EQ(describeTree(*document), row.tree);
         EXPECT_EQ(log.lines(), row.log);
     }
+}
+
+// Each reference walked its whole chain, looking each name up among those
+// already visited: a document of long chains took cubic time. A chain is
+// followed for a bounded number of links.
+TEST(ZBMLParser, VariableChainsAreFollowedForABoundedLength)
+{
+    const auto chainOf = [](int names) {
+        std::string text;
+        for (int i = 0; i + 1 < names; ++i)
+            text += fmt::format("&v{}: $v{}\n", i, i + 1);
+        return text + fmt::format("&v{}: end\nx: $v0\n", names - 1);
+    };
+    const Fw::LogLevel level = g_logger.getLevel();
+    g_logger.setLevel(Fw::LogError);
+    {
+        LogWatch log;
+        EXPECT_EQ(parse(chainOf(ZBMLParser::kMaxVariableChain))->at("x")->value(), "end");
+        EXPECT_FALSE(log.saw("chain"));
+    }
+    {
+        LogWatch log;
+        EXPECT_EQ(parse(chainOf(ZBMLParser::kMaxVariableChain + 1))->at("x")->value(), "$v0");
+        EXPECT_TRUE(log.saw("ERROR: ZBML variable reference chain longer than 100 links: v0"));
+    }
+    g_logger.setLevel(level);
 }
 
 TEST(ZBMLParser, TopLevelDefinitionsBecomeGlobalVariables)

@@ -2,9 +2,9 @@
 // work by a script: regexMatch over a chat line and over a long text, the
 // list of a /16 subnet, and the text cast of a rectangle.
 
-#include <framework/lua/api/ipv4address.h>
-#include <framework/lua/api/regexmatch.h>
-#include <framework/lua/api/textcast.h>
+#include <framework/core/regexmatch.h>
+#include <framework/lua/textcast.h>
+#include <framework/net/ipv4address.h>
 
 #include <benchmark/benchmark.h>
 

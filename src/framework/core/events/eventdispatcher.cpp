@@ -1,7 +1,9 @@
 #include "eventdispatcher.h"
 
 #include "scheduledevent.h"
+#include <framework/core/blockpool.h>
 #include <framework/core/statszone.h>
+#include <framework/core/statszonebatch.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 
@@ -82,12 +84,12 @@ EventDispatcher::ThreadQueue& EventDispatcher::getThreadQueue()
     return *m_threadQueues[index % m_threadQueues.size()];
 }
 
-EventPtr EventDispatcher::addEvent(const std::function<void()>& callback)
+EventPtr EventDispatcher::addEvent(std::function<void()> callback)
 {
-    return addEventEx(kEventName, callback);
+    return addEventEx(kEventName, std::move(callback));
 }
 
-EventPtr EventDispatcher::addEventEx(const std::string& name, const std::function<void()>& callback)
+EventPtr EventDispatcher::addEventEx(const std::string& name, std::function<void()> callback)
 {
     if (isStopped() || m_threadQueues.empty())
         return detachedEvent();
@@ -97,7 +99,9 @@ EventPtr EventDispatcher::addEventEx(const std::string& name, const std::functio
         return detachedEvent();
     }
 
-    auto event = std::make_shared<Event>(callback, name);
+    // Pooled: events are made on the posting threads and released in bulk
+    // on the draining one.
+    auto event = std::allocate_shared<Event>(PoolAllocator<Event>(), std::move(callback), name);
     ThreadQueue& queue = getThreadQueue();
     std::lock_guard lock(queue.lock);
     // Checked again under the lock: shutdown empties each queue under its
@@ -108,32 +112,32 @@ EventPtr EventDispatcher::addEventEx(const std::string& name, const std::functio
     return event;
 }
 
-ScheduledEventPtr EventDispatcher::scheduleEvent(const std::function<void()>& callback, int delay)
+ScheduledEventPtr EventDispatcher::scheduleEvent(std::function<void()> callback, int delay)
 {
-    return scheduleEventEx(kScheduledEventName, callback, delay);
+    return scheduleEventEx(kScheduledEventName, std::move(callback), delay);
 }
 
-ScheduledEventPtr EventDispatcher::scheduleEventEx(const std::string& name, const std::function<void()>& callback, int delay)
+ScheduledEventPtr EventDispatcher::scheduleEventEx(const std::string& name, std::function<void()> callback, int delay)
 {
-    return postScheduled(name, callback, delay, 1);
+    return postScheduled(name, std::move(callback), delay, 1);
 }
 
-ScheduledEventPtr EventDispatcher::cycleEvent(const std::function<void()>& callback, int delay)
+ScheduledEventPtr EventDispatcher::cycleEvent(std::function<void()> callback, int delay)
 {
-    return cycleEventEx(kCycleEventName, callback, delay);
+    return cycleEventEx(kCycleEventName, std::move(callback), delay);
 }
 
-ScheduledEventPtr EventDispatcher::cycleEventEx(const std::string& name, const std::function<void()>& callback, int delay)
+ScheduledEventPtr EventDispatcher::cycleEventEx(const std::string& name, std::function<void()> callback, int delay)
 {
-    return postScheduled(name, callback, delay, 0);
+    return postScheduled(name, std::move(callback), delay, 0);
 }
 
-ScheduledEventPtr EventDispatcher::postScheduled(const std::string& name, const std::function<void()>& callback, int delay, int maxCycles)
+ScheduledEventPtr EventDispatcher::postScheduled(const std::string& name, std::function<void()> callback, int delay, int maxCycles)
 {
     if (isStopped() || m_threadQueues.empty())
         return ScheduledEvent::create(name, nullptr, delay, maxCycles);
 
-    auto event = ScheduledEvent::create(name, callback, delay, maxCycles);
+    auto event = ScheduledEvent::create(name, std::move(callback), delay, maxCycles);
     ThreadQueue& queue = getThreadQueue();
     std::lock_guard lock(queue.lock);
     if (isStopped())
@@ -142,17 +146,17 @@ ScheduledEventPtr EventDispatcher::postScheduled(const std::string& name, const 
     return event;
 }
 
-void EventDispatcher::deferEvent(const std::function<void()>& callback)
+void EventDispatcher::deferEvent(std::function<void()> callback)
 {
-    deferEventEx(kDeferEventName, callback);
+    deferEventEx(kDeferEventName, std::move(callback));
 }
 
-void EventDispatcher::deferEventEx(const std::string& name, const std::function<void()>& callback)
+void EventDispatcher::deferEventEx(const std::string& name, std::function<void()> callback)
 {
     if (isStopped() || m_threadQueues.empty())
         return;
 
-    Event event(callback, name);
+    Event event(std::move(callback), name);
     ThreadQueue& queue = getThreadQueue();
     std::lock_guard lock(queue.lock);
     if (isStopped())
@@ -179,10 +183,15 @@ void EventDispatcher::mergeDeferredEvents()
     }
 }
 
-void EventDispatcher::executeEvent(Event& event)
+void EventDispatcher::executeEvent(Event& event, StatsZoneBatch& zones)
 {
-    StatsZone zone(StatsCategory::DispatcherEvents, event.getName());
-    event.execute();
+    try {
+        event.execute();
+    } catch (...) {
+        zones.close(event.getName());
+        throw;
+    }
+    zones.close(event.getName());
 }
 
 void EventDispatcher::executeEvents()
@@ -195,8 +204,9 @@ void EventDispatcher::executeEvents()
         std::vector<EventPtr>& events;
         ~ClearOnExit() { events.clear(); }
     } clearOnExit{m_events};
+    StatsZoneBatch zones(StatsCategory::DispatcherEvents);
     for (const EventPtr& event : m_events)
-        executeEvent(*event);
+        executeEvent(*event, zones);
 }
 
 void EventDispatcher::rearm(const ScheduledEventPtr& event)
@@ -208,6 +218,7 @@ void EventDispatcher::rearm(const ScheduledEventPtr& event)
 
 void EventDispatcher::executeDueScheduledEvents()
 {
+    StatsZoneBatch zones(StatsCategory::DispatcherEvents);
     while (!m_scheduledEvents.empty()) {
         auto first = m_scheduledEvents.begin();
         if (!(*first)->isDue())
@@ -215,7 +226,7 @@ void EventDispatcher::executeDueScheduledEvents()
         // Taken out before it runs, so that a throwing callback leaves no
         // walked event behind in the set.
         ScheduledEventPtr event = std::move(m_scheduledEvents.extract(first).value());
-        executeEvent(*event);
+        executeEvent(*event, zones);
         if (event->nextCycle())
             rearm(event);
     }
@@ -228,8 +239,9 @@ void EventDispatcher::executeDeferredEvents()
         // Swapped out first: a callback may defer again while this batch runs.
         std::vector<Event> batch;
         batch.swap(m_deferredEvents);
+        StatsZoneBatch zones(StatsCategory::DispatcherEvents);
         for (Event& event : batch)
-            executeEvent(event);
+            executeEvent(event, zones);
         mergeDeferredEvents();
     }
 }
@@ -273,5 +285,5 @@ void EventDispatcher::shutdown()
 
 void postToLogicThread(std::function<void()> task)
 {
-    g_dispatcher.addEventEx("Event", task);
+    g_dispatcher.addEventEx(kEventName, std::move(task));
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class StatsZoneBatch;
+
 // Carries work between threads. Any thread posts; one thread at a time drains
 // with poll(), which runs the posted events, then the due scheduled events in
 // due-time order, then the deferred events. No lock is held while a callback
@@ -24,14 +26,14 @@ public:
     void shutdown();
     void poll();
 
-    EventPtr addEvent(const std::function<void()>& callback);
-    EventPtr addEventEx(const std::string& name, const std::function<void()>& callback);
-    ScheduledEventPtr scheduleEvent(const std::function<void()>& callback, int delay);
-    ScheduledEventPtr scheduleEventEx(const std::string& name, const std::function<void()>& callback, int delay);
-    ScheduledEventPtr cycleEvent(const std::function<void()>& callback, int delay);
-    ScheduledEventPtr cycleEventEx(const std::string& name, const std::function<void()>& callback, int delay);
-    void deferEvent(const std::function<void()>& callback);
-    void deferEventEx(const std::string& name, const std::function<void()>& callback);
+    EventPtr addEvent(std::function<void()> callback);
+    EventPtr addEventEx(const std::string& name, std::function<void()> callback);
+    ScheduledEventPtr scheduleEvent(std::function<void()> callback, int delay);
+    ScheduledEventPtr scheduleEventEx(const std::string& name, std::function<void()> callback, int delay);
+    ScheduledEventPtr cycleEvent(std::function<void()> callback, int delay);
+    ScheduledEventPtr cycleEventEx(const std::string& name, std::function<void()> callback, int delay);
+    void deferEvent(std::function<void()> callback);
+    void deferEventEx(const std::string& name, std::function<void()> callback);
 
     bool isStopped() const { return m_stopped.load(std::memory_order_acquire); }
 
@@ -48,14 +50,14 @@ private:
     };
 
     ThreadQueue& getThreadQueue();
-    ScheduledEventPtr postScheduled(const std::string& name, const std::function<void()>& callback, int delay, int maxCycles);
+    ScheduledEventPtr postScheduled(const std::string& name, std::function<void()> callback, int delay, int maxCycles);
     void mergeEvents();
     void mergeDeferredEvents();
     void executeEvents();
     void executeDueScheduledEvents();
     void executeDeferredEvents();
     void rearm(const ScheduledEventPtr& event);
-    void executeEvent(Event& event);
+    void executeEvent(Event& event, StatsZoneBatch& zones);
 
     std::atomic<bool> m_stopped{false};
     std::vector<ThreadQueue*> m_threadQueues;

@@ -1,5 +1,6 @@
 #include "scheduledevent.h"
 
+#include <framework/core/blockpool.h>
 #include <framework/core/clock.h>
 
 ScheduledEvent::ScheduledEvent(std::string name, std::function<void()> callback, int delay, int maxCycles)
@@ -8,7 +9,7 @@ ScheduledEvent::ScheduledEvent(std::string name, std::function<void()> callback,
 
 ScheduledEventPtr ScheduledEvent::create(std::string name, std::function<void()> callback, int delay, int maxCycles)
 {
-    return std::make_shared<ScheduledEvent>(std::move(name), std::move(callback), delay, maxCycles);
+    return std::allocate_shared<ScheduledEvent>(PoolAllocator<ScheduledEvent>(), std::move(name), std::move(callback), delay, maxCycles);
 }
 
 void ScheduledEvent::execute()

@@ -239,6 +239,13 @@ TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
         {"many matches", "return #regexMatch(string.rep('a', 50000), 'a')", "10000"},
         {"deeply nested groups", "return #regexMatch('abc', string.rep('(', 50000) .. 'a' .. string.rep(')', 50000))", "0"},
         {"a text over the limit", "return #regexMatch(string.rep('a', 2^20 + 1), 'a')", "0"},
+        // Found by fuzzing: each search backtracked to just under the bound of
+        // one search and ended in an empty match, and the search was repeated
+        // for each of the 10000 entries.
+        {"a costly empty match", "return #regexMatch(string.rep('a', 14), '((.+)*x)?')", "10000"},
+        // Each search reads the whole rest of the text before it takes one
+        // character: the bound of the call ends it long before 10000 matches.
+        {"costly searches that each match", "return tostring(#regexMatch(string.rep('a', 2^20), '(?:.*x)?a') < 10000)", "true"},
     };
     std::vector<std::string> results;
     for (const Case& row : cases) {

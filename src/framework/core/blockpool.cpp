@@ -1,0 +1,168 @@
+#include "blockpool.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace blockpool {
+namespace {
+
+constexpr size_t kGranularity = alignof(std::max_align_t);
+constexpr size_t kClasses = kMaxBlockSize / kGranularity;
+constexpr size_t kBlocksPerSlab = 64;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+
+struct Pool;
+
+// Before each block: the pool it belongs to, padded to keep the block aligned.
+struct alignas(std::max_align_t) BlockHeader
+{
+    Pool* pool;
+};
+
+struct alignas(64) Pool
+{
+    explicit Pool(size_t blockSize) : blockSize(blockSize) {}
+
+    void* take()
+    {
+        if (!ownFree)
+            ownFree = returned.exchange(nullptr, std::memory_order_acquire);
+        if (!ownFree)
+            carveSlab();
+        FreeBlock* block = ownFree;
+        ownFree = block->next;
+        return block;
+    }
+
+    void giveBackOwn(void* block)
+    {
+        auto* free = static_cast<FreeBlock*>(block);
+        free->next = ownFree;
+        ownFree = free;
+    }
+
+    void giveBackFromElsewhere(void* block)
+    {
+        auto* free = static_cast<FreeBlock*>(block);
+        free->next = returned.load(std::memory_order_relaxed);
+        while (!returned.compare_exchange_weak(free->next, free, std::memory_order_release, std::memory_order_relaxed)) {}
+    }
+
+    void carveSlab()
+    {
+        const size_t stride = sizeof(BlockHeader) + blockSize;
+        auto* slab = static_cast<std::byte*>(::operator new(stride* kBlocksPerSlab, std::align_val_t(alignof(std::max_align_t))));
+        slabs.push_back(slab);
+        for (size_t i = kBlocksPerSlab; i-- > 0;) {
+            std::byte* at = slab + i * stride;
+            reinterpret_cast<BlockHeader*>(at)->pool = this;
+            giveBackOwn(at + sizeof(BlockHeader));
+        }
+    }
+
+    const size_t blockSize;
+    // Only the owning thread touches these.
+    FreeBlock* ownFree = nullptr;
+    std::vector<std::byte*> slabs;
+    // Blocks released on other threads, newest first.
+    alignas(64) std::atomic<FreeBlock*> returned{nullptr};
+};
+
+// The pools of ended threads, per size class, kept for the threads to come.
+struct Orphans
+{
+    std::mutex mutex;
+    std::array<std::vector<Pool*>, kClasses> pools;
+};
+
+// Never destroyed: blocks may be released during the exit of the program.
+Orphans& orphans()
+{
+    static Orphans* const instance = new Orphans;
+    return *instance;
+}
+
+Pool* adoptOrMake(size_t sizeClass)
+{
+    Orphans& kept = orphans();
+    {
+        std::lock_guard lock(kept.mutex);
+        std::vector<Pool*>& waiting = kept.pools[sizeClass];
+        if (!waiting.empty()) {
+            Pool* pool = waiting.back();
+            waiting.pop_back();
+            return pool;
+        }
+    }
+    return new Pool((sizeClass + 1) * kGranularity);
+}
+
+// The pools of this thread. Trivial, so that it outlasts every destructor
+// of the thread: a block released late finds its pool no longer owned and
+// returns it as from elsewhere.
+thread_local std::array<Pool*, kClasses> t_pools{};
+
+// Hands this thread's pools over to the orphans when the thread ends.
+class PoolRelease
+{
+public:
+    void arm() {}
+    ~PoolRelease()
+    {
+        Orphans& kept = orphans();
+        std::lock_guard lock(kept.mutex);
+        for (size_t i = 0; i < kClasses; ++i) {
+            if (t_pools[i])
+                kept.pools[i].push_back(t_pools[i]);
+            t_pools[i] = nullptr;
+        }
+    }
+};
+
+thread_local PoolRelease t_poolRelease;
+
+Pool* poolForClass(size_t sizeClass)
+{
+    Pool*& pool = t_pools[sizeClass];
+    if (!pool) {
+        // Constructs the thread's release on its first pool.
+        t_poolRelease.arm();
+        pool = adoptOrMake(sizeClass);
+    }
+    return pool;
+}
+
+size_t sizeClassOf(size_t size)
+{
+    return (size - 1) / kGranularity;
+}
+
+}
+
+void* allocate(size_t size)
+{
+    if (size == 0 || size > kMaxBlockSize)
+        return ::operator new(size);
+    return poolForClass(sizeClassOf(size))->take();
+}
+
+void deallocate(void* block, size_t size) noexcept
+{
+    if (size == 0 || size > kMaxBlockSize) {
+        ::operator delete(block);
+        return;
+    }
+    Pool* pool = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(block) - sizeof(BlockHeader))->pool;
+    if (t_pools[sizeClassOf(size)] == pool)
+        pool->giveBackOwn(block);
+    else
+        pool->giveBackFromElsewhere(block);
+}
+
+}

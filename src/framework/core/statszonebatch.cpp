@@ -1,0 +1,41 @@
+#include "statszonebatch.h"
+
+#include "stats.h"
+
+StatsZoneBatch::StatsZoneBatch(int category) : m_category(category), m_mark(std::chrono::steady_clock::now()) {}
+
+StatsZoneBatch::~StatsZoneBatch()
+{
+    if (!m_totals.empty())
+        g_stats.addZoneTotals(m_category, m_totals, m_slow);
+}
+
+void StatsZoneBatch::close(const std::string& name)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const int64_t duration = std::chrono::duration_cast<std::chrono::microseconds>(now - m_mark).count();
+    m_mark = now;
+    if (g_stats.isPaused())
+        return;
+    Total& total = totalFor(name);
+    ++total.calls;
+    total.duration += duration;
+    if (duration > Stats::kSlowZoneMicros)
+        m_slow.push_back({duration, name, {}});
+}
+
+// Most items of a batch share a name or two: the last one found is tried
+// first.
+StatsZoneBatch::Total& StatsZoneBatch::totalFor(const std::string& name)
+{
+    if (m_lastTotal < m_totals.size() && m_totals[m_lastTotal].name == name)
+        return m_totals[m_lastTotal];
+    for (size_t i = 0; i < m_totals.size(); ++i) {
+        if (m_totals[i].name == name) {
+            m_lastTotal = i;
+            return m_totals[i];
+        }
+    }
+    m_lastTotal = m_totals.size();
+    return m_totals.emplace_back(Total{name});
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "zbmldeclarations.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Adds children to one node under the override rule of ZBMLNode::addChild,
+// in constant time a child: it keeps, for each tag among the children, where
+// the children of that tag are. addChild itself walks the earlier children
+// for every new one, which makes a node with many children quadratic to
+// build.
+//
+// NOTE: only for a node that nothing else holds or changes while the adder
+// works on it, nor its children or anything below them (a tree being parsed
+// or cloned): a child that an override replaces gives its children to the
+// one that replaces it, where addChild would fold copies of them.
+// Replaced children leave holes in the list until finish(), which must run
+// before anything else reads the node.
+class ZBMLChildAdder
+{
+public:
+    explicit ZBMLChildAdder(ZBMLNode& node);
+    ZBMLChildAdder(ZBMLChildAdder&&) noexcept = default;
+    ZBMLChildAdder& operator=(ZBMLChildAdder&&) noexcept = default;
+    ~ZBMLChildAdder();
+
+    ZBMLNode& node() const { return *m_node; }
+    void add(ZBMLNodePtr child);
+    // Closes the holes and forgets the index: the adder takes no more
+    // children.
+    void finish();
+
+private:
+    // The children of one tag: a unique child alone at positions[0], or only
+    // children that are not unique (a fold can leave one of those alone).
+    struct TagPositions
+    {
+        std::vector<size_t> positions;
+        bool unique = false;
+    };
+
+    // Below this many children the earlier ones are walked.
+    static constexpr size_t kIndexFrom = 16;
+
+    void addByWalk(ZBMLNodePtr child);
+    void buildIndex();
+    void replace(TagPositions& tagPositions, ZBMLNodePtr child);
+    static void adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild);
+
+    ZBMLNode* m_node;
+    // Keys view the tags of the children they index: a replacing child has
+    // the same tag, and the key is moved over to it.
+    std::unordered_map<std::string_view, TagPositions> m_tags;
+    bool m_indexed = false;
+    bool m_hasHoles = false;
+};
