@@ -160,7 +160,7 @@ TEST_F(FileStreamTest, fileReadsAcrossTheReadAheadBufferSeeTheFile)
     const auto u32At = [&](uint32_t at) {
         return static_cast<uint32_t>(byteAt(at) | byteAt(at + 1) << 8 | byteAt(at + 2) << 16 | static_cast<uint32_t>(byteAt(at + 3)) << 24);
     };
-    scratch.writeFile("work/large.bin", bytes);
+    writeReal("work/large.bin", bytes);
     const FileStreamPtr stream = open("/large.bin", Mode::File);
 
     uint32_t at = 0;

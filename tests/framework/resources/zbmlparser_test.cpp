@@ -229,12 +229,12 @@ TEST(ZBMLParser, VariableChainsAreFollowedForABoundedLength)
     const Fw::LogLevel level = g_logger.getLevel();
     g_logger.setLevel(Fw::LogError);
     {
-        LogWatch log;
+        LogCapture log;
         EXPECT_EQ(parse(chainOf(ZBMLParser::kMaxVariableChain))->at("x")->value(), "end");
         EXPECT_FALSE(log.saw("chain"));
     }
     {
-        LogWatch log;
+        LogCapture log;
         EXPECT_EQ(parse(chainOf(ZBMLParser::kMaxVariableChain + 1))->at("x")->value(), "$v0");
         EXPECT_TRUE(log.saw("ERROR: ZBML variable reference chain longer than 100 links: v0"));
     }
