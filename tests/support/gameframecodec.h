@@ -21,8 +21,7 @@
 
 struct GameFraming
 {
-    enum class Generation
-    {
+    enum class Generation {
         // Before client version 1405.
         Old,
         New,
@@ -35,8 +34,7 @@ struct GameFraming
     std::array<uint32_t, 4> key{};
 };
 
-enum class PeerCompression
-{
+enum class PeerCompression {
     None,
     // Each message one whole raw-deflate stream.
     WholeStream,
@@ -46,8 +44,7 @@ enum class PeerCompression
     SyncFlushWithoutTail,
 };
 
-enum class FrameFault
-{
+enum class FrameFault {
     None,
     // A size field of 0 (in the new framing: no blocks).
     ZeroLength,

@@ -31,8 +31,8 @@ GamePeer::GamePeer(GameFraming framing, WorldNameLine worldNameLine) : m_codec(f
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_listener, 1) != 0
-        || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_listener, 1) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         fail("listen on 127.0.0.1");
     m_port = ntohs(address.sin_port);
     m_wakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -21,8 +21,7 @@
 class GamePeer
 {
 public:
-    enum class WorldNameLine
-    {
+    enum class WorldNameLine {
         // The client starts with frames.
         Absent,
         // The client starts with one raw line, the world name and "\n".

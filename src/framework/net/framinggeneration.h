@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-enum class FramingGeneration : uint8_t
-{
+enum class FramingGeneration : uint8_t {
     // Before client version 1405: a byte length, then the optional word, then
     // the body (with an inner length when enciphered).
     Old,

@@ -24,7 +24,8 @@ std::array<uint8_t, MessageLimits::kBufferSize + 1> g_inflateOutput;
 
 bool endsWithSyncFlushTail(const uint8_t* payload, uint32_t size)
 {
-    return size >= kSyncFlushTail.size() && std::memcmp(payload + size - kSyncFlushTail.size(), kSyncFlushTail.data(), kSyncFlushTail.size()) == 0;
+    return size >= kSyncFlushTail.size() &&
+        std::memcmp(payload + size - kSyncFlushTail.size(), kSyncFlushTail.data(), kSyncFlushTail.size()) == 0;
 }
 
 void logTooLarge(uint32_t room)

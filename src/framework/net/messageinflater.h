@@ -21,8 +21,7 @@ struct z_stream_s;
 class MessageInflater
 {
 public:
-    enum class Mode : uint8_t
-    {
+    enum class Mode : uint8_t {
         Unknown = 0,
         WholeStream = 1,
         SyncFlush = 2,
@@ -38,8 +37,7 @@ public:
     Mode mode() const { return m_mode; }
 
 private:
-    enum class Outcome
-    {
+    enum class Outcome {
         Inflated,
         Failed,
         // Not one whole stream: maybe part of a continuous one.

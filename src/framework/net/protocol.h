@@ -55,8 +55,6 @@ public:
     // Arms the read of the next frame.
     virtual void recv();
 
-    const MessageFraming& getFraming() const { return *m_framing; }
-
 protected:
     virtual void onConnect();
     virtual void onRecv(const InputMessagePtr& message);

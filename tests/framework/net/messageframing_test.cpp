@@ -48,7 +48,11 @@ GameFraming::Generation generationOf(uint16_t version)
 
 GameFraming peerFraming(uint16_t version, Switches switches)
 {
-    return {.generation = generationOf(version), .checksum = switches.checksum, .sequenced = switches.sequenced, .xtea = switches.xtea, .key = kKey};
+    return {.generation = generationOf(version),
+        .checksum = switches.checksum,
+        .sequenced = switches.sequenced,
+        .xtea = switches.xtea,
+        .key = kKey};
 }
 
 // The client's framing with its switches, over the client version.
@@ -90,10 +94,7 @@ public:
         return payload();
     }
 
-    std::string payload() const
-    {
-        return std::string(m_message.getBuffer().substr(static_cast<size_t>(m_message.getReadSize())));
-    }
+    std::string payload() const { return std::string(m_message.getBuffer().substr(static_cast<size_t>(m_message.getReadSize()))); }
 
     MessageFraming& framing() { return m_framing; }
     InputMessage& message() { return m_message; }
@@ -131,7 +132,8 @@ const VectorCase kVectors[] = {
     {"old, xtea and sequenced", kOldVersion, {.sequenced = true, .xtea = true}, kThreeBytes, "0c0000000000afefe1f977c78e40", 4},
     // Padding count 5, five zero bytes, 16 enciphered bytes, the sequence
     // number, block count 2: 22 bytes.
-    {"new, xtea and sequenced", kNewVersion, {.sequenced = true, .xtea = true}, kTenBytes, "020000000000cd70762f215da39c07607f09e8b1a29f", 3},
+    {"new, xtea and sequenced", kNewVersion, {.sequenced = true, .xtea = true}, kTenBytes, "020000000000cd70762f215da39c07607f09e8b1a29f",
+        3},
     {"new, xtea and checksum", kNewVersion, {.checksum = true, .xtea = true}, kTenBytes, "02006907413bcd70762f215da39c07607f09e8b1a29f", 7},
     {"new, seven bytes need no padding", kNewVersion, {.sequenced = true, .xtea = true}, kSevenBytes, "0100000000004309eff4c7d55dc9", 3},
     {"new, blocks in the clear", kNewVersion, {.sequenced = true}, kTenBytes, "020000000000050a0b0c0d0e0f101112130000000000", 3},
@@ -197,7 +199,11 @@ TEST(MessageFraming, paddingFollowsTheLastByteWhereverTheWriterStopped)
     message.addBytes("abcdef");
     message.setWritePos(message.getHeaderPos() + 2);
     framing.frame(message);
-    EXPECT_EQ(hex(message.getBuffer()), "010000000000" "01" "616263646566" "00");
+    EXPECT_EQ(hex(message.getBuffer()),
+        "010000000000"
+        "01"
+        "616263646566"
+        "00");
 }
 
 struct RoundTripCase
@@ -223,7 +229,8 @@ TEST(MessageFraming, takesWhatThePeerFramesInEveryCombination)
         {"new, sync flushes without the tail", kNewVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlushWithoutTail},
     };
     // Repeated text, so that a continuous stream refers back into earlier messages.
-    const std::vector<std::string> payloads = {"hello, hello, hello"s, "\x00\x01\x02"s, "hello, hello again, hello"s, std::string(3000, 'z'), "!"s};
+    const std::vector<std::string> payloads = {
+        "hello, hello, hello"s, "\x00\x01\x02"s, "hello, hello again, hello"s, std::string(3000, 'z'), "!"s};
     for (const RoundTripCase& row : rows) {
         SCOPED_TRACE(row.name);
         Framing client(row.version, row.switches);
@@ -232,9 +239,9 @@ TEST(MessageFraming, takesWhatThePeerFramesInEveryCombination)
         for (const std::string& payload : payloads)
             EXPECT_EQ(client.receive(peer.encode(payload, row.compression)), payload);
         EXPECT_TRUE(log.lines().empty()) << log.text();
-        const auto expectedMode = row.compression == PeerCompression::None        ? MessageInflater::Mode::Unknown
-                                  : row.compression == PeerCompression::WholeStream ? MessageInflater::Mode::WholeStream
-                                                                                    : MessageInflater::Mode::SyncFlush;
+        const auto expectedMode = row.compression == PeerCompression::None ? MessageInflater::Mode::Unknown
+            : row.compression == PeerCompression::WholeStream              ? MessageInflater::Mode::WholeStream
+                                                                           : MessageInflater::Mode::SyncFlush;
         EXPECT_EQ(client.framing().getCompressionMode(), expectedMode);
     }
 }
@@ -284,28 +291,29 @@ TEST(MessageFraming, refusesABrokenFrameAndSaysWhy)
     const Switches sequencedXtea{.sequenced = true, .xtea = true};
     const FaultCase rows[] = {
         {"zero length", kOldVersion, {}, PeerCompression::None, FrameFault::ZeroLength, {"ERROR: invalid packet size = 0"}},
-        {"length beyond the room", kOldVersion, {}, PeerCompression::None, FrameFault::LengthBeyondRoom, {"ERROR: invalid packet size = 65535"}},
+        {"length beyond the room", kOldVersion, {}, PeerCompression::None, FrameFault::LengthBeyondRoom,
+            {"ERROR: invalid packet size = 65535"}},
         // In 16 bits, 8192 blocks would wrap round to a size of 4.
         {"block count beyond the room", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::LengthBeyondRoom,
-         {"ERROR: invalid packet size = 65540"}},
+            {"ERROR: invalid packet size = 65540"}},
         {"no blocks", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::ZeroLength,
-         {"ERROR: invalid encrypted network message", "ERROR: failed to decrypt message"}},
+            {"ERROR: invalid encrypted network message", "ERROR: failed to decrypt message"}},
         {"bad checksum", kOldVersion, {.checksum = true}, PeerCompression::None, FrameFault::BadChecksum,
-         {"ERROR: got a network message with invalid checksum, header: "}},
+            {"ERROR: got a network message with invalid checksum, header: "}},
         {"ragged blocks", kOldVersion, sequencedXtea, PeerCompression::None, FrameFault::RaggedBlocks,
-         {"ERROR: invalid encrypted network message", "ERROR: failed to decrypt message"}},
+            {"ERROR: invalid encrypted network message", "ERROR: failed to decrypt message"}},
         {"inner length beyond the body", kOldVersion, sequencedXtea, PeerCompression::None, FrameFault::InnerLengthBeyondBody,
-         {"ERROR: invalid decrypted network message", "ERROR: failed to decrypt message"}},
+            {"ERROR: invalid decrypted network message", "ERROR: failed to decrypt message"}},
         {"padding count beyond the body", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::InnerLengthBeyondBody,
-         {"ERROR: invalid decrypted network message", "ERROR: failed to decrypt message"}},
+            {"ERROR: invalid decrypted network message", "ERROR: failed to decrypt message"}},
         {"corrupt whole stream", kNewVersion, sequencedXtea, PeerCompression::WholeStream, FrameFault::CorruptDeflate,
-         {"ERROR: failed to decompress message - invalid block type"}},
+            {"ERROR: failed to decompress message - invalid block type"}},
         {"corrupt sync flush", kOldVersion, {.sequenced = true}, PeerCompression::SyncFlush, FrameFault::CorruptDeflate,
-         {"ERROR: failed to decompress message - invalid block type"}},
+            {"ERROR: failed to decompress message - invalid block type"}},
         {"whole stream beyond the buffer", kNewVersion, sequencedXtea, PeerCompression::WholeStream, FrameFault::InflatedBeyondBuffer,
-         {"ERROR: failed to decompress message - the output exceeds the 65525 bytes left in the message"}},
+            {"ERROR: failed to decompress message - the output exceeds the 65525 bytes left in the message"}},
         {"sync flush beyond the buffer", kOldVersion, {.sequenced = true}, PeerCompression::SyncFlush, FrameFault::InflatedBeyondBuffer,
-         {"ERROR: failed to decompress message - the output exceeds the 65524 bytes left in the message"}},
+            {"ERROR: failed to decompress message - the output exceeds the 65524 bytes left in the message"}},
     };
     for (const FaultCase& row : rows) {
         SCOPED_TRACE(row.name);
@@ -344,9 +352,11 @@ TEST(MessageFraming, refusesFramesThatCannotHoldWhatTheSwitchesAskFor)
         {"a word in two bytes", kOldVersion, {.sequenced = true}, "\x02\x00\x01\x02"s, "ERROR: InputMessage eof reached"},
         // Nothing reads the word, so the enciphered part is 4 bytes longer than whole blocks.
         {"the new framing without a word", kNewVersion, {.xtea = true}, "\x01\x00"s + std::string(12, '\0'),
-         "ERROR: invalid encrypted network message"},
-        {"an empty sync flush", kOldVersion, {.sequenced = true}, "\x09\x00\x00\x00\x00\x80" "\x00\x00\x00\xff\xff"s,
-         "ERROR: invalid size of decompressed message - 0"},
+            "ERROR: invalid encrypted network message"},
+        {"an empty sync flush", kOldVersion, {.sequenced = true},
+            "\x09\x00\x00\x00\x00\x80"
+            "\x00\x00\x00\xff\xff"s,
+            "ERROR: invalid size of decompressed message - 0"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

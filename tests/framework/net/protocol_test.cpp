@@ -5,7 +5,6 @@
 
 #include <framework/net/connection.h>
 #include <framework/net/inputmessage.h>
-#include <framework/net/messageframing.h>
 #include <framework/net/neterror.h>
 #include <framework/net/outputmessage.h>
 #include <framework/net/protocol.h>
@@ -79,11 +78,11 @@ protected:
     {
         m_version.set(version);
         m_peer.emplace(GameFraming{.generation = version < 1405 ? GameFraming::Generation::Old : GameFraming::Generation::New,
-                                   .checksum = switches.checksum,
-                                   .sequenced = switches.sequenced,
-                                   .xtea = switches.xtea,
-                                   .key = kKey},
-                       worldNameLine);
+                           .checksum = switches.checksum,
+                           .sequenced = switches.sequenced,
+                           .xtea = switches.xtea,
+                           .key = kKey},
+            worldNameLine);
         m_protocol = std::make_shared<RecordingProtocol>();
         m_protocol->setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
         if (switches.checksum)
@@ -192,24 +191,26 @@ TEST_F(ProtocolTest, aBrokenFrameEndsTheConversation)
     const Switches sequencedXtea{.sequenced = true, .xtea = true};
     const FaultCase rows[] = {
         {"zero length", kOldVersion, {}, PeerCompression::None, FrameFault::ZeroLength, "ERROR: invalid packet size = 0"},
-        {"no blocks", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::ZeroLength, "ERROR: invalid encrypted network message"},
+        {"no blocks", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::ZeroLength,
+            "ERROR: invalid encrypted network message"},
         {"bad checksum", kOldVersion, {.checksum = true, .xtea = true}, PeerCompression::None, FrameFault::BadChecksum,
-         "ERROR: got a network message with invalid checksum"},
+            "ERROR: got a network message with invalid checksum"},
         {"bad checksum, new framing", kNewVersion, {.checksum = true, .xtea = true}, PeerCompression::None, FrameFault::BadChecksum,
-         "ERROR: got a network message with invalid checksum"},
-        {"ragged blocks", kOldVersion, sequencedXtea, PeerCompression::None, FrameFault::RaggedBlocks, "ERROR: invalid encrypted network message"},
+            "ERROR: got a network message with invalid checksum"},
+        {"ragged blocks", kOldVersion, sequencedXtea, PeerCompression::None, FrameFault::RaggedBlocks,
+            "ERROR: invalid encrypted network message"},
         {"inner length beyond the body", kOldVersion, sequencedXtea, PeerCompression::None, FrameFault::InnerLengthBeyondBody,
-         "ERROR: invalid decrypted network message"},
+            "ERROR: invalid decrypted network message"},
         {"padding count beyond the body", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::InnerLengthBeyondBody,
-         "ERROR: invalid decrypted network message"},
+            "ERROR: invalid decrypted network message"},
         {"corrupt deflate", kNewVersion, sequencedXtea, PeerCompression::WholeStream, FrameFault::CorruptDeflate,
-         "ERROR: failed to decompress message - invalid block type"},
+            "ERROR: failed to decompress message - invalid block type"},
         {"inflated beyond the buffer", kNewVersion, sequencedXtea, PeerCompression::SyncFlush, FrameFault::InflatedBeyondBuffer,
-         "ERROR: failed to decompress message - the output exceeds"},
+            "ERROR: failed to decompress message - the output exceeds"},
         {"length beyond the room", kOldVersion, {.sequenced = true}, PeerCompression::None, FrameFault::LengthBeyondRoom,
-         "ERROR: invalid packet size = 65535"},
+            "ERROR: invalid packet size = 65535"},
         {"block count beyond the room", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::LengthBeyondRoom,
-         "ERROR: invalid packet size = 65540"},
+            "ERROR: invalid packet size = 65540"},
     };
     for (const FaultCase& row : rows) {
         SCOPED_TRACE(row.name);
@@ -232,6 +233,17 @@ TEST_F(ProtocolTest, aBrokenFrameEndsTheConversation)
         EXPECT_EQ(m_protocol->received.size(), 1U);
         EXPECT_EQ(m_protocol->errors.size(), 1U);
     }
+}
+
+TEST_F(ProtocolTest, aServerThatHangsUpEndsTheConversation)
+{
+    start(kOldVersion, {.sequenced = true});
+    m_protocol->recv();
+    m_peer->close();
+    ASSERT_TRUE(pollNetworkUntil([&] { return !m_protocol->errors.empty(); }));
+    EXPECT_EQ(m_protocol->errors.size(), 1U);
+    EXPECT_FALSE(m_protocol->isConnected());
+    EXPECT_TRUE(m_protocol->received.empty());
 }
 
 TEST_F(ProtocolTest, aMessageSentWhileDisconnectedIsDropped)
