@@ -119,8 +119,16 @@ void GamePeer::wake()
 
 void GamePeer::run()
 {
-    if (acceptClient())
+    while (acceptClient()) {
         serveClient();
+        ::close(m_client);
+        m_client = -1;
+        std::lock_guard lock(m_mutex);
+        // What the test queued for a client that is gone is not for the next.
+        m_outbox.clear();
+        m_undecoded.clear();
+        m_closeRequested = false;
+    }
 }
 
 bool GamePeer::acceptClient()
@@ -135,7 +143,13 @@ bool GamePeer::acceptClient()
                 return false;
             const int on = 1;
             ::setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+            {
+                std::lock_guard lock(m_mutex);
+                m_worldName.reset();
+            }
+            m_clientClosed = false;
             m_hasClient = true;
+            ++m_clientCount;
             return true;
         }
         uint64_t drained = 0;
@@ -152,6 +166,7 @@ void GamePeer::serveClient()
             std::lock_guard lock(m_mutex);
             if (m_closeRequested) {
                 ::shutdown(m_client, SHUT_RDWR);
+                m_clientClosed = true;
                 return;
             }
             writing = !m_outbox.empty();

@@ -1,10 +1,14 @@
 #pragma once
 
 // A game server for tests, on 127.0.0.1 at a port the system chooses. Its
-// own I/O thread accepts one client, decodes every frame the client sends
-// (GameFrameCodec, written apart from the client's framing) and writes what
-// the test queues, so that the test thread is free to poll the client.
-// Every query may be made from any thread while the client runs.
+// own I/O thread serves one client at a time, one after the other: it
+// decodes every frame the client sends (GameFrameCodec, written apart from
+// the client's framing) and writes what the test queues, so that the test
+// thread is free to poll the client. Every query may be made from any
+// thread while the client runs.
+//
+// The codec carries on from one client to the next, as a protocol that
+// connects again carries on numbering its messages.
 
 #include "gameframecodec.h"
 
@@ -43,9 +47,11 @@ public:
     void close();
 
     bool hasClient() const { return m_hasClient; }
-    // Whether the client closed its side (or reset it).
+    // How many clients have connected so far.
+    int clientCount() const { return m_clientCount; }
+    // Whether the latest client closed its side (or reset it).
     bool clientClosed() const { return m_clientClosed; }
-    // The line without its "\n", once it has arrived.
+    // The latest client's line without its "\n", once it has arrived.
     std::optional<std::string> worldName() const;
     // The payloads of the client's frames so far, oldest first; taken.
     std::vector<std::string> takeMessages();
@@ -82,6 +88,7 @@ private:
     bool m_closeRequested = false;
 
     std::atomic<bool> m_hasClient{false};
+    std::atomic<int> m_clientCount{0};
     std::atomic<bool> m_clientClosed{false};
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "connectionacceptor.h"
 #include "iocontext.h"
 #include "neterror.h"
 #include "outputbufferpool.h"
@@ -43,10 +44,7 @@ struct Connection::Deadline
 
 struct Connection::Io
 {
-    explicit Io(asio::io_context& context) :
-        readDeadline(context), writeDeadline(context), resolver(context), socket(context)
-    {
-    }
+    explicit Io(asio::io_context& context) : readDeadline(context), writeDeadline(context), resolver(context), socket(context) {}
 
     // Also times the resolve and connect steps.
     Deadline readDeadline;
@@ -138,10 +136,27 @@ void Connection::connect(const std::string& host, uint16_t port, ConnectCallback
     m_connectCallback = std::move(callback);
 
     m_io->resolver.async_resolve(host, std::to_string(port), asio::ip::resolver_base::address_configured,
-                                 [self = self()](const std::error_code& error, asio::ip::tcp::resolver::results_type results) {
-                                     self->onResolve(error, Resolved{std::move(results)});
-                                 });
+        [self = self()](const std::error_code& error, asio::ip::tcp::resolver::results_type results) {
+            self->onResolve(error, Resolved{std::move(results)});
+        });
     startDeadline(m_io->readDeadline);
+}
+
+void Connection::accept(ConnectionAcceptor& acceptor, AcceptCallback callback)
+{
+    m_connected = false;
+    m_connecting = true;
+    m_error.clear();
+    acceptor.acceptor.async_accept(m_io->socket, [self = self(), callback = std::move(callback)](const std::error_code& error) {
+        self->m_connecting = false;
+        if (!error) {
+            self->m_connected = true;
+            self->m_activity.restart();
+            std::error_code optionError;
+            self->m_io->socket.set_option(asio::ip::tcp::no_delay(true), optionError);
+        }
+        self->runCallback([&] { callback(error); });
+    });
 }
 
 void Connection::onResolve(const std::error_code& error, const Resolved& resolved)
@@ -203,7 +218,7 @@ void Connection::read(uint16_t bytes, ReadCallback callback)
     m_readCallback = std::move(callback);
     m_readBuffer.resize(bytes);
     asio::async_read(m_io->socket, asio::buffer(m_readBuffer),
-                     [self = self()](const std::error_code& error, size_t count) { self->onRead(error, count); });
+        [self = self()](const std::error_code& error, size_t count) { self->onRead(error, count); });
     startDeadline(m_io->readDeadline);
 }
 
@@ -256,9 +271,8 @@ void Connection::internalWrite()
         return;
     m_writing = true;
     std::shared_ptr<std::vector<uint8_t>> buffer = std::move(m_pendingOutput);
-    asio::async_write(m_io->socket, asio::buffer(*buffer), [self = self(), buffer](const std::error_code& error, size_t) {
-        self->onWrite(error, buffer);
-    });
+    asio::async_write(m_io->socket, asio::buffer(*buffer),
+        [self = self(), buffer](const std::error_code& error, size_t) { self->onWrite(error, buffer); });
     startDeadline(m_io->writeDeadline);
 }
 
@@ -376,6 +390,6 @@ uint32_t Connection::getIp()
     }
     // NOTE: an IPv6 peer raises asio's bad address cast.
     const asio::ip::address_v4::bytes_type bytes = endpoint.address().to_v4().to_bytes();
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16
-        | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 |
+        static_cast<uint32_t>(bytes[3]) << 24;
 }

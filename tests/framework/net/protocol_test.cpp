@@ -8,15 +8,19 @@
 #include <framework/net/neterror.h>
 #include <framework/net/outputmessage.h>
 #include <framework/net/protocol.h>
+#include <framework/net/proxyroute.h>
 #include <support/gamepeer.h>
 #include <support/logcapture.h>
 #include <support/pollnetwork.h>
 
 #include <gtest/gtest.h>
 
+#include <asio/error.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,7 +39,8 @@ struct Switches
 };
 
 // Records what the protocol reports, and reads on after every message as
-// the game protocol does.
+// the game protocol does. It sets the framing switches itself, so the
+// base's greeting on connect (the world-name line) is left out.
 class RecordingProtocol : public Protocol
 {
 public:
@@ -45,11 +50,7 @@ public:
     int sends = 0;
 
 protected:
-    void onConnect() override
-    {
-        ++connects;
-        Protocol::onConnect();
-    }
+    void onConnect() override { ++connects; }
     void onRecv(const InputMessagePtr& message) override
     {
         received.emplace_back(message->getBuffer().substr(static_cast<size_t>(message->getReadSize())));
@@ -290,6 +291,136 @@ TEST_F(ProtocolTest, makesANewRandomKeyOnRequest)
     m_protocol->generateXteaKey();
     EXPECT_EQ(first.size(), 4U);
     EXPECT_NE(m_protocol->getXteaKey(), first);
+}
+
+// A relay route of the test's own: it keeps what the protocol gives it and
+// lets the test deliver frames and end the session, from another thread as
+// the proxy layer does.
+class FakeRoute : public ProxyRoute
+{
+public:
+    static constexpr uint32_t kSessionId = 7;
+
+    FakeRoute() { setProxyRoute(this); }
+    ~FakeRoute() override { setProxyRoute(nullptr); }
+
+    uint32_t openSession(uint16_t port, ReceiveCallback onReceive, DisconnectCallback onDisconnect) override
+    {
+        ports.push_back(port);
+        receive = std::move(onReceive);
+        end = std::move(onDisconnect);
+        return kSessionId;
+    }
+    void send(uint32_t sessionId, std::shared_ptr<std::vector<uint8_t>> frame) override
+    {
+        sent.emplace_back(sessionId, std::string(frame->begin(), frame->end()));
+    }
+    void closeSession(uint32_t sessionId) override
+    {
+        closed.push_back(sessionId);
+        // The session lets go of the protocol it held.
+        receive = nullptr;
+        end = nullptr;
+    }
+
+    void deliverFromRelayThread(const std::string& frame) const
+    {
+        std::thread([callback = receive, frame] { callback(std::make_shared<std::vector<uint8_t>>(frame.begin(), frame.end())); }).join();
+    }
+
+    std::vector<uint16_t> ports;
+    std::vector<std::pair<uint32_t, std::string>> sent;
+    std::vector<uint32_t> closed;
+    ReceiveCallback receive;
+    DisconnectCallback end;
+};
+
+class ProxiedProtocolTest : public ProtocolTest
+{
+protected:
+    void TearDown() override
+    {
+        m_route.receive = nullptr;
+        m_route.end = nullptr;
+        ProtocolTest::TearDown();
+    }
+
+    FakeRoute m_route;
+};
+
+TEST_F(ProxiedProtocolTest, theProxyHostGoesThroughTheRouteAndIsConnectedAtOnce)
+{
+    m_version.set(kOldVersion);
+    m_protocol = std::make_shared<RecordingProtocol>();
+    m_protocol->enabledSequencedPackets();
+    m_protocol->connect("proxy", 7171);
+    EXPECT_EQ(m_route.ports, std::vector<uint16_t>{7171});
+    EXPECT_EQ(m_protocol->connects, 1);
+    EXPECT_TRUE(m_protocol->isConnected());
+    EXPECT_FALSE(m_protocol->isConnecting());
+    EXPECT_EQ(m_protocol->getConnection(), nullptr);
+
+    send("to the relay");
+    ASSERT_EQ(m_route.sent.size(), 1U);
+    EXPECT_EQ(m_route.sent[0].first, FakeRoute::kSessionId);
+    GameFrameCodec server(GameFraming{.sequenced = true});
+    std::string stream = m_route.sent[0].second;
+    EXPECT_EQ(server.takeClientFrame(stream), "to the relay");
+
+    // The relay pushes its frames; recv arms nothing.
+    m_protocol->recv();
+    m_route.deliverFromRelayThread(server.encode("from the relay"));
+    ASSERT_TRUE(pollNetworkUntil([&] { return !m_protocol->received.empty(); }));
+    EXPECT_EQ(m_protocol->received, std::vector<std::string>{"from the relay"});
+
+    const ProxyRoute::ReceiveCallback late = m_route.receive;
+    m_protocol->disconnect();
+    EXPECT_EQ(m_route.closed, std::vector<uint32_t>{FakeRoute::kSessionId});
+    EXPECT_FALSE(m_protocol->isConnected());
+    // Nothing that arrives after the disconnect is parsed.
+    late(std::make_shared<std::vector<uint8_t>>(1, 0));
+    Connection::poll();
+    EXPECT_EQ(m_protocol->received.size(), 1U);
+    EXPECT_TRUE(m_protocol->errors.empty());
+}
+
+TEST_F(ProxiedProtocolTest, theEndOfASessionIsReportedOnce)
+{
+    m_protocol = std::make_shared<RecordingProtocol>();
+    m_protocol->connect("proxy", 7171);
+    const ProxyRoute::DisconnectCallback end = m_route.end;
+    end(asio::error::make_error_code(asio::error::eof));
+    end(asio::error::make_error_code(asio::error::eof));
+    Connection::poll();
+    EXPECT_EQ(m_protocol->errors, std::vector<std::error_code>{asio::error::make_error_code(asio::error::eof)});
+    EXPECT_FALSE(m_protocol->isConnected());
+}
+
+TEST_F(ProxiedProtocolTest, aBrokenRelayedFrameEndsTheConversation)
+{
+    m_protocol = std::make_shared<RecordingProtocol>();
+    m_protocol->enableChecksum();
+    m_protocol->connect("proxy", 7171);
+    GameFrameCodec server(GameFraming{.checksum = true});
+    const LogCapture log;
+    m_route.deliverFromRelayThread(server.encode("broken", PeerCompression::None, FrameFault::BadChecksum));
+    Connection::poll();
+    EXPECT_EQ(m_protocol->errors, std::vector<std::error_code>{make_error_code(NetError::HandlerFailed)});
+    EXPECT_EQ(m_route.closed, std::vector<uint32_t>{FakeRoute::kSessionId});
+    EXPECT_TRUE(m_protocol->received.empty());
+}
+
+TEST_F(ProxiedProtocolTest, aLoopbackAddressNeverGoesThroughTheRelays)
+{
+    for (const char* host : {"127.0.0.1", "0.0.0.0"}) {
+        SCOPED_TRACE(host);
+        start(kOldVersion, {});
+        GamePeer local(GameFraming{});
+        m_protocol->connect(host, local.port());
+        EXPECT_TRUE(pollNetworkUntil([&] { return local.hasClient() && m_protocol->connects == 2; }));
+        EXPECT_TRUE(m_route.ports.empty());
+        EXPECT_NE(m_protocol->getConnection(), nullptr);
+    }
 }
 
 }

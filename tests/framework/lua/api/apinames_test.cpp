@@ -22,59 +22,75 @@ struct BoundTable
 
 const BoundTable kTables[] = {
     {"g_platform",
-     {"spawnProcess", "getProcessId", "isProcessRunning", "copyFile", "fileExists", "removeFile", "killProcess", "getTempPath",
-      "openUrl", "getCPUName", "getTotalSystemMemory", "getMemoryUsage", "getOSName", "getFileModificationTime", "getDevice",
-      "getDeviceShortName", "getOsShortName", "isDesktop", "isMobile", "isBrowser", "isConsole", "openDir"}},
+        {"spawnProcess", "getProcessId", "isProcessRunning", "copyFile", "fileExists", "removeFile", "killProcess", "getTempPath",
+            "openUrl", "getCPUName", "getTotalSystemMemory", "getMemoryUsage", "getOSName", "getFileModificationTime", "getDevice",
+            "getDeviceShortName", "getOsShortName", "isDesktop", "isMobile", "isBrowser", "isConsole", "openDir"}},
     {"g_app",
-     {// Application
-      "setName", "setCompactName", "setOrganizationName", "isRunning", "isStopping", "getName", "getCompactName", "getVersion",
-      "getBuildCompiler", "getBuildDate", "getBuildRevision", "getBuildCommit", "getBuildType", "getBuildArch", "getOs",
-      "getStartupOptions", "exit", "restart",
-      // GraphicalApplication
-      "isOnInputEvent", "optimize", "forceEffectOptimization", "setDrawEffectOnTop", "getFps", "getGraphicsFps", "getProcessingFps",
-      "getMaxFps", "setMaxFps", "getTargetFps", "setTargetFps", "resetTargetFps", "isDrawingTexts", "setDrawTexts",
-      "setLoadingAsyncTexture", "isEncrypted", "isScaled", "setHUDScale", "setCreatureInformationScale", "setAnimatedTextScale",
-      "setStaticTextScale", "doScreenshot", "doMapScreenshot"}},
+        {// Application
+            "setName", "setCompactName", "setOrganizationName", "isRunning", "isStopping", "getName", "getCompactName", "getVersion",
+            "getBuildCompiler", "getBuildDate", "getBuildRevision", "getBuildCommit", "getBuildType", "getBuildArch", "getOs",
+            "getStartupOptions", "exit", "restart",
+            // GraphicalApplication
+            "isOnInputEvent", "optimize", "forceEffectOptimization", "setDrawEffectOnTop", "getFps", "getGraphicsFps", "getProcessingFps",
+            "getMaxFps", "setMaxFps", "getTargetFps", "setTargetFps", "resetTargetFps", "isDrawingTexts", "setDrawTexts",
+            "setLoadingAsyncTexture", "isEncrypted", "isScaled", "setHUDScale", "setCreatureInformationScale", "setAnimatedTextScale",
+            "setStaticTextScale", "doScreenshot", "doMapScreenshot"}},
     {"g_crypt",
-     {"genUUID", "setMachineUUID", "getMachineUUID", "encrypt", "decrypt", "rsaSetPublicKey", "rsaSetPrivateKey", "rsaGetSize",
-      "generateDravelinSignature"}},
+        {"genUUID", "setMachineUUID", "getMachineUUID", "encrypt", "decrypt", "rsaSetPublicKey", "rsaSetPrivateKey", "rsaGetSize",
+            "generateDravelinSignature"}},
     {"g_clock", {"micros", "millis", "seconds", "realMillis", "realMicros"}},
     {"g_logger",
-     {"log", "fireOldMessages", "setLogFile", "setOnLog", "debug", "info", "warning", "error", "fatal", "setLevel", "getLevel"}},
-    {"g_configs", {"getSettings", "get", "loadSettings", "load", "unload", "setRenderBackend", "getRenderBackend", "create", "saveSettings"}},
+        {"log", "fireOldMessages", "setLogFile", "setOnLog", "debug", "info", "warning", "error", "fatal", "setLevel", "getLevel"}},
+    {"g_configs",
+        {"getSettings", "get", "loadSettings", "load", "unload", "setRenderBackend", "getRenderBackend", "create", "saveSettings"}},
     {"g_modules",
-     {"discoverModules", "autoLoadModules", "discoverModule", "ensureModuleLoaded", "unloadModules", "reloadModules", "getModule",
-      "getModules", "getCurrentModule", "enableAutoReload", "isAutoReloadEnabled"}},
+        {"discoverModules", "autoLoadModules", "discoverModule", "ensureModuleLoaded", "unloadModules", "reloadModules", "getModule",
+            "getModules", "getCurrentModule", "enableAutoReload", "isAutoReloadEnabled"}},
     {"g_dispatcher",
-     {"addEvent", "addEventEx", "scheduleEvent", "scheduleEventEx", "cycleEvent", "cycleEventEx", "deferEvent", "deferEventEx"}},
+        {"addEvent", "addEventEx", "scheduleEvent", "scheduleEventEx", "cycleEvent", "cycleEventEx", "deferEvent", "deferEventEx"}},
     {"g_resources",
-     {"addSearchPath", "setupUserWriteDir", "setWriteDir", "searchAndAddPackages", "removeSearchPath", "fileExists", "directoryExists",
-      "getRealDir", "getWorkDir", "getUserDir", "getWriteDir", "getSearchPaths", "getRealPath", "listDirectoryFiles", "getDirectoryFiles",
-      "readFileContents", "writeFileContents", "writeFileContentsToWorkDir", "guessFilePath", "isFileType", "getFileName", "getFileTime",
-      "makeDir", "deleteFile", "resolvePath", "fileChecksum", "filesChecksums", "selfChecksum", "updateFiles", "updateExecutable",
-      "createArchive", "decompressArchive"}},
+        {"addSearchPath", "setupUserWriteDir", "setWriteDir", "searchAndAddPackages", "removeSearchPath", "fileExists", "directoryExists",
+            "getRealDir", "getWorkDir", "getUserDir", "getWriteDir", "getSearchPaths", "getRealPath", "listDirectoryFiles",
+            "getDirectoryFiles", "readFileContents", "writeFileContents", "writeFileContentsToWorkDir", "guessFilePath", "isFileType",
+            "getFileName", "getFileTime", "makeDir", "deleteFile", "resolvePath", "fileChecksum", "filesChecksums", "selfChecksum",
+            "updateFiles", "updateExecutable", "createArchive", "decompressArchive"}},
     {"g_stats",
-     {"types", "get", "clear", "clearAll", "pause", "resume", "getSlow", "clearSlow", "getSleepTime", "resetSleepTime", "getWidgetsInfo"}},
+        {"types", "get", "clear", "clearAll", "pause", "resume", "getSlow", "clearSlow", "getSleepTime", "resetSleepTime",
+            "getWidgetsInfo"}},
     {"g_graphics", {"getViewportSize", "getVendor", "getRenderer", "getVersion"}},
     {"g_shaders",
-     {"createShader", "createFragmentShader", "createFragmentShaderFromCode", "setupMapShader", "setupTextShader", "setupItemShader",
-      "setupOutfitShader", "setupMountShader", "addMultiTexture", "setScreenShader", "getShader", "clear"}},
+        {"createShader", "createFragmentShader", "createFragmentShaderFromCode", "setupMapShader", "setupTextShader", "setupItemShader",
+            "setupOutfitShader", "setupMountShader", "addMultiTexture", "setScreenShader", "getShader", "clear"}},
     {"Config",
-     {"save", "setValue", "setList", "getValue", "getList", "exists", "remove", "setNode", "getNode", "getNodeSize", "getOrCreateNode",
-      "mergeNode", "getFileName", "clear"},
-     true},
+        {"save", "setValue", "setList", "getValue", "getList", "exists", "remove", "setNode", "getNode", "getNodeSize", "getOrCreateNode",
+            "mergeNode", "getFileName", "clear"},
+        true},
     {"Module",
-     {"load", "unload", "reload", "canReload", "canUnload", "isLoaded", "isReloadble", "isSandboxed", "getDescription", "getName",
-      "getAuthor", "getWebsite", "getVersion", "getSandbox", "isAutoLoad", "getAutoLoadPriority"},
-     true},
+        {"load", "unload", "reload", "canReload", "canUnload", "isLoaded", "isReloadble", "isSandboxed", "getDescription", "getName",
+            "getAuthor", "getWebsite", "getVersion", "getSandbox", "isAutoLoad", "getAutoLoadPriority"},
+        true},
     {"Event", {"cancel", "execute", "isCanceled", "isExecuted"}, true},
     {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}, true},
     {"ShaderProgram", {}, true},
     {"PainterShaderProgram", {"addMultiTexture"}, true},
+    {"Server", {"create", "close", "isOpen", "acceptNext"}, true},
+    {"Connection", {"getIp"}, true},
+    {"Protocol",
+        {"create", "connect", "disconnect", "isConnected", "isConnecting", "getConnection", "setConnection", "send", "recv", "setXteaKey",
+            "getXteaKey", "generateXteaKey", "enableXteaEncryption", "enabledSequencedPackets", "enableChecksum"},
+        true},
+    {"InputMessage",
+        {"create", "setBuffer", "getBuffer", "skipBytes", "getReadPos", "setReadPos", "getU8", "getU16", "getU32", "getU64", "getString",
+            "peekU8", "peekU16", "peekU32", "peekU64", "decryptRsa", "getReadSize", "getUnreadSize", "getMessageSize", "eof"},
+        true},
+    {"OutputMessage",
+        {"create", "setBuffer", "getBuffer", "reset", "addU8", "addU16", "addU32", "addU64", "addString", "addBytes", "addPaddingBytes",
+            "encryptRsa", "getMessageSize", "setMessageSize", "getWritePos", "setWritePos"},
+        true},
 };
 
-const std::vector<std::string> kGlobalFunctions = {"torect", "topoint", "tocolor", "tosize", "recttostring", "pointtostring", "colortostring",
-                                                   "sizetostring", "iptostring", "stringtoip", "listSubnetAddresses", "ucwords", "regexMatch"};
+const std::vector<std::string> kGlobalFunctions = {"torect", "topoint", "tocolor", "tosize", "recttostring", "pointtostring",
+    "colortostring", "sizetostring", "iptostring", "stringtoip", "listSubnetAddresses", "ucwords", "regexMatch"};
 
 std::string sortedJoined(std::vector<std::string> names)
 {
@@ -95,12 +111,14 @@ protected:
     static std::string fieldsOf(const std::string& table)
     {
         run("local functions, others = {}, {}\n"
-            "for name, value in pairs(" + table + ") do\n"
-            "  local list = type(value) == 'function' and functions or others\n"
-            "  list[#list + 1] = name\n"
-            "end\n"
-            "table.sort(functions) table.sort(others)\n"
-            "return table.concat(functions, ' ') .. '|' .. table.concat(others, ' ')",
+            "for name, value in pairs(" +
+                table +
+                ") do\n"
+                "  local list = type(value) == 'function' and functions or others\n"
+                "  list[#list + 1] = name\n"
+                "end\n"
+                "table.sort(functions) table.sort(others)\n"
+                "return table.concat(functions, ' ') .. '|' .. table.concat(others, ' ')",
             1);
         return g_lua.popString();
     }
@@ -144,8 +162,8 @@ TEST_F(ApiNamesTest, ClassesHaveTheirBasesAndNoFactory)
         const char* className;
         const char* base;
     };
-    for (const Case& row : {Case{"Config", "LuaObject"}, Case{"Module", "LuaObject"}, Case{"Event", "LuaObject"}, Case{"ScheduledEvent", "Event"},
-                          Case{"ShaderProgram", "LuaObject"}, Case{"PainterShaderProgram", "LuaObject"}}) {
+    for (const Case& row : {Case{"Config", "LuaObject"}, Case{"Module", "LuaObject"}, Case{"Event", "LuaObject"},
+             Case{"ScheduledEvent", "Event"}, Case{"ShaderProgram", "LuaObject"}, Case{"PainterShaderProgram", "LuaObject"}}) {
         SCOPED_TRACE(row.className);
         const std::string name = row.className;
         run("return " + name + ".__baseName .. ' ' .. tostring(" + name + ".create)", 1);
@@ -154,6 +172,20 @@ TEST_F(ApiNamesTest, ClassesHaveTheirBasesAndNoFactory)
     // Reached through the base; the correctly spelt name is not there.
     run("return type(ScheduledEvent.cancel) .. ' ' .. type(Module.isReloadable) .. ' ' .. type(Module.getClassName)", 1);
     EXPECT_EQ(g_lua.popString(), "function nil function");
+}
+
+TEST_F(ApiNamesTest, TheNetworkClassesDeriveFromLuaObjectAndMostHaveAFactory)
+{
+    run("local shown = {}\n"
+        "for _, name in ipairs({'Server', 'Connection', 'Protocol', 'InputMessage', 'OutputMessage'}) do\n"
+        "  local class = _G[name]\n"
+        "  shown[#shown + 1] = name .. ':' .. class.__baseName .. ':' .. type(class.create)\n"
+        "end\n"
+        "return table.concat(shown, ' ')",
+        1);
+    EXPECT_EQ(g_lua.popString(),
+        "Server:LuaObject:function Connection:LuaObject:nil Protocol:LuaObject:function InputMessage:LuaObject:function "
+        "OutputMessage:LuaObject:function");
 }
 
 }
