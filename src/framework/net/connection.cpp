@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "connectionacceptor.h"
 #include "iocontext.h"
 #include "neterror.h"
 #include "outputbufferpool.h"
@@ -139,6 +140,23 @@ void Connection::connect(const std::string& host, uint16_t port, ConnectCallback
             self->onResolve(error, Resolved{std::move(results)});
         });
     startDeadline(m_io->readDeadline);
+}
+
+void Connection::accept(ConnectionAcceptor& acceptor, AcceptCallback callback)
+{
+    m_connected = false;
+    m_connecting = true;
+    m_error.clear();
+    acceptor.acceptor.async_accept(m_io->socket, [self = self(), callback = std::move(callback)](const std::error_code& error) {
+        self->m_connecting = false;
+        if (!error) {
+            self->m_connected = true;
+            self->m_activity.restart();
+            std::error_code optionError;
+            self->m_io->socket.set_option(asio::ip::tcp::no_delay(true), optionError);
+        }
+        self->runCallback([&] { callback(error); });
+    });
 }
 
 void Connection::onResolve(const std::error_code& error, const Resolved& resolved)

@@ -28,12 +28,15 @@
 #include <system_error>
 #include <vector>
 
+struct ConnectionAcceptor;
+
 class Connection : public LuaObject
 {
 public:
     using ConnectCallback = std::function<void()>;
     using ErrorCallback = std::function<void(const std::error_code&)>;
     using ReadCallback = std::function<void(const uint8_t* bytes, uint16_t count)>;
+    using AcceptCallback = std::function<void(const std::error_code&)>;
 
     // Of the resolve step, the connect step, each read and each write.
     static constexpr std::chrono::seconds kDefaultTimeout{30};
@@ -42,6 +45,9 @@ public:
     ~Connection() override;
 
     void connect(const std::string& host, uint16_t port, ConnectCallback callback);
+    // Takes the next connection that arrives at the acceptor: connecting
+    // until then, connected when it succeeds. The callback runs either way.
+    void accept(ConnectionAcceptor& acceptor, AcceptCallback callback);
     void setErrorCallback(ErrorCallback callback) { m_errorCallback = std::move(callback); }
     // Only while connected; one read at a time.
     void read(uint16_t bytes, ReadCallback callback);

@@ -41,6 +41,11 @@ void registerFrameworkLuaApi()
     registerShaderManagerBindings();
     // UIWidget, the layout classes, UITextEdit, UIQrCode.
     registerShaderProgramBindings();
-    // ParticleEffectType, UIParticles; the network classes; g_sounds and the
-    // sound classes.
+    // ParticleEffectType, UIParticles.
+    registerServerBindings();
+    registerConnectionBindings();
+    registerProtocolBindings();
+    registerInputMessageBindings();
+    registerOutputMessageBindings();
+    // g_sounds and the sound classes.
 }

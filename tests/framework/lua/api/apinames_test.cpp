@@ -73,6 +73,20 @@ const BoundTable kTables[] = {
     {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}, true},
     {"ShaderProgram", {}, true},
     {"PainterShaderProgram", {"addMultiTexture"}, true},
+    {"Server", {"create", "close", "isOpen", "acceptNext"}, true},
+    {"Connection", {"getIp"}, true},
+    {"Protocol",
+        {"create", "connect", "disconnect", "isConnected", "isConnecting", "getConnection", "setConnection", "send", "recv", "setXteaKey",
+            "getXteaKey", "generateXteaKey", "enableXteaEncryption", "enabledSequencedPackets", "enableChecksum"},
+        true},
+    {"InputMessage",
+        {"create", "setBuffer", "getBuffer", "skipBytes", "getReadPos", "setReadPos", "getU8", "getU16", "getU32", "getU64", "getString",
+            "peekU8", "peekU16", "peekU32", "peekU64", "decryptRsa", "getReadSize", "getUnreadSize", "getMessageSize", "eof"},
+        true},
+    {"OutputMessage",
+        {"create", "setBuffer", "getBuffer", "reset", "addU8", "addU16", "addU32", "addU64", "addString", "addBytes", "addPaddingBytes",
+            "encryptRsa", "getMessageSize", "setMessageSize", "getWritePos", "setWritePos"},
+        true},
 };
 
 const std::vector<std::string> kGlobalFunctions = {"torect", "topoint", "tocolor", "tosize", "recttostring", "pointtostring",
@@ -158,6 +172,20 @@ TEST_F(ApiNamesTest, ClassesHaveTheirBasesAndNoFactory)
     // Reached through the base; the correctly spelt name is not there.
     run("return type(ScheduledEvent.cancel) .. ' ' .. type(Module.isReloadable) .. ' ' .. type(Module.getClassName)", 1);
     EXPECT_EQ(g_lua.popString(), "function nil function");
+}
+
+TEST_F(ApiNamesTest, TheNetworkClassesDeriveFromLuaObjectAndMostHaveAFactory)
+{
+    run("local shown = {}\n"
+        "for _, name in ipairs({'Server', 'Connection', 'Protocol', 'InputMessage', 'OutputMessage'}) do\n"
+        "  local class = _G[name]\n"
+        "  shown[#shown + 1] = name .. ':' .. class.__baseName .. ':' .. type(class.create)\n"
+        "end\n"
+        "return table.concat(shown, ' ')",
+        1);
+    EXPECT_EQ(g_lua.popString(),
+        "Server:LuaObject:function Connection:LuaObject:nil Protocol:LuaObject:function InputMessage:LuaObject:function "
+        "OutputMessage:LuaObject:function");
 }
 
 }

@@ -57,6 +57,19 @@ TEST_F(MemberDefaultsTest, NilOrForeignSelfGivesTheDefaultWithOneWarning)
         {"Event.isExecuted(config)", "false"},
         {"ScheduledEvent.ticks(event)", "0"},
         {"ScheduledEvent.remainingTicks(nil)", "0"},
+        {"Server.isOpen(nil)", "false"},
+        {"Connection.getIp(config)", "0"},
+        {"Protocol.isConnected(nil)", "false"},
+        {"Protocol.getConnection(nil)", "nil"},
+        {"Protocol.getXteaKey(nil)", "{0}"},
+        {"Protocol.send(nil, nil, true)", ""},
+        {"InputMessage.getU8()", "0"},
+        {"InputMessage.setBuffer(nil, 'abc')", ""},
+        {"InputMessage.getBuffer(event)", "\"\""},
+        {"InputMessage.eof(nil)", "false"},
+        {"OutputMessage.getMessageSize(nil)", "0"},
+        {"OutputMessage.setBuffer(config, 'abc')", ""},
+        {"OutputMessage.addString(nil, 'abc')", ""},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.call);

@@ -1,0 +1,23 @@
+#include "worldname.h"
+
+namespace {
+
+// Read and written on the logic thread only.
+WorldNameSource& installedSource()
+{
+    static WorldNameSource source;
+    return source;
+}
+
+}
+
+void setWorldNameSource(WorldNameSource source)
+{
+    installedSource() = std::move(source);
+}
+
+std::string worldName()
+{
+    const WorldNameSource& source = installedSource();
+    return source ? source() : std::string();
+}
