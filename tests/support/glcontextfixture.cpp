@@ -92,21 +92,27 @@ Color GlContext::pixelAt(int x, int y) const
     return Color(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-std::vector<Color> GlContext::readPixels() const
+std::vector<Color> readBoundPixels(const Size& size)
 {
-    const size_t width = static_cast<size_t>(m_size.width);
-    const size_t height = static_cast<size_t>(m_size.height);
+    const size_t width = static_cast<size_t>(size.width);
+    const size_t height = static_cast<size_t>(size.height);
     std::vector<uint8_t> bytes(width * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_size.width, m_size.height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
     std::vector<Color> pixels;
     pixels.reserve(width * height);
+    // GL keeps the bottom row first.
     for (size_t row = height; row-- > 0;) {
         const uint8_t* pixel = bytes.data() + row * width * 4;
         for (size_t column = 0; column < width; ++column, pixel += 4)
             pixels.emplace_back(pixel[0], pixel[1], pixel[2], pixel[3]);
     }
     return pixels;
+}
+
+std::vector<Color> GlContext::readPixels() const
+{
+    return readBoundPixels(m_size);
 }
 
 void GlContext::clear(const Color& color) const

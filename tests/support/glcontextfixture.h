@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The pixels of the bound frame buffer's lower-left area of this size, rows
+// from the top.
+std::vector<Color> readBoundPixels(const Size& size);
+
 // An OpenGL ES 3 context of Mesa's software renderer (llvmpipe), current on
 // the calling thread for the object's life. It has no surface: it draws into
 // a frame buffer object of its own with one RGBA8 colour buffer of the given
