@@ -3,6 +3,8 @@
 #include <framework/core/exception.h>
 #include <framework/net/inputmessage.h>
 
+#include <support/thrownerror.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,16 +23,6 @@ std::shared_ptr<InputMessage> messageOf(const std::string& bytes)
     message->setBuffer(bytes);
     message->setReadPos(message->getHeaderReserve());
     return message;
-}
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const stdext::exception& e) {
-        return e.what();
-    }
-    return {};
 }
 
 TEST(InputMessage, readsEveryWidthLittleEndian)

@@ -9,22 +9,14 @@
 #include <framework/net/outputmessage.h>
 #include <framework/net/rsakey.h>
 
+#include <support/thrownerror.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 namespace {
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const stdext::exception& e) {
-        return e.what();
-    }
-    return {};
-}
 
 // g_crypt holds the program's one key: each test starts without one.
 class MessageRsaTest : public testing::Test

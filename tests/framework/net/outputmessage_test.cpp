@@ -3,6 +3,8 @@
 #include <framework/core/exception.h>
 #include <framework/net/outputmessage.h>
 
+#include <support/thrownerror.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,16 +13,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const stdext::exception& e) {
-        return e.what();
-    }
-    return {};
-}
 
 TEST(OutputMessage, writesEveryWidthLittleEndian)
 {

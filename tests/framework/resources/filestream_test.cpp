@@ -4,6 +4,7 @@
 
 #include <support/logcapture.h>
 #include <support/scopedfilesizelimit.h>
+#include <support/thrownerror.h>
 #include <support/vfsfixture.h>
 
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@
 #include <functional>
 
 namespace {
-
-// The text of what the call threw, or "" when it threw nothing.
-std::string errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const stdext::exception& error) {
-        return error.what();
-    }
-    return {};
-}
 
 std::string u16(uint16_t value)
 {
