@@ -16,13 +16,28 @@ std::string withoutLeadingSlash(std::string path)
     return path;
 }
 
+// An update writes over the work directory: it is the write directory for
+// the scope's life, then the one set before (or none) again.
+class WorkDirAsWriteDir
+{
+public:
+    WorkDirAsWriteDir() : m_previousWriteDir(g_resources.getWriteDir()) { g_resources.setWriteDir(g_resources.getWorkDir()); }
+    ~WorkDirAsWriteDir() { g_resources.restoreWriteDir(m_previousWriteDir); }
+    WorkDirAsWriteDir(const WorkDirAsWriteDir&) = delete;
+    WorkDirAsWriteDir& operator=(const WorkDirAsWriteDir&) = delete;
+
+private:
+    const std::string m_previousWriteDir;
+};
+
+bool writeDownload(const std::string& fileName, const std::string& bytes, bool createDirectory)
+{
+    return g_resources.writeFileBuffer(fileName, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), createDirectory);
 }
 
-void updateClientFiles(const std::set<std::string>& files)
+void writeDownloadedFiles(const std::set<std::string>& files)
 {
-    g_logger.info("Updating client, {} files", files.size());
-    const std::string previousWriteDir = g_resources.getWriteDir();
-    g_resources.setWriteDir(g_resources.getWorkDir());
+    const WorkDirAsWriteDir writingIntoWorkDir;
     for (const std::string& file : files) {
         const std::string path = withoutLeadingSlash(file);
         const auto download = g_resources.findDownload(path);
@@ -32,10 +47,17 @@ void updateClientFiles(const std::set<std::string>& files)
         }
         // The file system refuses names that climb out of the write
         // directory, so a download lands inside the work directory or nowhere.
-        if (!g_resources.writeFileBuffer(path, reinterpret_cast<const uint8_t*>(download->data()), download->size(), true))
+        if (!writeDownload(path, *download, true))
             g_logger.error("Cannot write file: {}", path);
     }
-    g_resources.restoreWriteDir(previousWriteDir);
+}
+
+}
+
+void updateClientFiles(const std::set<std::string>& files)
+{
+    g_logger.info("Updating client, {} files", files.size());
+    writeDownloadedFiles(files);
     g_resources.addSearchPath(g_resources.getWorkDir(), true);
 }
 
@@ -52,15 +74,13 @@ void updateClientExecutable(std::string fileName)
         return;
     }
 
-    const std::string previousWriteDir = g_resources.getWriteDir();
-    g_resources.setWriteDir(g_resources.getWorkDir());
+    const WorkDirAsWriteDir writingIntoWorkDir;
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     const auto& executable = g_resources.getExecutablePath();
     const std::string newName = fmt::format("{}-{}{}", executable.stem().string(), now.count(), executable.extension().string());
     g_logger.info("Updating binary file: {}", newName);
     // A copy cut short is removed by the write (the next start would run it),
     // and the file is closed before the write directory changes back.
-    if (!g_resources.writeFileBuffer(newName, reinterpret_cast<const uint8_t*>(download->data()), download->size()))
+    if (!writeDownload(newName, *download, false))
         g_logger.error("Unable to install the new executable '{}'", newName);
-    g_resources.restoreWriteDir(previousWriteDir);
 }
