@@ -19,6 +19,8 @@
 #include <framework/graphics/painter.h>
 #include <framework/graphics/particles/particlemanager.h>
 #include <framework/graphics/shadermanager.h>
+#include <framework/graphics/textureatlasmanager.h>
+#include <framework/graphics/texturematrixtable.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/crypt.h>
 #include <framework/net/iocontext.h>
@@ -88,7 +90,11 @@ Timer g_thingTextureTimer;
 GraphicalApplication g_app;
 ModuleManager g_modules;
 ResourceManager g_resources;
+// Textures of every thread find their matrices here; the atlases, idle until
+// the graphics context exists, come after the context they draw with.
+TextureMatrixTable g_textureMatrices;
 Graphics g_graphics;
+TextureAtlasManager g_atlas;
 ParticleManager g_particles;
 ShaderManager g_shaders;
 Crypt g_crypt;

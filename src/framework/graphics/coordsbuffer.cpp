@@ -30,6 +30,12 @@ void CoordsBuffer::addRect(const Rect& dest, const Rect& src)
         addQuad(m_textureCoords, src);
 }
 
+void CoordsBuffer::addTexturedRect(const Rect& dest, float sourceLeft, float sourceTop, float sourceRight, float sourceBottom)
+{
+    addQuad(m_vertices, dest);
+    addQuad(m_textureCoords, sourceLeft, sourceTop, sourceRight, sourceBottom);
+}
+
 void CoordsBuffer::addRepeatedRects(const Rect& dest, const Rect& src)
 {
     if (!dest.isValid() || !src.isValid())

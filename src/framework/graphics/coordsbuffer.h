@@ -25,6 +25,9 @@ public:
     void addRect(const Rect& dest);
     // The dest quad, and the src quad as texture coordinates when src is valid.
     void addRect(const Rect& dest, const Rect& src);
+    // The dest quad with texture coordinates given by the edges of the
+    // source: a left beyond the right, or a top below the bottom, mirrors it.
+    void addTexturedRect(const Rect& dest, float sourceLeft, float sourceTop, float sourceRight, float sourceBottom);
     // Tiles src at its own size over dest, row by row; the last tile of each
     // row and the tiles of the last row are cut at dest's right and bottom.
     void addRepeatedRects(const Rect& dest, const Rect& src);

@@ -18,21 +18,31 @@
     X(activeTexture, glActiveTexture)                                                                                                      \
     X(attachShader, glAttachShader)                                                                                                        \
     X(bindAttribLocation, glBindAttribLocation)                                                                                            \
+    X(bindFramebuffer, glBindFramebuffer)                                                                                                  \
     X(bindTexture, glBindTexture)                                                                                                          \
     X(blendEquation, glBlendEquation)                                                                                                      \
     X(blendFunc, glBlendFunc)                                                                                                              \
     X(blendFuncSeparate, glBlendFuncSeparate)                                                                                              \
+    X(checkFramebufferStatus, glCheckFramebufferStatus)                                                                                    \
+    X(clear, glClear)                                                                                                                      \
+    X(clearColor, glClearColor)                                                                                                            \
     X(colorMask, glColorMask)                                                                                                              \
     X(compileShader, glCompileShader)                                                                                                      \
     X(createProgram, glCreateProgram)                                                                                                      \
     X(createShader, glCreateShader)                                                                                                        \
+    X(deleteFramebuffers, glDeleteFramebuffers)                                                                                            \
     X(deleteProgram, glDeleteProgram)                                                                                                      \
     X(deleteShader, glDeleteShader)                                                                                                        \
+    X(deleteTextures, glDeleteTextures)                                                                                                    \
     X(disable, glDisable)                                                                                                                  \
     X(disableVertexAttribArray, glDisableVertexAttribArray)                                                                                \
     X(drawArrays, glDrawArrays)                                                                                                            \
     X(enable, glEnable)                                                                                                                    \
     X(enableVertexAttribArray, glEnableVertexAttribArray)                                                                                  \
+    X(framebufferTexture2D, glFramebufferTexture2D)                                                                                        \
+    X(generateMipmap, glGenerateMipmap)                                                                                                    \
+    X(genFramebuffers, glGenFramebuffers)                                                                                                  \
+    X(genTextures, glGenTextures)                                                                                                          \
     X(getIntegerv, glGetIntegerv)                                                                                                          \
     X(getProgramInfoLog, glGetProgramInfoLog)                                                                                              \
     X(getProgramiv, glGetProgramiv)                                                                                                        \
@@ -42,8 +52,12 @@
     X(getUniformLocation, glGetUniformLocation)                                                                                            \
     X(lineWidth, glLineWidth)                                                                                                              \
     X(linkProgram, glLinkProgram)                                                                                                          \
+    X(pixelStorei, glPixelStorei)                                                                                                          \
+    X(readPixels, glReadPixels)                                                                                                            \
     X(scissor, glScissor)                                                                                                                  \
     X(shaderSource, glShaderSource)                                                                                                        \
+    X(texImage2D, glTexImage2D)                                                                                                            \
+    X(texParameteri, glTexParameteri)                                                                                                      \
     X(uniform1f, glUniform1f)                                                                                                              \
     X(uniform1i, glUniform1i)                                                                                                              \
     X(uniform2f, glUniform2f)                                                                                                              \

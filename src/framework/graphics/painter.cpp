@@ -4,6 +4,7 @@
 #include "glfunctions.h"
 #include "paintershaderprogram.h"
 #include "paintershadersources.h"
+#include "texture.h"
 
 #include <framework/core/logger.h>
 
@@ -176,6 +177,16 @@ void Painter::setTexture(uint32_t glName, const Matrix3* textureMatrix)
         return;
     m_boundTexture = glName;
     g_gl.bindTexture(GL_TEXTURE_2D, glName);
+}
+
+void Painter::setTexture(const TexturePtr& texture)
+{
+    if (!texture) {
+        setTexture(0, nullptr);
+        return;
+    }
+    texture->uploadPending();
+    setTexture(texture->getGlName(), texture->getTextureMatrix());
 }
 
 void Painter::setTextureCoordArrayEnabled(bool enabled)

@@ -55,6 +55,10 @@ public:
     // that turns its texel coordinates into GL's (none: the identity). Name 0
     // only forgets the binding: textured draws are then dropped.
     void setTexture(uint32_t glName, const Matrix3* textureMatrix);
+    // Binds the texture with its matrix; a texture whose image is still
+    // pending is uploaded first, so that it reaches the GPU on first use.
+    // Null, or a texture without GL storage, forgets the binding.
+    void setTexture(const TexturePtr& texture);
     void setOpacity(float opacity) { m_opacity = opacity; }
     void setColor(const Color& color) { m_color = color; }
     void setTransformMatrix(const Matrix3& matrix) { m_transformMatrix = matrix; }
