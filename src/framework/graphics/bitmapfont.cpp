@@ -143,6 +143,14 @@ bool BitmapFont::clipGlyph(uint8_t glyph, const Point& position, const Point& sh
     return true;
 }
 
+bool BitmapFont::clipTexturedGlyph(
+    uint8_t glyph, const Point& position, const Point& shift, const Rect& screenCoords, Rect& dest, Rect& src) const
+{
+    // A quad without texture coordinates would leave a buffer's texture
+    // coordinates shorter than its vertices, and the draw reading past them.
+    return clipGlyph(glyph, position, shift, screenCoords, dest, src) && src.isValid();
+}
+
 void BitmapFont::drawText(std::string_view text, const Rect& screenCoords, const Color& color, Fw::AlignmentFlag align) const
 {
     Size textBoxSize;
@@ -175,7 +183,7 @@ void BitmapFont::fillTextCoords(CoordsBuffer& coords, std::string_view text, con
     Rect src;
     for (size_t i = 0; i < length; ++i) {
         const auto glyph = static_cast<uint8_t>(text[i]);
-        if (glyph < kFirstPrintable || !clipGlyph(glyph, glyphsPositions[i], shift, screenCoords, dest, src))
+        if (glyph < kFirstPrintable || !clipTexturedGlyph(glyph, glyphsPositions[i], shift, screenCoords, dest, src))
             continue;
         if (region)
             src.translate(region->x, region->y);
@@ -202,7 +210,7 @@ void BitmapFont::fillTextColorCoords(ColoredTextCoords& colorCoords, std::string
         while (span + 1 < textColors.size() && static_cast<int>(i) >= textColors[span + 1].first)
             color = textColors[++span].second;
         const auto glyph = static_cast<uint8_t>(text[i]);
-        if (glyph < kFirstPrintable || !clipGlyph(glyph, glyphsPositions[i], shift, screenCoords, dest, src))
+        if (glyph < kFirstPrintable || !clipTexturedGlyph(glyph, glyphsPositions[i], shift, screenCoords, dest, src))
             continue;
         if (region)
             src.translate(region->x, region->y);

@@ -91,6 +91,9 @@ private:
     // The glyph's box on screen and its source, clipped to the screen
     // rectangle; false when nothing of it shows.
     bool clipGlyph(uint8_t glyph, const Point& position, const Point& shift, const Rect& screenCoords, Rect& dest, Rect& src) const;
+    // The same, for a buffer of textured quads: false too when the clipped
+    // source has no area.
+    bool clipTexturedGlyph(uint8_t glyph, const Point& position, const Point& shift, const Rect& screenCoords, Rect& dest, Rect& src) const;
 
     std::string m_name;
     int m_glyphHeight = 0;

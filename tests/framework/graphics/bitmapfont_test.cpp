@@ -209,6 +209,19 @@ TEST_F(BitmapFontDrawTest, filledCoordsAreTwoTrianglesAGlyphInAtlasCoordinates)
     EXPECT_EQ(std::vector<float>(coords.getTextureCoords().begin(), coords.getTextureCoords().begin() + 12), firstSource);
 }
 
+TEST_F(BitmapFontDrawTest, aGlyphWhoseClippedSourceVanishesAddsNoQuad)
+{
+    // A source narrower than the glyph's box: cut by 4 on the left, nothing is left of it.
+    m_font->setGlyphTextureCoords('a', Rect(0, 0, 2, 10));
+    std::vector<Point> positions;
+    Size size;
+    m_font->calculateGlyphsPositions("ab", Fw::AlignRight, positions, &size);
+    CoordsBuffer coords;
+    m_font->fillTextCoords(coords, "ab", size, Fw::AlignRight, Rect(0, 0, 8, 10), positions);
+    EXPECT_EQ(coords.getVertexCount(), 6);
+    EXPECT_EQ(coords.getTextureCoords().size(), coords.getVertices().size());
+}
+
 TEST_F(BitmapFontDrawTest, colouredCoordsGoToOneBufferPerColour)
 {
     struct Case
