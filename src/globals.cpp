@@ -18,6 +18,7 @@
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
 #include <framework/graphics/particles/particlemanager.h>
+#include <framework/graphics/particles/texturemanagersource.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/graphics/textureatlasmanager.h>
 #include <framework/graphics/texturedrawtarget.h>
@@ -101,7 +102,22 @@ Graphics g_graphics;
 TextureAtlasManager g_atlas;
 // Idle until the graphics context initialises it.
 TextureManager g_textures;
+namespace {
+
+// Particles take their textures from g_textures, through a source that
+// outlives the manager that holds it.
+TextureManagerSource g_particleTextureSource;
+
+} // namespace
 ParticleManager g_particles;
+namespace {
+
+[[maybe_unused]] const bool g_particleTexturesTied = [] {
+    g_particles.setTextureSource(&g_particleTextureSource);
+    return true;
+}();
+
+} // namespace
 ShaderManager g_shaders;
 Crypt g_crypt;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();

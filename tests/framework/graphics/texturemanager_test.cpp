@@ -1,6 +1,7 @@
 #include <framework/core/clock.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/graphics/animatedtexture.h>
+#include <framework/graphics/particles/texturemanagersource.h>
 #include <framework/graphics/texture.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/resources/resourcemanager.h>
@@ -256,6 +257,22 @@ TEST_F(TextureManagerTest, anAnimationOnlyTheListHoldsIsDroppedWhenUnused)
     g_textures.removeUnused();
     EXPECT_TRUE(animation.expired());
     EXPECT_EQ(g_textures.getAnimatedCount(), 0u);
+}
+
+TEST_F(TextureManagerTest, particlesTakeTheCachedTexturesAndTheirFrames)
+{
+    writeImage("spark.png", stillPng(9));
+    writeImage("anim.png", animatedPng(3, 0));
+    TextureManagerSource source;
+    const TexturePtr still = source.getTexture("/images/spark");
+    ASSERT_TRUE(still);
+    EXPECT_EQ(g_textures.getTexture("/images/spark"), still);
+    EXPECT_FALSE(source.asAnimatedTexture(still));
+    EXPECT_EQ(source.getSize(still), Size(2, 1));
+
+    const AnimatedTexturePtr animated = source.asAnimatedTexture(source.getTexture("/images/anim"));
+    ASSERT_TRUE(animated);
+    EXPECT_EQ(source.getCurrentFrame(animated), animated->getFrame(0));
 }
 
 // Live reload uploads into GL textures, so it needs a context.
