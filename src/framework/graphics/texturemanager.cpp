@@ -49,10 +49,11 @@ bool hasImageSignature(std::string_view contents)
     return std::ranges::any_of(signatures, [&](std::string_view signature) { return contents.starts_with(signature); });
 }
 
-ImagePtr frameImage(const ApngData& decoded, size_t frame)
+// Takes the frame's pixels over from the decoder.
+ImagePtr frameImage(ApngData& decoded, size_t frame)
 {
     return std::make_shared<Image>(
-        Size(static_cast<int>(decoded.width), static_cast<int>(decoded.height)), std::vector<uint8_t>(decoded.frames[frame]));
+        Size(static_cast<int>(decoded.width), static_cast<int>(decoded.height)), std::move(decoded.frames[frame]));
 }
 
 }
