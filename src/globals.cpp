@@ -19,8 +19,11 @@
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
 #include <framework/graphics/particles/particlemanager.h>
+#include <framework/graphics/particles/texturemanagersource.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/graphics/textureatlasmanager.h>
+#include <framework/graphics/texturedrawtarget.h>
+#include <framework/graphics/texturemanager.h>
 #include <framework/graphics/texturematrixtable.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/crypt.h>
@@ -46,6 +49,8 @@ constinit std::atomic<int16_t> g_luaThreadIndex{-1};
 constinit GlFunctions g_gl;
 // Set by g_graphics while it holds a painter.
 constinit Painter* g_painter = nullptr;
+// Installed by the draw pools' owner.
+constinit TextureDrawTarget* g_textureDrawTarget = nullptr;
 
 // NOTE: the logger and the statistics are built first, out of their places in
 // the order, so that they outlive everything that may log or time itself
@@ -96,7 +101,24 @@ ResourceManager g_resources;
 TextureMatrixTable g_textureMatrices;
 Graphics g_graphics;
 TextureAtlasManager g_atlas;
+// Idle until the graphics context initialises it.
+TextureManager g_textures;
+namespace {
+
+// Particles take their textures from g_textures, through a source that
+// outlives the manager that holds it.
+TextureManagerSource g_particleTextureSource;
+
+} // namespace
 ParticleManager g_particles;
+namespace {
+
+[[maybe_unused]] const bool g_particleTexturesTied = [] {
+    g_particles.setTextureSource(&g_particleTextureSource);
+    return true;
+}();
+
+} // namespace
 ShaderManager g_shaders;
 Crypt g_crypt;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();

@@ -10,6 +10,7 @@
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
 #include <framework/graphics/particles/particlemanager.h>
+#include <framework/graphics/texturemanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <exception>
@@ -36,8 +37,9 @@ void GraphicalApplication::terminate()
     Application::terminate();
     // FIXME: then the sound device.
     g_mouse.terminate();
-    // FIXME: then the draw pools, the painter, the fonts, the textures and
-    // the window.
+    // FIXME: then the draw pools, the painter and the fonts; the window after
+    // the textures.
+    g_textures.terminate();
 }
 
 void GraphicalApplication::run()
@@ -95,8 +97,12 @@ void GraphicalApplication::mainPoll()
         const StatsZone dispatcherZone(StatsCategory::Polling, "DispatcherPoll");
         g_mainThreadDispatcher.poll();
     }
-    // FIXME: the window's messages, the pending mouse move and the animated
-    // textures, once they exist.
+    // FIXME: the window's messages and the pending mouse move, once they exist.
+    if (g_clock.millis() - m_lastTexturePoll >= kTexturePollInterval) {
+        const StatsZone textureZone(StatsCategory::Polling, "TexturePoll");
+        m_lastTexturePoll = g_clock.millis();
+        g_textures.updateAnimatedTextures();
+    }
 }
 
 void GraphicalApplication::poll()
@@ -114,8 +120,11 @@ void GraphicalApplication::poll()
 void GraphicalApplication::runPeriodicCleanups()
 {
     // FIXME: every 2 s (g_thingTextureTimer), the textures of thing types
-    // unused for a minute; every 30 min (g_textureCacheTimer), the texture
-    // cache. Both once those managers exist.
+    // unused for a minute, once the thing types exist.
+    if (g_textureCacheTimer.ticksElapsed() >= kTextureCacheCleanupInterval) {
+        g_textures.removeUnused();
+        g_textureCacheTimer.restart();
+    }
     if (g_luaGcTimer.ticksElapsed() >= kLuaGarbageCollectionInterval) {
         g_lua.collectGarbage();
         g_luaGcTimer.restart();

@@ -22,6 +22,9 @@ public:
     static constexpr std::chrono::milliseconds kHiddenLoopSleep{10};
     // Periods of the logic thread's clean-ups, in clock milliseconds.
     static constexpr int64_t kLuaGarbageCollectionInterval = 900'000;
+    static constexpr int64_t kTextureCacheCleanupInterval = 1'800'000;
+    // The main loop advances animated textures at most this often.
+    static constexpr int64_t kTexturePollInterval = 16;
 
     void init(const std::vector<std::string>& arguments, std::unique_ptr<ApplicationContext> context) override;
     void deinit() override;
@@ -88,6 +91,8 @@ private:
     void runPeriodicCleanups();
 
     bool m_onInputEvent = false;
+    // Clock milliseconds of the main loop's last texture poll.
+    int64_t m_lastTexturePoll = 0;
     bool m_optimize = true;
     bool m_forceEffectOptimization = true;
     bool m_drawEffectOnTop = false;

@@ -50,6 +50,27 @@ enum KeyboardModifier : int32_t {
     KeyboardShiftModifier = 4,
 };
 
+// Bits of a text or image alignment; left and top are the absence of the
+// others.
+enum AlignmentFlag : int32_t {
+    AlignNone = 0,
+    AlignLeft = 1,
+    AlignRight = 2,
+    AlignTop = 4,
+    AlignBottom = 8,
+    AlignHorizontalCenter = 16,
+    AlignVerticalCenter = 32,
+    AlignTopLeft = AlignLeft | AlignTop,
+    AlignTopRight = AlignRight | AlignTop,
+    AlignBottomLeft = AlignLeft | AlignBottom,
+    AlignBottomRight = AlignRight | AlignBottom,
+    AlignLeftCenter = AlignLeft | AlignVerticalCenter,
+    AlignRightCenter = AlignRight | AlignVerticalCenter,
+    AlignTopCenter = AlignTop | AlignHorizontalCenter,
+    AlignBottomCenter = AlignBottom | AlignHorizontalCenter,
+    AlignCenter = AlignHorizontalCenter | AlignVerticalCenter,
+};
+
 // The program's key codes, the same on every platform. Printable keys carry
 // the code of their unshifted character (letters as capitals); the keypad's
 // navigation keys have codes of their own while Num Lock is off.

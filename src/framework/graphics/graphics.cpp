@@ -4,6 +4,7 @@
 #include "glfunctions.h"
 #include "painter.h"
 #include "shaderprogram.h"
+#include "texturemanager.h"
 
 #include <framework/core/logger.h>
 
@@ -49,6 +50,7 @@ void Graphics::init(const Size& drawableSize)
         m_maxTextureSize = kMaxTextureSizeWithoutGl;
     }
     m_initialized = true;
+    g_textures.init();
 
     releasePainter();
     m_painter = std::make_unique<Painter>(drawableSize, m_hasGlContext ? Painter::GlContext::Current : Painter::GlContext::Missing);

@@ -147,6 +147,12 @@ void Texture::createTexture()
     m_hash.store(hashOf(glName != 0 ? glName : m_uniqueId), std::memory_order_relaxed);
 }
 
+void Texture::mirrorGlName(uint32_t glName)
+{
+    m_glName.store(glName, std::memory_order_release);
+    m_hash.store(hashOf(glName != 0 ? glName : m_uniqueId), std::memory_order_relaxed);
+}
+
 void Texture::uploadImage(Image& image, MipmapChain mipmaps)
 {
     if (!setupSize(image.getSize()) || getGlName() == 0)

@@ -115,6 +115,9 @@ protected:
 
     bool hasFlag(uint16_t flag) const { return (getFlags() & flag) != 0; }
     void setFlag(uint16_t flag, bool on);
+    // For a texture that shows the GL storage of others (the frames of an
+    // animation): takes their name, and is hashed by it, without owning it.
+    void mirrorGlName(uint32_t glName);
 
 private:
     // Binds the texture for work on it, through the painter when there is
