@@ -14,6 +14,7 @@
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/glfunctions.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
@@ -95,6 +96,9 @@ ResourceManager g_resources;
 TextureMatrixTable g_textureMatrices;
 Graphics g_graphics;
 TextureAtlasManager g_atlas;
+// The pools take their atlases from g_atlas when they are built, and hold
+// the screen shader that g_shaders sets.
+DrawPoolManager g_drawPool;
 ParticleManager g_particles;
 ShaderManager g_shaders;
 Crypt g_crypt;
