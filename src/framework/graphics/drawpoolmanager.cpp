@@ -295,7 +295,7 @@ void DrawPoolManager::endScreenPass(const PainterShaderProgramPtr& shader)
 void DrawPoolManager::drawPool(DrawPoolType type)
 {
     DrawPool* pool = get(type);
-    if (!pool || !pool->isEnabled())
+    if (!g_painter || !pool || !pool->isEnabled())
         return;
 
     const FrameBufferPtr& frameBuffer = pool->getOwnFrameBuffer();
