@@ -15,6 +15,8 @@
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/drawpooldrawtarget.h>
+#include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/glfunctions.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
@@ -49,8 +51,10 @@ constinit std::atomic<int16_t> g_luaThreadIndex{-1};
 constinit GlFunctions g_gl;
 // Set by g_graphics while it holds a painter.
 constinit Painter* g_painter = nullptr;
-// Installed by the draw pools' owner.
-constinit TextureDrawTarget* g_textureDrawTarget = nullptr;
+// Fonts, texts, animated textures and particles draw into g_drawPool's
+// current pool.
+constinit DrawPoolDrawTarget g_drawPoolDrawTarget;
+constinit TextureDrawTarget* g_textureDrawTarget = &g_drawPoolDrawTarget;
 
 // NOTE: the logger and the statistics are built first, out of their places in
 // the order, so that they outlive everything that may log or time itself
@@ -101,6 +105,9 @@ ResourceManager g_resources;
 TextureMatrixTable g_textureMatrices;
 Graphics g_graphics;
 TextureAtlasManager g_atlas;
+// The pools take their atlases from g_atlas when they are built, and hold
+// the screen shader that g_shaders sets.
+DrawPoolManager g_drawPool;
 // Idle until the graphics context initialises it.
 TextureManager g_textures;
 namespace {
@@ -115,6 +122,7 @@ namespace {
 
 [[maybe_unused]] const bool g_particleTexturesTied = [] {
     g_particles.setTextureSource(&g_particleTextureSource);
+    g_particles.setDrawTarget(&g_drawPoolDrawTarget);
     return true;
 }();
 

@@ -4,6 +4,8 @@
 
 struct AtlasRegion;
 class CoordsBuffer;
+class DrawPool;
+class DrawPoolManager;
 class FrameBuffer;
 class Graphics;
 class Image;

@@ -1,5 +1,6 @@
 #include "shadermanager.h"
 
+#include "drawpoolmanager.h"
 #include "graphics.h"
 #include "paintershaderprogram.h"
 #include "paintershadersources.h"
@@ -139,7 +140,7 @@ void ShaderManager::setScreenShader(std::string_view name)
     g_mainThreadDispatcher.addEvent([this, name = std::string(name)] {
         PainterShaderProgramPtr program = name.empty() ? nullptr : getShader(name);
         std::lock_guard lock(m_mutex);
-        m_screenShader = std::move(program);
+        g_drawPool.setScreenShader(std::move(program));
     });
 }
 
@@ -167,7 +168,7 @@ size_t ShaderManager::getShaderCount()
 PainterShaderProgramPtr ShaderManager::getScreenShader()
 {
     std::lock_guard lock(m_mutex);
-    return m_screenShader;
+    return g_drawPool.getScreenShader();
 }
 
 void ShaderManager::clear()
@@ -177,7 +178,8 @@ void ShaderManager::clear()
     boost::unordered_flat_map<std::string, PainterShaderProgramPtr, NameHash, std::equal_to<>> programsByName;
     std::vector<PainterShaderProgramPtr> programs;
     std::lock_guard lock(m_mutex);
-    screenShader.swap(m_screenShader);
+    screenShader = g_drawPool.getScreenShader();
+    g_drawPool.setScreenShader(nullptr);
     programsByName.swap(m_programsByName);
     programs.swap(m_programs);
 }

@@ -46,13 +46,15 @@ public:
     void setupOutfitShader(std::string_view name);
     void setupMountShader(std::string_view name);
     void addMultiTexture(std::string_view name, std::string_view file);
-    // The program applied to the whole frame; an empty or unknown name clears it.
+    // The program applied to the whole frame, which the draw pool manager
+    // holds; an empty or unknown name clears it.
     void setScreenShader(std::string_view name);
 
     PainterShaderProgramPtr getShader(std::string_view name);
     // Null for 0 and for ids past the registered programs.
     PainterShaderProgramPtr getShaderById(uint8_t id);
     size_t getShaderCount();
+    // A copy taken under the registry's mutex.
     PainterShaderProgramPtr getScreenShader();
     // Drops the screen shader and every program; ids held by things then name
     // no program.
@@ -74,7 +76,6 @@ private:
     std::mutex m_mutex;
     boost::unordered_flat_map<std::string, PainterShaderProgramPtr, NameHash, std::equal_to<>> m_programsByName;
     std::vector<PainterShaderProgramPtr> m_programs;
-    PainterShaderProgramPtr m_screenShader;
 };
 
 extern ShaderManager g_shaders;
