@@ -15,6 +15,8 @@
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/fontmanager.h>
+#include <framework/graphics/fontmanagergamefontsource.h>
 #include <framework/graphics/glfunctions.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
@@ -33,6 +35,7 @@
 #include <framework/platform/platformnames.h>
 #include <framework/platform/x11window.h>
 #include <framework/resources/configmanager.h>
+#include <framework/resources/gameconfig.h>
 #include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
 #include <framework/resources/vfsscriptfiles.h>
@@ -103,6 +106,24 @@ Graphics g_graphics;
 TextureAtlasManager g_atlas;
 // Idle until the graphics context initialises it.
 TextureManager g_textures;
+// Fonts hold their textures; they go before the texture manager.
+FontManager g_fonts;
+namespace {
+
+// The game configuration loads its fonts from g_fonts, through a source
+// that outlives it.
+FontManagerGameFontSource g_gameFontSource(g_fonts);
+
+} // namespace
+GameConfig g_gameConfig;
+namespace {
+
+[[maybe_unused]] const bool g_gameFontsTied = [] {
+    g_gameConfig.setFontSource(&g_gameFontSource);
+    return true;
+}();
+
+} // namespace
 namespace {
 
 // Particles take their textures from g_textures, through a source that
