@@ -150,6 +150,9 @@ TEST_F(TTFLoaderTest, aFontThatCannotBeLoadedIsALoggedErrorAndNoFont)
         {"broken.ttf", 12, "Failed to load TTF font: broken.ttf"},
         {"truncated.ttf", 12, "Failed to load TTF font: truncated.ttf"},
         {"DejaVuSans.ttf", 0, "Failed to set font size: DejaVuSans.ttf"},
+        // Cells this large would make an atlas beyond any texture: refused
+        // before FreeType renders such a glyph.
+        {"DejaVuSans.ttf", 700, "Exception loading TTF font DejaVuSans.ttf: glyph "},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.file);
