@@ -18,6 +18,8 @@ packages=(
     # window, GPU and Vulkan path
     libx11-dev libxtst-dev libxcursor-dev libxfixes-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libvulkan-dev mesa-vulkan-drivers glslang-tools glslang-dev
+    # the TrueType font of the font tests
+    fonts-dejavu-core
     # headless display for graphical tests
     xvfb xauth
 )

@@ -17,6 +17,8 @@
 #include <framework/core/timer.h>
 #include <framework/graphics/drawpooldrawtarget.h>
 #include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/fontmanager.h>
+#include <framework/graphics/fontmanagergamefontsource.h>
 #include <framework/graphics/glfunctions.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
@@ -35,6 +37,7 @@
 #include <framework/platform/platformnames.h>
 #include <framework/platform/x11window.h>
 #include <framework/resources/configmanager.h>
+#include <framework/resources/gameconfig.h>
 #include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
 #include <framework/resources/vfsscriptfiles.h>
@@ -110,6 +113,24 @@ TextureAtlasManager g_atlas;
 DrawPoolManager g_drawPool;
 // Idle until the graphics context initialises it.
 TextureManager g_textures;
+// Fonts hold their textures; they go before the texture manager.
+FontManager g_fonts;
+namespace {
+
+// The game configuration loads its fonts from g_fonts, through a source
+// that outlives it.
+FontManagerGameFontSource g_gameFontSource(g_fonts);
+
+} // namespace
+GameConfig g_gameConfig;
+namespace {
+
+[[maybe_unused]] const bool g_gameFontsTied = [] {
+    g_gameConfig.setFontSource(&g_gameFontSource);
+    return true;
+}();
+
+} // namespace
 namespace {
 
 // Particles take their textures from g_textures, through a source that

@@ -9,8 +9,10 @@
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/fontmanager.h>
 #include <framework/graphics/particles/particlemanager.h>
 #include <framework/graphics/texturemanager.h>
+#include <framework/graphics/ttfloader.h>
 #include <framework/lua/luainterface.h>
 
 #include <exception>
@@ -37,8 +39,11 @@ void GraphicalApplication::terminate()
     Application::terminate();
     // FIXME: then the sound device.
     g_mouse.terminate();
-    // FIXME: then the draw pools, the painter and the fonts; the window after
-    // the textures.
+    // FIXME: then the draw pools and the painter; the window after the
+    // textures.
+    // FreeType goes only after the fonts it made are gone.
+    g_fonts.clearFonts();
+    TTFLoader::terminate();
     g_textures.terminate();
 }
 

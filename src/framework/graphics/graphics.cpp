@@ -5,6 +5,7 @@
 #include "painter.h"
 #include "shaderprogram.h"
 #include "texturemanager.h"
+#include "ttfloader.h"
 
 #include <framework/core/logger.h>
 
@@ -51,6 +52,7 @@ void Graphics::init(const Size& drawableSize)
     }
     m_initialized = true;
     g_textures.init();
+    TTFLoader::init();
 
     releasePainter();
     m_painter = std::make_unique<Painter>(drawableSize, m_hasGlContext ? Painter::GlContext::Current : Painter::GlContext::Missing);
