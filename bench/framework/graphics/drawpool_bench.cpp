@@ -4,21 +4,19 @@
 // a shared texture, into a frame buffer that is then drawn to the screen.
 // Quads of 32 x 32 pixels, and of 8 x 8, where the cost per quad dominates.
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/graphics/drawpool.h>
 #include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/image.h>
 #include <framework/graphics/texture.h>
 
+#include "support/softwarecontext.h"
+
 #include <benchmark/benchmark.h>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,38 +30,6 @@ constexpr int kThingsPerTile = 10;
 constexpr int kAtlasSide = 256;
 constexpr int kSpritesPerRow = kAtlasSide / kTile;
 const Size kViewSize(kViewWidth* kTile, kViewHeight* kTile);
-
-// A software GL context current on the benchmark thread for the whole run;
-// the one another benchmark made, when there is one.
-bool makeSoftwareContext()
-{
-    static const bool made = [] {
-        if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-            EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-                return false;
-            const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
-            EGLConfig config = nullptr;
-            EGLint count = 0;
-            if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0)
-                return false;
-            const EGLint surfaceAttributes[] = {EGL_WIDTH, 64, EGL_HEIGHT, 64, EGL_NONE};
-            EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-            eglBindAPI(EGL_OPENGL_ES_API);
-            const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
-            EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-            if (!eglMakeCurrent(display, surface, surface, context))
-                return false;
-        }
-        if (!g_graphics.isInitialized()) {
-            g_mainThreadDispatcher.init();
-            g_graphics.init(Size(64, 64));
-        }
-        return true;
-    }();
-    return made;
-}
 
 // Sprites at half opacity, so that every quad is blended.
 ImagePtr spriteSheet()
@@ -107,7 +73,7 @@ std::vector<Quad> mapFrame(int quadSide)
 
 void BM_DrawPoolMapFrame(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -155,7 +121,7 @@ GLuint compileProgram(const char* vertexSource, const char* fragmentSource)
 // copied to the screen with blending off.
 void BM_PlainGlesMapFrame(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }

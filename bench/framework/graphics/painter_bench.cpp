@@ -1,53 +1,23 @@
 // The painter's state cache against sending the same state to the driver
 // every time, and a call through the GL table against a direct call.
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/graphics/coordsbuffer.h>
 #include <framework/graphics/glfunctions.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
 
+#include "support/softwarecontext.h"
+
 #include <benchmark/benchmark.h>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <type_traits>
 
 namespace {
 
-// A software GL context current on the benchmark thread, for the whole run.
-bool makeSoftwareContext()
-{
-    static const bool made = [] {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-            return false;
-        const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0)
-            return false;
-        const EGLint surfaceAttributes[] = {EGL_WIDTH, 64, EGL_HEIGHT, 64, EGL_NONE};
-        EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
-        EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-        if (!eglMakeCurrent(display, surface, surface, context))
-            return false;
-        g_mainThreadDispatcher.init();
-        g_graphics.init(Size(64, 64));
-        return true;
-    }();
-    return made;
-}
-
 void BM_BaselineStateSentEveryTime(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -63,7 +33,7 @@ void BM_BaselineStateSentEveryTime(benchmark::State& state)
 
 void BM_PainterStateCacheHits(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -119,7 +89,7 @@ private:
 
 void BM_BaselineDrawWithFullState(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -141,7 +111,7 @@ void BM_BaselineDrawWithFullState(benchmark::State& state)
 
 void BM_PainterDrawWithCachedState(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -156,7 +126,7 @@ void BM_PainterDrawWithCachedState(benchmark::State& state)
 
 void BM_BaselineDirectGlCall(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -166,7 +136,7 @@ void BM_BaselineDirectGlCall(benchmark::State& state)
 
 void BM_GlTableCall(benchmark::State& state)
 {
-    if (!makeSoftwareContext()) {
+    if (!makeSoftwareGraphicsContext()) {
         state.SkipWithError("no GL context");
         return;
     }
