@@ -35,7 +35,8 @@ void registerFrameworkLuaApi()
     registerScheduledEventBindings();
     // The second block of g_app.
     registerGraphicalApplicationBindings();
-    // g_window, g_mouse.
+    registerWindowBindings();
+    registerMouseBindings();
     registerGraphicsBindings();
     // g_atlas, g_textures, g_ui, g_html, g_fonts, g_particles.
     registerShaderManagerBindings();
