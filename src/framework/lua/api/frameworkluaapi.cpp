@@ -38,7 +38,11 @@ void registerFrameworkLuaApi()
     registerWindowBindings();
     registerMouseBindings();
     registerGraphicsBindings();
-    // g_atlas, g_textures, g_ui, g_html, g_fonts, g_particles.
+    registerAtlasBindings();
+    registerTextureManagerBindings();
+    // g_ui, g_html.
+    registerFontManagerBindings();
+    // g_particles.
     registerShaderManagerBindings();
     // UIWidget, the layout classes, UITextEdit, UIQrCode.
     registerShaderProgramBindings();
