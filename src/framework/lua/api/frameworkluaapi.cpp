@@ -5,6 +5,7 @@
 #include <framework/app/luabindings.h>
 #include <framework/core/events/luabindings.h>
 #include <framework/graphics/luabindings.h>
+#include <framework/graphics/particles/luabindings.h>
 #include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
@@ -42,11 +43,12 @@ void registerFrameworkLuaApi()
     registerTextureManagerBindings();
     // g_ui, g_html.
     registerFontManagerBindings();
-    // g_particles.
+    registerParticleManagerBindings();
     registerShaderManagerBindings();
     // UIWidget, the layout classes, UITextEdit, UIQrCode.
     registerShaderProgramBindings();
-    // ParticleEffectType, UIParticles.
+    registerParticleEffectTypeBindings();
+    // UIParticles.
     registerServerBindings();
     registerConnectionBindings();
     registerProtocolBindings();
