@@ -1,12 +1,14 @@
 // g_graphics, g_shaders, g_textures and g_fonts as scripts use them, on a
 // real GL context.
 
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/paintershaderprogram.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/graphics/texture.h>
 #include <framework/graphics/texturemanager.h>
+#include <framework/lua/luainterface.h>
 
 #include <support/glcontextfixture.h>
 #include <support/logcapture.h>
@@ -17,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +69,23 @@ TEST_F(GraphicsApiTest, aScriptMakesFindsAndClearsItsShaders)
 
     run("g_shaders.clear()");
     EXPECT_EQ(text("g_shaders.getShader('wave')"), "nil");
+}
+
+// Scripts run on the logic thread; the programs' GL objects are released on
+// the main thread, when it next drains its dispatcher.
+TEST_F(GraphicsApiTest, clearingTheShadersFromTheLogicThreadWaitsForTheMainThread)
+{
+    run("g_shaders.createShader('plain', false)");
+    ASSERT_TRUE(g_shaders.getShader("plain"));
+    std::string results;
+    std::thread([&results] {
+        run("return select('#', g_shaders.clear())", 1);
+        results = g_lua.popString();
+    }).join();
+    EXPECT_EQ(results, "0");
+    EXPECT_TRUE(g_shaders.getShader("plain")) << "still there until the main thread runs";
+    g_mainThreadDispatcher.poll();
+    EXPECT_FALSE(g_shaders.getShader("plain"));
 }
 
 // A program that does not compile, or whose file is missing, is logged and

@@ -126,6 +126,12 @@ TEST_F(WindowApiTest, aScriptTitlesAndSizesTheWindowAndReadsItsGeometryBack)
     EXPECT_EQ(text("geometry"), fmt::format("640 520 640 520 same {0} {1} {0} {1}", display.width, display.height));
     EXPECT_EQ(text("g_window.isVisible() and g_window.hasFocus()"), "true");
     EXPECT_EQ(text("g_window.getPlatformType()"), g_window.getPlatformType());
+
+    // A missing point is (0, 0).
+    run("g_window.move({x = 30, y = 40})");
+    EXPECT_TRUE(pollUntil([] { return g_window.getPosition() == Point(30, 40); }));
+    run("g_window.move()");
+    EXPECT_TRUE(pollUntil([] { return g_window.getPosition() == Point(0, 0); }));
 }
 
 TEST_F(WindowApiTest, theClipboardAndTheIconComeFromScripts)
