@@ -7,6 +7,7 @@
 #include "scriptinputcodes.h"
 #include "windowimages.h"
 
+#include <framework/core/events/eventdispatcher.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/platform/platformwindow.h>
@@ -14,6 +15,13 @@
 namespace {
 
 constexpr std::string_view table = "g_window";
+
+// Only the main thread may handle the window's messages: a script on the
+// logic thread has the main thread poll (at once when it runs there).
+void poll()
+{
+    g_mainThreadDispatcher.addEvent([] { g_window.poll(); });
+}
 
 void setIcon(const std::string& file)
 {
@@ -45,7 +53,7 @@ void bindChanges()
     g_lua.bindSingletonFunction(table, "resize", &PlatformWindow::resize, &g_window);
     g_lua.bindSingletonFunction(table, "show", &PlatformWindow::show, &g_window);
     g_lua.bindSingletonFunction(table, "hide", &PlatformWindow::hide, &g_window);
-    g_lua.bindSingletonFunction(table, "poll", &PlatformWindow::poll, &g_window);
+    g_lua.bindSingletonFunction(table, "poll", &poll);
     g_lua.bindSingletonFunction(table, "maximize", &PlatformWindow::maximize, &g_window);
     g_lua.bindSingletonFunction(table, "restoreMouseCursor", &PlatformWindow::restoreMouseCursor, &g_window);
     g_lua.bindSingletonFunction(table, "setSystemCursor", &PlatformWindow::setSystemCursor, &g_window);

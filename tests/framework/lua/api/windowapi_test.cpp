@@ -60,6 +60,7 @@ protected:
         g_mouse.terminate();
         g_window.terminate();
         g_window.setOnInputEvent({});
+        g_window.setOnClose({});
         // Button releases post work that holds the window.
         g_dispatcher.poll();
         LuaFixture::TearDown();
@@ -147,6 +148,27 @@ TEST_F(WindowApiTest, theClipboardAndTheIconComeFromScripts)
     const LogCapture log;
     run("g_window.setIcon('/missing.png')");
     EXPECT_TRUE(log.saw("unable to load icon file /missing.png")) << log.text();
+}
+
+// The window's messages are handled on the main thread only, whichever
+// thread the script runs on.
+TEST_F(WindowApiTest, aPollFromTheLogicThreadRunsOnTheMainThread)
+{
+    int closes = 0;
+    g_window.setOnClose([&closes] { ++closes; });
+    showFocused();
+    peer().requestClose(nativeWindow());
+    std::thread([] { run("g_window.poll()"); }).join();
+    EXPECT_EQ(closes, 0) << "nothing handled on the logic thread";
+
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (closes == 0 && std::chrono::steady_clock::now() < deadline) {
+        g_mainThreadDispatcher.poll();
+        std::this_thread::sleep_for(2ms);
+        if (closes == 0)
+            std::thread([] { run("g_window.poll()"); }).join();
+    }
+    EXPECT_EQ(closes, 1);
 }
 
 // Codes are one byte natively: a script's 256 + n must not reach key or
