@@ -5,6 +5,7 @@
 #include <framework/app/luabindings.h>
 #include <framework/core/events/luabindings.h>
 #include <framework/graphics/luabindings.h>
+#include <framework/graphics/particles/luabindings.h>
 #include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
@@ -35,13 +36,19 @@ void registerFrameworkLuaApi()
     registerScheduledEventBindings();
     // The second block of g_app.
     registerGraphicalApplicationBindings();
-    // g_window, g_mouse.
+    registerWindowBindings();
+    registerMouseBindings();
     registerGraphicsBindings();
-    // g_atlas, g_textures, g_ui, g_html, g_fonts, g_particles.
+    registerAtlasBindings();
+    registerTextureManagerBindings();
+    // g_ui, g_html.
+    registerFontManagerBindings();
+    registerParticleManagerBindings();
     registerShaderManagerBindings();
     // UIWidget, the layout classes, UITextEdit, UIQrCode.
     registerShaderProgramBindings();
-    // ParticleEffectType, UIParticles.
+    registerParticleEffectTypeBindings();
+    // UIParticles.
     registerServerBindings();
     registerConnectionBindings();
     registerProtocolBindings();

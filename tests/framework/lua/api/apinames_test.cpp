@@ -57,7 +57,21 @@ const BoundTable kTables[] = {
     {"g_stats",
         {"types", "get", "clear", "clearAll", "pause", "resume", "getSlow", "clearSlow", "getSleepTime", "resetSleepTime",
             "getWidgetsInfo"}},
+    {"g_window",
+        {"move", "resize", "show", "hide", "poll", "maximize", "restoreMouseCursor", "setSystemCursor", "showMouse", "hideMouse",
+            "setTitle", "setMouseCursor", "setMinimumSize", "setFullscreen", "setVerticalSync", "vsyncEnabled", "hasVerticalSyncApplied",
+            "setIcon", "setClipboardText", "getDisplaySize", "getClipboardText", "getPlatformType", "getDisplayWidth", "getDisplayHeight",
+            "getUnmaximizedSize", "getSize", "getWidth", "getHeight", "getUnmaximizedPos", "getPosition", "getX", "getY",
+            "getMousePosition", "getKeyboardModifiers", "isKeyPressed", "isMouseButtonPressed", "isVisible", "isFullscreen", "isMaximized",
+            "hasFocus", "getDisplayDensity", "setKeyDelay"}},
+    {"g_mouse",
+        {"loadCursors", "addCursor", "pushCursor", "popCursor", "isCursorChanged", "setUseNativeCursor", "isUsingNativeCursor", "isPressed",
+            "getCursorId"}},
     {"g_graphics", {"getViewportSize", "getVendor", "getRenderer", "getVersion"}},
+    {"g_atlas", {"getStats"}},
+    {"g_textures", {"preload", "clearCache", "liveReload"}},
+    {"g_fonts", {"clearFonts", "importFont", "importFontWithSize", "fontExists"}},
+    {"g_particles", {"importParticle", "getEffectsTypes", "terminate"}},
     {"g_shaders",
         {"createShader", "createFragmentShader", "createFragmentShaderFromCode", "setupMapShader", "setupTextShader", "setupItemShader",
             "setupOutfitShader", "setupMountShader", "addMultiTexture", "setScreenShader", "getShader", "clear"}},
@@ -73,6 +87,7 @@ const BoundTable kTables[] = {
     {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}, true},
     {"ShaderProgram", {}, true},
     {"PainterShaderProgram", {"addMultiTexture"}, true},
+    {"ParticleEffectType", {"create", "getName", "getDescription"}, true},
     {"Server", {"create", "close", "isOpen", "acceptNext"}, true},
     {"Connection", {"getIp"}, true},
     {"Protocol",
@@ -186,6 +201,12 @@ TEST_F(ApiNamesTest, TheNetworkClassesDeriveFromLuaObjectAndMostHaveAFactory)
     EXPECT_EQ(g_lua.popString(),
         "Server:LuaObject:function Connection:LuaObject:nil Protocol:LuaObject:function InputMessage:LuaObject:function "
         "OutputMessage:LuaObject:function");
+}
+
+TEST_F(ApiNamesTest, EffectTypesDeriveFromLuaObjectWithAFactoryAndPainterProgramsHaveNone)
+{
+    EXPECT_EQ(text("ParticleEffectType.__baseName .. ' ' .. type(ParticleEffectType.create)"), "LuaObject function");
+    EXPECT_EQ(text("tostring(ShaderProgram.create) .. ' ' .. tostring(PainterShaderProgram.create)"), "nil nil");
 }
 
 }

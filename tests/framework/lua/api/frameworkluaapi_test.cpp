@@ -120,7 +120,9 @@ TEST_F(FrameworkLuaApiTest, LoggerWritesAndCallsTheScriptListenerLater)
 
 TEST_F(FrameworkLuaApiTest, FrameworkTablesAreThere)
 {
-    for (const char* name : {"g_logger", "g_dispatcher", "Event", "ScheduledEvent", "LuaObject"}) {
+    for (const char* name :
+        {"g_logger", "g_dispatcher", "Event", "ScheduledEvent", "LuaObject", "g_window", "g_mouse", "g_graphics", "g_atlas", "g_textures",
+            "g_fonts", "g_particles", "g_shaders", "ShaderProgram", "PainterShaderProgram", "ParticleEffectType"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(text("type(" + std::string(name) + ")"), "table");
     }
@@ -128,6 +130,13 @@ TEST_F(FrameworkLuaApiTest, FrameworkTablesAreThere)
     EXPECT_EQ(text("Event.create"), "nil");
     EXPECT_EQ(text("type(g_logger.fireOldMessages)"), "function");
     EXPECT_EQ(text("type(g_dispatcher.deferEventEx)"), "function");
+}
+
+// g_atlas reports the atlases of the draw pools, which have none before
+// they are built.
+TEST_F(FrameworkLuaApiTest, AtlasStatsComeFromTheDrawPools)
+{
+    EXPECT_EQ(text("g_atlas.getStats()"), "map=disabled | fg=disabled");
 }
 
 }
