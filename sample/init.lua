@@ -13,9 +13,9 @@ g_modules.ensureModuleLoaded("greeter")
 
 g_logger.info("The sample work directory is running.")
 g_logger.info(string.format("Run %d, settings in %s", runs, g_resources.getWriteDir()))
--- The first count of frames comes a second after the window showed its
--- first one. Should the window never show one (a desktop that keeps it
--- minimized), the sample still stops after a while.
+-- The first count of frames comes a second after the main loop started.
+-- Should the window never show a frame (a desktop that keeps it minimized),
+-- the sample still stops ten seconds after the main loop started.
 sample = { stop = function() g_app.exit() end }
 g_app.onFps = function(fps)
     g_logger.info(string.format("The window showed %d frames in its first second.", fps))
@@ -23,4 +23,4 @@ g_app.onFps = function(fps)
 end
 -- Native code holds a script function only weakly: the script keeps its own
 -- reference until the event has run.
-g_dispatcher.scheduleEvent(sample.stop, 10000)
+g_app.onRun = function() g_dispatcher.scheduleEvent(sample.stop, 10000) end
