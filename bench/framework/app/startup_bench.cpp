@@ -7,7 +7,9 @@
 //   FirstFrame  the interface pool recorded, every pool replayed, the frame
 //               swapped, and GL finished with it.
 // Total is the three together. Each iteration starts from nothing and tears
-// everything down again; only its part is timed. Needs an X server (DISPLAY).
+// everything down again; only its part is timed, and each runs a fixed five
+// times (a whole start each), so that the shorter parts do not start the
+// program hundreds of times. Needs an X server (DISPLAY).
 //
 // The window is first made without a GL context (as for a Vulkan request),
 // so that making the context can be timed apart; the program makes both in
@@ -159,6 +161,7 @@ double minimum(const std::vector<double>& values)
     BENCHMARK(BM_StartToFirstFrame<Part::part>)                                                                                            \
         ->Name("BM_StartToFirstFrame/" #part)                                                                                              \
         ->UseManualTime()                                                                                                                  \
+        ->Iterations(5)                                                                                                                    \
         ->Unit(benchmark::kMillisecond)                                                                                                    \
         ->ComputeStatistics("min", minimum)
 
