@@ -73,7 +73,8 @@ int main(int argc, char* argv[])
     // then its sprite size is the default. The client is a global: the
     // handle given to the application never deletes it.
     const std::shared_ptr<Client> client(std::shared_ptr<Client>(), &g_client);
-    g_app.init(arguments, std::make_unique<GraphicalApplicationContext>(GameConfigDefaults::kSpriteSize.value, client, registerFrameworkLuaApi));
+    g_app.init(
+        arguments, std::make_unique<GraphicalApplicationContext>(GameConfigDefaults::kSpriteSize.value, client, registerFrameworkLuaApi));
     g_client.init();
     // FIXME: the HTTP client's thread, once it exists.
 

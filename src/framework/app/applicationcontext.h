@@ -38,7 +38,8 @@ private:
 class GraphicalApplicationContext : public ApplicationContext
 {
 public:
-    GraphicalApplicationContext(uint8_t spriteSize, std::shared_ptr<ApplicationDrawEvents> drawEvents, LuaApiRegistration registerLuaApi = {})
+    GraphicalApplicationContext(
+        uint8_t spriteSize, std::shared_ptr<ApplicationDrawEvents> drawEvents, LuaApiRegistration registerLuaApi = {})
         : ApplicationContext(spriteSize, std::move(registerLuaApi)), m_drawEvents(std::move(drawEvents))
     {}
 

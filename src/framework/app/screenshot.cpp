@@ -37,7 +37,8 @@ void ScreenshotQueue::readFrame(const Size& viewport)
         return;
     }
     for (std::string& file : m_pending) {
-        auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(viewport.width) * static_cast<size_t>(viewport.height) * kRgbaBytes, 0);
+        auto pixels = std::make_shared<std::vector<uint8_t>>(
+            static_cast<size_t>(viewport.width) * static_cast<size_t>(viewport.height) * kRgbaBytes, 0);
         g_gl.readPixels(0, 0, viewport.width, viewport.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
         // Queued with no one waiting for it.
         (void)g_threadPool.submit([job = ScreenshotJob{viewport, std::move(pixels), std::move(file)}] { saveScreenshot(job); });
