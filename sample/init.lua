@@ -1,6 +1,6 @@
 -- The entry script of the sample work directory: it keeps its settings in
 -- the user's data folder, loads its one module, says it is running, and
--- stops the application a moment later.
+-- stops the application once the window has shown frames for a second.
 
 g_resources.setupUserWriteDir("sample/")
 g_configs.loadSettings("/settings.zbml")
@@ -13,7 +13,14 @@ g_modules.ensureModuleLoaded("greeter")
 
 g_logger.info("The sample work directory is running.")
 g_logger.info(string.format("Run %d, settings in %s", runs, g_resources.getWriteDir()))
+-- The first count of frames comes a second after the main loop started.
+-- Should the window never show a frame (a desktop that keeps it minimized),
+-- the sample still stops ten seconds after the main loop started.
+sample = { stop = function() g_app.exit() end }
+g_app.onFps = function(fps)
+    g_logger.info(string.format("The window showed %d frames in its first second.", fps))
+    sample.stop()
+end
 -- Native code holds a script function only weakly: the script keeps its own
 -- reference until the event has run.
-sample = { stop = function() g_app.exit() end }
-g_dispatcher.scheduleEvent(sample.stop, 100)
+g_app.onRun = function() g_dispatcher.scheduleEvent(sample.stop, 10000) end

@@ -1,4 +1,4 @@
-#include <client/luaapi/clientluaapi.h>
+#include <client/client.h>
 #include <framework/app/applicationcontext.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/selfupdate.h>
@@ -10,6 +10,8 @@
 #include <framework/platform/executablepath.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
+#include <framework/platform/platformwindow.h>
+#include <framework/resources/configmanager.h>
 #include <framework/resources/gameconfigdefaults.h>
 #include <framework/resources/resourcemanager.h>
 
@@ -35,6 +37,19 @@ void prepareFileSystem(const std::string& programPath)
     g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
 }
 
+// The Vulkan renderer is not part of this program yet: a request for it ends
+// on OpenGL ES, the window getting the GL context it went without.
+void chooseRenderBackend()
+{
+    if (g_configs.getRenderBackend() != PlatformWindow::kVulkanBackend) {
+        // FIXME: the Vulkan probe logs what the machine offers, once it exists.
+        return;
+    }
+    g_logger.info("[vulkan] backend unavailable, rendering with OpenGL");
+    if (!g_window.hasGLContext())
+        g_app.restoreGLRendering();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -55,19 +70,22 @@ int main(int argc, char* argv[])
     }
 
     // The game configuration is read later, by the client's start hook; until
-    // then its sprite size is the default.
-    g_app.init(arguments, std::make_unique<ApplicationContext>(GameConfigDefaults::kSpriteSize.value, registerFrameworkLuaApi));
-    // FIXME: the client's start hook registers its API, once it exists.
-    registerClientLuaApi();
+    // then its sprite size is the default. The client is a global: the
+    // handle given to the application never deletes it.
+    const std::shared_ptr<Client> client(std::shared_ptr<Client>(), &g_client);
+    g_app.init(
+        arguments, std::make_unique<GraphicalApplicationContext>(GameConfigDefaults::kSpriteSize.value, client, registerFrameworkLuaApi));
+    g_client.init();
     // FIXME: the HTTP client's thread, once it exists.
 
     if (!g_lua.safeRunScript("init.lua"))
         g_logger.fatal("Unable to run script init.lua!");
 
+    chooseRenderBackend();
     g_app.run();
 
     g_app.deinit();
-    // FIXME: the client's stop hook, once it exists.
+    g_client.terminate();
     g_app.terminate();
     // FIXME: stop the HTTP client, once it exists.
     return 0;

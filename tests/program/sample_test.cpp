@@ -21,6 +21,8 @@ TEST(SampleWorkDirectory, LoadsItsModuleKeepsItsSettingsAndStopsItselfCleanly)
         EXPECT_NE(run.output.find("greeter 1.0: hello from the sample's module.\n"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("The sample work directory is running.\n"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(runLine), std::string::npos) << run.output;
+        // It stops itself once the window has shown frames for a second.
+        EXPECT_NE(run.output.find("The window showed "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("greeter: goodbye.\n"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     }

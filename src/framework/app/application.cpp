@@ -110,11 +110,12 @@ void Application::deinit()
 
 void Application::terminate()
 {
-    // FIXME: stop the game session's connections once it exists.
+    // The connections stop first: nothing may arrive for objects that the
+    // steps below release.
+    Connection::terminate();
     g_configs.terminate();
     g_resources.terminate();
     g_lua.terminate();
-    Connection::terminate();
     // FIXME: terminate the proxy manager once it exists.
 
     m_terminated.store(true, std::memory_order_release);

@@ -74,6 +74,9 @@ protected:
 
     void setRunning(bool running) { m_running.store(running, std::memory_order_release); }
     void clearStopping() { m_stopping.store(false, std::memory_order_release); }
+    // Stops both loops at their next check without asking scripts: for a
+    // failure that left no one to ask.
+    void requestStop() { m_stopping.store(true, std::memory_order_release); }
 
     // Raises the script callback g_app.<field>; a callback that is not defined
     // answers false.

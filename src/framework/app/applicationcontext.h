@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class ApplicationDrawEvents;
 
 // What the entry tells the application before anything is loaded: values the
 // game configuration holds at that moment, and how to fill the new Lua state
@@ -28,4 +31,20 @@ public:
 private:
     uint8_t m_spriteSize;
     LuaApiRegistration m_registerLuaApi;
+};
+
+// The context of the graphical application: also the game client's draw
+// hooks, which the application asks every frame.
+class GraphicalApplicationContext : public ApplicationContext
+{
+public:
+    GraphicalApplicationContext(
+        uint8_t spriteSize, std::shared_ptr<ApplicationDrawEvents> drawEvents, LuaApiRegistration registerLuaApi = {})
+        : ApplicationContext(spriteSize, std::move(registerLuaApi)), m_drawEvents(std::move(drawEvents))
+    {}
+
+    const std::shared_ptr<ApplicationDrawEvents>& getDrawEvents() const { return m_drawEvents; }
+
+private:
+    std::shared_ptr<ApplicationDrawEvents> m_drawEvents;
 };

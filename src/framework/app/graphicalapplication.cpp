@@ -1,54 +1,187 @@
 #include "graphicalapplication.h"
 
+#include "applicationdrawevents.h"
+#include "framerecorder.h"
 #include "mouse.h"
 
 #include <framework/core/clock.h>
+#include <framework/core/color.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/statszone.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/drawpool.h>
+#include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/fontmanager.h>
+#include <framework/graphics/graphics.h>
+#include <framework/graphics/painter.h>
 #include <framework/graphics/particles/particlemanager.h>
+#include <framework/graphics/textureatlasmanager.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/graphics/ttfloader.h>
 #include <framework/lua/luainterface.h>
+#include <framework/platform/platformwindow.h>
+#include <framework/resources/configmanager.h>
+#include <framework/sound/soundsystem.h>
+#include <framework/ui/html/htmldocuments.h>
+#include <framework/ui/userinterface.h>
 
 #include <exception>
 #include <future>
 #include <thread>
 
+namespace {
+
+// The stand-ins of the neighbours that do not exist yet. Made while g_app
+// is built, so that they outlive it.
+UserInterface& standInUserInterface()
+{
+    static UserInterface ui;
+    return ui;
+}
+
+HtmlDocuments& standInHtmlDocuments()
+{
+    static HtmlDocuments documents;
+    return documents;
+}
+
+SoundSystem& standInSoundSystem()
+{
+    static SoundSystem sound;
+    return sound;
+}
+
+ThingTextureSource& standInThingTextures()
+{
+    static ThingTextureSource source;
+    return source;
+}
+
+ApplicationDrawEvents& programWithoutGame()
+{
+    static ApplicationDrawEvents events;
+    return events;
+}
+
+} // namespace
+
+GraphicalApplication::GraphicalApplication()
+    : m_drawEventsInUse(&programWithoutGame()), m_ui(&standInUserInterface()), m_htmlDocuments(&standInHtmlDocuments()),
+      m_sound(&standInSoundSystem()), m_thingTextures(&standInThingTextures())
+{}
+
+GraphicalApplication::~GraphicalApplication() = default;
+
+void GraphicalApplication::setUserInterface(UserInterface* ui)
+{
+    m_ui = ui ? ui : &standInUserInterface();
+}
+
+void GraphicalApplication::setHtmlDocuments(HtmlDocuments* documents)
+{
+    m_htmlDocuments = documents ? documents : &standInHtmlDocuments();
+}
+
+void GraphicalApplication::setSoundSystem(SoundSystem* sound)
+{
+    m_sound = sound ? sound : &standInSoundSystem();
+}
+
+void GraphicalApplication::setThingTextureSource(ThingTextureSource* source)
+{
+    m_thingTextures = source ? source : &standInThingTextures();
+}
+
 void GraphicalApplication::init(const std::vector<std::string>& arguments, std::unique_ptr<ApplicationContext> context)
 {
     Application::init(arguments, std::move(context));
-    // FIXME: the window (hidden), its callbacks, the UI root, the graphics
-    // context, the atlases, the draw pools and the sound device.
+    if (const auto* graphical = dynamic_cast<const GraphicalApplicationContext*>(getContext()))
+        m_drawEvents = graphical->getDrawEvents();
+    m_drawEventsInUse = m_drawEvents ? m_drawEvents.get() : &programWithoutGame();
+
+    // The window makes its GL context unless "config.ini" asked for Vulkan.
+    g_window.setRenderBackendSource([] { return g_configs.getRenderBackend(); });
+    g_window.init();
+    g_window.hide();
+    g_window.setTitleBarColor(Color::black);
+    installWindowCallbacks();
+
+    m_ui->createRoot();
+    g_graphics.init(g_window.getSize());
+    if (getContext() && getContext()->getSpriteSize() != 0)
+        g_drawPool.setSpriteSize(getContext()->getSpriteSize());
+    createAtlasesAndPools();
+    resize(g_window.getSize());
+
+    m_sound->init();
+    m_processingFrameCounter.restart();
+    m_graphicsFrameCounter.restart();
+}
+
+void GraphicalApplication::installWindowCallbacks()
+{
+    // Once the main loop runs, what the window reports is work for the logic
+    // thread; before that no logic thread exists and it is done at once.
+    g_window.setOnResize([this](const Size& size) {
+        if (isRunning())
+            g_dispatcher.addEvent([this, size] { resize(size); });
+        else
+            resize(size);
+    });
+    g_window.setOnInputEvent([this](const InputEvent& event) { handleInputEvent(event); });
+    g_window.setOnClose([this] { g_dispatcher.addEvent([this] { close(); }); });
+}
+
+void GraphicalApplication::createAtlasesAndPools()
+{
+    g_atlas.init(g_configs.getMapAtlasSize(), g_configs.getForegroundAtlasSize());
+    g_drawPool.init();
+}
+
+void GraphicalApplication::restoreGLRendering()
+{
+    g_window.ensureGLContext();
+    // What init built without a context holds no GL objects.
+    g_drawPool.terminate();
+    g_atlas.terminate();
+    g_graphics.init(g_window.getSize());
+    createAtlasesAndPools();
+    resize(g_window.getSize());
 }
 
 void GraphicalApplication::deinit()
 {
-    // FIXME: hide the window.
+    g_window.hide();
+    // Asked for, but no frame was shown to read them from.
+    m_screenshots.clear();
     Application::deinit();
 }
 
 void GraphicalApplication::terminate()
 {
     g_particles.terminate();
-    // FIXME: the HTML documents and the UI go next, once they exist.
+    m_htmlDocuments->terminate();
+    m_ui->terminate();
     Application::terminate();
-    // FIXME: then the sound device.
+    m_sound->terminate();
     g_mouse.terminate();
-    // FIXME: then the draw pools and the painter; the window after the
-    // textures.
+    g_drawPool.terminate();
+    g_atlas.terminate();
+    g_graphics.releasePainter();
     // FreeType goes only after the fonts it made are gone.
     g_fonts.clearFonts();
     TTFLoader::terminate();
     g_textures.terminate();
+    g_graphics.terminate();
+    g_window.terminate();
 }
 
 void GraphicalApplication::run()
 {
+    g_window.show();
     // Two passes on the main thread, before any other thread touches Lua.
     mainPoll();
     poll();
@@ -59,24 +192,65 @@ void GraphicalApplication::run()
 
     std::future<void> logicTask = g_threadPool.submit([this] { runLogicTask(); });
     setRunning(true);
+    m_graphicsFrameCounter.restart();
 
     while (!isStopping()) {
         mainPoll();
-        std::this_thread::sleep_for(kHiddenLoopSleep);
+        if (!g_window.isVisible()) {
+            std::this_thread::sleep_for(kHiddenLoopSleep);
+            continue;
+        }
+        drawFrame();
+        presentFrame();
+        if (m_graphicsFrameCounter.update())
+            onGraphicsSecond();
+        if (!g_window.hasFocus())
+            std::this_thread::sleep_for(kUnfocusedFrameSleep);
     }
 
-    std::exception_ptr failure;
-    try {
-        logicTask.get();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // The task catches what it throws (runLogicTask); this only waits.
+    logicTask.wait();
     setRunning(false);
     clearStopping();
     g_logger.setLogicThreadIndex(Logger::kNoThread);
     g_luaThreadIndex.store(-1, std::memory_order_release);
-    if (failure)
-        std::rethrow_exception(failure);
+}
+
+void GraphicalApplication::drawFrame()
+{
+    const StatsZone zone(StatsCategory::Drawing, "DrawPool");
+    // FIXME: the Vulkan renderer takes the pools when it is active and
+    // feeding, once it exists; until then every frame is OpenGL ES.
+    if (!g_window.hasGLContext() || !g_painter)
+        return;
+    // After a swap the back buffer holds nothing defined: each frame starts
+    // from black.
+    g_painter->clear(Color::black);
+    g_drawPool.draw();
+    // The frame is complete and not yet swapped: the one moment its pixels
+    // can be read.
+    m_screenshots.readFrame(g_graphics.getViewportSize());
+}
+
+void GraphicalApplication::presentFrame()
+{
+    const StatsZone zone(StatsCategory::Drawing, "SwapBuffers");
+    g_window.swapBuffers();
+}
+
+void GraphicalApplication::onGraphicsSecond()
+{
+    // An unpaced main loop leaves the logic loop unpaced too.
+    const bool paced = g_window.vsyncEnabled() || getMaxFps() != 0 || getTargetFps() != 0;
+    const uint16_t processingTarget = paced ? kPacedProcessingFps : 0;
+    if (m_processingFrameCounter.getTargetFps() != processingTarget)
+        m_processingFrameCounter.setTargetFps(processingTarget);
+
+    const uint16_t fps = getFps();
+    g_dispatcher.addEvent([fps] {
+        if (g_lua.hasState())
+            g_lua.callGlobalField<bool>("g_app", "onFps", fps);
+    });
 }
 
 void GraphicalApplication::runLogicTask()
@@ -85,9 +259,31 @@ void GraphicalApplication::runLogicTask()
     g_logger.setLogicThreadIndex(index);
     g_luaThreadIndex.store(index, std::memory_order_release);
 
+    // NOTE: a main loop without its logic thread would show the last frames
+    // forever, deaf to scripts and to the window's close button: a failure
+    // here stops the application.
+    try {
+        runLogicLoop();
+    } catch (const std::exception& e) {
+        g_logger.error("The logic thread stopped: {}", e.what());
+        requestStop();
+    } catch (...) {
+        g_logger.error("The logic thread stopped on an exception that is no std::exception");
+        requestStop();
+    }
+}
+
+void GraphicalApplication::runLogicLoop()
+{
+    m_processingFrameCounter.restart();
     while (!isStopping()) {
         poll();
-        std::this_thread::sleep_for(kHiddenLoopSleep);
+        if (!g_window.isVisible()) {
+            std::this_thread::sleep_for(kHiddenLoopSleep);
+            continue;
+        }
+        FrameRecorder::record(*m_drawEventsInUse, *m_ui);
+        m_processingFrameCounter.update();
     }
 }
 
@@ -102,7 +298,12 @@ void GraphicalApplication::mainPoll()
         const StatsZone dispatcherZone(StatsCategory::Polling, "DispatcherPoll");
         g_mainThreadDispatcher.poll();
     }
-    // FIXME: the window's messages and the pending mouse move, once they exist.
+    {
+        const StatsZone windowZone(StatsCategory::Polling, "WindowPoll");
+        g_window.poll();
+        if (m_pendingMouseMove.isPending())
+            g_dispatcher.addEvent([this] { deliverPendingMouseMove(); });
+    }
     if (g_clock.millis() - m_lastTexturePoll >= kTexturePollInterval) {
         const StatsZone textureZone(StatsCategory::Polling, "TexturePoll");
         m_lastTexturePoll = g_clock.millis();
@@ -114,18 +315,23 @@ void GraphicalApplication::poll()
 {
     runPeriodicCleanups();
     Application::poll();
-    // FIXME: the sounds first, once they exist.
+    {
+        const StatsZone zone(StatsCategory::Polling, "PollSounds");
+        m_sound->poll();
+    }
     g_particles.poll();
 
-    // Without a shown window nothing records the foreground map, whose
-    // events would otherwise run there.
-    g_foregroundMapDispatcher.poll();
+    // While the window is visible the foreground-map recording drains it.
+    if (!g_window.isVisible())
+        g_foregroundMapDispatcher.poll();
 }
 
 void GraphicalApplication::runPeriodicCleanups()
 {
-    // FIXME: every 2 s (g_thingTextureTimer), the textures of thing types
-    // unused for a minute, once the thing types exist.
+    if (g_thingTextureTimer.ticksElapsed() >= kThingTextureCleanupInterval) {
+        m_thingTextureSweep.run(*m_thingTextures, g_clock.millis());
+        g_thingTextureTimer.restart();
+    }
     if (g_textureCacheTimer.ticksElapsed() >= kTextureCacheCleanupInterval) {
         g_textures.removeUnused();
         g_textureCacheTimer.restart();
@@ -136,28 +342,94 @@ void GraphicalApplication::runPeriodicCleanups()
     }
 }
 
+void GraphicalApplication::handleInputEvent(const InputEvent& event)
+{
+    if (!isRunning()) {
+        deliverInputEvent(event);
+        return;
+    }
+    if (event.type == Fw::MouseMoveInputEvent) {
+        m_pendingMouseMove.add(event);
+        return;
+    }
+    queueInputEvent(event);
+}
+
+void GraphicalApplication::queueInputEvent(const InputEvent& event)
+{
+    g_dispatcher.addEvent([this, event] {
+        // A click is seen after the moves that came before it.
+        deliverPendingMouseMove();
+        deliverInputEvent(event);
+    });
+}
+
+void GraphicalApplication::deliverPendingMouseMove()
+{
+    // Several deliveries may be queued for one move; the first takes it.
+    if (const std::optional<InputEvent> move = m_pendingMouseMove.take())
+        deliverInputEvent(*move);
+}
+
+void GraphicalApplication::deliverInputEvent(const InputEvent& event)
+{
+    m_onInputEvent.store(true, std::memory_order_relaxed);
+    m_ui->inputEvent(event);
+    m_onInputEvent.store(false, std::memory_order_relaxed);
+}
+
+void GraphicalApplication::resize(const Size& size)
+{
+    const float scale = g_window.getDisplayDensity();
+    g_graphics.setViewportSize(size);
+    const Size root(static_cast<int>(static_cast<float>(size.width) / scale), static_cast<int>(static_cast<float>(size.height) / scale));
+
+    m_onInputEvent.store(true, std::memory_order_relaxed);
+    m_ui->resizeRoot(root);
+    m_onInputEvent.store(false, std::memory_order_relaxed);
+
+    g_mainThreadDispatcher.addEvent([root] {
+        if (DrawPool* pool = g_drawPool.get(DrawPoolType::ForegroundUI))
+            pool->resizeFrameBuffer(root);
+    });
+}
+
+void GraphicalApplication::setHUDScale(float scale)
+{
+    if (scale != g_window.getDisplayDensity()) {
+        g_window.setDisplayDensity(scale);
+        g_window.displayDensityChanged(scale);
+    }
+    resize(g_graphics.getViewportSize());
+}
+
+bool GraphicalApplication::isScaled() const
+{
+    return g_window.getDisplayDensity() != 1.0f;
+}
+
+void GraphicalApplication::setLoadingAsyncTexture(bool on)
+{
+    m_loadingAsyncTexture.store(m_drawEventsInUse->forcesAsyncTextureLoading() || on, std::memory_order_relaxed);
+    m_drawEventsInUse->onLoadingAsyncTextureChanged();
+}
+
 void GraphicalApplication::doScreenshot(std::string file)
 {
     if (file.empty())
         file = "screenshot.png";
-    // The pixels are read where the GPU is owned.
-    g_mainThreadDispatcher.addEvent([file = std::move(file)] {
-        // FIXME: read the viewport's pixels and write them as PNG on the
-        // thread pool, once the window and the graphics context exist.
-        g_logger.error("Can't do screenshot: {} needs a window, and the application runs without one", file);
-    });
+    // Read where the GPU is owned, once the next frame is drawn.
+    g_mainThreadDispatcher.addEvent([this, file = std::move(file)] { m_screenshots.add(file); });
 }
 
 void GraphicalApplication::doMapScreenshot(std::string file)
 {
-    // FIXME: handed to the client's draw events, once they exist; without
-    // them nothing happens.
-    (void)file;
+    m_drawEventsInUse->doMapScreenshot(std::move(file));
 }
 
 void GraphicalApplication::close()
 {
-    m_onInputEvent = true;
+    m_onInputEvent.store(true, std::memory_order_relaxed);
     Application::close();
-    m_onInputEvent = false;
+    m_onInputEvent.store(false, std::memory_order_relaxed);
 }

@@ -2,29 +2,59 @@
 
 #include "application.h"
 #include "framecounter.h"
+#include "mousemovecoalescer.h"
+#include "screenshot.h"
+#include "thingtexturesweep.h"
 
+#include <framework/core/size.h>
+
+#include <atomic>
 #include <chrono>
+#include <memory>
 
+class ApplicationDrawEvents;
+class HtmlDocuments;
+class SoundSystem;
 class Timer;
+class UserInterface;
 
-// The class of g_app: the application as a two-threaded program. The main
-// thread runs the main loop (run) and its poll (mainPoll); one thread-pool
-// task, the logic thread, runs Lua and everything scripts drive (poll) for as
-// long as the main loop runs.
+// The class of g_app: the application as a windowed, two-threaded program.
 //
-// Until the program has a window it runs headless: both loops go on as they
-// do while the window is hidden, nothing is drawn, and the application runs
-// until a script or a termination signal asks it to stop.
+// The main thread owns the window and the GPU: it runs the main loop (run)
+// with its poll (mainPoll), which pumps the window, drains
+// g_mainThreadDispatcher and advances animated textures, then replays what
+// the draw pools last published, presents the frame and paces itself. One
+// thread-pool task, the logic thread, runs for as long as the main loop: it
+// polls (Lua, g_dispatcher, the connections, sound, particles and the
+// periodic clean-ups) and records the draw pools, some in parallel tasks.
+// The two meet only at the draw pools' published frames, the pending mouse
+// move, and flags that are atomic.
+//
+// The neighbours that do not exist yet (the interface toolkit, the HTML
+// layer, sound, the game's thing types) take part through the services
+// below, which do nothing until their subsystem installs its own.
+//
+// Order of life: init -> run -> deinit -> terminate, each once, on the main
+// thread; "init.lua" and two polls run on the main thread before the logic
+// thread starts, and Lua runs only on the logic thread after that.
 class GraphicalApplication : public Application
 {
 public:
-    // How long each loop idles per pass while nothing is shown.
+    // How long each loop idles per pass while the window is not visible.
     static constexpr std::chrono::milliseconds kHiddenLoopSleep{10};
+    // How long the main loop idles after each frame while unfocused.
+    static constexpr std::chrono::milliseconds kUnfocusedFrameSleep{33};
     // Periods of the logic thread's clean-ups, in clock milliseconds.
-    static constexpr int64_t kLuaGarbageCollectionInterval = 900'000;
+    static constexpr int64_t kThingTextureCleanupInterval = 2000;
     static constexpr int64_t kTextureCacheCleanupInterval = 1'800'000;
+    static constexpr int64_t kLuaGarbageCollectionInterval = 900'000;
     // The main loop advances animated textures at most this often.
     static constexpr int64_t kTexturePollInterval = 16;
+    // The logic loop's target while the main loop is paced.
+    static constexpr uint16_t kPacedProcessingFps = 500;
+
+    GraphicalApplication();
+    ~GraphicalApplication() override;
 
     void init(const std::vector<std::string>& arguments, std::unique_ptr<ApplicationContext> context) override;
     void deinit() override;
@@ -38,37 +68,59 @@ public:
     // One pass of the main thread.
     void mainPoll();
 
-    // True while an input event or a window close is being handled.
-    bool isOnInputEvent() const { return m_onInputEvent; }
+    // The window's size changed: the viewport, the interface root and the
+    // interface pool's frame buffer follow (logic thread once running).
+    void resize(const Size& size);
+    // What the window's input callback does with an event (main thread).
+    void handleInputEvent(const InputEvent& event);
+    // Posts an input event to the logic thread, after the pending move.
+    void queueInputEvent(const InputEvent& event);
+
+    // The window has no GL context (a Vulkan renderer was asked for and is
+    // not there): makes one and builds the graphics context, the atlases and
+    // the pools again on it. Main thread, before run.
+    void restoreGLRendering();
+
+    // Installed by the subsystems that provide them; null restores the
+    // stand-in that does nothing. Set before init.
+    void setUserInterface(UserInterface* ui);
+    UserInterface& getUserInterface() const { return *m_ui; }
+    void setHtmlDocuments(HtmlDocuments* documents);
+    void setSoundSystem(SoundSystem* sound);
+    void setThingTextureSource(ThingTextureSource* source);
+    // The context's draw events, or the program without a game.
+    ApplicationDrawEvents& getDrawEvents() const { return *m_drawEventsInUse; }
+
+    // True while an input event, a resize or a window close is being handled.
+    bool isOnInputEvent() const { return m_onInputEvent.load(std::memory_order_relaxed); }
 
     // Drawing switches that scripts set and the drawing code reads.
-    void optimize(bool on) { m_optimize = on; }
-    bool isOptimized() const { return m_optimize; }
-    void forceEffectOptimization(bool on) { m_forceEffectOptimization = on; }
-    bool isEffectOptimizationForced() const { return m_forceEffectOptimization; }
-    void setDrawEffectOnTop(bool on) { m_drawEffectOnTop = on; }
-    bool isDrawingEffectsOnTop() const { return m_drawEffectOnTop; }
-    void setDrawTexts(bool on) { m_drawTexts = on; }
-    bool isDrawingTexts() const { return m_drawTexts; }
-    bool isLoadingAsyncTexture() const { return m_loadingAsyncTexture; }
-    // FIXME: forced on while the client draws from sprite sheets, and told to
-    // the client's draw events, once they exist.
-    void setLoadingAsyncTexture(bool on) { m_loadingAsyncTexture = on; }
+    void optimize(bool on) { m_optimize.store(on, std::memory_order_relaxed); }
+    bool isOptimized() const { return m_optimize.load(std::memory_order_relaxed); }
+    void forceEffectOptimization(bool on) { m_forceEffectOptimization.store(on, std::memory_order_relaxed); }
+    bool isEffectOptimizationForced() const { return m_forceEffectOptimization.load(std::memory_order_relaxed); }
+    void setDrawEffectOnTop(bool on) { m_drawEffectOnTop.store(on, std::memory_order_relaxed); }
+    bool isDrawingEffectsOnTop() const { return m_drawEffectOnTop.load(std::memory_order_relaxed); }
+    void setDrawTexts(bool on) { m_drawTexts.store(on, std::memory_order_relaxed); }
+    bool isDrawingTexts() const { return m_drawTexts.load(std::memory_order_relaxed); }
+    bool isLoadingAsyncTexture() const { return m_loadingAsyncTexture.load(std::memory_order_relaxed); }
+    // Forced on while the client's draw events require it; the draw events
+    // are told afterwards.
+    void setLoadingAsyncTexture(bool on);
     // Nothing this program ships is encrypted.
     bool isEncrypted() const { return false; }
 
-    void setCreatureInformationScale(float scale) { m_creatureInformationScale = scale; }
-    float getCreatureInformationScale() const { return m_creatureInformationScale; }
-    void setAnimatedTextScale(float scale) { m_animatedTextScale = scale; }
-    float getAnimatedTextScale() const { return m_animatedTextScale; }
-    void setStaticTextScale(float scale) { m_staticTextScale = scale; }
-    float getStaticTextScale() const { return m_staticTextScale; }
+    void setCreatureInformationScale(float scale) { m_creatureInformationScale.store(scale, std::memory_order_relaxed); }
+    float getCreatureInformationScale() const { return m_creatureInformationScale.load(std::memory_order_relaxed); }
+    void setAnimatedTextScale(float scale) { m_animatedTextScale.store(scale, std::memory_order_relaxed); }
+    float getAnimatedTextScale() const { return m_animatedTextScale.load(std::memory_order_relaxed); }
+    void setStaticTextScale(float scale) { m_staticTextScale.store(scale, std::memory_order_relaxed); }
+    float getStaticTextScale() const { return m_staticTextScale.load(std::memory_order_relaxed); }
 
-    // The scale between window pixels and interface coordinates.
-    // FIXME: the window holds it, and a change lays the interface out again,
-    // once the window exists.
-    void setHUDScale(float scale) { m_displayDensity = scale; }
-    bool isScaled() const { return m_displayDensity != 1.0f; }
+    // The window's display density: window pixels per interface unit. A
+    // change tells the window; the layout is applied again in every case.
+    void setHUDScale(float scale);
+    bool isScaled() const;
 
     // The frame rates of the main loop (graphics) and of the logic task
     // (processing); the limits are the main loop's.
@@ -79,31 +131,48 @@ public:
     uint16_t getTargetFps() const { return m_graphicsFrameCounter.getTargetFps(); }
     void setTargetFps(uint16_t targetFps) { m_graphicsFrameCounter.setTargetFps(targetFps); }
     void resetTargetFps() { m_graphicsFrameCounter.resetTargetFps(); }
+    uint16_t getProcessingTargetFps() const { return m_processingFrameCounter.getTargetFps(); }
 
     // A picture of the whole window, written later; an empty name is
     // "screenshot.png".
     void doScreenshot(std::string file);
-    // A picture of the map alone, taken by the client.
+    // A picture of the map alone, taken by the client's draw events.
     void doMapScreenshot(std::string file);
 
 private:
+    void installWindowCallbacks();
+    void createAtlasesAndPools();
     void runLogicTask();
+    void runLogicLoop();
+    void drawFrame();
+    void presentFrame();
+    void onGraphicsSecond();
+    void deliverPendingMouseMove();
+    void deliverInputEvent(const InputEvent& event);
     void runPeriodicCleanups();
 
-    bool m_onInputEvent = false;
-    // Clock milliseconds of the main loop's last texture poll.
-    int64_t m_lastTexturePoll = 0;
-    bool m_optimize = true;
-    bool m_forceEffectOptimization = true;
-    bool m_drawEffectOnTop = false;
-    bool m_drawTexts = true;
-    bool m_loadingAsyncTexture = false;
-    float m_creatureInformationScale = 1.0f;
-    float m_animatedTextScale = 1.0f;
-    float m_staticTextScale = 1.0f;
-    float m_displayDensity = 1.0f;
+    std::atomic<bool> m_onInputEvent{false};
+    std::atomic<bool> m_optimize{true};
+    std::atomic<bool> m_forceEffectOptimization{true};
+    std::atomic<bool> m_drawEffectOnTop{false};
+    std::atomic<bool> m_drawTexts{true};
+    std::atomic<bool> m_loadingAsyncTexture{false};
+    std::atomic<float> m_creatureInformationScale{1.0f};
+    std::atomic<float> m_animatedTextScale{1.0f};
+    std::atomic<float> m_staticTextScale{1.0f};
     FrameCounter m_processingFrameCounter;
     FrameCounter m_graphicsFrameCounter;
+    MouseMoveCoalescer m_pendingMouseMove;
+    std::shared_ptr<ApplicationDrawEvents> m_drawEvents;
+    ApplicationDrawEvents* m_drawEventsInUse;
+    UserInterface* m_ui;
+    HtmlDocuments* m_htmlDocuments;
+    SoundSystem* m_sound;
+    ThingTextureSource* m_thingTextures;
+    ThingTextureSweep m_thingTextureSweep;
+    // Main thread only.
+    ScreenshotQueue m_screenshots;
+    int64_t m_lastTexturePoll = 0;
 };
 
 extern GraphicalApplication g_app;

@@ -141,6 +141,12 @@ void DrawPoolManager::preDraw(DrawPoolType type, const std::function<void()>& f,
     pool->endRecording();
 }
 
+void DrawPoolManager::runWithCurrentPool(DrawPoolType type, const std::function<void()>& f)
+{
+    const CurrentPoolScope scope(type);
+    f();
+}
+
 void DrawPoolManager::add(const Color& color, const TexturePtr& texture, DrawMethod& method, const CoordsBufferPtr& coords)
 {
     if (DrawPool* pool = recordingPool())
@@ -239,7 +245,7 @@ void DrawPoolManager::setScreenShader(PainterShaderProgramPtr shader)
 
 void DrawPoolManager::updateProjection()
 {
-    const Size& viewport = g_graphics.getViewportSize();
+    const Size viewport = g_graphics.getViewportSize();
     if (viewport == m_size)
         return;
     m_size = viewport;

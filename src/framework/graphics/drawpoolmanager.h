@@ -55,6 +55,10 @@ public:
     void preDraw(DrawPoolType type, const std::function<void()>& f, const std::function<void()>& afterDraw = nullptr, const Rect& dest = {},
         const Rect& src = {}, const Color& clearColor = Color::transparent);
 
+    // Runs f with the pool as the calling thread's current pool, recording
+    // nothing itself: for work that positions what a recording draws later.
+    void runWithCurrentPool(DrawPoolType type, const std::function<void()>& f);
+
     // Into the current pool. Invalid geometry draws nothing but still ends
     // the values set for one draw.
     void addTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src, const Color& color = Color::white);

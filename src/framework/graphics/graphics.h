@@ -4,6 +4,7 @@
 
 #include <framework/core/size.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -45,8 +46,10 @@ public:
     int getMaxTextureSize() const { return m_maxTextureSize; }
     void setMaxTextureSize(int size) { m_maxTextureSize = size; }
 
-    const Size& getViewportSize() const { return m_viewportSize; }
-    void setViewportSize(const Size& size) { m_viewportSize = size; }
+    // Set by the application's resize on the logic thread, read by the main
+    // thread's replay and screenshots.
+    Size getViewportSize() const { return m_viewportSize.load(std::memory_order_relaxed); }
+    void setViewportSize(const Size& size) { m_viewportSize.store(size, std::memory_order_relaxed); }
 
     // Without a GL context the limit every texture is held to.
     static constexpr int kMaxTextureSizeWithoutGl = 16384;
@@ -61,7 +64,7 @@ private:
     std::string m_version;
     std::string m_extensions;
     int m_maxTextureSize = -1;
-    Size m_viewportSize;
+    std::atomic<Size> m_viewportSize{Size()};
     std::unique_ptr<Painter> m_painter;
 };
 

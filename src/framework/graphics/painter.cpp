@@ -103,6 +103,14 @@ void Painter::resetState()
     setTransformMatrix(Matrix3::kIdentity);
 }
 
+void Painter::clear(const Color& color)
+{
+    setClipRect({});
+    setAlphaWriting(true);
+    g_gl.clearColor(color.rF(), color.gF(), color.bF(), color.aF());
+    g_gl.clear(GL_COLOR_BUFFER_BIT);
+}
+
 void Painter::setCompositionMode(CompositionMode mode)
 {
     if (mode == m_compositionMode)

@@ -67,6 +67,9 @@ public:
     // for the built-in one again.
     void setShaderProgram(PainterShaderProgram* program) { m_shaderProgram = program; }
 
+    // Fills the whole bound target with the colour, alpha included: the clip
+    // rect is dropped and alpha writing turned on first.
+    void clear(const Color& color);
     void drawCoords(const CoordsBuffer& coords, DrawMode mode = DrawMode::Triangles);
     // A line strip of count vertices (two floats each) in the painter's colour.
     void drawLine(const std::vector<float>& vertices, int count, int width);

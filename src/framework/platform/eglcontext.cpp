@@ -5,9 +5,31 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
 #include <vector>
 
 namespace {
+
+// NOTE: EGL loads the GL driver (Mesa's "*_dri.so") when a display is
+// initialised and unloads it when the last display is terminated. Unloaded,
+// the driver takes with it the only references to the caches it keeps for
+// compiled shaders, which LeakSanitizer then reports as leaks of an unknown
+// module; and every new window would load it again (tens of megabytes with
+// LLVM). Once loaded it stays, for the rest of the process.
+void keepGlDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 constexpr EGLint kConfigAttributes[] = {
     EGL_RENDERABLE_TYPE,
@@ -41,6 +63,7 @@ unsigned long EglContext::chooseConfig(void* xDisplay, unsigned long windowVisua
         g_logger.fatal("EGL not supported");
     if (!eglInitialize(m_display, nullptr, nullptr))
         g_logger.fatal("Unable to initialize EGL");
+    keepGlDriverLoaded();
     eglBindAPI(EGL_OPENGL_ES_API);
 
     m_config = windowVisual ? chooseConfigOfVisual(windowVisual) : chooseFirstConfig();

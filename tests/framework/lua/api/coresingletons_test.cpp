@@ -174,13 +174,15 @@ TEST_F(CoreSingletonsTest, ApplicationKeepsWhatScriptsSet)
     g_app.setCompactName(compactName);
 }
 
-TEST_F(CoreSingletonsTest, ScreenshotWithoutAWindowIsReportedOnTheMainThread)
+// A window screenshot waits on the main thread for the next frame shown; a
+// map screenshot without a game client does nothing. Neither says a word.
+TEST_F(CoreSingletonsTest, ScreenshotsWaitForAFrameAndMapScreenshotsForAGame)
 {
     const LogCapture capture;
     run("g_app.doScreenshot('')\n"
         "g_app.doMapScreenshot('map.png')");
     g_mainThreadDispatcher.poll();
-    EXPECT_EQ(capture.text(), "ERROR: Can't do screenshot: screenshot.png needs a window, and the application runs without one\n");
+    EXPECT_EQ(capture.text(), "");
 }
 
 }

@@ -1,0 +1,12 @@
+#include "applicationdrawevents.h"
+
+#include <framework/graphics/drawpool.h>
+#include <framework/graphics/drawpoolmanager.h>
+
+bool ApplicationDrawEvents::canDraw(DrawPoolType type) const
+{
+    if (type != DrawPoolType::ForegroundUI)
+        return false;
+    const DrawPool* pool = g_drawPool.get(type);
+    return pool && pool->canRepaint();
+}

@@ -1,0 +1,47 @@
+#include "screenshot.h"
+
+#include <framework/core/logger.h>
+#include <framework/core/threadpool.h>
+#include <framework/graphics/glfunctions.h>
+#include <framework/graphics/image.h>
+
+#include <exception>
+
+namespace {
+
+constexpr size_t kRgbaBytes = 4;
+
+}
+
+void saveScreenshot(const ScreenshotJob& job)
+{
+    try {
+        Image image(job.size, kRgbaBytes, job.pixels->data());
+        image.flipVertically();
+        uint8_t* bytes = image.getPixelData();
+        for (size_t alpha = 3; alpha < image.getPixelCount() * kRgbaBytes; alpha += kRgbaBytes)
+            bytes[alpha] = 255;
+        image.savePNG(job.file);
+    } catch (const std::exception& e) {
+        g_logger.error("Can't do screenshot: {}", e.what());
+    }
+}
+
+void ScreenshotQueue::readFrame(const Size& viewport)
+{
+    if (m_pending.empty())
+        return;
+    if (viewport.width <= 0 || viewport.height <= 0) {
+        g_logger.error("Can't do screenshot: the viewport of {}x{} has no pixels", viewport.width, viewport.height);
+        m_pending.clear();
+        return;
+    }
+    for (std::string& file : m_pending) {
+        auto pixels = std::make_shared<std::vector<uint8_t>>(
+            static_cast<size_t>(viewport.width) * static_cast<size_t>(viewport.height) * kRgbaBytes, 0);
+        g_gl.readPixels(0, 0, viewport.width, viewport.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+        // Queued with no one waiting for it.
+        (void)g_threadPool.submit([job = ScreenshotJob{viewport, std::move(pixels), std::move(file)}] { saveScreenshot(job); });
+    }
+    m_pending.clear();
+}
