@@ -26,8 +26,11 @@ void PoolState::execute(TextureAtlas* atlas) const
         painter.setTexture(texture);
         // Placed now, the texture is drawn from the atlas from the next
         // recording on, once the atlas has copied it.
-        if (atlas && texture->isAtlasEligible())
+        if (atlas && texture->isAtlasEligible()) {
             atlas->addTexture(*texture);
+            // Its first texture makes an atlas layer's storage, which binds it.
+            painter.setTexture(texture);
+        }
         return;
     }
     if (textureId == 0)

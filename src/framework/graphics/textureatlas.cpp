@@ -100,7 +100,11 @@ std::unique_ptr<AtlasRegion> TextureAtlas::placeRegion(const Texture& texture, A
     region->height = texture.getHeight();
     region->matrixIndex = texture.getMatrixIndex();
     region->filter = filter;
-    region->layerTexture = group.layers[static_cast<size_t>(cell->layer)].frameBuffer->getTexture().get();
+    FrameBuffer& layer = *group.layers[static_cast<size_t>(cell->layer)].frameBuffer;
+    // A layer's storage is made for its first region: an 8192 x 8192 layer
+    // costs the driver a second or more, and most sessions never fill one.
+    layer.resize(Size(m_width, m_height));
+    region->layerTexture = layer.getTexture().get();
     return region;
 }
 
@@ -110,7 +114,6 @@ void TextureAtlas::createNewLayer(AtlasFilter filter)
     frameBuffer->setResetPainterOnBind(true);
     frameBuffer->setClearOnBind(false);
     frameBuffer->setSmooth(filter == AtlasFilter::Linear);
-    frameBuffer->resize(Size(m_width, m_height));
 
     Group& group = groupOf(filter);
     const int layer = static_cast<int>(group.layers.size());

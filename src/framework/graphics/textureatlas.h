@@ -71,7 +71,8 @@ public:
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }
     size_t getLayerCount(AtlasFilter filter) const { return groupOf(filter).layers.size(); }
-    // Null for a layer the group does not have.
+    // Null for a layer the group does not have; the frame buffer has no
+    // texture until the layer's first region is placed.
     FrameBufferPtr getLayerFrameBuffer(AtlasFilter filter, size_t layer) const;
     const AtlasSpace& getSpace(AtlasFilter filter) const { return groupOf(filter).space; }
     // The region the texture of that name holds, ready or not; null when none.

@@ -144,6 +144,21 @@ TEST_F(TextureAtlasTest, aSmoothTextureSitsTwoPixelsInsideItsCell)
     EXPECT_EQ(atlas->getSpace(AtlasFilter::Linear).getFreeRects().front(), (FreeRect{72, 0, 184, 36, 0}));
 }
 
+TEST_F(TextureAtlasTest, aLayerGetsItsStorageWithItsFirstTexture)
+{
+    const auto atlas = TextureAtlas::createForegroundAtlas(256);
+    EXPECT_EQ(atlas->getLayerFrameBuffer(AtlasFilter::Nearest, 0)->getTexture(), nullptr);
+    EXPECT_EQ(atlas->getLayerFrameBuffer(AtlasFilter::Linear, 0)->getTexture(), nullptr);
+
+    const auto texture = uploaded(Size(32, 32), false);
+    atlas->addTexture(*texture);
+    const TexturePtr& storage = atlas->getLayerFrameBuffer(AtlasFilter::Nearest, 0)->getTexture();
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->getSize(), Size(256, 256));
+    EXPECT_EQ(atlas->findRegion(texture->getGlName())->layerTexture, storage.get());
+    EXPECT_EQ(atlas->getLayerFrameBuffer(AtlasFilter::Linear, 0)->getTexture(), nullptr);
+}
+
 TEST_F(TextureAtlasTest, aGivenUpRegionServesTheNextTextureOfItsSizeAndFilter)
 {
     const auto atlas = TextureAtlas::createMapAtlas(256);
