@@ -5,6 +5,7 @@
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/position.h>
+#include <framework/core/standin.h>
 #include <framework/graphics/drawpool.h>
 #include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/framebuffer.h>
@@ -21,24 +22,6 @@ namespace {
 // not from sprite sheets.
 constexpr auto kSpriteFileFeature = static_cast<Zmb::GameFeature>(100);
 
-GameSession& noSession()
-{
-    static GameSession session;
-    return session;
-}
-
-GameWorld& noWorld()
-{
-    static GameWorld world;
-    return world;
-}
-
-GameAssets& noAssets()
-{
-    static GameAssets assets;
-    return assets;
-}
-
 bool canRepaint(DrawPoolType type)
 {
     const DrawPool* pool = g_drawPool.get(type);
@@ -47,21 +30,21 @@ bool canRepaint(DrawPoolType type)
 
 } // namespace
 
-Client::Client() : m_session(&noSession()), m_world(&noWorld()), m_assets(&noAssets()) {}
+Client::Client() : m_session(&standIn<GameSession>()), m_world(&standIn<GameWorld>()), m_assets(&standIn<GameAssets>()) {}
 
 void Client::setSession(GameSession* session)
 {
-    m_session = session ? session : &noSession();
+    m_session = session ? session : &standIn<GameSession>();
 }
 
 void Client::setWorld(GameWorld* world)
 {
-    m_world = world ? world : &noWorld();
+    m_world = world ? world : &standIn<GameWorld>();
 }
 
 void Client::setAssets(GameAssets* assets)
 {
-    m_assets = assets ? assets : &noAssets();
+    m_assets = assets ? assets : &standIn<GameAssets>();
 }
 
 void Client::init()

@@ -8,6 +8,7 @@
 #include <framework/core/color.h>
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/core/standin.h>
 #include <framework/core/statszone.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
@@ -32,67 +33,31 @@
 #include <future>
 #include <thread>
 
-namespace {
-
-// The stand-ins of the neighbours that do not exist yet. Made while g_app
-// is built, so that they outlive it.
-UserInterface& standInUserInterface()
-{
-    static UserInterface ui;
-    return ui;
-}
-
-HtmlDocuments& standInHtmlDocuments()
-{
-    static HtmlDocuments documents;
-    return documents;
-}
-
-SoundSystem& standInSoundSystem()
-{
-    static SoundSystem sound;
-    return sound;
-}
-
-ThingTextureSource& standInThingTextures()
-{
-    static ThingTextureSource source;
-    return source;
-}
-
-ApplicationDrawEvents& programWithoutGame()
-{
-    static ApplicationDrawEvents events;
-    return events;
-}
-
-} // namespace
-
 GraphicalApplication::GraphicalApplication()
-    : m_drawEventsInUse(&programWithoutGame()), m_ui(&standInUserInterface()), m_htmlDocuments(&standInHtmlDocuments()),
-      m_sound(&standInSoundSystem()), m_thingTextures(&standInThingTextures())
+    : m_drawEventsInUse(&standIn<ApplicationDrawEvents>()), m_ui(&standIn<UserInterface>()), m_htmlDocuments(&standIn<HtmlDocuments>()),
+      m_sound(&standIn<SoundSystem>()), m_thingTextures(&standIn<ThingTextureSource>())
 {}
 
 GraphicalApplication::~GraphicalApplication() = default;
 
 void GraphicalApplication::setUserInterface(UserInterface* ui)
 {
-    m_ui = ui ? ui : &standInUserInterface();
+    m_ui = ui ? ui : &standIn<UserInterface>();
 }
 
 void GraphicalApplication::setHtmlDocuments(HtmlDocuments* documents)
 {
-    m_htmlDocuments = documents ? documents : &standInHtmlDocuments();
+    m_htmlDocuments = documents ? documents : &standIn<HtmlDocuments>();
 }
 
 void GraphicalApplication::setSoundSystem(SoundSystem* sound)
 {
-    m_sound = sound ? sound : &standInSoundSystem();
+    m_sound = sound ? sound : &standIn<SoundSystem>();
 }
 
 void GraphicalApplication::setThingTextureSource(ThingTextureSource* source)
 {
-    m_thingTextures = source ? source : &standInThingTextures();
+    m_thingTextures = source ? source : &standIn<ThingTextureSource>();
 }
 
 void GraphicalApplication::init(const std::vector<std::string>& arguments, std::unique_ptr<ApplicationContext> context)
@@ -100,7 +65,7 @@ void GraphicalApplication::init(const std::vector<std::string>& arguments, std::
     Application::init(arguments, std::move(context));
     if (const auto* graphical = dynamic_cast<const GraphicalApplicationContext*>(getContext()))
         m_drawEvents = graphical->getDrawEvents();
-    m_drawEventsInUse = m_drawEvents ? m_drawEvents.get() : &programWithoutGame();
+    m_drawEventsInUse = m_drawEvents ? m_drawEvents.get() : &standIn<ApplicationDrawEvents>();
 
     // The window makes its GL context unless "config.ini" asked for Vulkan.
     g_window.setRenderBackendSource([] { return g_configs.getRenderBackend(); });
