@@ -11,11 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr const char* kFontFolder = "work/data/fonts/ttf/";
+
+// A file in the font folder, built with fmt: GCC 12's -O1 under
+// ThreadSanitizer warns (falsely) of a bounds overrun on "string + literal".
+std::string inFontFolder(std::string_view name)
+{
+    return fmt::format("{}{}", kFontFolder, name);
+}
 
 // DejaVu Sans in the work directory's TrueType folder, FreeType ready.
 class TTFLoaderTest : public testing::Test, public VfsFixture
@@ -24,7 +34,7 @@ protected:
     void SetUp() override
     {
         TTFLoader::init();
-        writeReal(std::string(kFontFolder) + "DejaVuSans.ttf", readDejaVuSans());
+        writeReal(inFontFolder("DejaVuSans.ttf"), readDejaVuSans());
     }
 
     static BitmapFontPtr loadSans(int size, int strokeWidth = 0, const Color& strokeColor = Color::black)
@@ -133,9 +143,9 @@ TEST_F(TTFLoaderTest, aFontIsFoundWhereItsNameLeads)
 
 TEST_F(TTFLoaderTest, aFontThatCannotBeLoadedIsALoggedErrorAndNoFont)
 {
-    writeReal(std::string(kFontFolder) + "broken.ttf", "this is no font at all");
-    writeReal(std::string(kFontFolder) + "empty.ttf", "");
-    writeReal(std::string(kFontFolder) + "truncated.ttf", readDejaVuSans().substr(0, 4096));
+    writeReal(inFontFolder("broken.ttf"), "this is no font at all");
+    writeReal(inFontFolder("empty.ttf"), "");
+    writeReal(inFontFolder("truncated.ttf"), readDejaVuSans().substr(0, 4096));
     struct Case
     {
         const char* file;
@@ -184,7 +194,7 @@ protected:
     void SetUp() override
     {
         GlContextFixture::SetUp();
-        writeReal(std::string(kFontFolder) + "DejaVuSans.ttf", readDejaVuSans());
+        writeReal(inFontFolder("DejaVuSans.ttf"), readDejaVuSans());
     }
 
     // The glyph's cell, texel for texel, with its top left at (8, 8).
