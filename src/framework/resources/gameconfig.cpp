@@ -11,7 +11,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -36,6 +41,34 @@ T readInteger(const ZBMLNode& node)
     if (value < lowest || value > highest)
         throw ZBMLException(node, fmt::format("value {} of '{}' is not within {}..{}", value, node.tag(), lowest, highest));
     return static_cast<T>(value);
+}
+
+template<typename T>
+T readField(const ZBMLNode& node)
+{
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+        return readInteger<T>(node);
+    else
+        return node.value<T>();
+}
+
+using FieldReader = std::function<void(const ZBMLNode&)>;
+
+template<typename T>
+FieldReader into(T& field)
+{
+    return [&field](const ZBMLNode& node) { field = readField<T>(node); };
+}
+
+// Each child of the section is read by the reader of its tag; tags without
+// one are left alone.
+void readFields(const ZBMLNode& section, std::initializer_list<std::pair<std::string_view, FieldReader>> fields)
+{
+    for (const ZBMLNodePtr& node : section.children()) {
+        const auto field = std::ranges::find(fields, std::string_view(node->tag()), &std::pair<std::string_view, FieldReader>::first);
+        if (field != fields.end())
+            field->second(*node);
+    }
 }
 
 uint8_t effectiveSpriteSize(uint8_t spriteSize, uint8_t scale)
@@ -67,12 +100,11 @@ void GameConfig::readDocument()
 {
     try {
         const ZBMLDocumentPtr document = ZBMLDocument::parseFile(g_resources.guessFilePath(std::string(kDocumentName), "zbml"), {});
-        for (const ZBMLNodePtr& section : document->children()) {
-            if (section->tag() == kGameSection)
-                readGameSection(*section);
-            else if (section->tag() == kFontSection)
-                readFontSection(*section);
-        }
+        readFields(*document,
+            {
+                {kGameSection, [this](const ZBMLNode& node) { readGameSection(node); }},
+                {kFontSection, [this](const ZBMLNode& node) { readFontSection(node); }},
+            });
     } catch (const std::exception& e) {
         g_logger.error("Failed to read config zbml '{}': {}'", kDocumentName, e.what());
     }
@@ -80,128 +112,90 @@ void GameConfig::readDocument()
 
 void GameConfig::readGameSection(const ZBMLNode& section)
 {
-    for (const ZBMLNodePtr& node : section.children()) {
-        const std::string& tag = node->tag();
-        if (tag == kSpriteSize.key) {
-            m_spriteSize = std::max<uint8_t>(1, readInteger<uint8_t>(*node));
-            m_effectiveSpriteSize = effectiveSpriteSize(m_spriteSize, m_spriteScale);
-        } else if (tag == kLastSupportedVersion.key) {
-            m_lastSupportedVersion = readInteger<uint16_t>(*node);
-        } else if (tag == kDrawTyping.key) {
-            m_drawTyping = node->value<bool>();
-        } else if (tag == kTypingIcon.key) {
-            m_typingIcon = node->value<std::string>();
-        } else if (tag == kMapSection) {
-            readMapSection(*node);
-        } else if (tag == kTileSection) {
-            readTileSection(*node);
-        } else if (tag == kCreatureSection) {
-            readCreatureSection(*node);
-        } else if (tag == kPlayerSection) {
-            readPlayerSection(*node);
-        } else if (tag == kRenderSection) {
-            readRenderSection(*node);
-        }
-    }
+    readFields(section,
+        {
+            {kSpriteSize.key,
+                [this](const ZBMLNode& node) {
+                    m_spriteSize = std::max<uint8_t>(1, readField<uint8_t>(node));
+                    m_effectiveSpriteSize = effectiveSpriteSize(m_spriteSize, m_spriteScale);
+                }},
+            {kLastSupportedVersion.key, into(m_lastSupportedVersion)},
+            {kDrawTyping.key, into(m_drawTyping)},
+            {kTypingIcon.key, into(m_typingIcon)},
+            {kMapSection, [this](const ZBMLNode& node) { readMapSection(node); }},
+            {kTileSection, [this](const ZBMLNode& node) { readTileSection(node); }},
+            {kCreatureSection, [this](const ZBMLNode& node) { readCreatureSection(node); }},
+            {kPlayerSection, [this](const ZBMLNode& node) { readPlayerSection(node); }},
+            {kRenderSection, [this](const ZBMLNode& node) { readRenderSection(node); }},
+        });
 }
 
 void GameConfig::readMapSection(const ZBMLNode& section)
 {
-    for (const ZBMLNodePtr& node : section.children()) {
-        const std::string& tag = node->tag();
-        if (tag == kViewport.key)
-            m_viewport = node->value<Size>();
-        else if (tag == kMaxZ.key)
-            m_maxZ = readInteger<uint8_t>(*node);
-        else if (tag == kSeaFloor.key)
-            m_seaFloor = readInteger<uint8_t>(*node);
-        else if (tag == kUndergroundFloor.key)
-            m_undergroundFloor = readInteger<uint8_t>(*node);
-        else if (tag == kAwareUndergroundFloorRange.key)
-            m_awareUndergroundFloorRange = readInteger<uint8_t>(*node);
-        else if (tag == kExtendedViewUI.key)
-            m_extendedViewUI = node->value<bool>();
-    }
+    readFields(section,
+        {
+            {kViewport.key, into(m_viewport)},
+            {kMaxZ.key, into(m_maxZ)},
+            {kSeaFloor.key, into(m_seaFloor)},
+            {kUndergroundFloor.key, into(m_undergroundFloor)},
+            {kAwareUndergroundFloorRange.key, into(m_awareUndergroundFloorRange)},
+            {kExtendedViewUI.key, into(m_extendedViewUI)},
+        });
 }
 
 void GameConfig::readTileSection(const ZBMLNode& section)
 {
-    for (const ZBMLNodePtr& node : section.children()) {
-        const std::string& tag = node->tag();
-        if (tag == kMaxElevation.key)
-            m_maxElevation = readInteger<uint8_t>(*node);
-        else if (tag == kMaxThings.key)
-            m_maxThings = readInteger<uint8_t>(*node);
-        else if (tag == kTransparentFloorViewRange.key)
-            m_transparentFloorViewRange = readInteger<uint8_t>(*node);
-    }
+    readFields(section,
+        {
+            {kMaxElevation.key, into(m_maxElevation)},
+            {kMaxThings.key, into(m_maxThings)},
+            {kTransparentFloorViewRange.key, into(m_transparentFloorViewRange)},
+        });
 }
 
 void GameConfig::readCreatureSection(const ZBMLNode& section)
 {
-    for (const ZBMLNodePtr& node : section.children()) {
-        const std::string& tag = node->tag();
-        if (tag == kDrawInformationByWidget.key)
-            m_drawInformationByWidget = node->value<bool>();
-        else if (tag == kForceNewWalkingFormula.key)
-            m_forceNewWalkingFormula = node->value<bool>();
-        else if (tag == kAdjustCreatureInformationBasedCropSize.key)
-            m_adjustCreatureInformationBasedCropSize = node->value<bool>();
-        else if (tag == kUseCropSizeForUIDraw.key)
-            m_useCropSizeForUIDraw = node->value<bool>();
-        else if (tag == kShieldBlinkTicks.key)
-            m_shieldBlinkTicks = readInteger<uint16_t>(*node);
-        else if (tag == kVolatileSquareDuration.key)
-            m_volatileSquareDuration = readInteger<uint16_t>(*node);
-        else if (tag == kCreatureDiagonalWalkSpeed.key)
-            m_creatureDiagonalWalkSpeed = node->value<double>();
-    }
+    readFields(section,
+        {
+            {kDrawInformationByWidget.key, into(m_drawInformationByWidget)},
+            {kForceNewWalkingFormula.key, into(m_forceNewWalkingFormula)},
+            {kAdjustCreatureInformationBasedCropSize.key, into(m_adjustCreatureInformationBasedCropSize)},
+            {kUseCropSizeForUIDraw.key, into(m_useCropSizeForUIDraw)},
+            {kShieldBlinkTicks.key, into(m_shieldBlinkTicks)},
+            {kVolatileSquareDuration.key, into(m_volatileSquareDuration)},
+            {kCreatureDiagonalWalkSpeed.key, into(m_creatureDiagonalWalkSpeed)},
+        });
 }
 
 void GameConfig::readPlayerSection(const ZBMLNode& section)
 {
-    for (const ZBMLNodePtr& node : section.children()) {
-        if (node->tag() == kPlayerDiagonalWalkSpeed.key)
-            m_playerDiagonalWalkSpeed = node->value<double>();
-    }
+    readFields(section, {{kPlayerDiagonalWalkSpeed.key, into(m_playerDiagonalWalkSpeed)}});
 }
 
 void GameConfig::readRenderSection(const ZBMLNode& section)
 {
-    for (const ZBMLNodePtr& node : section.children()) {
-        const std::string& tag = node->tag();
-        if (tag == kInvisibleTicksPerFrame.key)
-            m_invisibleTicksPerFrame = readInteger<uint16_t>(*node);
-        else if (tag == kItemTicksPerFrame.key)
-            m_itemTicksPerFrame = readInteger<uint16_t>(*node);
-        else if (tag == kEffectTicksPerFrame.key)
-            m_effectTicksPerFrame = readInteger<uint16_t>(*node);
-        else if (tag == kMissileTicksPerFrame.key)
-            m_missileTicksPerFrame = readInteger<uint16_t>(*node);
-        else if (tag == kAnimatedTextDuration.key)
-            m_animatedTextDuration = readInteger<uint16_t>(*node);
-        else if (tag == kStaticDurationPerCharacter.key)
-            m_staticDurationPerCharacter = readInteger<uint16_t>(*node);
-        else if (tag == kMinStaticTextDuration.key)
-            m_minStaticTextDuration = readInteger<uint16_t>(*node);
-    }
+    readFields(section,
+        {
+            {kInvisibleTicksPerFrame.key, into(m_invisibleTicksPerFrame)},
+            {kItemTicksPerFrame.key, into(m_itemTicksPerFrame)},
+            {kEffectTicksPerFrame.key, into(m_effectTicksPerFrame)},
+            {kMissileTicksPerFrame.key, into(m_missileTicksPerFrame)},
+            {kAnimatedTextDuration.key, into(m_animatedTextDuration)},
+            {kStaticDurationPerCharacter.key, into(m_staticDurationPerCharacter)},
+            {kMinStaticTextDuration.key, into(m_minStaticTextDuration)},
+        });
 }
 
 void GameConfig::readFontSection(const ZBMLNode& section)
 {
-    for (const ZBMLNodePtr& node : section.children()) {
-        const std::string& tag = node->tag();
-        if (tag == kCreatureTextFont.key)
-            m_fontTexts[CreatureText] = node->value<std::string>();
-        else if (tag == kAnimatedTextFont.key)
-            m_fontTexts[AnimatedText] = node->value<std::string>();
-        else if (tag == kStaticTextFont.key)
-            m_fontTexts[StaticText] = node->value<std::string>();
-        else if (tag == kWidgetFont.key)
-            m_fontTexts[WidgetText] = node->value<std::string>();
-        else if (tag == kItemCountFont.key)
-            m_fontTexts[ItemCount] = node->value<std::string>();
-    }
+    readFields(section,
+        {
+            {kCreatureTextFont.key, into(m_fontTexts[CreatureText])},
+            {kAnimatedTextFont.key, into(m_fontTexts[AnimatedText])},
+            {kStaticTextFont.key, into(m_fontTexts[StaticText])},
+            {kWidgetFont.key, into(m_fontTexts[WidgetText])},
+            {kItemCountFont.key, into(m_fontTexts[ItemCount])},
+        });
 }
 
 // The item count font has no override.
