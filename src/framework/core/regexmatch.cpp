@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -85,6 +86,39 @@ private:
 
 using Match = boost::match_results<CountingIterator>;
 
+// Whether every group that opens with "(?" is one of ECMAScript's three:
+// "(?:", "(?=" and "(?!". The matcher also takes Perl's others, among them
+// recursion into a group, which can work for minutes without reading a
+// character and so escapes the work limit; ECMAScript has none of them, and
+// a pattern with one is refused as invalid. A class ends at its first
+// unescaped "]" here, which the matcher may read as a literal: a "(?" after
+// it is then refused though it stands in the class, never the other way.
+bool usesOnlyEcmaScriptGroups(std::string_view pattern)
+{
+    bool inClass = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            // "\Q" quotes everything up to "\E", brackets and parentheses too.
+            if (!inClass && i + 1 < pattern.size() && pattern[i + 1] == 'Q') {
+                const size_t quoteEnd = pattern.find("\\E", i + 2);
+                if (quoteEnd == std::string_view::npos)
+                    return true;
+                i = quoteEnd;
+            }
+            ++i;
+        } else if (inClass) {
+            inClass = c != ']';
+        } else if (c == '[') {
+            inClass = true;
+        } else if (c == '(' && pattern.substr(i + 1, 1) == "?") {
+            if (pattern.substr(i + 2, 1).find_first_of(":=!") == std::string_view::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
 std::vector<std::string> matchWithGroups(const Match& match)
 {
     std::vector<std::string> groups;
@@ -105,6 +139,9 @@ std::vector<std::vector<std::string>> regexMatch(const std::string& text, const 
         g_logger.warning("regexMatch: a text of {} bytes is longer than {}; it is not searched", text.size(), kRegexMaxTextSize);
         return matches;
     }
+
+    if (!usesOnlyEcmaScriptGroups(pattern))
+        return matches;
 
     try {
         // The ECMAScript grammar: "^" and "$" only at the ends of the text

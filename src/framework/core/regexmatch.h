@@ -5,10 +5,12 @@
 // gives the empty text).
 //
 // The search goes on after each match in the rest of the text as if that
-// were a new text: "^" matches where the rest begins, a look-behind sees
-// nothing before it, and an empty match repeats on the same place until the
-// limit of kRegexMatchLimit entries. An invalid pattern, or a search that
-// grows too costly, ends the work quietly with the matches found so far.
+// were a new text: "^" matches where the rest begins and an empty match
+// repeats on the same place until the limit of kRegexMatchLimit entries. An
+// invalid pattern, or a search that grows too costly, ends the work quietly
+// with the matches found so far. The groups are ECMAScript's: a pattern with
+// any other "(?" group (Perl's recursion, look-behind, named groups, inline
+// flags) is invalid.
 //
 // Neither the text nor the pattern can take the program down: the matcher
 // keeps its backtracking state on the heap, not on the stack, within a

@@ -1,0 +1,60 @@
+#include <framework/core/regexmatch.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(RegexMatch, takesEcmaScriptsGroupsAndRefusesPerlsOthers)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* text;
+        size_t matches;
+    } rows[] = {
+        {"(?:ab)+", "abab", 1},
+        {"a(?=b)", "ab", 1},
+        {"a(?!b)", "ab", 0},
+        {"a(?!b)", "ac", 1},
+        // Perl's groups, ECMAScript's syntax errors.
+        {"(a)(?1)", "aa", 0},
+        {"a(?0)?", "aa", 0},
+        {"(?R)?a", "a", 0},
+        {"(?<n>a)", "a", 0},
+        {"(?<=a)b", "ab", 0},
+        {"(?i)a", "a", 0},
+        {"(?>a)", "a", 0},
+        {"(?#note)a", "a", 0},
+        {"(?(1)a|b)", "b", 0},
+        {"a(?", "a", 0},
+        // "(?" as literal characters.
+        {"\\(\\?1\\)", "(?1)", 1},
+        {"[(?1)]", "?", 1},
+        {"[\\](?1)]", "?", 1},
+        {"\\Q(?1)\\E", "(?1)", 1},
+        {"\\Q(?1)", "(?1)", 1},
+        // Quoted text is no class: the group after it is still seen.
+        {"\\Q[\\E(?0)]", "[", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        EXPECT_EQ(regexMatch(row.text, row.pattern).size(), row.matches);
+    }
+}
+
+// Found by fuzzing: a recursive group worked for tens of seconds on this
+// input without reading enough characters to reach the work limit.
+TEST(RegexMatch, refusesARecursionThatEscapedTheWorkLimit)
+{
+    const std::string pattern = "((.+.$|))*..(?0),\xff" + std::string(6, '\\') + std::string(14, '\xff') + std::string(23, '\xa1') +
+        std::string(89, '\xab') + "\xff\\\\.+a";
+    const std::string tail = "b" + std::string(5, '\xff') + std::string(34, '\x9a') +
+        "\xff"
+        "5\xff\xff\xff";
+    const std::string text = tail + std::string(71, '\xab') + "\xff\\\\.+a" + std::string(1, '\0') + tail;
+    EXPECT_TRUE(regexMatch(text, pattern).empty());
+}
+
+}
