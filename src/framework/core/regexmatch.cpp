@@ -10,13 +10,15 @@
 
 namespace {
 
-// Thrown when a call has read its share of characters.
+// Thrown when a call has taken its share of steps.
 struct WorkLimitReached
 {};
 
-// A position in the searched text that counts every character the matcher
-// reads, for the whole call: a bound on one search alone lets a pattern that
-// backtracks to just under it repeat that cost once for every match.
+// A position in the searched text that counts the matcher's steps for the
+// whole call: every character it reads and every two places it compares. A
+// bound on one search alone lets a pattern that backtracks to just under it
+// repeat that cost once for every match; characters alone miss the work of
+// a pattern that tries hundreds of empty alternatives at each place.
 class CountingIterator
 {
 public:
@@ -31,9 +33,7 @@ public:
 
     reference operator*() const
     {
-        if (*m_budget == 0)
-            throw WorkLimitReached{};
-        --*m_budget;
+        spend();
         return *m_position;
     }
     reference operator[](difference_type offset) const { return *(*this + offset); }
@@ -74,12 +74,32 @@ public:
     friend CountingIterator operator+(difference_type offset, CountingIterator it) { return it += offset; }
     friend CountingIterator operator-(CountingIterator it, difference_type offset) { return it -= offset; }
     friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) { return a.m_position - b.m_position; }
-    friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.m_position == b.m_position; }
-    friend auto operator<=>(const CountingIterator& a, const CountingIterator& b) { return a.m_position <=> b.m_position; }
+    friend bool operator==(const CountingIterator& a, const CountingIterator& b)
+    {
+        spendOnEither(a, b);
+        return a.m_position == b.m_position;
+    }
+    friend auto operator<=>(const CountingIterator& a, const CountingIterator& b)
+    {
+        spendOnEither(a, b);
+        return a.m_position <=> b.m_position;
+    }
 
     const char* position() const { return m_position; }
 
 private:
+    void spend() const
+    {
+        if (!m_budget)
+            return;
+        if (*m_budget == 0)
+            throw WorkLimitReached{};
+        --*m_budget;
+    }
+    // Positions made by the matcher itself, a match's unset groups among
+    // them, have no budget.
+    static void spendOnEither(const CountingIterator& a, const CountingIterator& b) { (a.m_budget ? a : b).spend(); }
+
     const char* m_position = nullptr;
     size_t* m_budget = nullptr;
 };
@@ -165,8 +185,8 @@ std::vector<std::vector<std::string>> regexMatch(const std::string& text, const 
             rest = match[0].second;
         }
     } catch (const WorkLimitReached&) {
-        // The call read as many characters as it may: what was found so far
-        // is the result.
+        // The call took as many steps as it may: what was found so far is
+        // the result.
     } catch (const std::exception&) {
         // An invalid pattern, or a search that became too costly: what was
         // found so far is the result.

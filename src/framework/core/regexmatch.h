@@ -16,8 +16,10 @@
 // keeps its backtracking state on the heap, not on the stack, within a
 // bound (a repeated group over some ten thousand characters reaches it), and
 // gives up on a search whose cost runs away (catastrophic backtracking). The
-// whole call reads at most kRegexWorkLimit characters of the text, however
-// many searches it makes; texts longer than kRegexMaxTextSize are not searched.
+// whole call takes at most kRegexWorkLimit steps, however many searches it
+// makes, a step being a character read or two places in the text compared
+// (about a tenth of a second); texts longer than kRegexMaxTextSize are not
+// searched.
 
 #include <cstddef>
 #include <string>
@@ -25,6 +27,6 @@
 
 constexpr size_t kRegexMatchLimit = 10000;
 constexpr size_t kRegexMaxTextSize = 1 << 20;
-constexpr size_t kRegexWorkLimit = 100'000'000;
+constexpr size_t kRegexWorkLimit = 20'000'000;
 
 std::vector<std::vector<std::string>> regexMatch(const std::string& text, const std::string& pattern);

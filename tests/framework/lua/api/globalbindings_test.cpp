@@ -246,6 +246,10 @@ TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
         // Each search reads the whole rest of the text before it takes one
         // character: the bound of the call ends it long before 10000 matches.
         {"costly searches that each match", "return tostring(#regexMatch(string.rep('a', 2^20), '(?:.*x)?a') < 10000)", "true"},
+        // Found by fuzzing: hundreds of empty alternatives tried at each place
+        // read no character, and ran for seconds within a bound that counted
+        // characters alone.
+        {"empty alternatives", "return #regexMatch(string.rep('b', 1000), '(' .. string.rep('|', 300) .. 'b)*c')", "0"},
     };
     std::vector<std::string> results;
     for (const Case& row : cases) {
