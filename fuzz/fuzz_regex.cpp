@@ -1,6 +1,12 @@
 // The bounded regular expression matcher, with the pattern and the text both
 // taken from the input: the pattern is what comes before the first zero
 // byte, the text what follows it.
+//
+// Each call may take a hundredth of the steps a script's call may: a pattern
+// that backtracks until the bound costs milliseconds instead of a second
+// under the sanitizers, and the runs go to new inputs rather than to the
+// same bound. The time limit stays the call's own: work that escapes both
+// bounds still shows as a slow input.
 
 #include <framework/core/logger.h>
 #include <framework/core/regexmatch.h>
@@ -26,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string pattern(input.substr(0, separator));
     const std::string text(input.substr(separator + 1));
-    (void)regexMatch(text, pattern);
+    (void)regexMatchWithin(text, pattern, {.steps = kRegexWorkLimit / 100});
     return 0;
 }

@@ -4,15 +4,44 @@
 
 #include <boost/regex.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <iterator>
 #include <string_view>
 
 namespace {
 
-// Thrown when a call has taken its share of steps.
+// Thrown when a call has taken its share of steps or of time.
 struct WorkLimitReached
 {};
+
+// What a call may still spend: steps, and time up to a deadline. The clock
+// is read once every kStepsPerClockRead steps, which costs nothing beside
+// the steps themselves.
+class WorkBudget
+{
+public:
+    explicit WorkBudget(const RegexLimits& limits) : m_steps(limits.steps), m_deadline(std::chrono::steady_clock::now() + limits.time) {}
+
+    void spend()
+    {
+        if (m_steps == 0)
+            throw WorkLimitReached{};
+        --m_steps;
+        if (++m_sinceClockRead == kStepsPerClockRead) {
+            m_sinceClockRead = 0;
+            if (std::chrono::steady_clock::now() >= m_deadline)
+                throw WorkLimitReached{};
+        }
+    }
+
+private:
+    static constexpr size_t kStepsPerClockRead = 1024;
+
+    size_t m_steps;
+    size_t m_sinceClockRead = 0;
+    std::chrono::steady_clock::time_point m_deadline;
+};
 
 // A position in the searched text that counts the matcher's steps for the
 // whole call: every character it reads and every two places it compares. A
@@ -29,7 +58,7 @@ public:
     using reference = const char&;
 
     CountingIterator() = default;
-    CountingIterator(const char* position, size_t* budget) : m_position(position), m_budget(budget) {}
+    CountingIterator(const char* position, WorkBudget* budget) : m_position(position), m_budget(budget) {}
 
     reference operator*() const
     {
@@ -90,18 +119,15 @@ public:
 private:
     void spend() const
     {
-        if (!m_budget)
-            return;
-        if (*m_budget == 0)
-            throw WorkLimitReached{};
-        --*m_budget;
+        if (m_budget)
+            m_budget->spend();
     }
     // Positions made by the matcher itself, a match's unset groups among
     // them, have no budget.
     static void spendOnEither(const CountingIterator& a, const CountingIterator& b) { (a.m_budget ? a : b).spend(); }
 
     const char* m_position = nullptr;
-    size_t* m_budget = nullptr;
+    WorkBudget* m_budget = nullptr;
 };
 
 using Match = boost::match_results<CountingIterator>;
@@ -152,6 +178,11 @@ std::vector<std::string> matchWithGroups(const Match& match)
 
 std::vector<std::vector<std::string>> regexMatch(const std::string& text, const std::string& pattern)
 {
+    return regexMatchWithin(text, pattern, RegexLimits{});
+}
+
+std::vector<std::vector<std::string>> regexMatchWithin(const std::string& text, const std::string& pattern, const RegexLimits& limits)
+{
     std::vector<std::vector<std::string>> matches;
     if (text.empty() || pattern.empty())
         return matches;
@@ -168,7 +199,7 @@ std::vector<std::vector<std::string>> regexMatch(const std::string& text, const 
         // searched, "." no line end.
         const boost::regex expression(pattern, boost::regex::ECMAScript | boost::regex::no_mod_m);
         constexpr auto flags = boost::match_not_dot_newline;
-        size_t budget = kRegexWorkLimit;
+        WorkBudget budget(limits);
         const CountingIterator end(text.data() + text.size(), &budget);
         Match match;
         // Each search starts on the rest of the text as a new text: no
@@ -185,8 +216,8 @@ std::vector<std::vector<std::string>> regexMatch(const std::string& text, const 
             rest = match[0].second;
         }
     } catch (const WorkLimitReached&) {
-        // The call took as many steps as it may: what was found so far is
-        // the result.
+        // The call took as many steps or as long as it may: what was found
+        // so far is the result.
     } catch (const std::exception&) {
         // An invalid pattern, or a search that became too costly: what was
         // found so far is the result.

@@ -18,9 +18,12 @@
 // gives up on a search whose cost runs away (catastrophic backtracking). The
 // whole call takes at most kRegexWorkLimit steps, however many searches it
 // makes, a step being a character read or two places in the text compared
-// (about a tenth of a second); texts longer than kRegexMaxTextSize are not
-// searched.
+// (about a tenth of a second), and at most kRegexTimeLimit: the matcher's
+// bookkeeping of nested repeats can cost in proportion to the text at each
+// step without reading or comparing anything. Texts longer than
+// kRegexMaxTextSize are not searched.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -28,5 +31,15 @@
 constexpr size_t kRegexMatchLimit = 10000;
 constexpr size_t kRegexMaxTextSize = 1 << 20;
 constexpr size_t kRegexWorkLimit = 20'000'000;
+constexpr std::chrono::milliseconds kRegexTimeLimit{1000};
+
+struct RegexLimits
+{
+    size_t steps = kRegexWorkLimit;
+    std::chrono::milliseconds time = kRegexTimeLimit;
+};
 
 std::vector<std::vector<std::string>> regexMatch(const std::string& text, const std::string& pattern);
+// The same within other limits than the call's own, for callers that must
+// bound the work more tightly.
+std::vector<std::vector<std::string>> regexMatchWithin(const std::string& text, const std::string& pattern, const RegexLimits& limits);

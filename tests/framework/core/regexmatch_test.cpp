@@ -57,4 +57,19 @@ TEST(RegexMatch, refusesARecursionThatEscapedTheWorkLimit)
     EXPECT_TRUE(regexMatch(text, pattern).empty());
 }
 
+// The call's bounds, each reached alone: steps with time to spare, and
+// time with steps to spare.
+TEST(RegexMatch, endsTheCallAtItsStepOrTimeLimit)
+{
+    const std::string text(2000, 'a');
+    ASSERT_EQ(regexMatch(text, "a*").at(0).at(0).size(), text.size());
+    EXPECT_TRUE(regexMatchWithin(text, "a*", {.steps = 1000, .time = std::chrono::minutes(1)}).empty());
+
+    // Found by fuzzing: each step of the inner repeat walks the counts of
+    // the repeats before it, which reads and compares nothing; this search
+    // took 25 s in an optimised build and minutes under the sanitizers.
+    const RegexLimits shortTime{.steps = kRegexWorkLimit * 1000, .time = std::chrono::milliseconds(50)};
+    EXPECT_TRUE(regexMatchWithin(std::string(8000, 'x'), "((.)*)?a/a", shortTime).empty());
+}
+
 }
