@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr int kMaxTables = 16;
+// Eight tables make every shape the cast meets: sharing, cycles, chains past
+// its depth limit. More only multiply the paths through shared tables, each
+// expanded into its own nodes, and slow the runs to a few dozen a second.
+constexpr int kMaxTables = 8;
 
 // Pushes a key or a value of the kind the input picks; tables come from the
 // pool at `pool`.
