@@ -190,6 +190,10 @@ std::vector<std::vector<std::string>> regexMatchWithin(const std::string& text, 
         g_logger.warning("regexMatch: a text of {} bytes is longer than {}; it is not searched", text.size(), kRegexMaxTextSize);
         return matches;
     }
+    if (pattern.size() > kRegexMaxPatternSize) {
+        g_logger.warning("regexMatch: a pattern of {} bytes is longer than {}; it is not compiled", pattern.size(), kRegexMaxPatternSize);
+        return matches;
+    }
 
     if (!usesOnlyEcmaScriptGroups(pattern))
         return matches;

@@ -21,7 +21,10 @@
 // (about a tenth of a second), and at most kRegexTimeLimit: the matcher's
 // bookkeeping of nested repeats can cost in proportion to the text at each
 // step without reading or comparing anything. Texts longer than
-// kRegexMaxTextSize are not searched.
+// kRegexMaxTextSize are not searched, and patterns longer than
+// kRegexMaxPatternSize not compiled: compiling a repeat of many alternatives
+// that match the empty text costs in proportion to their square, beyond the
+// reach of either limit (a tenth of a second at this size).
 
 #include <chrono>
 #include <cstddef>
@@ -30,6 +33,7 @@
 
 constexpr size_t kRegexMatchLimit = 10000;
 constexpr size_t kRegexMaxTextSize = 1 << 20;
+constexpr size_t kRegexMaxPatternSize = 2048;
 constexpr size_t kRegexWorkLimit = 20'000'000;
 constexpr std::chrono::milliseconds kRegexTimeLimit{1000};
 

@@ -1,5 +1,7 @@
 #include <framework/core/regexmatch.h>
 
+#include <support/logcapture.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +57,15 @@ TEST(RegexMatch, refusesARecursionThatEscapedTheWorkLimit)
         "5\xff\xff\xff";
     const std::string text = tail + std::string(71, '\xab') + "\xff\\\\.+a" + std::string(1, '\0') + tail;
     EXPECT_TRUE(regexMatch(text, pattern).empty());
+}
+
+TEST(RegexMatch, compilesPatternsUpToTheirSizeLimit)
+{
+    const LogCapture capture;
+    const std::string longest(kRegexMaxPatternSize, 'a');
+    EXPECT_EQ(regexMatch(longest, longest).size(), 1u);
+    EXPECT_TRUE(regexMatch(longest + "a", longest + "a").empty());
+    EXPECT_EQ(capture.text(), "WARNING: regexMatch: a pattern of 2049 bytes is longer than 2048; it is not compiled\n");
 }
 
 // The call's bounds, each reached alone: steps with time to spare, and

@@ -237,8 +237,11 @@ TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
         {"a long alternation", "return #regexMatch(string.rep('ab', 200000), '(a|b)*c')", "0"},
         {"a long match", "return #regexMatch(string.rep('ab', 200000), '[ab]*')[1][1]", "400000"},
         {"many matches", "return #regexMatch(string.rep('a', 50000), 'a')", "10000"},
-        {"deeply nested groups", "return #regexMatch('abc', string.rep('(', 50000) .. 'a' .. string.rep(')', 50000))", "0"},
+        {"deeply nested groups", "return #regexMatch('abc', string.rep('(', 1023) .. 'a' .. string.rep(')', 1023))", "0"},
         {"a text over the limit", "return #regexMatch(string.rep('a', 2^20 + 1), 'a')", "0"},
+        // Compiling it would take seconds: each empty alternative's start
+        // is found by walking all the others.
+        {"a pattern over the limit", "return #regexMatch('a', '(' .. string.rep('|', 20000) .. 'a)*')", "0"},
         // Found by fuzzing: each search backtracked to just under the bound of
         // one search and ended in an empty match, and the search was repeated
         // for each of the 10000 entries.
@@ -256,7 +259,9 @@ TEST_F(GlobalBindingsTest, RegexMatchSurvivesHostileTextsAndPatterns)
         run(row.code, 1);
         results.push_back(g_lua.popString());
     }
-    EXPECT_EQ(capture.text(), "WARNING: regexMatch: a text of 1048577 bytes is longer than 1048576; it is not searched\n");
+    EXPECT_EQ(capture.text(),
+        "WARNING: regexMatch: a text of 1048577 bytes is longer than 1048576; it is not searched\n"
+        "WARNING: regexMatch: a pattern of 20004 bytes is longer than 2048; it is not compiled\n");
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(results[i], cases[i].result);
