@@ -25,7 +25,9 @@ else
 fi
 cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# A quarantine of 32 MB, not 256: a run frees far less than that, and
+# recycling the larger one took half the time of the table target's runs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 for target in "${targets[@]}"; do
     found=$(mktemp -d)
