@@ -6,15 +6,24 @@
 // that backtracks until the bound costs milliseconds instead of a second
 // under the sanitizers, and the runs go to new inputs rather than to the
 // same bound. The time limit stays the call's own: work that escapes both
-// bounds still shows as a slow input.
+// bounds still shows as a slow input. Patterns are cut at 512 bytes:
+// compiling a long one costs with the square of its alternatives, and those
+// few took two thirds of the runs' time.
 
 #include <framework/core/logger.h>
 #include <framework/core/regexmatch.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace {
+
+constexpr size_t kMaxPatternSize = 512;
+
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -30,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t separator = input.find('\0');
     if (separator == std::string_view::npos)
         return 0;
-    const std::string pattern(input.substr(0, separator));
+    const std::string pattern(input.substr(0, std::min<size_t>(separator, kMaxPatternSize)));
     const std::string text(input.substr(separator + 1));
     (void)regexMatchWithin(text, pattern, {.steps = kRegexWorkLimit / 100});
     return 0;
