@@ -2,11 +2,11 @@
 // taken from the input: the pattern is what comes before the first zero
 // byte, the text what follows it.
 //
-// Each call may take a hundredth of the steps a script's call may: a pattern
-// that backtracks until the bound costs milliseconds instead of a second
-// under the sanitizers, and the runs go to new inputs rather than to the
-// same bound. The time limit stays the call's own: work that escapes both
-// bounds still shows as a slow input. Patterns are cut at 512 bytes:
+// Each call may take a hundredth of the steps and a twentieth of the time a
+// script's call may: a pattern that backtracks until a bound costs
+// milliseconds instead of a second under the sanitizers, and the runs go to
+// new inputs rather than to the same bound. Work that escapes both bounds
+// still shows as a slow input. Patterns are cut at 512 bytes:
 // compiling a long one costs with the square of its alternatives, and those
 // few took two thirds of the runs' time.
 
@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string pattern(input.substr(0, std::min<size_t>(separator, kMaxPatternSize)));
     const std::string text(input.substr(separator + 1));
-    (void)regexMatchWithin(text, pattern, {.steps = kRegexWorkLimit / 100});
+    (void)regexMatchWithin(text, pattern, {.steps = kRegexWorkLimit / 100, .time = kRegexTimeLimit / 20});
     return 0;
 }
