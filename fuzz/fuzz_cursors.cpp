@@ -8,10 +8,10 @@
 #include <framework/app/windowimages.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
-#include <framework/graphics/pngencoder.h>
-#include <framework/platform/platformwindow.h>
-#include <framework/platform/windowimage.h>
+#include <framework/graphics/image/pngencoder.h>
 #include <framework/resources/resourcemanager.h>
+#include <framework/window/platformwindow.h>
+#include <framework/window/windowimage.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // same process, talks to it, and closes while an accept is pending.
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/core/events/scheduledevent.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
 #include <support/logcapture.h>
