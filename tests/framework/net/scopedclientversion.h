@@ -2,12 +2,13 @@
 
 #include <framework/net/clientversion.h>
 
-// The client version the messages see, for a scope; none installed after it.
+// The client version the messages see, for a scope; the program's source
+// again after it.
 class ScopedClientVersion
 {
 public:
-    explicit ScopedClientVersion(uint16_t version) { set(version); }
-    ~ScopedClientVersion() { setClientVersionSource({}); }
+    explicit ScopedClientVersion(uint16_t version) : m_programSource(getClientVersionSource()) { set(version); }
+    ~ScopedClientVersion() { setClientVersionSource(m_programSource); }
     ScopedClientVersion(const ScopedClientVersion&) = delete;
     ScopedClientVersion& operator=(const ScopedClientVersion&) = delete;
 
@@ -15,4 +16,7 @@ public:
     {
         setClientVersionSource([version] { return version; });
     }
+
+private:
+    const ClientVersionSource m_programSource;
 };
