@@ -8,13 +8,13 @@
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/stats.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/time.h>
 #include <framework/core/timer.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpooldrawtarget.h>
 #include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/fontmanager.h>
@@ -35,7 +35,6 @@
 #include <framework/net/outputbufferpool.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
-#include <framework/platform/x11window.h>
 #include <framework/resources/configmanager.h>
 #include <framework/resources/gameconfig.h>
 #include <framework/resources/modulemanager.h>
@@ -44,6 +43,7 @@
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
+#include <framework/window/x11window.h>
 
 #include <asio/io_context.hpp>
 

@@ -1,6 +1,6 @@
 #include "softwarecontext.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/core/size.h>
 #include <framework/graphics/graphics.h>
 

@@ -3,9 +3,9 @@
 #include <client/luaapi/clientluaapi.h>
 
 #include <framework/app/graphicalapplication.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/position.h>
 #include <framework/core/standin.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool.h>
 #include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/framebuffer.h>

@@ -1,6 +1,6 @@
 #include "glcontextfixture.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/shadermanager.h>
 

@@ -16,13 +16,13 @@
 // one step, which costs the same.
 
 #include <framework/core/color.h>
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool.h>
 #include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
 #include <framework/graphics/textureatlasmanager.h>
-#include <framework/platform/x11window.h>
+#include <framework/window/x11window.h>
 #include <framework/resources/graphicssettings.h>
 #include <framework/ui/userinterface.h>
 

@@ -6,13 +6,13 @@
 
 #include <framework/core/clock.h>
 #include <framework/core/color.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/standin.h>
 #include <framework/core/statszone.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool.h>
 #include <framework/graphics/drawpoolmanager.h>
 #include <framework/graphics/fontmanager.h>
@@ -23,11 +23,11 @@
 #include <framework/graphics/texturemanager.h>
 #include <framework/graphics/ttfloader.h>
 #include <framework/lua/luainterface.h>
-#include <framework/platform/platformwindow.h>
 #include <framework/resources/configmanager.h>
 #include <framework/sound/soundsystem.h>
 #include <framework/ui/html/htmldocuments.h>
 #include <framework/ui/userinterface.h>
+#include <framework/window/platformwindow.h>
 
 #include <exception>
 #include <future>

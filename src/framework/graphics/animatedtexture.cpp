@@ -3,8 +3,8 @@
 #include "texturedrawtarget.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/timer.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <algorithm>
 #include <memory>

@@ -6,9 +6,9 @@
 #include "painter.h"
 #include "texture.h"
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/threadpool.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <exception>
 #include <vector>

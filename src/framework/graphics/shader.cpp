@@ -3,8 +3,8 @@
 #include "glfunctions.h"
 #include "graphics.h"
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/resources/resourcemanager.h>
 
 static_assert(Shader::kPrecisionHeader.size() == 87);

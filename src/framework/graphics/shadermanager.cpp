@@ -5,8 +5,8 @@
 #include "paintershaderprogram.h"
 #include "paintershadersources.h"
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/resources/resourcemanager.h>
 
 namespace {

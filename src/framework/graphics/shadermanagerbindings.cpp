@@ -3,7 +3,7 @@
 
 #include "luabindings.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/paintershaderprogram.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/lua/luabinder.h>

@@ -4,8 +4,8 @@
 #include "graphics.h"
 #include "matrix.h"
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 
 namespace {
 

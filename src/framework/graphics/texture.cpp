@@ -8,10 +8,10 @@
 #include "textureatlasmanager.h"
 #include "texturematrixtable.h"
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/stats.h>
 #include <framework/core/threadindex.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include "texture.h"
 #include "texturematrixtable.h"
 
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/core/events/scheduledevent.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 #include <framework/resources/resourcemanager.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/timer.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/animatedtexture.h>
 #include <framework/graphics/image.h>
 

@@ -1,5 +1,5 @@
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/stats.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/coordsbuffer.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/image.h>

@@ -1,5 +1,5 @@
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/animatedtexture.h>
 #include <framework/graphics/particles/texturemanagersource.h>
 #include <framework/graphics/texture.h>

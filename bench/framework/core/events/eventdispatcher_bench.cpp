@@ -1,7 +1,7 @@
 // Events posted and drained per second, against a plain vector of the same
 // callables pushed and called in a loop.
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "windowinput.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 
 WindowInput::WindowInput(int64_t now) : m_lastRepeatCheck(now) {}
 

@@ -2,7 +2,7 @@
 
 #include "luabindings.h"
 
-#include <framework/core/events/scheduledevent.h>
+#include <framework/events/scheduledevent.h>
 #include <framework/lua/luabinder.h>
 
 void registerScheduledEventBindings()

@@ -2,7 +2,7 @@
 
 #include "luabindings.h"
 
-#include <framework/core/events/event.h>
+#include <framework/events/event.h>
 #include <framework/lua/luabinder.h>
 
 void registerEventBindings()

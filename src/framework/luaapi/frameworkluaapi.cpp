@@ -3,7 +3,7 @@
 #include "frameworkbindings.h"
 
 #include <framework/app/luabindings.h>
-#include <framework/core/events/luabindings.h>
+#include <framework/events/luabindings.h>
 #include <framework/graphics/luabindings.h>
 #include <framework/graphics/particles/luabindings.h>
 #include <framework/net/luabindings.h>

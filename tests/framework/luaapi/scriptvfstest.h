@@ -1,6 +1,6 @@
 #pragma once
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/configmanager.h>
 #include <framework/resources/modulemanager.h>

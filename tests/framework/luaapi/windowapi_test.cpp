@@ -3,8 +3,8 @@
 
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/platform/platformwindow.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/window/platformwindow.h>
 
 #include <support/inputrecorder.h>
 #include <support/logcapture.h>

@@ -1,12 +1,12 @@
 #include "x11window.h"
 
-#include "platformidentity.h"
+#include <framework/platform/platformidentity.h>
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/statszone.h>
 #include <framework/core/unicode.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>

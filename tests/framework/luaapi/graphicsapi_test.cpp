@@ -1,7 +1,7 @@
 // g_graphics, g_shaders, g_textures and g_fonts as scripts use them, on a
 // real GL context.
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/paintershaderprogram.h>

@@ -1,5 +1,5 @@
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/platform/windowinput.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/window/windowinput.h>
 
 #include <support/inputrecorder.h>
 

@@ -1,5 +1,5 @@
 #include <framework/core/clock.h>
-#include <framework/core/events/scheduledevent.h>
+#include <framework/events/scheduledevent.h>
 
 #include <gtest/gtest.h>
 

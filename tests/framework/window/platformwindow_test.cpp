@@ -1,4 +1,4 @@
-#include <framework/platform/platformwindow.h>
+#include <framework/window/platformwindow.h>
 
 #include <support/fakewindow.h>
 

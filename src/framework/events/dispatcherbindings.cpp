@@ -4,8 +4,8 @@
 
 #include "luabindings.h"
 
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/core/events/scheduledevent.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 #include <framework/lua/luabinder.h>
 
 void registerDispatcherBindings()

@@ -1,8 +1,8 @@
 #include <framework/core/clock.h>
 #include <framework/core/color.h>
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/platform/windowimage.h>
-#include <framework/platform/x11window.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/window/windowimage.h>
+#include <framework/window/x11window.h>
 
 #include <support/logcapture.h>
 #include <support/x11windowfixture.h>

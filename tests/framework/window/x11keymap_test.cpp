@@ -1,4 +1,4 @@
-#include <framework/platform/x11keymap.h>
+#include <framework/window/x11keymap.h>
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "x11systemcursors.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>

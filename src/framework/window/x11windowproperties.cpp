@@ -6,9 +6,9 @@
 #include "windowimage.h"
 
 #include <framework/core/color.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/unicode.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/core/events/scheduledevent.h>
 #include <framework/core/threadpool.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 

@@ -1,4 +1,4 @@
-#include <framework/platform/x11systemcursors.h>
+#include <framework/window/x11systemcursors.h>
 
 #include <gtest/gtest.h>
 

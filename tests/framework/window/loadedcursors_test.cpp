@@ -1,4 +1,4 @@
-#include <framework/platform/loadedcursors.h>
+#include <framework/window/loadedcursors.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luaexception.h>
 #include <framework/lua/luainterface.h>
 
