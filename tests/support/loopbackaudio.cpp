@@ -1,5 +1,7 @@
 #include "loopbackaudio.h"
 
+#include <framework/sound/alcontext.h>
+
 // The loopback functions are linked, not fetched by name.
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -29,13 +31,16 @@ LoopbackAudio::LoopbackAudio(int rate, bool floatSamples) : m_rate(rate), m_floa
         m_context = nullptr;
         alcCloseDevice(m_device);
         m_device = nullptr;
+        return;
     }
+    alcontext::begin();
 }
 
 LoopbackAudio::~LoopbackAudio()
 {
     if (!m_context)
         return;
+    alcontext::end();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(m_context);
     alcCloseDevice(m_device);

@@ -1,5 +1,6 @@
 #include "soundbuffer.h"
 
+#include "alcontext.h"
 #include "alerror.h"
 #include "soundfile.h"
 
@@ -33,16 +34,17 @@ std::vector<char> decodeWhole(SoundFile& file)
 
 }
 
-SoundBuffer::SoundBuffer()
+SoundBuffer::SoundBuffer() : m_context(alcontext::current())
 {
     ALuint id = 0;
-    alGenBuffers(1, &id);
+    if (m_context != 0)
+        alGenBuffers(1, &id);
     m_bufferId = id;
 }
 
 SoundBuffer::~SoundBuffer()
 {
-    if (m_bufferId != 0) {
+    if (m_bufferId != 0 && m_context == alcontext::current()) {
         const ALuint id = m_bufferId;
         alDeleteBuffers(1, &id);
     }

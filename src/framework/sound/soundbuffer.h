@@ -25,4 +25,6 @@ public:
 
 private:
     uint32_t m_bufferId = 0;
+    // The context (and so the device) the buffer belongs to; see alcontext.h.
+    uint64_t m_context = 0;
 };

@@ -1,5 +1,6 @@
 #include "soundeffect.h"
 
+#include "alcontext.h"
 #include "alerror.h"
 #include "efxfunctions.h"
 #include "reverbpresets.h"
@@ -62,7 +63,7 @@ void loadStandardReverb(const EfxFunctions& efx, ALuint effect, const ReverbPres
 
 }
 
-SoundEffect::SoundEffect(ALCdevice* device) : m_device(device)
+SoundEffect::SoundEffect(ALCdevice* device) : m_device(device), m_context(alcontext::current())
 {
     const EfxFunctions& efx = fetchEfxFunctions();
     if (alcIsExtensionPresent(m_device, "ALC_EXT_EFX") == ALC_FALSE) {
@@ -74,7 +75,7 @@ SoundEffect::SoundEffect(ALCdevice* device) : m_device(device)
         return;
     }
     m_hasFunctions = efx.hasEffectFunctions();
-    if (!m_hasFunctions)
+    if (!m_hasFunctions || m_context == 0)
         return;
 
     alGetError();
@@ -97,7 +98,7 @@ SoundEffect::SoundEffect(ALCdevice* device) : m_device(device)
 
 SoundEffect::~SoundEffect()
 {
-    if (!m_hasFunctions)
+    if (!m_hasFunctions || m_context != alcontext::current())
         return;
     const EfxFunctions& efx = efxFunctions();
     alGetError();
@@ -122,7 +123,7 @@ void SoundEffect::setPreset(const std::string& name)
         g_logger.error("Failed to find preset: {}", name);
         return;
     }
-    if (!m_hasFunctions)
+    if (!m_hasFunctions || m_context != alcontext::current())
         return;
 
     const EfxFunctions& efx = efxFunctions();

@@ -36,4 +36,6 @@ private:
     uint32_t m_effectId = 0;
     // Without them no call may reach OpenAL.
     bool m_hasFunctions = false;
+    // The context the names belong to; see alcontext.h.
+    uint64_t m_context = 0;
 };

@@ -1,5 +1,6 @@
 #include "soundsource.h"
 
+#include "alcontext.h"
 #include "alerror.h"
 #include "fadeclock.h"
 #include "soundbuffer.h"
@@ -20,10 +21,11 @@ float fadeNow()
 
 }
 
-SoundSource::SoundSource()
+SoundSource::SoundSource() : m_context(alcontext::current())
 {
     ALuint id = 0;
-    alGenSources(1, &id);
+    if (m_context != 0)
+        alGenSources(1, &id);
     m_sourceId = id;
     if (m_sourceId != 0)
         alSourcef(m_sourceId, AL_REFERENCE_DISTANCE, kReferenceDistance);
@@ -33,16 +35,22 @@ SoundSource::~SoundSource()
 {
     if (m_effectSlot != 0)
         removeEffect();
-    if (m_sourceId != 0) {
+    if (isLive()) {
         stopSource();
         const ALuint id = m_sourceId;
         alDeleteSources(1, &id);
     }
 }
 
+bool SoundSource::isLive() const
+{
+    return m_sourceId != 0 && m_context == alcontext::current();
+}
+
 void SoundSource::play()
 {
-    alSourcePlay(m_sourceId);
+    if (isLive())
+        alSourcePlay(m_sourceId);
 }
 
 void SoundSource::stop()
@@ -52,18 +60,19 @@ void SoundSource::stop()
 
 void SoundSource::stopSource()
 {
-    alSourceStop(m_sourceId);
-    if (m_buffer) {
-        alSourcei(m_sourceId, AL_BUFFER, 0);
-        m_buffer.reset();
+    if (isLive()) {
+        alSourceStop(m_sourceId);
+        if (m_buffer)
+            alSourcei(m_sourceId, AL_BUFFER, 0);
     }
+    m_buffer.reset();
 }
 
 bool SoundSource::isSourcePlaying()
 {
-    // A source OpenAL never made plays nothing, and must not hold its place
-    // in the manager's list for ever.
-    if (m_sourceId == 0)
+    // A source OpenAL never made, or made on a device since closed, plays
+    // nothing, and must not hold its place in the manager's list for ever.
+    if (!isLive())
         return false;
     ALint state = AL_PLAYING;
     alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state);
@@ -77,48 +86,56 @@ bool SoundSource::isPlaying()
 
 void SoundSource::setLooping(bool looping)
 {
-    alSourcei(m_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    if (isLive())
+        alSourcei(m_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     m_looping = looping;
 }
 
 void SoundSource::setRelative(bool relative)
 {
-    alSourcei(m_sourceId, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
+    if (isLive())
+        alSourcei(m_sourceId, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
     m_relative = relative;
 }
 
 void SoundSource::setReferenceDistance(float distance)
 {
-    alSourcef(m_sourceId, AL_REFERENCE_DISTANCE, distance);
+    if (isLive())
+        alSourcef(m_sourceId, AL_REFERENCE_DISTANCE, distance);
 }
 
 void SoundSource::setGain(float gain)
 {
-    alSourcef(m_sourceId, AL_GAIN, gain);
+    if (isLive())
+        alSourcef(m_sourceId, AL_GAIN, gain);
     m_gain = gain;
 }
 
 void SoundSource::setPitch(float pitch)
 {
-    alSourcef(m_sourceId, AL_PITCH, pitch);
+    if (isLive())
+        alSourcef(m_sourceId, AL_PITCH, pitch);
     m_pitch = pitch;
 }
 
 void SoundSource::setPosition(const Point& position)
 {
-    alSource3f(m_sourceId, AL_POSITION, static_cast<float>(position.x), static_cast<float>(position.y), 0);
+    if (isLive())
+        alSource3f(m_sourceId, AL_POSITION, static_cast<float>(position.x), static_cast<float>(position.y), 0);
     m_position = position;
 }
 
 void SoundSource::setVelocity(const Point& velocity)
 {
-    alSource3f(m_sourceId, AL_VELOCITY, static_cast<float>(velocity.x), static_cast<float>(velocity.y), 0);
+    if (isLive())
+        alSource3f(m_sourceId, AL_VELOCITY, static_cast<float>(velocity.x), static_cast<float>(velocity.y), 0);
     m_velocity = velocity;
 }
 
 void SoundSource::setRolloff(float rolloff)
 {
-    alSourcef(m_sourceId, AL_ROLLOFF_FACTOR, rolloff);
+    if (isLive())
+        alSourcef(m_sourceId, AL_ROLLOFF_FACTOR, rolloff);
 }
 
 void SoundSource::setFading(FadeState state, float fadeTime)
@@ -171,6 +188,8 @@ void SoundSource::setEffect(const SoundEffectPtr& effect)
         return;
     }
     m_effectSlot = effect->getSlotId();
+    if (!isLive())
+        return;
     alGetError();
     alSource3i(m_sourceId, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(m_effectSlot), 0, AL_FILTER_NULL);
     if (const ALenum error = alGetError(); error != AL_NO_ERROR)
@@ -182,6 +201,8 @@ void SoundSource::removeEffect()
     if (m_effectSlot == 0)
         return;
     m_effectSlot = 0;
+    if (!isLive())
+        return;
     alGetError();
     alSource3i(m_sourceId, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
     if (const ALenum error = alGetError(); error != AL_NO_ERROR)
@@ -190,6 +211,7 @@ void SoundSource::removeEffect()
 
 void SoundSource::setBuffer(const SoundBufferPtr& buffer)
 {
-    alSourcei(m_sourceId, AL_BUFFER, static_cast<ALint>(buffer->getBufferId()));
+    if (isLive())
+        alSourcei(m_sourceId, AL_BUFFER, static_cast<ALint>(buffer->getBufferId()));
     m_buffer = buffer;
 }

@@ -76,6 +76,9 @@ public:
     uint32_t getSourceId() const { return m_sourceId; }
 
 protected:
+    // Whether the OpenAL source exists in the context in use: not when no
+    // context was current at construction, nor after the device was switched.
+    bool isLive() const;
     // The stop of a plain source, which the destructor runs whatever the
     // class: the source stopped and its buffer detached.
     void stopSource();
@@ -90,6 +93,7 @@ protected:
     uint32_t m_effectSlot = 0;
     FadeState m_fadeState = FadeNone;
     uint32_t m_sourceId = 0;
+    uint64_t m_context = 0;
     int32_t m_channel = 0;
     bool m_looping = false;
     bool m_relative = false;

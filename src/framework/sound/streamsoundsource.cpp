@@ -75,6 +75,8 @@ void StreamSoundSource::rewindIfEnded()
 
 void StreamSoundSource::queueAndStart()
 {
+    if (!isLive())
+        return;
     // Buffers OpenAL played out of a stopped source would be played again.
     ALint state = AL_PLAYING;
     alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state);
@@ -96,23 +98,23 @@ void StreamSoundSource::stop()
     if (wasPending)
         return;
     stopSource();
-    ALint queued = 0;
-    alGetSourcei(m_sourceId, AL_BUFFERS_QUEUED, &queued);
-    for (ALint i = 0; i < queued; ++i) {
-        ALuint id = 0;
-        alSourceUnqueueBuffers(m_sourceId, 1, &id);
-        for (size_t index = 0; index < kBufferCount; ++index) {
-            if (m_streamBuffers[index] && m_streamBuffers[index]->getBufferId() == id)
-                m_queued[index] = false;
+    if (isLive()) {
+        ALint queued = 0;
+        alGetSourcei(m_sourceId, AL_BUFFERS_QUEUED, &queued);
+        for (ALint i = 0; i < queued; ++i) {
+            ALuint id = 0;
+            alSourceUnqueueBuffers(m_sourceId, 1, &id);
         }
     }
+    m_queued.fill(false);
 }
 
 void StreamSoundSource::setLooping(bool looping)
 {
     m_streamLooping = looping;
     m_looping = looping;
-    alSourcei(m_sourceId, AL_LOOPING, AL_FALSE);
+    if (isLive())
+        alSourcei(m_sourceId, AL_LOOPING, AL_FALSE);
 }
 
 size_t StreamSoundSource::unqueueOne()
@@ -134,7 +136,7 @@ size_t StreamSoundSource::unqueueOne()
 
 bool StreamSoundSource::fillAndQueue(size_t bufferIndex)
 {
-    if (m_playPending)
+    if (m_playPending || !isLive())
         return false;
     const int format = m_soundFile->getSampleFormat();
     char* const scratch = scratchArea();
@@ -186,7 +188,7 @@ bool StreamSoundSource::fillAndQueue(size_t bufferIndex)
 
 void StreamSoundSource::update()
 {
-    if (m_playPending)
+    if (m_playPending || !isLive())
         return;
     updateFade();
 
