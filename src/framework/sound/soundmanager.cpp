@@ -33,7 +33,16 @@ void SoundManager::setWorld(const SoundWorld* world)
 
 bool SoundManager::openDevice(std::string_view failureText)
 {
-    return m_device.open(m_audioDevice, failureText) && m_device.createContext();
+    if (!m_device.open(m_audioDevice, failureText) || !m_device.createContext())
+        return false;
+    refreshProtocolSoundSettings();
+    return true;
+}
+
+void SoundManager::clearPlaybackHistory()
+{
+    m_lastPlayedAt.clear();
+    m_recentPlaybacks.clear();
 }
 
 void SoundManager::init()
@@ -49,6 +58,7 @@ void SoundManager::terminate()
     m_buffers.clear();
     m_channels.clear();
     m_catalog.clearItemAmbiences();
+    clearPlaybackHistory();
     m_clientSoundsPrefix.clear();
     m_clientSoundsPrefixVersion = -1;
     m_audioEnabled = false;
@@ -77,6 +87,7 @@ void SoundManager::setAudioEnabled(bool enabled)
     m_device.makeCurrent();
     for (const SoundSourcePtr& source : m_sources)
         source->stop();
+    clearPlaybackHistory();
 }
 
 bool SoundManager::setAudioDevice(const std::string& name)
@@ -262,6 +273,7 @@ void SoundManager::stopChannelSources(int32_t channelId, const SoundSourcePtr& e
 void SoundManager::stopAll()
 {
     m_device.makeCurrent();
+    clearPlaybackHistory();
     for (const SoundSourcePtr& source : m_sources)
         source->stop();
     for (const auto& [id, channel] : m_channels)
@@ -271,6 +283,7 @@ void SoundManager::stopAll()
 void SoundManager::stopGameSounds()
 {
     m_device.makeCurrent();
+    clearPlaybackHistory();
     for (const auto& [id, channel] : m_channels) {
         if (id != kMusicChannel)
             channel->stop(0);

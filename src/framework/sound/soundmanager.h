@@ -11,11 +11,14 @@
 // back through a future that the update step tests without waiting.
 
 #include "declarations.h"
+#include "protocolsoundsettings.h"
 #include "soundcatalog.h"
 #include "sounddevice.h"
+#include "soundplaybackhistory.h"
 #include "soundsystem.h"
 
 #include <framework/core/point.h>
+#include <framework/core/position.h>
 
 #include <cstdint>
 #include <future>
@@ -36,6 +39,15 @@ public:
     static constexpr int kFinishedSourcesBeforeCollection = 25;
     static constexpr int32_t kMusicChannel = 1;
     static constexpr int32_t kUiChannel = 10;
+    // The channels of the server's main and secondary sounds.
+    static constexpr int32_t kEffectChannel = 3;
+    static constexpr int32_t kSecondaryChannel = 12;
+    // Server sounds farther from the local player than this many tiles are not played.
+    static constexpr float kMaxProtocolSoundDistance = 8.0f;
+    // An effect played again within this many milliseconds is dropped.
+    static constexpr int64_t kRepeatWindow = 1000;
+    // Last-played times older than this are swept, at most this often.
+    static constexpr int64_t kLastPlayedSweep = 10000;
 
     SoundManager();
     ~SoundManager() override;
@@ -95,6 +107,26 @@ public:
     void toggleDebugMode() { m_debugMode = !m_debugMode; }
     bool isDebugMode() const { return m_debugMode; }
 
+    // The server's sound effects: a sound effect reported at a map position
+    // by a sound source (ProtocolSoundSource), gated by the player's
+    // settings, played on the effect or the secondary channel with a gain
+    // and pan from its distance to the local player.
+    void playSoundEffect(uint8_t source, uint16_t effectId, const Position& position);
+    void playSecondarySoundEffect(uint8_t source, uint16_t effectId, const Position& position);
+    // Reads the player's options from the settings configuration.
+    void refreshProtocolSoundSettings();
+    int getVolumePercent(uint8_t source, ClientSoundType kind) const;
+    bool isProtocolSoundEnabled(uint8_t source, uint16_t effectId) const;
+    // On the application clock; sweeps old entries now and then.
+    bool wasPlayedRecently(uint16_t effectId);
+    bool playProtocolSoundAt(uint16_t effectId, uint32_t audioFileId, const Position& position, int channelId, float volume);
+    void recordPlayback(uint8_t source, uint16_t effectId, uint32_t audioFileId, const Position& position, int channelId, float gain,
+        float distance, bool secondary);
+    void trimRecentPlaybacks(int64_t now) { m_recentPlaybacks.trim(now); }
+    const std::deque<SoundPlaybackRecord>& getRecentPlaybacks() const { return m_recentPlaybacks.records(); }
+    const ProtocolSoundSettings& getProtocolSoundSettings() const { return m_protocolSettings; }
+    size_t getLastPlayedCount() const { return m_lastPlayedAt.size(); }
+
     bool loadClientFiles(const std::string& directory);
     std::string getAudioFileNameById(int id) const { return m_catalog.getAudioFileNameById(id); }
     std::vector<uint32_t> getRandomSoundIds(uint32_t effectId) const { return m_catalog.getRandomSoundIds(effectId); }
@@ -115,6 +147,10 @@ public:
 
 private:
     bool openDevice(std::string_view failureText);
+    void playServerSound(uint8_t source, uint16_t effectId, const Position& position, int32_t channelId, bool secondary);
+    void logSoundPlayback(
+        uint8_t source, uint16_t effectId, uint32_t audioFileId, const Position& position, int channelId, float gain, double distance) const;
+    void clearPlaybackHistory();
     void waitForStreamFiles();
     void handOverStreamFiles();
     void updateSources();
@@ -128,6 +164,10 @@ private:
     std::vector<SoundSourcePtr> m_sources;
     bool m_audioEnabled = true;
     bool m_debugMode = false;
+    ProtocolSoundSettings m_protocolSettings;
+    std::unordered_map<uint16_t, int64_t> m_lastPlayedAt;
+    int64_t m_lastPlayedSweepAt = 0;
+    SoundPlaybackHistory m_recentPlaybacks;
     std::string m_clientSoundsPrefix;
     int32_t m_clientSoundsPrefixVersion = -1;
     int64_t m_lastSoundPoll = 0;
