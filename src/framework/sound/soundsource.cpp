@@ -42,6 +42,11 @@ SoundSource::~SoundSource()
     }
 }
 
+SoundSourcePtr SoundSource::create()
+{
+    return std::make_shared<SoundSource>();
+}
+
 bool SoundSource::isLive() const
 {
     return m_sourceId != 0 && m_context == alcontext::current();

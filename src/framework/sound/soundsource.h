@@ -29,6 +29,9 @@ public:
     SoundSource();
     ~SoundSource() override;
 
+    // A plain source without a buffer, as scripts make one.
+    static SoundSourcePtr create();
+
     SoundSource(const SoundSource&) = delete;
     SoundSource& operator=(const SoundSource&) = delete;
 
