@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <google/protobuf/stubs/logging.h>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -78,6 +79,9 @@ bool SoundCatalog::loadSoundBank(const std::string& directory, const std::string
         if (!isPlainFileName(fileName))
             throw stdext::exception("a sound bank must be a file of the catalogue's directory");
         const std::string bytes = g_resources.readFileContents(g_resources.resolvePath(fmt::format("{}{}", directory, fileName)));
+        // The library would write a line to standard error for each text of
+        // a malformed bank; the bank's failure is reported once, below.
+        const google::protobuf::LogSilencer quiet;
         if (!bank.ParseFromString(bytes))
             throw stdext::exception("Couldn't parse appearances lib.");
     } catch (const std::exception& e) {
