@@ -1,7 +1,7 @@
 #include "windowimages.h"
 
 #include <framework/core/logger.h>
-#include <framework/graphics/image.h>
+#include <framework/graphics/image/image.h>
 #include <framework/window/platformwindow.h>
 #include <framework/window/windowimage.h>
 

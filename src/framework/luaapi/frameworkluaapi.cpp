@@ -4,8 +4,10 @@
 
 #include <framework/app/luabindings.h>
 #include <framework/events/luabindings.h>
-#include <framework/graphics/luabindings.h>
+#include <framework/graphics/drawpool/luabindings.h>
+#include <framework/graphics/gl/luabindings.h>
 #include <framework/graphics/particles/luabindings.h>
+#include <framework/graphics/text/luabindings.h>
 #include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
