@@ -71,7 +71,7 @@ double frequencyOf(const std::vector<float>& samples, size_t begin, size_t end, 
     return (static_cast<double>(crossings) - 1) / 2.0 / (static_cast<double>(last - first) / rate);
 }
 
-float peakOf(const std::vector<float>& samples, size_t begin, size_t end)
+float peakBetween(const std::vector<float>& samples, size_t begin, size_t end)
 {
     float peak = 0;
     for (size_t i = begin; i < end; ++i)
@@ -111,8 +111,8 @@ TEST_F(SoundWaveOutput, AToneReachesTheOutputAtTheChannelsGain)
     }
     // The middle of each tone, away from the ramps at its ends.
     const auto middle = [](const std::pair<size_t, size_t>& run) { return std::pair(run.first + 2000, run.second - 2000); };
-    const float full = peakOf(left, middle(runs[0]).first, middle(runs[0]).second);
-    const float half = peakOf(left, middle(runs[1]).first, middle(runs[1]).second);
+    const float full = peakBetween(left, middle(runs[0]).first, middle(runs[0]).second);
+    const float half = peakBetween(left, middle(runs[1]).first, middle(runs[1]).second);
     EXPECT_GT(full, 0.1f);
     EXPECT_NEAR(half / full, 0.5f, 0.025f);
 }
