@@ -42,6 +42,7 @@
 #include <framework/resources/resourcemanager.h>
 #include <framework/resources/vfsscriptfiles.h>
 #include <framework/sound/reverbpresets.h>
+#include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
 #include <framework/window/x11window.h>
@@ -217,5 +218,15 @@ const ScopedTie g_windowTied(
 } // namespace
 Mouse g_mouse(g_window);
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
+// Effects read the presets; the application runs the sound hooks.
+SoundManager g_sounds;
+namespace {
+
+[[maybe_unused]] const bool g_soundTied = [] {
+    g_app.setSoundSystem(&g_sounds);
+    return true;
+}();
+
+} // namespace
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();
