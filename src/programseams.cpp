@@ -16,6 +16,8 @@
 #include <framework/resources/gameconfig.h>
 #include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
+#include <framework/sound/soundmanager.h>
+#include <framework/sound/soundworld.h>
 #include <framework/sound/soundsystem.h>
 #include <framework/ui/html/htmldocuments.h>
 #include <framework/ui/userinterface.h>
@@ -57,6 +59,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return g_particles.getTextureSource() != nullptr; }, "the texture manager"},
     {"framework/graphics/particles/particlemanager.h", "setDrawTarget", SeamState::Installed,
         [] { return g_particles.getDrawTarget() != nullptr; }, "the draw pools"},
+    {"framework/app/graphicalapplication.h", "setSoundSystem", SeamState::Installed, [] { return isReal(g_app.getSoundSystem()); },
+        "the sound manager"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -66,6 +70,7 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/platform/platform.h", "setOpener", SeamState::Provided, nullptr, "the desktop's opener by default"},
     {"framework/window/platformwindow.h", "setRenderBackendSource", SeamState::Provided, nullptr,
         "GraphicalApplication::init, from the graphics settings"},
+    {"framework/sound/fadeclock.h", "setSource", SeamState::Provided, nullptr, "the live clock by default"},
 
     // At their stand-ins.
     {"framework/net/clientversion.h", "setClientVersionSource", SeamState::StandIn,
@@ -82,12 +87,12 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the UI toolkit is not built yet"},
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
         "the HTML layer is not built yet"},
-    {"framework/app/graphicalapplication.h", "setSoundSystem", SeamState::StandIn, [] { return isReal(g_app.getSoundSystem()); },
-        "the sound system is not built yet"},
     {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::StandIn,
         [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of the assets are not built yet"},
     {"framework/window/platformwindow.h", "setVulkanSwapChainResize", SeamState::StandIn,
         [] { return static_cast<bool>(g_window.getVulkanSwapChainResize()); }, "the Vulkan renderer is not built yet"},
+    {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
+        "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
     {"client/client.h", "setWorld", SeamState::StandIn, [] { return isReal(g_client.getWorld()); }, "the map is not built yet"},
     {"client/client.h", "setAssets", SeamState::StandIn, [] { return isReal(g_client.getAssets()); }, "the game assets are not built yet"},
