@@ -5,6 +5,8 @@
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
 #include <framework/core/logger.h>
+#include <framework/graphics/vulkan/vulkanloader.h>
+#include <framework/graphics/vulkan/vulkanprobe.h>
 #include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/executablepath.h>
@@ -37,12 +39,13 @@ void prepareFileSystem(const std::string& programPath)
     g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
 }
 
-// The Vulkan renderer is not part of this program yet: a request for it ends
-// on OpenGL ES, the window getting the GL context it went without.
+// Any renderer but Vulkan only has the probe log what the machine's Vulkan
+// offers. The Vulkan renderer is not part of this program yet: a request for
+// it ends on OpenGL ES, the window getting the GL context it went without.
 void chooseRenderBackend()
 {
     if (g_configs.getRenderBackend() != PlatformWindow::kVulkanBackend) {
-        // FIXME: the Vulkan probe logs what the machine offers, once it exists.
+        (void)VulkanProbe::run(VulkanLoader::instance());
         return;
     }
     g_logger.info("[vulkan] backend unavailable, rendering with OpenGL");
