@@ -39,15 +39,17 @@ void prepareFileSystem(const std::string& programPath)
     g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
 }
 
-// Any renderer but Vulkan only has the probe log what the machine's Vulkan
-// offers. The Vulkan renderer is not part of this program yet: a request for
-// it ends on OpenGL ES, the window getting the GL context it went without.
+// "renderBackend = vulkan" brings the Vulkan renderer up; when it cannot
+// start, the window gets the GL context it went without. Any other renderer
+// only has the probe log what the machine's Vulkan offers.
 void chooseRenderBackend()
 {
     if (g_configs.getRenderBackend() != PlatformWindow::kVulkanBackend) {
         (void)VulkanProbe::run(VulkanLoader::instance());
         return;
     }
+    if (g_app.startVulkanRendering())
+        return;
     g_logger.info("[vulkan] backend unavailable, rendering with OpenGL");
     if (!g_window.hasGLContext())
         g_app.restoreGLRendering();

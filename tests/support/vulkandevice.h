@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+
+#include <framework/graphics/vulkan/vulkanheaders.h>
 
 // The software Vulkan driver (lavapipe) as the only device the loader sees,
 // for a scope: the same device on every machine, with or without a GPU.
@@ -30,3 +33,31 @@ protected:
 
     std::optional<SoftwareVulkanDriver> driver;
 };
+
+// Hands out a replacement for one Vulkan function, by name, for a scope:
+// the function table's getters (vkGetInstanceProcAddr, vkGetDeviceProcAddr)
+// answer the replacement to whoever fetches the function meanwhile, so a
+// test can make any step of the Vulkan path fail. The loader is loaded
+// first. Scopes may overlap; the last one restores the real getters.
+class VulkanFunctionOverride
+{
+public:
+    VulkanFunctionOverride(std::string name, PFN_vkVoidFunction replacement);
+    ~VulkanFunctionOverride();
+    VulkanFunctionOverride(const VulkanFunctionOverride&) = delete;
+    VulkanFunctionOverride& operator=(const VulkanFunctionOverride&) = delete;
+
+    // The real function of that name, for a replacement that passes calls on.
+    static PFN_vkVoidFunction real(VkInstance instance, const char* name);
+    static PFN_vkVoidFunction realDevice(VkDevice device, const char* name);
+
+private:
+    std::string m_name;
+};
+
+template<typename Function>
+VulkanFunctionOverride overrideVulkanFunction(std::string name, Function replacement)
+{
+    return VulkanFunctionOverride(std::move(name), reinterpret_cast<PFN_vkVoidFunction>(replacement));
+}
+

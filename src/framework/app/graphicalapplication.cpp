@@ -22,6 +22,8 @@
 #include <framework/graphics/textureatlasmanager.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/graphics/ttfloader.h>
+#include <framework/graphics/vulkan/vulkanbackend.h>
+#include <framework/graphics/vulkan/vulkanrenderer.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platformwindow.h>
 #include <framework/resources/configmanager.h>
@@ -117,6 +119,33 @@ void GraphicalApplication::restoreGLRendering()
     resize(g_window.getSize());
 }
 
+bool GraphicalApplication::startVulkanRendering()
+{
+    VulkanBackend& backend = VulkanBackend::instance();
+    backend.setVerticalSyncSource([] { return g_window.vsyncEnabled(); });
+    if (!backend.init(g_window.getWindowHandle(), g_window.getWidth(), g_window.getHeight()))
+        return false;
+    // A changed vertical sync takes effect with a new swap chain.
+    g_window.setVulkanSwapChainResize([](const Size& size) {
+        if (VulkanBackend::instance().isInitialized())
+            VulkanBackend::instance().resize(size.width, size.height);
+    });
+    m_vulkanRendering = true;
+    return true;
+}
+
+void GraphicalApplication::fallBackToGLRendering(std::future<void>& logicTask)
+{
+    m_vulkanRendering = false;
+    g_window.setVulkanSwapChainResize(nullptr);
+    g_logger.info("[vulkan] backend unavailable, rendering with OpenGL");
+    m_logicPauseRequested.store(true);
+    logicTask.wait();
+    m_logicPauseRequested.store(false);
+    restoreGLRendering();
+    logicTask = g_threadPool.submit([this] { runLogicTask(); });
+}
+
 void GraphicalApplication::deinit()
 {
     g_window.hide();
@@ -141,6 +170,8 @@ void GraphicalApplication::terminate()
     TTFLoader::terminate();
     g_textures.terminate();
     g_graphics.terminate();
+    // Its surface lives on the window's X connection.
+    VulkanBackend::instance().shutdown();
     g_window.terminate();
 }
 
@@ -167,6 +198,8 @@ void GraphicalApplication::run()
         }
         drawFrame();
         presentFrame();
+        if (m_vulkanRendering && !VulkanBackend::instance().isInitialized())
+            fallBackToGLRendering(logicTask);
         if (m_graphicsFrameCounter.update())
             onGraphicsSecond();
         if (!g_window.hasFocus())
@@ -184,10 +217,12 @@ void GraphicalApplication::run()
 void GraphicalApplication::drawFrame()
 {
     const StatsZone zone(StatsCategory::Drawing, "DrawPool");
-    // FIXME: the Vulkan renderer takes the pools when it is active and
-    // feeding, once it exists; until then every frame is OpenGL ES.
-    if (!g_window.hasGLContext() || !g_painter)
+    m_vulkanBatchActive = false;
+    if (!g_window.hasGLContext() || !g_painter) {
+        // Nothing draws the pools: the logic thread records on all the same.
+        VulkanRenderer::instance().discardPools();
         return;
+    }
     // After a swap the back buffer holds nothing defined: each frame starts
     // from black.
     g_painter->clear(Color::black);
@@ -200,7 +235,32 @@ void GraphicalApplication::drawFrame()
 void GraphicalApplication::presentFrame()
 {
     const StatsZone zone(StatsCategory::Drawing, "SwapBuffers");
+    if (m_vulkanRendering && presentVulkanFrame())
+        return;
+    // The frame the batch was fed is lost: every pool records anew.
+    if (m_vulkanBatchActive) {
+        for (uint8_t type = 0; type < kDrawPoolCount; ++type)
+            g_drawPool.repaint(static_cast<DrawPoolType>(type));
+    }
     g_window.swapBuffers();
+}
+
+bool GraphicalApplication::presentVulkanFrame()
+{
+    VulkanBackend& backend = VulkanBackend::instance();
+    if (!backend.isInitialized())
+        return false;
+    const bool capturing = m_screenshots.hasPending();
+    if (capturing)
+        backend.requestCapture();
+    const bool presented = backend.renderFrame(m_vulkanBatchActive);
+    Size size;
+    std::vector<uint8_t> pixels;
+    if (backend.takeCapture(size, pixels))
+        m_screenshots.saveFrame(size, pixels);
+    else if (capturing)
+        m_screenshots.clear();
+    return presented;
 }
 
 void GraphicalApplication::onGraphicsSecond()
@@ -241,7 +301,7 @@ void GraphicalApplication::runLogicTask()
 void GraphicalApplication::runLogicLoop()
 {
     m_processingFrameCounter.restart();
-    while (!isStopping()) {
+    while (!isStopping() && !m_logicPauseRequested.load()) {
         poll();
         if (!g_window.isVisible()) {
             std::this_thread::sleep_for(kHiddenLoopSleep);
