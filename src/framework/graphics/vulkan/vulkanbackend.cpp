@@ -5,7 +5,7 @@
 #include "vulkanloader.h"
 
 #include <framework/core/logger.h>
-#include <framework/platform/platformwindow.h>
+#include <framework/window/platformwindow.h>
 #include <framework/resources/configmanager.h>
 
 #include <X11/Xlib.h>

@@ -5,8 +5,8 @@
 #include <framework/app/applicationcontext.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/graphics/vulkan/vulkanbackend.h>
-#include <framework/lua/api/frameworkluaapi.h>
-#include <framework/platform/platformwindow.h>
+#include <framework/luaapi/frameworkluaapi.h>
+#include <framework/window/platformwindow.h>
 #include <framework/ui/userinterface.h>
 
 #include <support/logcapture.h>
