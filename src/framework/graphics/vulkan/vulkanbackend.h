@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vulkanheaders.h"
+#include "vulkanrectanglerenderer.h"
 
 #include <framework/core/size.h>
 
@@ -74,6 +75,7 @@ public:
     uint32_t getCurrentFrame() const { return m_currentFrame; }
     size_t getSwapchainImageCount() const { return m_swapchainImages.size(); }
     uint32_t getAtlasLayerSize() const { return m_atlasLayerSize; }
+    VulkanRectangleRenderer& getRectangle() { return m_rectangle; }
 
 private:
     struct SurfaceFunctions
@@ -181,6 +183,7 @@ private:
     std::vector<VkFramebuffer> m_framebuffers;
     VkCommandPool m_commandPool = VK_NULL_HANDLE;
     std::vector<VkCommandBuffer> m_commandBuffers;
+    VulkanRectangleRenderer m_rectangle;
     std::vector<VkSemaphore> m_imageAvailableSemaphores;
     std::vector<VkSemaphore> m_renderFinishedSemaphores;
     std::vector<VkFence> m_inFlightFences;

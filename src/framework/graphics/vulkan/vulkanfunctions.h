@@ -52,6 +52,10 @@ bool fetchInstanceFunction(VkInstance instance, const char* name, Function& targ
     return target != nullptr;
 }
 
+// A member of a component's own table, named after its function; with a list
+// macro X(name) ... a table reads as the list it fetches.
+#define ZB_DECLARE_VULKAN_FUNCTION(name) PFN_##name name = nullptr;
+
 // Fetches the member of a table that is named after the Vulkan function it holds.
 #define ZB_FETCH_DEVICE_FUNCTION(device, table, name) fetchDeviceFunction(device, #name, (table).name)
 #define ZB_FETCH_INSTANCE_FUNCTION(instance, table, name) fetchInstanceFunction(instance, #name, (table).name)

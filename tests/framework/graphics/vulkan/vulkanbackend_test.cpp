@@ -3,6 +3,7 @@
 #include <framework/graphics/vulkan/vulkanbackend.h>
 
 #include <support/logcapture.h>
+#include <support/vfsfixture.h>
 #include <support/vulkandevice.h>
 #include <support/x11windowfixture.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr X11Peer::Rgb kPlainClearColour{13, 26, 64};
 
-class VulkanBackendOnWindow : public X11WindowFixture
+class VulkanBackendOnWindow : public X11WindowFixture, public VfsFixture
 {
 protected:
     void SetUp() override
@@ -66,6 +67,7 @@ protected:
         EXPECT_EQ(backend.getCommandPool(), VK_NULL_HANDLE);
         EXPECT_EQ(backend.getSwapchainImageCount(), 0u);
     }
+
 
     std::optional<SoftwareVulkanDriver> driver;
     VulkanBackend backend;
@@ -223,3 +225,4 @@ TEST_F(VulkanBackendOnWindow, eachFailureIsLoggedOnceAndLeavesNothingBehind)
         EXPECT_FALSE(backend.renderFrame(false));
     }
 }
+

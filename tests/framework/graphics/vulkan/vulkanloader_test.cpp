@@ -25,6 +25,7 @@ VKAPI_ATTR VkResult VKAPI_CALL countingEnumeration(const char*, uint32_t* count,
 }
 
 using LoaderOnSoftwareDriver = SoftwareVulkanTest;
+using VulkanLoaderTest = OwnVulkanLoaderTest;
 
 }
 
@@ -58,7 +59,7 @@ TEST_F(LoaderOnSoftwareDriver, fillsTheGlobalTierAndListsTheWindowSurfaceExtensi
     EXPECT_TRUE(loader.getInstanceExtensions().empty());
 }
 
-TEST(VulkanLoader, reportsLibrariesThatCannotServeAndKeepsTheReasonAfterUnloading)
+TEST_F(VulkanLoaderTest, reportsLibrariesThatCannotServeAndKeepsTheReasonAfterUnloading)
 {
     const struct Case
     {
@@ -83,7 +84,7 @@ TEST(VulkanLoader, reportsLibrariesThatCannotServeAndKeepsTheReasonAfterUnloadin
     }
 }
 
-TEST(VulkanLoader, anExtensionListThatCannotBeReadIsNoFailure)
+TEST_F(VulkanLoaderTest, anExtensionListThatCannotBeReadIsNoFailure)
 {
     for (const char* machine : {"no-extensions", "failing-extensions"}) {
         SCOPED_TRACE(machine);
@@ -94,7 +95,7 @@ TEST(VulkanLoader, anExtensionListThatCannotBeReadIsNoFailure)
     }
 }
 
-TEST(VulkanLoader, theInstanceAndDeviceTiersNeedALoadedLibraryAndTheirRequiredEntries)
+TEST_F(VulkanLoaderTest, theInstanceAndDeviceTiersNeedALoadedLibraryAndTheirRequiredEntries)
 {
     VulkanLoader loader(ZB_FAKE_VULKAN_LOADER);
     int object = 0;

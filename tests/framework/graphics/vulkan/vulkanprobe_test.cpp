@@ -15,6 +15,7 @@ using testing::HasSubstr;
 namespace {
 
 using ProbeOnSoftwareDriver = SoftwareVulkanTest;
+using VulkanProbeTest = OwnVulkanLoaderTest;
 
 VkPhysicalDeviceProperties deviceOf(const char* name, VkPhysicalDeviceType type, uint32_t apiVersion)
 {
@@ -52,7 +53,7 @@ TEST_F(ProbeOnSoftwareDriver, aMissingDriverManifestFailsTheProbeInstance)
     EXPECT_TRUE(log.saw("[vulkan] failed to create the probe instance")) << log.text();
 }
 
-TEST(VulkanProbe, writesOneLinePerDeviceOrTheOneLineOfItsFailure)
+TEST_F(VulkanProbeTest, writesOneLinePerDeviceOrTheOneLineOfItsFailure)
 {
     const struct Case
     {
