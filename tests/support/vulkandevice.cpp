@@ -384,3 +384,73 @@ std::string builtVulkanShader(const std::string& name)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<Rgba> readImageLayer(VkImage image, uint32_t size, uint32_t layer)
+{
+    VulkanTestDevice& vulkan = VulkanTestDevice::get();
+    const VkDevice device = vulkan.device();
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = VkDeviceSize{size} * size * 4;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    ZB_DEVICE_CALL(device, vkCreateBuffer)(device, &info, nullptr, &buffer);
+    VkMemoryRequirements requirements{};
+    ZB_DEVICE_CALL(device, vkGetBufferMemoryRequirements)(device, buffer, &requirements);
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.allocationSize = requirements.size;
+    allocation.memoryTypeIndex = memoryTypeFor(
+        vulkan.physicalDevice(), requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    ZB_DEVICE_CALL(device, vkAllocateMemory)(device, &allocation, nullptr, &memory);
+    ZB_DEVICE_CALL(device, vkBindBufferMemory)(device, buffer, memory, 0);
+
+    VkCommandBufferAllocateInfo commands{};
+    commands.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    commands.commandPool = vulkan.commandPool();
+    commands.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    commands.commandBufferCount = 1;
+    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    ZB_DEVICE_CALL(device, vkAllocateCommandBuffers)(device, &commands, &commandBuffer);
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    ZB_DEVICE_CALL(device, vkBeginCommandBuffer)(commandBuffer, &begin);
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = VK_ACCESS_SHADER_READ_BIT;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, layer, 1};
+    const auto cmdBarrier = ZB_DEVICE_CALL(device, vkCmdPipelineBarrier);
+    cmdBarrier(commandBuffer, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
+    region.imageExtent = {size, size, 1};
+    ZB_DEVICE_CALL(device, vkCmdCopyImageToBuffer)(commandBuffer, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer, 1, &region);
+    std::swap(barrier.oldLayout, barrier.newLayout);
+    std::swap(barrier.srcAccessMask, barrier.dstAccessMask);
+    cmdBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    ZB_DEVICE_CALL(device, vkEndCommandBuffer)(commandBuffer);
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commandBuffer;
+    ZB_DEVICE_CALL(device, vkQueueSubmit)(vulkan.queue(), 1, &submit, VK_NULL_HANDLE);
+    ZB_DEVICE_CALL(device, vkQueueWaitIdle)(vulkan.queue());
+
+    void* mapped = nullptr;
+    ZB_DEVICE_CALL(device, vkMapMemory)(device, memory, 0, VK_WHOLE_SIZE, 0, &mapped);
+    const auto* rgba = static_cast<const uint8_t*>(mapped);
+    std::vector<Rgba> pixels(size_t{size} * size);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]};
+    ZB_DEVICE_CALL(device, vkUnmapMemory)(device, memory);
+    ZB_DEVICE_CALL(device, vkFreeCommandBuffers)(device, vulkan.commandPool(), 1, &commandBuffer);
+    ZB_DEVICE_CALL(device, vkDestroyBuffer)(device, buffer, nullptr);
+    ZB_DEVICE_CALL(device, vkFreeMemory)(device, memory, nullptr);
+    return pixels;
+}

@@ -163,3 +163,7 @@ private:
 // work directory; empty when there is none.
 std::string builtVulkanShader(const std::string& name);
 
+// The pixels of one layer of a square RGBA8 array image that waits in
+// SHADER_READ_ONLY_OPTIMAL (the atlas between its operations), which it is
+// in again afterwards.
+std::vector<Rgba> readImageLayer(VkImage image, uint32_t size, uint32_t layer);

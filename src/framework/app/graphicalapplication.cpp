@@ -218,7 +218,13 @@ void GraphicalApplication::run()
 void GraphicalApplication::drawFrame()
 {
     const StatsZone zone(StatsCategory::Drawing, "DrawPool");
-    m_vulkanBatchActive = false;
+    VulkanBackend& vulkan = VulkanBackend::instance();
+    m_vulkanBatchActive = m_vulkanRendering && vulkan.isBatchReady();
+    if (m_vulkanBatchActive) {
+        // FIXME: the feeder draws the pools into the batch, once it exists.
+        VulkanRenderer::instance().discardPools();
+        return;
+    }
     if (!g_window.hasGLContext() || !g_painter) {
         // Nothing draws the pools: the logic thread records on all the same.
         VulkanRenderer::instance().discardPools();

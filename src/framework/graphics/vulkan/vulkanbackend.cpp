@@ -56,8 +56,9 @@ bool VulkanBackend::init(const NativeWindowHandle& window, int width, int height
         return false;
     m_initialized = true;
     m_atlasLayerSize = VulkanChoices::atlasLayerSize(static_cast<int16_t>(g_configs.getMapAtlasSize()));
-    // Without it the context keeps running, clearing its frames.
-    (void)m_rectangle.init(m_physicalDevice, m_device, m_renderPass, m_graphicsQueue, m_commandPool);
+    // Without either the context keeps running, clearing its frames.
+    if (!m_spriteBatch.init(m_physicalDevice, m_device, m_renderPass, m_graphicsQueue, m_commandPool, m_atlasLayerSize))
+        (void)m_rectangle.init(m_physicalDevice, m_device, m_renderPass, m_graphicsQueue, m_commandPool);
     return true;
 }
 
@@ -241,6 +242,7 @@ void VulkanBackend::shutdown()
 {
     if (m_device && g_vk.vkDeviceWaitIdle)
         g_vk.vkDeviceWaitIdle(m_device);
+    m_spriteBatch.shutdown();
     m_rectangle.shutdown();
     if (m_device) {
         destroyCaptureBuffer();

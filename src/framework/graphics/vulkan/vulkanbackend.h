@@ -2,6 +2,7 @@
 
 #include "vulkanheaders.h"
 #include "vulkanrectanglerenderer.h"
+#include "vulkanspritebatch.h"
 
 #include <framework/core/size.h>
 
@@ -76,6 +77,9 @@ public:
     size_t getSwapchainImageCount() const { return m_swapchainImages.size(); }
     uint32_t getAtlasLayerSize() const { return m_atlasLayerSize; }
     VulkanRectangleRenderer& getRectangle() { return m_rectangle; }
+    VulkanSpriteBatch& getSpriteBatch() { return m_spriteBatch; }
+    // Up, with a sprite batch that draws the pools.
+    bool isBatchReady() const { return m_initialized && m_spriteBatch.isReady(); }
 
 private:
     struct SurfaceFunctions
@@ -183,6 +187,7 @@ private:
     std::vector<VkFramebuffer> m_framebuffers;
     VkCommandPool m_commandPool = VK_NULL_HANDLE;
     std::vector<VkCommandBuffer> m_commandBuffers;
+    VulkanSpriteBatch m_spriteBatch;
     VulkanRectangleRenderer m_rectangle;
     std::vector<VkSemaphore> m_imageAvailableSemaphores;
     std::vector<VkSemaphore> m_renderFinishedSemaphores;

@@ -105,6 +105,8 @@ bool VulkanBackend::recordFrame(VkCommandBuffer commandBuffer, uint32_t imageInd
     pass.clearValueCount = 1;
     pass.pClearValues = &clear;
     m_frameFunctions.vkCmdBeginRenderPass(commandBuffer, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    if (m_spriteBatch.isReady())
+        m_spriteBatch.record(commandBuffer, m_currentFrame, m_swapchainExtent);
     if (m_rectangle.isReady() && m_swapchainExtent.width != 0 && m_swapchainExtent.height != 0)
         m_rectangle.record(commandBuffer, m_swapchainExtent);
     m_frameFunctions.vkCmdEndRenderPass(commandBuffer);

@@ -3,6 +3,7 @@
 #include <framework/graphics/vulkan/vulkanbackend.h>
 
 #include <support/logcapture.h>
+#include <support/pngbuilder.h>
 #include <support/vfsfixture.h>
 #include <support/vulkandevice.h>
 #include <support/x11windowfixture.h>
@@ -68,6 +69,7 @@ protected:
         EXPECT_EQ(backend.getSwapchainImageCount(), 0u);
     }
 
+    void installShader(const std::string& name) const { writeReal("work/data/shaders/vulkan/" + name, builtVulkanShader(name)); }
 
     std::optional<SoftwareVulkanDriver> driver;
     VulkanBackend backend;
@@ -226,3 +228,33 @@ TEST_F(VulkanBackendOnWindow, eachFailureIsLoggedOnceAndLeavesNothingBehind)
     }
 }
 
+TEST_F(VulkanBackendOnWindow, theSpriteBatchComesUpFirstAndTheRectangleOnlyWithoutIt)
+{
+    installShader("rect.vert.spv");
+    installShader("rect.frag.spv");
+    std::vector<uint8_t> red(16 * 16 * 4);
+    for (size_t pixel = 0; pixel < red.size(); pixel += 4)
+        red[pixel] = red[pixel + 3] = 255;
+    const Bytes icon = PngBuilder::rgbaImage(16, 16, red);
+    writeReal("work/data/images/clienticon.png", std::string(icon.begin(), icon.end()));
+    const LogCapture log;
+
+    // Without the sprite shaders: the rectangle, centred on the plain clear colour.
+    ASSERT_TRUE(bringUp()) << backend.getLastError();
+    EXPECT_FALSE(backend.getSpriteBatch().isReady());
+    EXPECT_TRUE(log.saw("[vulkan] sprite batch: missing sprite vertex shader module - the context keeps running, but without the batch"));
+    EXPECT_TRUE(backend.getRectangle().isReady());
+    EXPECT_TRUE(framesUntilShown({window.getWidth() / 2, window.getHeight() / 2}, X11Peer::Rgb{255, 0, 0}));
+    EXPECT_EQ(shownAt({2, 2}), kPlainClearColour);
+    backend.shutdown();
+
+    // With them: the batch, and the rectangle stays down.
+    installShader("sprite.vert.spv");
+    installShader("sprite.frag.spv");
+    ASSERT_TRUE(bringUp()) << backend.getLastError();
+    EXPECT_TRUE(backend.getSpriteBatch().isReady());
+    EXPECT_FALSE(backend.getRectangle().isReady());
+    // An unfed frame shows the test grid: the icon is one of its images.
+    EXPECT_TRUE(pollUntil([&] { return backend.renderFrame(true) && shownAt({20, 20}) == X11Peer::Rgb{255, 0, 0}; }));
+    EXPECT_EQ(shownAt({window.getWidth() - 2, window.getHeight() - 2}), (X11Peer::Rgb{0, 0, 0}));
+}
