@@ -68,7 +68,8 @@ TEST_F(MainLoop, countsFramesTakesAScreenshotAndStopsOnRequest)
         uint8_t background[3];
     } cases[] = {
         {"OpenGL ES", "[graphics]\nrenderBackend = gl\n", softwareDriver, nullptr, {0, 0, 0}},
-        {"Vulkan", "[graphics]\nrenderBackend = vulkan\n", softwareDriver, nullptr, {13, 26, 64}},
+        // The sprite batch draws the pools: the same frame as OpenGL ES.
+        {"Vulkan", "[graphics]\nrenderBackend = vulkan\n", softwareDriver, nullptr, {0, 0, 0}},
         // The window gets the GL context it went without.
         {"Vulkan without a driver", "[graphics]\nrenderBackend = vulkan\n", (std::filesystem::temp_directory_path() / "zb-no-icd.json").string(),
             "[vulkan] backend unavailable, rendering with OpenGL\n", {0, 0, 0}},
@@ -80,6 +81,8 @@ TEST_F(MainLoop, countsFramesTakesAScreenshotAndStopsOnRequest)
         workDirectory.writeFile("init.lua", kCountingScript);
         workDirectory.writeFile("config.ini", row.configIni);
         workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+        for (const char* shader : {"sprite.vert.spv", "sprite.frag.spv"})
+            workDirectory.writeFile(std::string("data/shaders/vulkan/") + shader, builtVulkanShader(shader));
         std::filesystem::create_directory(workDirectory.path() / "out");
         const std::string program = zembraExecutable().string();
 

@@ -221,8 +221,7 @@ void GraphicalApplication::drawFrame()
     VulkanBackend& vulkan = VulkanBackend::instance();
     m_vulkanBatchActive = m_vulkanRendering && vulkan.isBatchReady();
     if (m_vulkanBatchActive) {
-        // FIXME: the feeder draws the pools into the batch, once it exists.
-        VulkanRenderer::instance().discardPools();
+        VulkanRenderer::instance().feed(vulkan.getSpriteBatch(), vulkan.getExtent());
         return;
     }
     if (!g_window.hasGLContext() || !g_painter) {
