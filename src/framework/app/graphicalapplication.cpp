@@ -264,8 +264,8 @@ bool GraphicalApplication::presentVulkanFrame()
     std::vector<uint8_t> pixels;
     if (backend.takeCapture(size, pixels))
         m_screenshots.saveFrame(size, pixels);
-    else if (capturing)
-        m_screenshots.clear();
+    else if (capturing && !backend.isCaptureRequested())
+        m_screenshots.clear(); // tried, and dropped with its reason logged
     return presented;
 }
 

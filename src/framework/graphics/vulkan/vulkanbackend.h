@@ -58,6 +58,8 @@ public:
     // then gives it, rows top first, RGBA. Without a swap chain that can be
     // read, the request is logged and dropped.
     void requestCapture();
+    // Asked for and not tried yet (no frame was recorded since).
+    bool isCaptureRequested() const { return m_captureRequested; }
     bool takeCapture(Size& size, std::vector<uint8_t>& rgba);
 
     bool isInitialized() const { return m_initialized; }

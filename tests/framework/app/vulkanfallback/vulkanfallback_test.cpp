@@ -27,19 +27,21 @@ constexpr int kRendersAfterTheFailure = 30;
 
 std::atomic<int> g_renders{0};
 std::atomic<int> g_rendersAtTheFailure{-1};
+// Submissions are counted from the first frame on: the bring-up submits too.
+bool g_counting = false;
 int g_submits = 0;
 PFN_vkQueueSubmit g_realSubmit = nullptr;
-VkDevice g_device = VK_NULL_HANDLE;
 
 // The tenth frame's submission fails, as a lost device would.
 VKAPI_ATTR VkResult VKAPI_CALL failingTenthSubmit(VkQueue queue, uint32_t count, const VkSubmitInfo* submits, VkFence fence)
 {
-    if (++g_submits == kFailingSubmit) {
+    if (g_counting && ++g_submits == kFailingSubmit) {
         g_rendersAtTheFailure.store(g_renders.load());
         return VK_ERROR_DEVICE_LOST;
     }
+    // Through the backend's instance: the loader's entry serves any device.
     if (!g_realSubmit)
-        g_realSubmit = reinterpret_cast<PFN_vkQueueSubmit>(VulkanFunctionOverride::realDevice(g_device, "vkQueueSubmit"));
+        g_realSubmit = reinterpret_cast<PFN_vkQueueSubmit>(VulkanFunctionOverride::real(VulkanBackend::instance().getInstance(), "vkQueueSubmit"));
     return g_realSubmit(queue, count, submits, fence);
 }
 
@@ -79,12 +81,17 @@ TEST_F(VulkanFallback, aFailureWhileRunningFallsBackToOpenGlOnceAndKeepsRecordin
     CountingInterface ui;
     g_app.setUserInterface(&ui);
     writeReal("work/config.ini", "[graphics]\nrenderBackend = vulkan\n");
+    // The sprite batch comes up: the frames before the failure are fed from
+    // the pools while the logic thread records them.
+    for (const char* shader : {"sprite.vert.spv", "sprite.frag.spv"})
+        writeReal(std::string("work/data/shaders/vulkan/") + shader, builtVulkanShader(shader));
     const auto submit = overrideVulkanFunction("vkQueueSubmit", failingTenthSubmit);
     LogCapture log;
     g_app.init({"zembra"}, std::make_unique<GraphicalApplicationContext>(32, nullptr, registerFrameworkLuaApi));
     ASSERT_FALSE(g_window.hasGLContext());
     ASSERT_TRUE(g_app.startVulkanRendering()) << VulkanBackend::instance().getLastError();
-    g_device = VulkanBackend::instance().getDevice();
+    ASSERT_TRUE(VulkanBackend::instance().isBatchReady());
+    g_counting = true;
 
     g_app.run();
 
