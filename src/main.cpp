@@ -33,12 +33,6 @@ bool startedNewerExecutable(const std::vector<std::string>& arguments)
     return startNewerExecutable(*executable, arguments).has_value();
 }
 
-void prepareFileSystem(const std::string& programPath)
-{
-    g_resources.init(programPath.c_str());
-    g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
-}
-
 // "renderBackend = vulkan" brings the Vulkan renderer up; when it cannot
 // start, the window gets the GL context it went without. Any other renderer
 // only has the probe log what the machine's Vulkan offers.
@@ -61,7 +55,7 @@ int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments = collectArguments(argc, argv);
     g_platform.setDevice(kHostDevice);
-    prepareFileSystem(arguments.front());
+    g_resources.init(arguments.front().c_str());
 
     if (startedNewerExecutable(arguments))
         return 0;

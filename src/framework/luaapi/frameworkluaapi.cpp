@@ -11,6 +11,7 @@
 #include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
+#include <framework/sound/luabindings.h>
 
 // The order is fixed: a table is created before anything is added to it and
 // a base class before the classes derived from it. Each subsystem registers
@@ -56,5 +57,10 @@ void registerFrameworkLuaApi()
     registerProtocolBindings();
     registerInputMessageBindings();
     registerOutputMessageBindings();
-    // g_sounds and the sound classes.
+    registerSoundManagerBindings();
+    registerSoundSourceBindings();
+    registerCombinedSoundSourceBindings();
+    registerStreamSoundSourceBindings();
+    registerSoundEffectBindings();
+    registerSoundChannelBindings();
 }
