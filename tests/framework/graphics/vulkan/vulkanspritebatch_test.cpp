@@ -15,7 +15,7 @@ namespace {
 constexpr VkClearColorValue kBackground = {{0.2f, 0.4f, 0.6f, 1.0f}};
 constexpr Rgba kBackgroundBytes{51, 102, 153, 255};
 
-void expectNear(const Rgba& actual, const Rgba& expected)
+void expectNearAllChannels(const Rgba& actual, const Rgba& expected)
 {
     EXPECT_NEAR(actual.red, expected.red, 1) << actual << " vs " << expected;
     EXPECT_NEAR(actual.green, expected.green, 1) << actual << " vs " << expected;
@@ -96,10 +96,10 @@ TEST_F(SpriteBatchOnSoftwareDevice, fedRangesBlendNormalAndMultiplyAndKeepToThei
     addQuad(32, 0, 64, 32, {0, 255, 0, 255}); // clipped to 40..47
     draw();
 
-    expectNear(target->pixel(8, 16), {static_cast<uint8_t>(255 * 128 / 255.0f + 51 * (1 - 128 / 255.0f) + 0.5f),
+    expectNearAllChannels(target->pixel(8, 16), {static_cast<uint8_t>(255 * 128 / 255.0f + 51 * (1 - 128 / 255.0f) + 0.5f),
                                         static_cast<uint8_t>(102 * (1 - 128 / 255.0f) + 0.5f), static_cast<uint8_t>(153 * (1 - 128 / 255.0f) + 0.5f),
                                         255});
-    expectNear(target->pixel(24, 16), {26, 51, 77, 255});
+    expectNearAllChannels(target->pixel(24, 16), {26, 51, 77, 255});
     EXPECT_EQ(target->pixel(36, 16), kBackgroundBytes);
     EXPECT_EQ(target->pixel(40, 16), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(target->pixel(47, 16), (Rgba{0, 255, 0, 255}));
