@@ -41,6 +41,31 @@ void setNames(lua_State* L, std::string_view className, std::string_view baseCla
     lua_setfield(L, -2, "__baseName");
 }
 
+// Makes the index function of a class's userdata. It is written in Lua so
+// that the trace compiler takes the common case, a method looked up by name,
+// into the trace of the calling script. While nothing can come before the
+// class table (no accessor is stored anywhere and no object of the class has
+// held fields of its own), a string key is read from the class table at
+// once; any other case takes the full lookup. The second function ends the
+// direct reading for good.
+// NOTE: `direct` is assigned in Lua, so that the compiler never takes it for
+// a constant: a trace made while it was true must see it turn false.
+constexpr std::string_view kIndexMaker = R"(
+local methods, fullIndex = ...
+local type = type
+local direct = true
+local function index(object, key)
+    if direct and type(key) == "string" then
+        return methods[key]
+    end
+    return fullIndex(object, key)
+end
+local function leaveDirect()
+    direct = false
+end
+return index, leaveDirect
+)";
+
 // Gives the table at `table` a metatable whose __index is the global `base`.
 void inheritFrom(lua_State* L, int table, const std::string& base)
 {
@@ -162,9 +187,7 @@ void LuaInterface::registerClass(std::string_view className, std::string_view ba
     lua_newtable(L);
     setNames(L, className, baseClass);
     // The field handlers hold the class table and the accessor table.
-    lua_pushvalue(L, methods);
-    lua_pushvalue(L, fieldMethods);
-    lua_pushcclosure(L, &objectIndexEntry, 2);
+    pushIndexFunction(name, methods, fieldMethods);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, methods);
     lua_pushvalue(L, fieldMethods);
@@ -186,6 +209,52 @@ void LuaInterface::registerClass(std::string_view className, std::string_view ba
     watchAccessors(L, fieldMethods, inherits ? concat(base, kFieldMethodsSuffix) : std::string(),
         luanative::nativeEntry<luanative::StatelessFunction<accessorStored>>);
     lua_pop(L, 2);
+}
+
+// Pushes the index function of the class `name` (see kIndexMaker) over the
+// class table at `methods` and the accessor table at `fieldMethods`.
+void LuaInterface::pushIndexFunction(const std::string& name, int methods, int fieldMethods)
+{
+    if (m_bindings->indexMakerRef < 0) {
+        if (luaL_loadbuffer(L, kIndexMaker.data(), kIndexMaker.size(), "=object index") != 0)
+            g_logger.fatal("unable to compile the object index: {}", lua_tostring(L, -1));
+        m_bindings->indexMakerRef = ref();
+    }
+    getRef(m_bindings->indexMakerRef);
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, fieldMethods);
+    lua_pushcclosure(L, &objectIndexEntry, 2);
+    lua_call(L, 2, 2);
+
+    // A class registered again keeps the switches of its earlier index
+    // functions: userdata pushed before still use them.
+    if (m_bindings->hasAccessors || m_bindings->classesWithOwnFields.contains(name))
+        lua_call(L, 0, 0);
+    else
+        m_bindings->directIndexSwitches[name].push_back(ref());
+}
+
+// Ends the direct index of the functions behind `switchRefs`.
+void LuaInterface::leaveDirectIndex(const std::vector<int>& switchRefs)
+{
+    for (const int switchRef : switchRefs) {
+        getRef(switchRef);
+        lua_call(L, 0, 0);
+        unref(switchRef);
+    }
+}
+
+void LuaInterface::noteOwnFields(const LuaObject& object)
+{
+    const std::string name = object.getClassName();
+    if (!m_bindings->classesWithOwnFields.insert(name).second)
+        return;
+    auto& switches = m_bindings->directIndexSwitches;
+    if (const auto found = switches.find(name); found != switches.end()) {
+        leaveDirectIndex(found->second);
+        switches.erase(found);
+    }
 }
 
 void LuaInterface::registerSingletonClass(std::string_view global)
@@ -357,7 +426,12 @@ int LuaInterface::accessorStored(LuaInterface* lua)
     lua_State* L = lua->L;
     lua_settop(L, 3);
     lua_rawset(L, 1);
-    lua->m_bindings->hasAccessors = true;
+    if (!lua->m_bindings->hasAccessors) {
+        lua->m_bindings->hasAccessors = true;
+        for (const auto& [name, switchRefs] : lua->m_bindings->directIndexSwitches)
+            lua->leaveDirectIndex(switchRefs);
+        lua->m_bindings->directIndexSwitches.clear();
+    }
     return 0;
 }
 

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct lua_State;
 class LuaInterface;
@@ -256,6 +257,9 @@ public:
     void setFunctionMetatable();
     // Pops the value on top into the field `name` of the global table `global`.
     void setGlobalTableField(std::string_view global, std::string_view name);
+    // For LuaObject: the object made its fields table, so that the index of
+    // its class can no longer skip the object's own fields.
+    void noteOwnFields(const LuaObject& object);
 
     // Makes the table behind `envRef` the globals of the running Lua thread;
     // chunks compiled afterwards see it. Reset brings back the globals of init.
@@ -341,6 +345,8 @@ private:
     bool pushGlobalField(const std::string& global, const std::string& field);
     int metatableReference(const LuaObject& object);
 
+    void pushIndexFunction(const std::string& name, int methods, int fieldMethods);
+    void leaveDirectIndex(const std::vector<int>& switchRefs);
     std::shared_ptr<LuaObject>* objectHolder(int index) const;
     void indexObject(int userdata, int key, int methods, int accessors);
     static bool pushOwnField(lua_State* state, const LuaObject& object, int key);
