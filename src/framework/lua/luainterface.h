@@ -26,6 +26,7 @@
 
 #include "classname.h"
 #include "luavaluecasts.h"
+#include "luavaluestack.h"
 
 #include <framework/core/statszone.h>
 
@@ -46,7 +47,7 @@ class ScriptFiles;
 // call (its arguments), leaves its results on top and returns their number.
 using LuaCppFunction = std::function<int(LuaInterface*)>;
 
-class LuaInterface
+class LuaInterface : public LuaValueStack
 {
 public:
     // Makes `state` the stack that the operations work on for the scope's
@@ -75,9 +76,6 @@ public:
     // Two full collections in a row; a call during a running one does nothing.
     void collectGarbage();
 
-    bool hasState() const { return L != nullptr; }
-    // The stack being worked on, for the engine's own files.
-    lua_State* getState() const { return L; }
 
     // Where scripts are read from; not owned. Null until the file system is up.
     void setScriptFiles(ScriptFiles* files) { m_scriptFiles = files; }
@@ -138,10 +136,6 @@ public:
     // Lets tests reach the wrap of the weak reference ids.
     void setLastWeakRef(int id) { m_lastWeakRef = id; }
 
-    // Pops the top value into the registry and returns its reference.
-    int ref();
-    void unref(int ref);
-    void getRef(int ref);
 
     // Registration, on the main thread before the first script runs. A base
     // class is registered before the classes that name it: its tables are
@@ -268,70 +262,6 @@ public:
     // The registry reference of the globals of init.
     int getGlobalEnvironmentRef() const { return m_globalEnvironmentRef; }
 
-    // Stack operations. Indexes are those of the Lua library: 1 is the
-    // bottom of the running call's stack, -1 its top.
-    int stackSize() const;
-    // The same slot counted from the bottom (pseudo-indexes stay as they
-    // are), which stays valid while values are pushed above it.
-    int absoluteIndex(int index) const;
-    void clearStack();
-    void pop(int count = 1);
-    void insert(int index);
-    void remove(int index);
-    void pushValue(int index);
-    // Drops values from the top, or pushes nils, until `size` values remain.
-    void resizeStack(int size);
-
-    void pushNil();
-    void pushBoolean(bool value);
-    void pushInteger(int64_t value);
-    void pushNumber(double value);
-    void pushString(std::string_view value);
-    void newTable();
-    // A new table with room for `arraySize` elements and `hashSize` named fields.
-    void createTable(int arraySize, int hashSize);
-
-    bool isNil(int index = -1) const;
-    bool isBoolean(int index = -1) const;
-    bool isNumber(int index = -1) const;
-    bool isString(int index = -1) const;
-    bool isTable(int index = -1) const;
-    bool isFunction(int index = -1) const;
-    bool isUserdata(int index = -1) const;
-    bool rawEqual(int index1, int index2) const;
-
-    bool toBoolean(int index = -1) const;
-    double toNumber(int index = -1) const;
-    int64_t toInteger(int index = -1) const;
-    // The value as text, without converting it on the stack; empty when it has
-    // no text form (only strings and numbers have one).
-    std::string toString(int index = -1) const;
-    // Lua's name of the value's type: "nil", "number", ..., "no value" past the top.
-    std::string typeName(int index = -1) const;
-
-    std::string popString();
-    bool popBoolean();
-
-    void getGlobal(std::string_view name);
-    // Pops the top value into the global `name`.
-    void setGlobal(std::string_view name);
-    // Pushes table[key] of the table at `index`, through its metamethods.
-    void getField(std::string_view key, int index = -1);
-    // Pops the top value into table[key] of the table at `index` (before the pop).
-    void setField(std::string_view key, int index = -2);
-    void rawGeti(int n, int index = -1);
-    // Pops the top value into table[n] of the table at `index` (before the pop).
-    void rawSeti(int n, int index = -2);
-    // Pops a key and a value (pushed in that order) into the table at `index`
-    // (before the pops), without metamethods.
-    void rawSet(int index = -3);
-    // Pops a key and pushes the key and value that follow it in the table at
-    // `index` (before the pop); a nil key starts the walk. After the last
-    // entry it pushes nothing and answers false. Setting a visited field to
-    // nil during the walk is allowed; adding fields is not.
-    bool next(int index = -2);
-    // Pops a table and makes it the metatable of the value at `index` (before the pop).
-    void setMetatable(int index = -2);
 
 private:
     struct BindingState;
@@ -339,7 +269,6 @@ private:
     void installScriptGlobals();
     void installBindings();
     void registerLuaObject();
-    bool isValidIndex(int index) const;
     int callHandlers(int numArgs, int numRets);
     // Pushes global.field when the global is a table and the field is not nil.
     bool pushGlobalField(const std::string& global, const std::string& field);
@@ -361,7 +290,6 @@ private:
     static int accessorStored(LuaInterface* lua);
     static int objectCollect(LuaInterface* lua);
 
-    lua_State* L = nullptr;
     lua_State* m_mainState = nullptr;
     int m_weakTableRef = -1;
     int m_cppCallbackDepth = 0;
