@@ -86,7 +86,7 @@ void LuaInterface::init()
     lua_pushcfunction(L, tracebackHandler);
     m_tracebackHandlerRef = ref();
 
-    installScriptGlobals();
+    m_scripts.installScriptGlobals();
     installBindings();
     registerLuaObject();
 

@@ -26,6 +26,7 @@
 
 #include "classname.h"
 #include "luavaluecasts.h"
+#include "luascriptrunner.h"
 #include "luavaluestack.h"
 
 #include <framework/core/statszone.h>
@@ -41,7 +42,6 @@
 struct lua_State;
 class LuaInterface;
 class LuaObject;
-class ScriptFiles;
 
 // A native function callable from Lua: it works on the stack of the running
 // call (its arguments), leaves its results on top and returns their number.
@@ -76,27 +76,26 @@ public:
     // Two full collections in a row; a call during a running one does nothing.
     void collectGarbage();
 
-
     // Where scripts are read from; not owned. Null until the file system is up.
-    void setScriptFiles(ScriptFiles* files) { m_scriptFiles = files; }
-    ScriptFiles* getScriptFiles() const { return m_scriptFiles; }
+    void setScriptFiles(ScriptFiles* files) { m_scripts.setScriptFiles(files); }
+    ScriptFiles* getScriptFiles() const { return m_scripts.getScriptFiles(); }
 
-    // Scripts and code strings. Each operation that pushes leaves exactly one value.
-    // Loads and runs a script file; false, with the failure logged, when that fails.
-    bool safeRunScript(const std::string& fileName);
-    // Pushes the compiled chunk of a script file; a relative name is taken from
-    // the directory of the running script, and ".lua" is added when missing.
-    void loadScript(const std::string& fileName);
-    void loadBuffer(std::string_view buffer, const std::string& source);
-    // Pushes a function made of `buffer`: a text that begins with "function"
-    // is that function, any other is the body of a function of `self`. Nil for
-    // an empty text.
-    void loadFunction(const std::string& buffer, const std::string& source = "lua function buffer");
-    // Pushes the value of `expression`, nil for an empty text.
-    void evaluateExpression(const std::string& expression, const std::string& source = "lua expression");
-    // Runs the scripts of a directory, optionally of its subdirectories too, whose
-    // names contain `contains`; the first failure stops the walk and is thrown.
-    void loadFiles(const std::string& directory, bool recursive = false, const std::string& contains = {});
+    // Scripts and code strings (see LuaScriptRunner).
+    bool safeRunScript(const std::string& fileName) { return m_scripts.safeRunScript(fileName); }
+    void loadScript(const std::string& fileName) { m_scripts.loadScript(fileName); }
+    void loadBuffer(std::string_view buffer, const std::string& source) { m_scripts.loadBuffer(buffer, source); }
+    void loadFunction(const std::string& buffer, const std::string& source = "lua function buffer")
+    {
+        m_scripts.loadFunction(buffer, source);
+    }
+    void evaluateExpression(const std::string& expression, const std::string& source = "lua expression")
+    {
+        m_scripts.evaluateExpression(expression, source);
+    }
+    void loadFiles(const std::string& directory, bool recursive = false, const std::string& contains = {})
+    {
+        m_scripts.loadFiles(directory, recursive, contains);
+    }
 
     // Calls the function that lies below its `numArgs` arguments, with a
     // traceback on error; logs and throws LuaException when it fails. Returns
@@ -266,7 +265,6 @@ public:
 private:
     struct BindingState;
 
-    void installScriptGlobals();
     void installBindings();
     void registerLuaObject();
     int callHandlers(int numArgs, int numRets);
@@ -301,7 +299,7 @@ private:
     // Owned; made by init and deleted by terminate, so that the interface
     // itself stays constant-initialised.
     BindingState* m_bindings = nullptr;
-    ScriptFiles* m_scriptFiles = nullptr;
+    LuaScriptRunner m_scripts{*this};
 };
 
 extern LuaInterface g_lua;
