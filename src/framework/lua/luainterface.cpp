@@ -88,7 +88,7 @@ void LuaInterface::init()
 
     m_scripts.installScriptGlobals();
     installBindings();
-    registerLuaObject();
+    m_classes.registerLuaObject();
 
     lua_pushthread(L);
     lua_getfenv(L, -1);

@@ -25,6 +25,7 @@
 //   (bind..., defined in luabinder.h) make of ordinary native code.
 
 #include "classname.h"
+#include "luaclassregistry.h"
 #include "luavaluecasts.h"
 #include "luascriptrunner.h"
 #include "luavaluestack.h"
@@ -37,15 +38,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct lua_State;
-class LuaInterface;
 class LuaObject;
-
-// A native function callable from Lua: it works on the stack of the running
-// call (its arguments), leaves its results on top and returns their number.
-using LuaCppFunction = std::function<int(LuaInterface*)>;
 
 class LuaInterface : public LuaValueStack
 {
@@ -140,17 +135,20 @@ public:
     // class is registered before the classes that name it: its tables are
     // looked up when the derived class is registered. Registering a name
     // again replaces it.
-    void registerClass(std::string_view className, std::string_view baseClass);
+    void registerClass(std::string_view className, std::string_view baseClass) { m_classes.registerClass(className, baseClass); }
     template<typename T, typename Base = LuaObject>
     void registerClass()
     {
         registerClass(demangleClassName<T>(), demangleClassName<Base>());
     }
     // The global becomes a new, empty table.
-    void registerSingletonClass(std::string_view global);
+    void registerSingletonClass(std::string_view global) { m_classes.registerSingletonClass(global); }
     // The field `name` of the global table `global`, which must exist.
-    void registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function);
-    void registerGlobalFunction(std::string_view name, const LuaCppFunction& function);
+    void registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function)
+    {
+        m_classes.registerSingletonFunction(global, name, function);
+    }
+    void registerGlobalFunction(std::string_view name, const LuaCppFunction& function) { m_classes.registerGlobalFunction(name, function); }
     template<typename T>
     void registerClassMemberFunction(std::string_view name, const LuaCppFunction& function)
     {
@@ -182,16 +180,16 @@ public:
     // Pushes a userdata that shares the ownership of `object` (not empty),
     // with the metatable of its dynamic class. An object of a class that was
     // never registered ends the process with a fatal message.
-    void pushObject(std::shared_ptr<LuaObject> object);
+    void pushObject(std::shared_ptr<LuaObject> object) { m_classes.pushObject(std::move(object)); }
     // Pushes a Lua function that runs `function`. A native exception that
     // escapes it becomes a Lua error of the calling script.
     void pushCppFunction(LuaCppFunction function);
     // The object held by the userdata at `index`, or null when the value is
     // no object userdata (the held pointer itself is empty once collected).
-    const std::shared_ptr<LuaObject>* toObjectHolder(int index) const;
+    const std::shared_ptr<LuaObject>* toObjectHolder(int index) const { return m_classes.toObjectHolder(index); }
     // With an object userdata on top, pushes its field `key` as scripts see
     // it: accessor, then the object's own fields, then the class functions.
-    void getObjectField(std::string_view key);
+    void getObjectField(std::string_view key) { m_classes.getObjectField(key); }
 
     // Converts and pops the top value; throws LuaBadValueCastException, leaving
     // the value, when it does not convert. Defined in luabinder.h.
@@ -244,15 +242,15 @@ public:
     // are released only when the outermost of them returns: every object a
     // running native function was given stays alive until it returns, even
     // when a failure empties the stack that held it.
-    void deferRelease(std::shared_ptr<LuaObject> object);
-    void releaseDeferredObjects();
+    void deferRelease(std::shared_ptr<LuaObject> object) { m_classes.deferRelease(std::move(object)); }
+    void releaseDeferredObjects() { m_classes.releaseDeferredObjects(); }
     // Gives the function userdata on top its metatable.
     void setFunctionMetatable();
     // Pops the value on top into the field `name` of the global table `global`.
     void setGlobalTableField(std::string_view global, std::string_view name);
     // For LuaObject: the object made its fields table, so that the index of
     // its class can no longer skip the object's own fields.
-    void noteOwnFields(const LuaObject& object);
+    void noteOwnFields(const LuaObject& object) { m_classes.noteOwnFields(object); }
 
     // Makes the table behind `envRef` the globals of the running Lua thread;
     // chunks compiled afterwards see it. Reset brings back the globals of init.
@@ -263,30 +261,18 @@ public:
 
 
 private:
+    friend class LuaClassRegistry;
     struct BindingState;
 
     void installBindings();
-    void registerLuaObject();
     int callHandlers(int numArgs, int numRets);
     // Pushes global.field when the global is a table and the field is not nil.
     bool pushGlobalField(const std::string& global, const std::string& field);
-    int metatableReference(const LuaObject& object);
 
-    void pushIndexFunction(const std::string& name, int methods, int fieldMethods);
-    void leaveDirectIndex(const std::vector<int>& switchRefs);
-    std::shared_ptr<LuaObject>* objectHolder(int index) const;
-    void indexObject(int userdata, int key, int methods, int accessors);
-    static bool pushOwnField(lua_State* state, const LuaObject& object, int key);
     // The message followed by a traceback from `level`, unless it holds one.
     std::string addTraceback(std::string_view message, int level);
 
     static int collectCppFunction(lua_State* state);
-    static int objectIndex(LuaInterface* lua);
-    static int objectIndexEntry(lua_State* state);
-    static int objectNewIndex(LuaInterface* lua);
-    static int objectEquals(LuaInterface* lua);
-    static int accessorStored(LuaInterface* lua);
-    static int objectCollect(LuaInterface* lua);
 
     lua_State* m_mainState = nullptr;
     int m_weakTableRef = -1;
@@ -300,6 +286,7 @@ private:
     // itself stays constant-initialised.
     BindingState* m_bindings = nullptr;
     LuaScriptRunner m_scripts{*this};
+    LuaClassRegistry m_classes{*this};
 };
 
 extern LuaInterface g_lua;
