@@ -7,7 +7,7 @@
 namespace {
 
 // Scripts know the objects by the names of the events they stand for.
-const bool kNamed = [] {
+[[maybe_unused]] const bool kNamed = [] {
     setClassName(typeid(EventObject), "Event");
     setClassName(typeid(ScheduledEventObject), "ScheduledEvent");
     return true;
