@@ -2,8 +2,9 @@
 // "init.lua" counts the frames the window shows, takes a screenshot, and
 // asks the application to stop.
 
-#include <framework/graphics/image.h>
+#include <framework/graphics/image/image.h>
 
+#include <support/filecontents.h>
 #include <support/program.h>
 #include <support/temporarydirectory.h>
 
@@ -36,12 +37,6 @@ constexpr const char* kCountingScript = R"(
     g_app.onTerminate = function() say('terminated after ' .. seconds .. ' seconds') end
     say('init.lua ran')
 )";
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class MainLoop : public testing::Test
 {
@@ -89,7 +84,7 @@ TEST_F(MainLoop, countsFramesTakesAScreenshotAndStopsOnRequest)
 
         // The window's frame, upright and opaque: the empty interface over
         // the black that each frame starts from.
-        const std::string bytes = readFile(workDirectory.path() / "out" / "screenshot.png");
+        const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
         const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->getSize(), Size(600, 480));

@@ -4,11 +4,14 @@
 
 #include <framework/app/luabindings.h>
 #include <framework/events/luabindings.h>
-#include <framework/graphics/luabindings.h>
+#include <framework/graphics/drawpool/luabindings.h>
+#include <framework/graphics/gl/luabindings.h>
 #include <framework/graphics/particles/luabindings.h>
+#include <framework/graphics/text/luabindings.h>
 #include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
+#include <framework/sound/luabindings.h>
 
 // The order is fixed: a table is created before anything is added to it and
 // a base class before the classes derived from it. Each subsystem registers
@@ -54,5 +57,10 @@ void registerFrameworkLuaApi()
     registerProtocolBindings();
     registerInputMessageBindings();
     registerOutputMessageBindings();
-    // g_sounds and the sound classes.
+    registerSoundManagerBindings();
+    registerSoundSourceBindings();
+    registerCombinedSoundSourceBindings();
+    registerStreamSoundSourceBindings();
+    registerSoundEffectBindings();
+    registerSoundChannelBindings();
 }

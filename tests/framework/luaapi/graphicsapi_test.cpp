@@ -2,12 +2,12 @@
 // real GL context.
 
 #include <framework/events/eventdispatcher.h>
-#include <framework/graphics/fontmanager.h>
-#include <framework/graphics/graphics.h>
-#include <framework/graphics/paintershaderprogram.h>
-#include <framework/graphics/shadermanager.h>
-#include <framework/graphics/texture.h>
-#include <framework/graphics/texturemanager.h>
+#include <framework/graphics/gl/graphics.h>
+#include <framework/graphics/gl/paintershaderprogram.h>
+#include <framework/graphics/gl/shadermanager.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/gl/texturemanager.h>
+#include <framework/graphics/text/fontmanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <support/glcontextfixture.h>

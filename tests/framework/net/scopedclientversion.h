@@ -2,12 +2,19 @@
 
 #include <framework/net/clientversion.h>
 
-// The client version the messages see, for a scope; none installed after it.
+#include <cstdint>
+
+// A version of the old message framing and one of the new.
+constexpr uint16_t kOldVersion = 1098;
+constexpr uint16_t kNewVersion = 1412;
+
+// The client version the messages see, for a scope; the program's source
+// again after it.
 class ScopedClientVersion
 {
 public:
-    explicit ScopedClientVersion(uint16_t version) { set(version); }
-    ~ScopedClientVersion() { setClientVersionSource({}); }
+    explicit ScopedClientVersion(uint16_t version) : m_programSource(getClientVersionSource()) { set(version); }
+    ~ScopedClientVersion() { setClientVersionSource(m_programSource); }
     ScopedClientVersion(const ScopedClientVersion&) = delete;
     ScopedClientVersion& operator=(const ScopedClientVersion&) = delete;
 
@@ -15,4 +22,7 @@ public:
     {
         setClientVersionSource([version] { return version; });
     }
+
+private:
+    const ClientVersionSource m_programSource;
 };
