@@ -68,6 +68,7 @@ public:
     }
 
 private:
+    friend class LuaClassRegistry;
     friend class LuaInterface;
 
     // Pushes the field's value with the object above it; false, with
