@@ -8,6 +8,7 @@
 #include <framework/graphics/gl/luabindings.h>
 #include <framework/graphics/particles/luabindings.h>
 #include <framework/graphics/text/luabindings.h>
+#include <framework/net/http/luabindings.h>
 #include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
@@ -25,7 +26,7 @@ void registerFrameworkLuaApi()
     registerClockBindings();
     registerConfigManagerBindings();
     registerLoggerBindings();
-    // g_http.
+    registerHttpBindings();
     registerModuleManagerBindings();
     registerDispatcherBindings();
     registerResourceManagerBindings();

@@ -41,6 +41,7 @@ const BoundTable kTables[] = {
     {"g_clock", {"micros", "millis", "seconds", "realMillis", "realMicros"}},
     {"g_logger",
         {"log", "fireOldMessages", "setLogFile", "setOnLog", "debug", "info", "warning", "error", "fatal", "setLevel", "getLevel"}},
+    {"g_http", {"setUserAgent", "setEnableTimeOutOnReadWrite", "addCustomHeader", "get", "post", "download", "wsClose", "cancel"}},
     {"g_configs",
         {"getSettings", "get", "loadSettings", "load", "unload", "setRenderBackend", "getRenderBackend", "create", "saveSettings"}},
     {"g_modules",
