@@ -57,7 +57,7 @@ private:
     const GraphicalApplication& m_application;
 };
 
-class TestApplication : public GraphicalApplication
+class InputTestApplication : public GraphicalApplication
 {
 public:
     using Application::setRunning;
@@ -73,7 +73,7 @@ protected:
         application.setUserInterface(&ui);
     }
 
-    TestApplication application;
+    InputTestApplication application;
     RecordingInterface ui{application};
 };
 
