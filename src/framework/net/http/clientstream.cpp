@@ -69,6 +69,12 @@ void ClientStream::connect(const asio::ip::tcp::endpoint& endpoint, Completion c
     m_socket.async_connect(endpoint, std::move(completion));
 }
 
+void ClientStream::connect(const asio::ip::tcp::resolver::results_type& addresses, Completion completion)
+{
+    asio::async_connect(m_socket, addresses,
+        [completion = std::move(completion)](const std::error_code& error, const asio::ip::tcp::endpoint&) { completion(error); });
+}
+
 void ClientStream::handshake(Completion completion)
 {
     m_tls->stream.async_handshake(asio::ssl::stream_base::client, [this, completion = std::move(completion)](const std::error_code& error) {

@@ -40,6 +40,8 @@ public:
     std::error_code setPeerName(const std::string& host);
 
     void connect(const asio::ip::tcp::endpoint& endpoint, Completion completion);
+    // To each address in turn, until one connects; the error is the last one's.
+    void connect(const asio::ip::tcp::resolver::results_type& addresses, Completion completion);
     void handshake(Completion completion);
     void readSome(asio::mutable_buffer buffer, Transfer completion);
     // The whole buffer.

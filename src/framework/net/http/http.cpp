@@ -2,6 +2,8 @@
 
 #include "httprequest.h"
 #include "httpsession.h"
+#include "httptext.h"
+#include "websocketsession.h"
 
 #include <framework/core/crc32.h>
 #include <framework/core/logger.h>
@@ -42,11 +44,6 @@ std::string downloadKey(std::string_view path)
     return std::string(path);
 }
 
-bool breaksLine(std::string_view text)
-{
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
 std::array<uint8_t, 32> sha256Of(std::string_view bytes)
 {
     std::array<uint8_t, 32> digest{};
@@ -64,6 +61,7 @@ struct Http::Io
     std::thread thread;
     // The I/O thread's, as is everything below.
     std::unordered_map<int, HttpResultPtr> operations;
+    std::unordered_map<int, std::shared_ptr<WebsocketSession>> websockets;
     RequestObserver observer;
 };
 
@@ -151,6 +149,25 @@ int Http::download(const std::string& url, const std::string& path, int timeout)
     return startRequest(Kind::Download, std::move(request), path);
 }
 
+int Http::ws(const std::string& url, int timeout)
+{
+    const int operationId = m_nextOperationId++;
+    asio::post(m_io->context, [this, operationId, url, flag = m_timeOutOnReadWrite, duration = timeoutOf(timeout)] {
+        runWebsocket(operationId, url, flag, duration);
+    });
+    return operationId;
+}
+
+bool Http::wsSend(int operationId, const std::string& message)
+{
+    asio::post(m_io->context, [this, operationId, message] {
+        const auto found = m_io->websockets.find(operationId);
+        if (found != m_io->websockets.end())
+            found->second->send(message);
+    });
+    return true;
+}
+
 bool Http::cancel(int operationId)
 {
     asio::post(m_io->context, [this, operationId] { cancelOnIoThread(operationId); });
@@ -159,7 +176,7 @@ bool Http::cancel(int operationId)
 
 void Http::setUserAgent(const std::string& userAgent)
 {
-    if (breaksLine(userAgent)) {
+    if (HttpText::breaksLine(userAgent)) {
         g_logger.error("Refusing a user agent with a line break or NUL in it");
         return;
     }
@@ -173,7 +190,7 @@ void Http::setEnableTimeOutOnReadWrite(bool enable)
 
 void Http::addCustomHeader(const std::string& name, const std::string& value)
 {
-    if (breaksLine(name) || breaksLine(value)) {
+    if (HttpText::breaksLine(name) || HttpText::breaksLine(value)) {
         g_logger.error("Refusing a custom header with a line break or NUL in its name or value");
         return;
     }
@@ -278,8 +295,36 @@ void Http::reportDownload(const std::string& path, const HttpResultPtr& result)
     });
 }
 
+void Http::runWebsocket(int operationId, const std::string& url, bool timeoutOnReadWrite, std::chrono::milliseconds timeout)
+{
+    auto result = std::make_shared<HttpResult>();
+    result->url = url;
+    result->operationId = operationId;
+    m_io->operations[operationId] = result;
+    auto session = std::make_shared<WebsocketSession>(
+        m_io->context, url, timeoutOnReadWrite, timeout, result, [this, operationId](WebsocketCallbackType type, const std::string& text) {
+            static constexpr const char* kFields[] = {"onWsOpen", "onWsMessage", "onWsError", "onWsClose"};
+            g_dispatcher.addEvent([shared = m_shared, operationId, field = kFields[static_cast<size_t>(type)], text] {
+                if (shared->working)
+                    g_lua.callGlobalField(kTable, field, operationId, text);
+            });
+            // The close report is a session's last.
+            if (type == WebsocketCallbackType::Close) {
+                m_io->operations.erase(operationId);
+                m_io->websockets.erase(operationId);
+            }
+        });
+    m_io->websockets[operationId] = session;
+    session->start();
+}
+
 void Http::cancelOnIoThread(int operationId)
 {
+    if (const auto websocket = m_io->websockets.find(operationId); websocket != m_io->websockets.end()) {
+        // Held: its close report takes it out of the table.
+        const std::shared_ptr<WebsocketSession> session = websocket->second;
+        session->close();
+    }
     const auto found = m_io->operations.find(operationId);
     if (found == m_io->operations.end() || found->second->canceled)
         return;
@@ -290,6 +335,12 @@ void Http::cancelOnIoThread(int operationId)
 void Http::closeEverything()
 {
     // Closing reports, and the report takes the operation out of the table.
+    std::vector<std::shared_ptr<WebsocketSession>> websockets;
+    for (const auto& [id, session] : m_io->websockets)
+        websockets.push_back(session);
+    for (const auto& session : websockets)
+        session->close();
+    m_io->websockets.clear();
     std::vector<std::shared_ptr<HttpSession>> sessions;
     for (const auto& [id, result] : m_io->operations) {
         if (auto session = result->session.lock())

@@ -5,7 +5,8 @@
 // posts the work to the client's own I/O thread; progress and results come
 // back as events on the logic thread's dispatcher, where they raise the
 // callbacks of the Lua table "g_http" ("onGet", "onGetProgress", "onPost",
-// "onPostProgress", "onDownload", "onDownloadProgress").
+// "onPostProgress", "onDownload", "onDownloadProgress", and for WebSocket
+// connections "onWsOpen", "onWsMessage", "onWsError", "onWsClose").
 //
 // Threads: scripts call it on the logic thread, which alone reads and
 // writes the settings and the next id; an operation takes the settings in
@@ -16,6 +17,7 @@
 #include "httpresult.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,7 +57,12 @@ public:
     int post(const std::string& url, const std::string& data, int timeout, bool isJson, bool checkContentLength);
     // The body is kept under the path, without one leading "/".
     int download(const std::string& url, const std::string& path, int timeout);
-    // Ends the operation of the id; nothing for an id unknown or finished.
+    // A WebSocket connection; its close report, the last, ends the operation.
+    int ws(const std::string& url, int timeout);
+    // Nothing for an id that is no open WebSocket's.
+    bool wsSend(int operationId, const std::string& message);
+    // Ends the operation of the id, a request or a WebSocket; nothing for
+    // an id unknown or finished.
     bool cancel(int operationId);
 
     void setUserAgent(const std::string& userAgent);
@@ -81,6 +88,7 @@ private:
     void runRequest(int operationId, Kind kind, const HttpRequest& request, const std::string& path);
     void report(Kind kind, const std::string& path, const HttpResultPtr& result);
     void reportDownload(const std::string& path, const HttpResultPtr& result);
+    void runWebsocket(int operationId, const std::string& url, bool timeoutOnReadWrite, std::chrono::milliseconds timeout);
     void cancelOnIoThread(int operationId);
     void closeEverything();
     // On the logic thread.

@@ -1,5 +1,6 @@
-// g_http: HTTP requests and downloads on the client's own I/O thread; their
-// reports come back as the table's "on..." callbacks.
+// g_http: HTTP requests, downloads and WebSocket connections on the
+// client's own I/O thread; their reports come back as the table's "on..."
+// callbacks.
 
 #include "luabindings.h"
 
@@ -16,6 +17,8 @@ void registerHttpBindings()
     g_lua.bindSingletonFunction(table, "get", &Http::get, &g_http);
     g_lua.bindSingletonFunction(table, "post", &Http::post, &g_http);
     g_lua.bindSingletonFunction(table, "download", &Http::download, &g_http);
+    g_lua.bindSingletonFunction(table, "ws", &Http::ws, &g_http);
+    g_lua.bindSingletonFunction(table, "wsSend", &Http::wsSend, &g_http);
     // One function under two names.
     g_lua.bindSingletonFunction(table, "wsClose", &Http::cancel, &g_http);
     g_lua.bindSingletonFunction(table, "cancel", &Http::cancel, &g_http);

@@ -1,23 +1,19 @@
 #include "httprequest.h"
 
+#include "httptext.h"
+
 #include <framework/core/url.h>
 
 #include <fmt/format.h>
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 // Sent whatever the request.
 constexpr std::string_view kFixedHeaders = "Accept: */*\r\n"
                                            "Accept-Language: en-US,en;q=0.9\r\n"
                                            "Accept-Encoding: identity\r\n"
                                            "Cache-Control: no-cache\r\n"
                                            "Connection: close\r\n";
-
-bool breaksLine(std::string_view text)
-{
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
 
 bool isPost(const HttpRequest& request)
 {
@@ -52,12 +48,12 @@ bool usesTls(const ParsedUrl& url)
 
 std::optional<std::string> unsafePart(const HttpRequest& request)
 {
-    if (breaksLine(request.url))
+    if (HttpText::breaksLine(request.url))
         return "a line break or NUL in the URL";
-    if (breaksLine(request.userAgent))
+    if (HttpText::breaksLine(request.userAgent))
         return "a line break or NUL in the user agent";
     for (const auto& [name, value] : request.customHeaders) {
-        if (breaksLine(name) || breaksLine(value))
+        if (HttpText::breaksLine(name) || HttpText::breaksLine(value))
             return "a line break or NUL in a custom header";
     }
     return std::nullopt;
@@ -72,13 +68,13 @@ std::string build(const ParsedUrl& url, const HttpRequest& request)
     for (const auto& [name, value] : request.customHeaders) {
         text += name;
         text += value;
-        text += kLineEnd;
+        text += HttpText::kLineEnd;
     }
     if (isPost(request)) {
         text += contentType(request);
         text += fmt::format("Content-Length: {}\r\n", request.postData.size());
     }
-    text += kLineEnd;
+    text += HttpText::kLineEnd;
     text += request.postData;
     return text;
 }
@@ -86,7 +82,7 @@ std::string build(const ParsedUrl& url, const HttpRequest& request)
 std::string logged(const ParsedUrl& url, const HttpRequest& request)
 {
     std::string line = requestLine(url, request);
-    line.resize(line.size() - kLineEnd.size());
+    line.resize(line.size() - HttpText::kLineEnd.size());
     line += " with Host, User-Agent, Accept, Accept-Language, Accept-Encoding, Cache-Control, Connection";
     for (const auto& [name, value] : request.customHeaders) {
         // A name stored with its ": " is shown without it.

@@ -1,5 +1,7 @@
 #include "httpresponsereader.h"
 
+#include "httptext.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -7,8 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kHeadEnd = "\r\n\r\n";
-constexpr std::string_view kLineEnd = "\r\n";
 // Header names are looked for at the start of a line.
 constexpr std::string_view kContentLength = "\r\nContent-Length: ";
 constexpr std::string_view kTransferEncoding = "\r\nTransfer-Encoding: ";
@@ -35,7 +35,7 @@ std::optional<std::string_view> headerValue(std::string_view head, std::string_v
     if (at == std::string_view::npos)
         return std::nullopt;
     const size_t valueStart = at + lineStart.size();
-    return head.substr(valueStart, head.find(kLineEnd, valueStart) - valueStart);
+    return head.substr(valueStart, head.find(HttpText::kLineEnd, valueStart) - valueStart);
 }
 
 }
@@ -67,24 +67,24 @@ HttpResponseReader::State HttpResponseReader::finish()
 std::string_view HttpResponseReader::statusLine() const
 {
     const std::string_view head(m_head);
-    return head.substr(0, head.find(kLineEnd));
+    return head.substr(0, head.find(HttpText::kLineEnd));
 }
 
 void HttpResponseReader::feedHead(std::string_view& bytes)
 {
     // The end may straddle two pieces: the search starts a few bytes back.
-    const size_t searchFrom = m_head.size() < kHeadEnd.size() ? 0 : m_head.size() - (kHeadEnd.size() - 1);
+    const size_t searchFrom = m_head.size() < HttpText::kHeadEnd.size() ? 0 : m_head.size() - (HttpText::kHeadEnd.size() - 1);
     const size_t room = m_limits.maxHeadBytes - m_head.size();
     const size_t taken = std::min(bytes.size(), room);
     m_head.append(bytes.substr(0, taken));
-    const size_t end = m_head.find(kHeadEnd, searchFrom);
+    const size_t end = m_head.find(HttpText::kHeadEnd, searchFrom);
     if (end == std::string::npos) {
         if (m_head.size() >= m_limits.maxHeadBytes)
             fail(fmt::format("the response head is over {} bytes", m_limits.maxHeadBytes));
         bytes = {};
         return;
     }
-    m_headSize = end + kHeadEnd.size();
+    m_headSize = end + HttpText::kHeadEnd.size();
     // What came after the head belongs to the body.
     const size_t bodyInHead = m_head.size() - m_headSize;
     bytes = bytes.substr(taken - bodyInHead);
@@ -192,7 +192,7 @@ void HttpResponseReader::feedChunked(std::string_view bytes)
         case ChunkStep::Trailer:
             if (!takeLine(bytes))
                 break;
-            m_trailerBytes += m_line.size() + kLineEnd.size();
+            m_trailerBytes += m_line.size() + HttpText::kLineEnd.size();
             if (m_line.empty())
                 m_state = State::Complete;
             else if (m_trailerBytes > m_limits.maxHeadBytes)
@@ -211,14 +211,14 @@ bool HttpResponseReader::takeLine(std::string_view& bytes)
         bytes.remove_prefix(1);
         return true;
     }
-    const size_t end = bytes.find(kLineEnd);
+    const size_t end = bytes.find(HttpText::kLineEnd);
     const size_t taken = end == std::string_view::npos ? bytes.size() : end;
     if (m_line.size() + taken > kMaxChunkLine) {
         fail("a line of the chunked body is too long");
         return false;
     }
     m_line.append(bytes.substr(0, taken));
-    bytes.remove_prefix(end == std::string_view::npos ? taken : taken + kLineEnd.size());
+    bytes.remove_prefix(end == std::string_view::npos ? taken : taken + HttpText::kLineEnd.size());
     return end != std::string_view::npos;
 }
 

@@ -1,8 +1,12 @@
 #include "websocketframes.h"
 
+#include <framework/core/string.h>
+#include <framework/core/url.h>
 #include <framework/net/base64.h>
 
 #include <openssl/sha.h>
+
+#include <charconv>
 
 #include <fmt/format.h>
 
@@ -22,6 +26,35 @@ bool isControl(uint8_t opcode)
 bool isData(uint8_t opcode)
 {
     return opcode <= WebsocketOpcode::kBinary;
+}
+
+// The value of a header of the head, its name matched in any letter case.
+std::optional<std::string_view> caselessHeaderValue(std::string_view head, std::string_view name)
+{
+    std::string lowerHead(head);
+    stdext::tolower(lowerHead);
+    std::string lowerName = "\r\n" + std::string(name) + ":";
+    stdext::tolower(lowerName);
+    const size_t at = lowerHead.find(lowerName);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const size_t start = at + lowerName.size();
+    std::string_view value = head.substr(start, head.find("\r\n", start) - start);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return value;
+}
+
+// The status of "HTTP/1.1 101 Switching Protocols", or 0.
+int statusOf(std::string_view head)
+{
+    const size_t space = head.find(' ');
+    int status = 0;
+    if (head.starts_with("HTTP/") && space != std::string_view::npos && head.size() >= space + 4)
+        std::from_chars(head.data() + space + 1, head.data() + space + 4, status);
+    return status;
 }
 
 uint64_t readBigEndian(std::string_view bytes)
@@ -61,12 +94,40 @@ std::string encode(uint8_t firstByte, std::string_view payload, const uint8_t (&
     return frame;
 }
 
+}
+
+namespace WebsocketHandshake {
+
 std::string acceptFor(std::string_view key)
 {
     const std::string text = std::string(key) + std::string(kAcceptGuid);
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
     return Base64::encode(std::string_view(reinterpret_cast<const char*>(digest), sizeof(digest)));
+}
+
+std::string request(const ParsedUrl& url, std::string_view key)
+{
+    return fmt::format("GET {} HTTP/1.1\r\n"
+                       "Host: {}:{}\r\n"
+                       "Upgrade: websocket\r\n"
+                       "Connection: Upgrade\r\n"
+                       "Sec-WebSocket-Key: {}\r\n"
+                       "Sec-WebSocket-Version: 13\r\n"
+                       "\r\n",
+        url.query, url.domain, url.port, key);
+}
+
+std::optional<std::string> refusal(std::string_view head, std::string_view key)
+{
+    if (const int status = statusOf(head); status != 101)
+        return fmt::format("the status is {}, not 101", status);
+    const auto accept = caselessHeaderValue(head, "Sec-WebSocket-Accept");
+    if (!accept)
+        return "no Sec-WebSocket-Accept";
+    if (*accept != acceptFor(key))
+        return "a Sec-WebSocket-Accept that does not match the key";
+    return std::nullopt;
 }
 
 }

@@ -37,8 +37,21 @@ constexpr uint8_t kPongFrame = 0x8A;
 // One masked frame: the first byte, the length with the mask bit (7 bits,
 // 126 and 16 bits, or 127 and 64 bits), the key, the masked payload.
 std::string encode(uint8_t firstByte, std::string_view payload, const uint8_t (&maskingKey)[4]);
+
+}
+
+struct ParsedUrl;
+
+namespace WebsocketHandshake {
+
 // Base64 of the SHA-1 of the key and the GUID that RFC 6455 fixes.
 std::string acceptFor(std::string_view key);
+// The upgrade request, and no header beyond those it needs; the Host
+// carries the port always.
+std::string request(const ParsedUrl& url, std::string_view key);
+// Why the response head refuses the upgrade asked with the key (a status
+// other than 101, no accept value or another one), or nothing.
+std::optional<std::string> refusal(std::string_view head, std::string_view key);
 
 }
 

@@ -11,6 +11,7 @@
 
 #include <support/logcapture.h>
 #include <support/loopbackhttpserver.h>
+#include <support/loopbackwebsocketserver.h>
 #include <support/luafixture.h>
 #include <support/testcertificates.h>
 #include <support/vfsfixture.h>
@@ -40,6 +41,10 @@ function g_http.onPost(id, url, err, body) note('onPost', id, url, '[' .. err ..
 function g_http.onPostProgress(id, url, progress) note('onPostProgress', id, url, progress) end
 function g_http.onDownload(id, url, err, path, checksum) note('onDownload', id, url, '[' .. err .. ']', path, checksum) end
 function g_http.onDownloadProgress(id, url, progress, speed) note('onDownloadProgress', id, url, progress, type(speed)) end
+function g_http.onWsOpen(id, text) note('onWsOpen', id, text) end
+function g_http.onWsMessage(id, text) note('onWsMessage', id, text) end
+function g_http.onWsError(id, text) note('onWsError', id, text) end
+function g_http.onWsClose(id, text) note('onWsClose', id, text) end
 )";
 
 class HttpApiTest : public LuaFixture, public VfsFixture
@@ -244,6 +249,37 @@ TEST_F(HttpApiTest, TerminateWithOperationsInFlightRaisesNothing)
     EXPECT_EQ(text("#events"), "0");
     // The client starts again as the next run of the program would.
     g_http.init();
+}
+
+TEST_F(HttpApiTest, WebsocketsReportOpenMessagesAndOneClose)
+{
+    LoopbackWebsocketServer server;
+    const std::string target = fmt::format("ws://127.0.0.1:{}/echo", server.port());
+    for (const char* closer : {"wsClose", "cancel"}) {
+        SCOPED_TRACE(closer);
+        const size_t before = std::stoul(text("#events"));
+        const std::string id = text(fmt::format("g_http.ws('{}', 5)", target));
+        ASSERT_TRUE(waitForEvent("onWsOpen " + id + " code::websocket_open"));
+        EXPECT_EQ(text(fmt::format("g_http.wsSend({}, 'hi')", id)), "true");
+        ASSERT_TRUE(waitForEvent("onWsMessage " + id + " hi"));
+        EXPECT_EQ(text(fmt::format("g_http.{}({})", closer, id)), "true");
+        ASSERT_TRUE(waitForEvent("onWsClose " + id + " code::websocket_close"));
+        // The id is gone: sending and closing again do nothing.
+        run(fmt::format("g_http.wsSend({}, 'late') g_http.wsClose({})", id, id));
+        std::this_thread::sleep_for(50ms);
+        g_dispatcher.poll();
+        EXPECT_EQ(events(before + 1),
+            (std::vector<std::string>{
+                "onWsOpen " + id + " code::websocket_open", "onWsMessage " + id + " hi", "onWsClose " + id + " code::websocket_close"}));
+    }
+    ASSERT_TRUE(server.waitForFrames(4));
+    EXPECT_EQ(server.frames().size(), 4u) << "a frame was sent after the close";
+
+    // An error comes before the close.
+    const std::string refused = "ws://127.0.0.1:" + std::to_string(server.port()) + "/a\\r\\nX: 1";
+    const std::string id = text("g_http.ws('" + refused + "', 5)");
+    ASSERT_TRUE(waitForNoted("onWsClose " + id + " ", 1));
+    EXPECT_TRUE(lastNoted("onWsError " + id + " ").starts_with("onWsError " + id + " close_code::error WebsocketSession invalid request"));
 }
 
 TEST_F(HttpApiTest, ArgumentsAreCastBeforeAnythingIsSent)

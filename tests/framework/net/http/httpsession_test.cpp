@@ -110,7 +110,7 @@ protected:
 std::unique_ptr<TestCertificateAuthority> HttpSessionTest::s_authority;
 std::unique_ptr<TlsIdentity> HttpSessionTest::s_loopbackIdentity;
 
-std::string url(const char* scheme, uint16_t port, std::string_view path = "/x")
+std::string loopbackUrl(const char* scheme, uint16_t port, std::string_view path = "/x")
 {
     return fmt::format("{}://127.0.0.1:{}{}", scheme, port, path);
 }
@@ -118,7 +118,7 @@ std::string url(const char* scheme, uint16_t port, std::string_view path = "/x")
 TEST_F(HttpSessionTest, WritesTheRequestAndDeliversTheBody)
 {
     LoopbackHttpServer server(HttpReply::withBody("the body"));
-    HttpRequest request = get(url("http", server.port(), "/path?q=1"));
+    HttpRequest request = get(loopbackUrl("http", server.port(), "/path?q=1"));
     request.customHeaders = {{"X-Token: ", "abc"}};
     const Report final = finalOf(run(request));
     EXPECT_EQ(final.error, "");
@@ -136,7 +136,7 @@ TEST_F(HttpSessionTest, WritesTheRequestAndDeliversTheBody)
 TEST_F(HttpSessionTest, PostsItsBody)
 {
     LoopbackHttpServer server(HttpReply::withBody("ok"));
-    HttpRequest request = get(url("http", server.port(), "/p"));
+    HttpRequest request = get(loopbackUrl("http", server.port(), "/p"));
     request.postData = R"({"a":1})";
     request.json = true;
     EXPECT_EQ(finalOf(run(request)).response, "ok");
@@ -149,7 +149,7 @@ TEST_F(HttpSessionTest, HttpsOnAnyPortSpeaksVerifiedTls)
 {
     const ScopedTrust trust(*s_authority);
     LoopbackHttpServer server(HttpReply::withBody("secret"), s_loopbackIdentity.get());
-    const Report final = finalOf(run(get(url("https", server.port()))));
+    const Report final = finalOf(run(get(loopbackUrl("https", server.port()))));
     EXPECT_EQ(final.error, "");
     EXPECT_EQ(final.response, "secret");
     EXPECT_TRUE(final.verifiedTls);
@@ -165,7 +165,7 @@ TEST_F(HttpSessionTest, ProgressEndsAtOneHundred)
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
         LoopbackHttpServer server(reply, tls ? s_loopbackIdentity.get() : nullptr);
-        const std::vector<Report> reports = run(get(url(tls ? "https" : "http", server.port())));
+        const std::vector<Report> reports = run(get(loopbackUrl(tls ? "https" : "http", server.port())));
         EXPECT_EQ(finalOf(reports).response, body);
         ASSERT_GE(reports.size(), 2u);
         const Report& lastProgress = reports[reports.size() - 2];
@@ -184,7 +184,7 @@ TEST_F(HttpSessionTest, DecodesChunkedBodies)
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
         LoopbackHttpServer server(reply, tls ? s_loopbackIdentity.get() : nullptr);
-        const Report final = finalOf(run(get(url(tls ? "https" : "http", server.port()))));
+        const Report final = finalOf(run(get(loopbackUrl(tls ? "https" : "http", server.port()))));
         EXPECT_EQ(final.error, "");
         EXPECT_EQ(final.response, "Wikipedia");
     }
@@ -211,7 +211,7 @@ TEST_F(HttpSessionTest, BodyWithoutLength)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         LoopbackHttpServer server(reply, row.tls ? s_loopbackIdentity.get() : nullptr);
-        HttpRequest request = get(url(row.tls ? "https" : "http", server.port()));
+        HttpRequest request = get(loopbackUrl(row.tls ? "https" : "http", server.port()));
         request.lengthRequired = row.lengthRequired;
         const Report final = finalOf(run(request));
         EXPECT_EQ(final.error, fmt::format(fmt::runtime(row.error), request.url));
@@ -226,7 +226,7 @@ TEST_F(HttpSessionTest, TimeOutCoversTheBodyOnlyWithTheReadWriteFlag)
     for (const bool flag : {false, true}) {
         SCOPED_TRACE(flag ? "flag set" : "flag clear");
         LoopbackHttpServer server(reply);
-        HttpRequest request = get(url("http", server.port()));
+        HttpRequest request = get(loopbackUrl("http", server.port()));
         request.timeout = 100ms;
         request.timeoutOnReadWrite = flag;
         const Report final = finalOf(run(request));
@@ -282,7 +282,7 @@ TEST_F(HttpSessionTest, EveryFailureEndsInOneReport)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         LoopbackHttpServer server(row.reply, row.identity);
-        HttpRequest request = get(url(row.identity ? "https" : "http", server.port()));
+        HttpRequest request = get(loopbackUrl(row.identity ? "https" : "http", server.port()));
         request.timeout = 200ms;
         request.timeoutOnReadWrite = true;
         const Report final = finalOf(run(request));
@@ -297,14 +297,14 @@ TEST_F(HttpSessionTest, EveryFailureEndsInOneReport)
 
 TEST_F(HttpSessionTest, FailsBeforeTheWire)
 {
-    HttpRequest refused = get(url("http", unusedLoopbackPort()));
+    HttpRequest refused = get(loopbackUrl("http", unusedLoopbackPort()));
     EXPECT_TRUE(finalOf(run(refused)).error.starts_with("HttpSession unable to connect " + refused.url + ": Connection refused"));
 
     // No path after the host: the URL does not split, and there is no host to resolve.
     EXPECT_TRUE(finalOf(run(get("http://127.0.0.1"))).error.starts_with("HttpSession unable to resolve http://127.0.0.1: "));
 
     LoopbackHttpServer server;
-    HttpRequest injected = get(url("http", server.port()));
+    HttpRequest injected = get(loopbackUrl("http", server.port()));
     injected.userAgent = "Agent\r\nX-Injected: 1";
     EXPECT_EQ(finalOf(run(injected)).error, "HttpSession invalid request " + injected.url + ": a line break or NUL in the user agent");
     EXPECT_EQ(server.service().connectionCount(), 0);
@@ -316,7 +316,7 @@ TEST_F(HttpSessionTest, CloseEndsWithOneCanceledReport)
     reply.pieces = {{HttpReply::head(200, {"Content-Length: 100"}) + "part"}};
     reply.ending = HttpReply::Ending::Stall;
     LoopbackHttpServer server(reply);
-    HttpRequest request = get(url("http", server.port()));
+    HttpRequest request = get(loopbackUrl("http", server.port()));
     const std::vector<Report> reports = run(request, 100ms);
     const Report final = finalOf(reports);
     EXPECT_EQ(final.error, "HttpSession canceled " + request.url);
