@@ -123,8 +123,11 @@ public:
     // once at start-up, before scripts run.
     void setSourcePathQuery(SourcePathQuery query) { m_sourcePathQuery = std::move(query); }
     void setDownloadLookup(DownloadLookup lookup) { m_downloadLookup = std::move(lookup); }
+    const DownloadLookup& getDownloadLookup() const { return m_downloadLookup; }
     void setDownloadOriginQuery(DownloadOriginQuery query) { m_downloadOriginQuery = std::move(query); }
+    const DownloadOriginQuery& getDownloadOriginQuery() const { return m_downloadOriginQuery; }
     void setCompactNameQuery(CompactNameQuery query) { m_compactNameQuery = std::move(query); }
+    const CompactNameQuery& getCompactNameQuery() const { return m_compactNameQuery; }
 
 private:
     enum class Mount {

@@ -6,11 +6,22 @@ namespace {
 
 using ResourcesApiTest = ScriptVfsTest;
 
-// The downloads these tests make up stand for ones that came over verified TLS.
-void trustEveryDownload()
+// For its scope, the downloads a test makes up stand for ones that came
+// over verified TLS; the program's own query comes back after.
+class TrustedDownloads
 {
-    g_resources.setDownloadOriginQuery([](std::string_view) { return true; });
-}
+public:
+    TrustedDownloads() : m_previous(g_resources.getDownloadOriginQuery())
+    {
+        g_resources.setDownloadOriginQuery([](std::string_view) { return true; });
+    }
+    ~TrustedDownloads() { g_resources.setDownloadOriginQuery(m_previous); }
+    TrustedDownloads(const TrustedDownloads&) = delete;
+    TrustedDownloads& operator=(const TrustedDownloads&) = delete;
+
+private:
+    const ResourceManager::DownloadOriginQuery m_previous;
+};
 
 TEST_F(ResourcesApiTest, FilesReadAndWrittenFromAScript)
 {
@@ -112,7 +123,7 @@ TEST_F(ResourcesApiTest, ChecksumsAreCrc32InHex)
 
 TEST_F(ResourcesApiTest, UpdatesWriteDownloadsIntoTheWorkDirectory)
 {
-    trustEveryDownload();
+    const TrustedDownloads trusted;
     g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
         if (path == "new.lua" || path == "sub/more.lua")
             return std::make_shared<const std::string>("-- " + std::string(path));
@@ -123,7 +134,6 @@ TEST_F(ResourcesApiTest, UpdatesWriteDownloadsIntoTheWorkDirectory)
     const LogCapture log;
     run("g_resources.updateFiles({'/new.lua', 'sub/more.lua', 'absent.lua', 'new.lua', '../escape.lua'})");
     g_resources.setDownloadLookup({});
-    g_resources.setDownloadOriginQuery({});
 
     EXPECT_EQ(readReal("work/new.lua"), "-- new.lua");
     EXPECT_EQ(readReal("work/sub/more.lua"), "-- sub/more.lua");
@@ -152,7 +162,7 @@ TEST_F(ResourcesApiTest, UpdateExecutableStoresTheDownloadUnderANewName)
 {
     const std::filesystem::path running = g_resources.getExecutablePath();
     g_resources.setExecutablePath("/opt/zembra/zembra.bin");
-    trustEveryDownload();
+    const TrustedDownloads trusted;
     g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
         return path == "bin/zembra" ? std::make_shared<const std::string>("new build") : nullptr;
     });
@@ -170,7 +180,6 @@ TEST_F(ResourcesApiTest, UpdateExecutableStoresTheDownloadUnderANewName)
     EXPECT_DEATH(run("g_resources.updateExecutable('/a')"), "Invalid executable name");
     EXPECT_DEATH(run("g_resources.updateExecutable('/bin/other')"), "Cannot find executable: bin/other in downloads");
     g_resources.setDownloadLookup({});
-    g_resources.setDownloadOriginQuery({});
     g_resources.setExecutablePath(running);
 }
 
@@ -181,11 +190,10 @@ TEST_F(ResourcesApiTest, UpdateWithoutAWriteDirectoryLeavesNone)
     g_resources.terminate();
     g_resources.init(nullptr);
     ASSERT_TRUE(g_resources.discoverWorkDir("init.lua", {workDir()}));
-    trustEveryDownload();
+    const TrustedDownloads trusted;
     g_resources.setDownloadLookup([](std::string_view) { return std::make_shared<const std::string>("-- new"); });
     run("g_resources.updateFiles({'new.lua'})");
     g_resources.setDownloadLookup({});
-    g_resources.setDownloadOriginQuery({});
 
     EXPECT_EQ(readReal("work/new.lua"), "-- new");
     EXPECT_EQ(text("g_resources.getWriteDir()"), "");
