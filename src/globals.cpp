@@ -35,6 +35,7 @@
 #include <framework/net/http/http.h>
 #include <framework/net/iocontext.h>
 #include <framework/net/outputbufferpool.h>
+#include <framework/net/proxy/proxymanager.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -210,6 +211,8 @@ namespace {
 }();
 
 } // namespace
+// Idle until the application starts its thread.
+ProxyManager g_proxy;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();

@@ -10,6 +10,7 @@
 #include <framework/graphics/text/luabindings.h>
 #include <framework/net/http/luabindings.h>
 #include <framework/net/luabindings.h>
+#include <framework/net/proxy/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
 
@@ -32,7 +33,7 @@ void registerFrameworkLuaApi()
     registerResourceManagerBindings();
     registerClientUpdateBindings();
     registerStatsBindings();
-    // g_proxy.
+    registerProxyBindings();
     registerConfigBindings();
     registerModuleBindings();
     registerEventBindings();

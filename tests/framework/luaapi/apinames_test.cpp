@@ -57,6 +57,7 @@ const BoundTable kTables[] = {
             "getDirectoryFiles", "readFileContents", "writeFileContents", "writeFileContentsToWorkDir", "guessFilePath", "isFileType",
             "getFileName", "getFileTime", "makeDir", "deleteFile", "resolvePath", "fileChecksum", "filesChecksums", "selfChecksum",
             "updateFiles", "updateExecutable", "createArchive", "decompressArchive"}},
+    {"g_proxy", {"addProxy", "removeProxy", "clear", "setMaxActiveProxies", "getProxies", "getProxiesDebugInfo", "getPing"}},
     {"g_stats",
         {"types", "get", "clear", "clearAll", "pause", "resume", "getSlow", "clearSlow", "getSleepTime", "resetSleepTime",
             "getWidgetsInfo"}},
