@@ -11,7 +11,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # framework and client dependencies
-    libssl-dev libluajit-5.1-dev libfreetype-dev zlib1g-dev libminizip-dev liblzma-dev
+    libssl-dev ca-certificates libluajit-5.1-dev libfreetype-dev zlib1g-dev libminizip-dev liblzma-dev
     libphysfs-dev libopenal-dev libvorbis-dev libogg-dev libprotobuf-dev protobuf-compiler
     nlohmann-json3-dev libfmt-dev libasio-dev libstb-dev libqrcodegencpp-dev libutfcpp-dev
     libboost1.81-dev libinih-dev

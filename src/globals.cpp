@@ -32,8 +32,10 @@
 #include <framework/graphics/text/fontmanagergamefontsource.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/crypt.h>
+#include <framework/net/http/http.h>
 #include <framework/net/iocontext.h>
 #include <framework/net/outputbufferpool.h>
+#include <framework/net/proxy/proxymanager.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -192,6 +194,26 @@ const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLo
 
 } // namespace
 Crypt g_crypt;
+// Idle until main starts its I/O thread. The resource layer serves its
+// downloads, and asks it which of them came over verified TLS.
+Http g_http;
+namespace {
+
+[[maybe_unused]] const bool g_downloadsTied = [] {
+    g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
+        const auto download = g_http.findDownload(path);
+        return download ? download->contents : nullptr;
+    });
+    g_resources.setDownloadOriginQuery([](std::string_view path) {
+        const auto download = g_http.findDownload(path);
+        return download && download->verifiedTls;
+    });
+    return true;
+}();
+
+} // namespace
+// Idle until the application starts its thread.
+ProxyManager g_proxy;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();

@@ -9,6 +9,7 @@
 #include <framework/graphics/vulkan/vulkanprobe.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
+#include <framework/net/http/http.h>
 #include <framework/platform/executablepath.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
@@ -75,7 +76,7 @@ int main(int argc, char* argv[])
     g_app.init(
         arguments, std::make_unique<GraphicalApplicationContext>(GameConfigDefaults::kSpriteSize.value, client, registerFrameworkLuaApi));
     g_client.init();
-    // FIXME: the HTTP client's thread, once it exists.
+    g_http.init();
 
     if (!g_lua.safeRunScript("init.lua"))
         g_logger.fatal("Unable to run script init.lua!");
@@ -86,6 +87,6 @@ int main(int argc, char* argv[])
     g_app.deinit();
     g_client.terminate();
     g_app.terminate();
-    // FIXME: stop the HTTP client, once it exists.
+    g_http.terminate();
     return 0;
 }

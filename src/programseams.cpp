@@ -61,6 +61,10 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return g_particles.getDrawTarget() != nullptr; }, "the draw pools"},
     {"framework/app/graphicalapplication.h", "setSoundSystem", SeamState::Installed, [] { return isReal(g_app.getSoundSystem()); },
         "the sound manager"},
+    {"framework/resources/resourcemanager.h", "setDownloadLookup", SeamState::Installed,
+        [] { return static_cast<bool>(g_resources.getDownloadLookup()); }, "the HTTP client's downloads"},
+    {"framework/resources/resourcemanager.h", "setDownloadOriginQuery", SeamState::Installed,
+        [] { return static_cast<bool>(g_resources.getDownloadOriginQuery()); }, "the HTTP client's downloads"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -83,8 +87,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
         kNoGameSession},
     {"framework/net/proxyroute.h", "setProxyRoute", SeamState::StandIn, [] { return proxyRoute() != nullptr; },
         "the proxy layer is not built yet"},
-    {"framework/resources/resourcemanager.h", "setDownloadLookup", SeamState::StandIn,
-        [] { return static_cast<bool>(g_resources.getDownloadLookup()); }, "the HTTP client's downloads are not built yet"},
     {"framework/core/stats.h", "setWidgetCensusTaker", SeamState::StandIn, [] { return static_cast<bool>(g_stats.getWidgetCensusTaker()); },
         "the widgets are not built yet"},
     {"framework/app/graphicalapplication.h", "setUserInterface", SeamState::StandIn, [] { return isReal(g_app.getUserInterface()); },

@@ -8,7 +8,9 @@
 #include <framework/graphics/gl/luabindings.h>
 #include <framework/graphics/particles/luabindings.h>
 #include <framework/graphics/text/luabindings.h>
+#include <framework/net/http/luabindings.h>
 #include <framework/net/luabindings.h>
+#include <framework/net/proxy/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
 #include <framework/sound/luabindings.h>
@@ -26,13 +28,13 @@ void registerFrameworkLuaApi()
     registerClockBindings();
     registerConfigManagerBindings();
     registerLoggerBindings();
-    // g_http.
+    registerHttpBindings();
     registerModuleManagerBindings();
     registerDispatcherBindings();
     registerResourceManagerBindings();
     registerClientUpdateBindings();
     registerStatsBindings();
-    // g_proxy.
+    registerProxyBindings();
     registerConfigBindings();
     registerModuleBindings();
     registerEventBindings();
