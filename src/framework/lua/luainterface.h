@@ -41,6 +41,7 @@
 
 struct lua_State;
 class LuaObject;
+class ScriptFiles;
 
 class LuaInterface : public LuaValueStack
 {
@@ -72,8 +73,8 @@ public:
     void collectGarbage();
 
     // Where scripts are read from; not owned. Null until the file system is up.
-    void setScriptFiles(ScriptFiles* files) { m_scripts.setScriptFiles(files); }
-    ScriptFiles* getScriptFiles() const { return m_scripts.getScriptFiles(); }
+    void setScriptFiles(ScriptFiles* files) { m_scriptFiles = files; }
+    ScriptFiles* getScriptFiles() const { return m_scriptFiles; }
 
     // Scripts and code strings (see LuaScriptRunner).
     bool safeRunScript(const std::string& fileName) { return m_scripts.safeRunScript(fileName); }
@@ -285,6 +286,7 @@ private:
     // Owned; made by init and deleted by terminate, so that the interface
     // itself stays constant-initialised.
     BindingState* m_bindings = nullptr;
+    ScriptFiles* m_scriptFiles = nullptr;
     LuaScriptRunner m_scripts{*this};
     LuaClassRegistry m_classes{*this};
 };

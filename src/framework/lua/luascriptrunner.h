@@ -1,6 +1,6 @@
 #pragma once
 
-// The loading of code: script files through the installed ScriptFiles,
+// The loading of code: script files through the ScriptFiles installed in g_lua,
 // whole chunks and the code strings of markup (functions, expressions), and
 // the script globals dofile, dofiles, loadfile and the searcher of require.
 // g_lua runs it; its operations are g_lua's.
@@ -9,7 +9,6 @@
 #include <string_view>
 
 class LuaInterface;
-class ScriptFiles;
 
 class LuaScriptRunner
 {
@@ -20,10 +19,6 @@ public:
 
     // Puts dofile, dofiles, loadfile and the searcher into a new state.
     void installScriptGlobals();
-
-    // Where scripts are read from; not owned. Null until the file system is up.
-    void setScriptFiles(ScriptFiles* files) { m_scriptFiles = files; }
-    ScriptFiles* getScriptFiles() const { return m_scriptFiles; }
 
     // Each operation that pushes leaves exactly one value.
     // Loads and runs a script file; false, with the failure logged, when that fails.
@@ -44,5 +39,4 @@ public:
 
 private:
     LuaInterface& m_lua;
-    ScriptFiles* m_scriptFiles = nullptr;
 };
