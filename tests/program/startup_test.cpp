@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sstream>
 
 namespace {
 
@@ -68,14 +67,7 @@ TEST(ProgramStop, aTerminationSignalStopsTheProgramCleanly)
         running.sendSignal(signal);
         const ProgramRun run = running.finish();
         EXPECT_EQ(run.exitStatus, 0);
-        // The Vulkan probe's lines may come between the script's.
-        std::string scriptLines;
-        std::istringstream lines(run.output);
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.starts_with("[vulkan]"))
-                scriptLines += line + "\n";
-        }
-        EXPECT_TRUE(scriptLines.ends_with("init.lua ran\nonClose\nonExit\nonTerminate\n")) << run.output;
+        EXPECT_TRUE(withoutVulkanProbeLines(run.output).ends_with("init.lua ran\nonClose\nonExit\nonTerminate\n")) << run.output;
         EXPECT_EQ(run.errors, "");
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -166,4 +167,15 @@ ProgramRun RunningProgram::finish()
     run.output = m_outputText;
     run.errors = readFileContents(m_errors / "stderr");
     return run;
+}
+
+std::string withoutVulkanProbeLines(const std::string& output)
+{
+    std::string kept;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("[vulkan]"))
+            kept += line + "\n";
+    }
+    return kept;
 }
