@@ -43,6 +43,8 @@
 #include <framework/resources/vfsscriptfiles.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/ui/eventlistenernames.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/widgetcensus.h>
 #include <framework/ui/html/htmlnames.h>
 
 #include <asio/io_context.hpp>
@@ -160,6 +162,16 @@ const OsNameMap osNames = makeOsNames();
 X11Window g_x11Window;
 PlatformWindow& g_window = g_x11Window;
 Mouse g_mouse(g_window);
+UIManager g_ui(g_window);
+namespace {
+
+// The statistics report counts the widgets the interface's tree reaches.
+[[maybe_unused]] const bool g_widgetCensusTied = [] {
+    g_stats.setWidgetCensusTaker(takeUIWidgetCensus);
+    return true;
+}();
+
+} // namespace
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();

@@ -48,6 +48,8 @@ public:
     void clearField(std::string_view key);
     // Pushes the object's field `key`: nil when it has none.
     void getField(std::string_view key);
+    // Drops every script field of the object at once.
+    void releaseLuaFieldsTable();
 
     // Calls the field (a function, or a table of handlers asked in turn
     // until one returns true) with the object and `args`. Returns the number

@@ -9,6 +9,7 @@
 #include <framework/net/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
+#include <framework/ui/luabindings.h>
 
 // The order is fixed: a table is created before anything is added to it and
 // a base class before the classes derived from it. Each subsystem registers
@@ -45,7 +46,8 @@ void registerFrameworkLuaApi()
     registerFontManagerBindings();
     registerParticleManagerBindings();
     registerShaderManagerBindings();
-    // UIWidget, the layout classes, UITextEdit, UIQrCode.
+    registerUIWidgetBindings();
+    // The layout classes, UITextEdit, UIQrCode.
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
     // UIParticles.

@@ -1,0 +1,5 @@
+#pragma once
+
+// The widget toolkit's tables and classes, registered in order by the framework's Lua API.
+
+void registerUIWidgetBindings();

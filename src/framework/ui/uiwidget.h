@@ -1,0 +1,387 @@
+#pragma once
+
+// The base of every element of the interface. A widget owns its children
+// and holds its parent by a strong pointer too; the cycle is broken by
+// destroy(), after which the object stays valid for whoever still holds it
+// but almost every operation returns at once.
+//
+// Widgets are made, changed and destroyed on the logic thread. Drawing runs
+// on the task that records the interface pool: it reads the fields and
+// writes only the drawing caches.
+//
+// Scripts reach a child with an explicit id as a field of its parent, and
+// hear of events through the widget's "on..." fields.
+
+#include "declarations.h"
+
+#include <framework/core/color.h>
+#include <framework/core/const.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
+#include <framework/core/timer.h>
+#include <framework/graphics/drawpooltype.h>
+#include <framework/lua/luageometrycasts.h>
+#include <framework/lua/luaobject.h>
+#include <framework/lua/typenames.h>
+#include <framework/resources/zbmldeclarations.h>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The CSS display of a widget; 0 keeps it from being drawn.
+enum DisplayType : uint8_t {
+    DisplayNone = 0,
+    DisplayBlock = 1,
+    DisplayInline = 2,
+    DisplayInlineBlock = 3,
+    DisplayFlex = 4,
+    DisplayInlineFlex = 5,
+    DisplayGrid = 6,
+    DisplayInlineGrid = 7,
+    DisplayTable = 8,
+    DisplayTableRowGroup = 9,
+    DisplayTableHeaderGroup = 10,
+    DisplayTableFooterGroup = 11,
+    DisplayTableRow = 12,
+    DisplayTableCell = 13,
+    DisplayTableColumnGroup = 14,
+    DisplayTableColumn = 15,
+    DisplayTableCaption = 16,
+    DisplayListItem = 17,
+    DisplayRunIn = 18,
+    DisplayContents = 19,
+    DisplayInitial = 20,
+    DisplayInherit = 21,
+};
+ZB_TYPE_NAME(DisplayType, "enum DisplayType");
+
+// A requested CSS length.
+struct CssLength
+{
+    enum Unit : uint8_t {
+        Auto = 0,
+        FitContent = 1,
+        Pixels = 2,
+        Em = 3,
+        Percent = 4,
+    };
+    Unit unit = Pixels;
+    int32_t value = 0;
+    int32_t specified = -1;
+    int32_t computed = 0;
+    bool needsComputing = false;
+
+    bool isSet() const { return unit != Auto; }
+};
+
+// Four values, one per side, in CSS order.
+template<typename T>
+struct EdgeValues
+{
+    T top{};
+    T right{};
+    T bottom{};
+    T left{};
+};
+
+class UIWidget : public LuaObject
+{
+public:
+    using DestroyCallbacks = std::unordered_map<std::string, std::function<void()>>;
+
+    UIWidget();
+    ~UIWidget() override;
+    UIWidget(const UIWidget&) = delete;
+    UIWidget& operator=(const UIWidget&) = delete;
+
+    // A new widget in one shared allocation.
+    static UIWidgetPtr create();
+
+    // Drawing, while the interface pool records (see the class comment).
+    virtual void drawSelf(DrawPoolType pool);
+    virtual void draw(const Rect& visibleRect, DrawPoolType pool);
+    virtual void drawChildren(const Rect& visibleRect, DrawPoolType pool);
+
+    // The tree. Bad arguments are logged and change nothing.
+    void addChild(const UIWidgetPtr& child);
+    void insertChild(int index, const UIWidgetPtr& child);
+    void removeChild(const UIWidgetPtr& child);
+    void removeChildByIndex(int index);
+    void removeChildren();
+    void setParent(const UIWidgetPtr& parent);
+    bool hasChild(const UIWidgetPtr& child) const;
+    int getChildIndex(const UIWidgetPtr& child = nullptr) const;
+    UIWidgetPtr getNextWidget() const;
+    UIWidgetPtr getPrevWidget() const;
+    int getChildCount() const { return static_cast<int>(m_children.size()); }
+    void focusChild(const UIWidgetPtr& child, Fw::FocusReason reason);
+    void focusNextChild(Fw::FocusReason reason, bool rotate = false);
+    void focusPreviousChild(Fw::FocusReason reason, bool rotate = false);
+    void focus();
+    void recursiveFocus(Fw::FocusReason reason = Fw::MouseFocusReason);
+    void lowerChild(const UIWidgetPtr& child);
+    void raiseChild(const UIWidgetPtr& child);
+    void lower();
+    void raise();
+    void moveChildToIndex(const UIWidgetPtr& child, int index);
+    void reorderChildren(const std::vector<UIWidgetPtr>& children);
+    void lockChild(const UIWidgetPtr& child);
+    void unlockChild(const UIWidgetPtr& child);
+    void lock();
+    void unlock();
+    bool isChildLocked(const UIWidgetPtr& child) const;
+    void hideChildren();
+    void showChildren();
+
+    // Lookups.
+    UIWidgetPtr getChildById(std::string_view id) const;
+    UIWidgetPtr getChildByIndex(int index) const;
+    UIWidgetPtr getChildAfter(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getChildBefore(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getRootParent() const;
+    UIWidgetPtr getFirstChild() const { return getChildByIndex(1); }
+    UIWidgetPtr getLastChild() const { return getChildByIndex(-1); }
+
+    // Geometry. setRect keeps the size within the limits (-1 is none) and
+    // reports a change once per dispatcher pass, from the first old
+    // rectangle to the last.
+    bool setRect(const Rect& rect);
+    bool setPixelWidth(int width);
+    bool setPixelHeight(int height);
+    void resize(int width, int height) { setRect(Rect(m_rect.topLeft(), Size(width, height))); }
+    void setSize(const Size& size) { resize(size.width, size.height); }
+    void bindRectToParent();
+    void setVirtualOffset(const Point& offset);
+    void setMinSize(const Size& size);
+    void setMaxSize(const Size& size);
+    void setMinWidth(int width) { setMinSize(Size(width, m_minSize.height)); }
+    void setMaxWidth(int width) { setMaxSize(Size(width, m_maxSize.height)); }
+    void setMinHeight(int height) { setMinSize(Size(m_minSize.width, height)); }
+    void setMaxHeight(int height) { setMaxSize(Size(m_maxSize.width, height)); }
+    const Size& getMinSize() const { return m_minSize; }
+    const Size& getMaxSize() const { return m_maxSize; }
+    int getMinWidth() const { return m_minSize.width; }
+    int getMaxWidth() const { return m_maxSize.width; }
+    int getMinHeight() const { return m_minSize.height; }
+    int getMaxHeight() const { return m_maxSize.height; }
+    int getX() const { return m_rect.x(); }
+    int getY() const { return m_rect.y(); }
+    Point getPosition() const { return m_rect.topLeft(); }
+    int getWidth() const { return m_rect.width(); }
+    int getHeight() const { return m_rect.height(); }
+    Size getSize() const { return m_rect.size(); }
+    Point getCenter() const { return m_rect.center(); }
+
+    // Layout.
+    void setLayout(const UILayoutPtr& layout);
+    void updateLayout();
+    void updateParentLayout();
+    UIAnchorLayoutPtr getAnchoredLayout() const;
+    bool hasAnchoredLayout() const { return getAnchoredLayout() != nullptr; }
+    // Whether the parent's anchor layout holds anchors for this widget.
+    bool isAnchored() const;
+
+    // Switches and identity.
+    void setId(std::string_view id);
+    void setEnabled(bool enabled);
+    void setDisabled(bool disabled) { setEnabled(!disabled); }
+    void setVisible(bool visible);
+    void setFocusable(bool focusable);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void enable() { setEnabled(true); }
+    void disable() { setEnabled(false); }
+    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
+    void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
+    void setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
+    void setOpacity(float opacity) { m_opacity = opacity; }
+    void setRotation(float degrees) { m_rotation = degrees; }
+    void setDisplay(DisplayType display) { m_display = display; }
+    void setOverflow(uint8_t overflow) { m_overflow = overflow; }
+    void setPadding(int top, int right, int bottom, int left) { m_padding = {top, right, bottom, left}; }
+    void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
+    void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
+    void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
+
+    // Destroys the widget and its descendants: callbacks, "onDestroy", and
+    // the release of every reference the widget holds.
+    void destroy();
+    void destroyChildren();
+
+    // States.
+    void updateState(Fw::WidgetState state, bool htmlStatus = false);
+    void updateStates();
+    bool hasState(Fw::WidgetState state) const { return (m_states & state) != 0; }
+    uint32_t getStates() const { return m_states; }
+
+    // Plain readers.
+    const std::string& getId() const { return m_id; }
+    const std::string& getSource() const { return m_source; }
+    uint8_t getStatsMark() const { return m_statsMark ? 1 : 0; }
+    const UIWidgetPtr& getParent() const { return m_parent; }
+    const UIWidgetList& getChildren() const { return m_children; }
+    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
+    bool hasChildren() const { return !m_children.empty(); }
+    const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
+    const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
+    const UILayoutPtr& getLayout() const { return m_layout; }
+    const ZBMLNodePtr& getStyle() const { return m_style; }
+    const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
+    const Rect& getRect() const { return m_rect; }
+    Rect getPaddingRect() const;
+    const Point& getVirtualOffset() const { return m_virtualOffset; }
+    const EdgeValues<int32_t>& getPadding() const { return m_padding; }
+    DisplayType getDisplay() const { return m_display; }
+    uint8_t getOverflow() const { return m_overflow; }
+    float getOpacity() const { return m_opacity; }
+    float getRotation() const { return m_rotation; }
+    Fw::FocusReason getLastFocusReason() const { return m_lastFocusReason; }
+    Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_autoFocusPolicy; }
+    const Color& getBackgroundColor() const { return m_backgroundColor; }
+    bool isOnHtml() const { return m_htmlNode != nullptr; }
+    bool isDestroyed() const { return hasFlag(FlagDestroyed); }
+    bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
+    bool isExplicitlyVisible() const { return hasFlag(FlagVisible); }
+    bool isFocusable() const { return hasFlag(FlagFocusable); }
+    bool isPhantom() const { return hasFlag(FlagPhantom); }
+    bool isDraggable() const { return hasFlag(FlagDraggable); }
+    bool isFixedSize() const { return hasFlag(FlagFixedSize); }
+    bool isClipping() const;
+    bool hasCustomId() const { return hasFlag(FlagCustomId); }
+    bool isEnabled() const { return !hasState(Fw::DisabledState); }
+    bool isDisabled() const { return hasState(Fw::DisabledState); }
+    bool isVisible() const { return !hasState(Fw::HiddenState); }
+    bool isHidden() const { return hasState(Fw::HiddenState); }
+    bool isActive() const { return hasState(Fw::ActiveState); }
+    bool isFocused() const { return hasState(Fw::FocusState); }
+    bool isPressed() const { return hasState(Fw::PressedState); }
+    bool isFirst() const { return hasState(Fw::FirstState); }
+    bool isMiddle() const { return hasState(Fw::MiddleState); }
+    bool isLast() const { return hasState(Fw::LastState); }
+    bool isAlternate() const { return hasState(Fw::AlternateState); }
+    bool isChecked() const { return hasState(Fw::CheckedState); }
+    bool isOn() const { return hasState(Fw::OnState); }
+    bool isDragging() const { return hasState(Fw::DraggingState); }
+    bool containsPoint(const Point& point) const { return m_rect.contains(point); }
+
+    // Native callbacks to scripts, by Lua field name.
+    template<typename... T>
+    void callLuaEvent(const std::string& field, const T&... args)
+    {
+        callLuaField(field, args...);
+    }
+
+protected:
+    // The flag word. Named bits of one 64-bit switch set, so that a widget
+    // carries its many switches in one field.
+    enum Flag : uint64_t {
+        FlagTextWrap = 1ull << 0,
+        FlagTextVerticalAutoResize = 1ull << 1,
+        FlagTextHorizontalAutoResize = 1ull << 2,
+        FlagEnabled = 1ull << 4,
+        FlagVisible = 1ull << 5,
+        FlagFocusable = 1ull << 6,
+        FlagFixedSize = 1ull << 7,
+        FlagPhantom = 1ull << 8,
+        FlagDraggable = 1ull << 9,
+        FlagDestroyed = 1ull << 10,
+        FlagClipping = 1ull << 11,
+        FlagCustomId = 1ull << 12,
+        FlagGeometryEventPending = 1ull << 13,
+        FlagMovePending = 1ull << 14,
+        FlagStyleApplying = 1ull << 15,
+        FlagStateStyleUpdatePending = 1ull << 16,
+        FlagFirstOnStyle = 1ull << 17,
+        FlagImageBorderSet = 1ull << 18,
+        FlagImageFixedRatio = 1ull << 19,
+        FlagImageRepeated = 1ull << 20,
+        FlagImageSmooth = 1ull << 21,
+        FlagImageAutoResize = 1ull << 22,
+        FlagImageIndividualAnimation = 1ull << 23,
+        FlagChildrenIndexStatesPending = 1ull << 24,
+        FlagUpdateTemporarilyDisabled = 1ull << 25,
+        FlagHtmlAlignRefreshPending = 1ull << 26,
+        FlagHtmlTextRefreshPending = 1ull << 27,
+    };
+
+    bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }
+    void setFlag(Flag flag, bool on)
+    {
+        if (on)
+            m_flags |= flag;
+        else
+            m_flags &= ~static_cast<uint64_t>(flag);
+    }
+
+    // Event operations; the base class tells scripts.
+    virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
+    virtual void onLayoutUpdate();
+    virtual void onFocusChange(bool focused, Fw::FocusReason reason);
+    virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild, Fw::FocusReason reason);
+    virtual void onVisibilityChange(bool visible);
+
+    // The parts of drawSelf, each at its own draw order.
+    void drawBackground(const Rect& screenRect);
+    void drawImage(const Rect& screenRect);
+    void drawIcon(const Rect& screenRect);
+    void drawText(const Rect& screenRect);
+    void drawBorder(const Rect& screenRect);
+
+private:
+    friend class UILayout;
+
+    UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    // A child position for an index that counts from 1, or from the end
+    // when 0 or negative; -1 when out of range (the caller clamps).
+    int positionOfIndex(int index) const;
+    void renumberChildren(size_t from, size_t to);
+    bool canAdopt(const UIWidgetPtr& child, std::string_view operation) const;
+    void ensureLayout();
+    void updateChildrenIndexStates();
+    void updateStyle();
+    void internalDestroy();
+    void postGeometryEvent(const Rect& oldRect);
+    // Whether the widget's own Lua field of that name holds a value.
+    bool hasLuaField(std::string_view name);
+    void publishChild(const UIWidgetPtr& child);
+    void unpublishChild(const UIWidgetPtr& child);
+    static std::string findCreatingSource();
+
+    std::string m_id;
+    UIWidgetPtr m_parent;
+    UIWidgetList m_children;
+    HtmlNodePtr m_htmlNode;
+    ZBMLNodePtr m_style;
+    std::string m_source;
+    int16_t m_childIndex = -1;
+    Rect m_rect;
+    Point m_virtualOffset;
+    Size m_minSize{-1, -1};
+    Size m_maxSize{-1, -1};
+    DisplayType m_display = DisplayInline;
+    uint8_t m_overflow = 1;
+    bool m_flexLayoutRunning = false;
+    CssLength m_cssWidth;
+    CssLength m_cssHeight;
+    UILayoutPtr m_layout;
+    UIWidgetList m_lockedChildren;
+    UIWidgetPtr m_focusedChild;
+    boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
+    DestroyCallbacks m_onDestroyCallbacks;
+    Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
+    Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
+    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    uint32_t m_states = 0;
+    Color m_backgroundColor = Color::transparent;
+    EdgeValues<int32_t> m_padding;
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+    bool m_statsMark = false;
+};
