@@ -31,6 +31,17 @@ Rect quadRect(const std::vector<float>& vertices, size_t firstVertex)
 
 } // namespace
 
+std::vector<const DrawCommand*> takePoolFrameCommands(DrawPoolType type)
+{
+    DrawPool& pool = *g_drawPool.get(type);
+    std::vector<const DrawCommand*> commands;
+    if (!pool.takeFrame())
+        return commands;
+    for (const DrawCommand& command : pool.getReplayCommands())
+        commands.push_back(&command);
+    return commands;
+}
+
 std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, DrawPoolType type)
 {
     DrawPool& pool = *g_drawPool.get(type);
@@ -39,9 +50,8 @@ std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, Dr
     g_drawPool.preDraw(type, draw);
 
     std::vector<PoolFrameRect> rects;
-    if (!pool.takeFrame())
-        return rects;
-    for (const DrawCommand& command : pool.getReplayCommands()) {
+    for (const DrawCommand* entry : takePoolFrameCommands(type)) {
+        const DrawCommand& command = *entry;
         if (!command.coords)
             continue;
         const std::vector<float>& vertices = command.coords->getVertices();

@@ -20,6 +20,12 @@
 #include <functional>
 #include <vector>
 
+struct DrawCommand;
+
+// Takes over the pool's published frame, as the main thread does, and
+// gives its commands in replay order; empty when none was published.
+std::vector<const DrawCommand*> takePoolFrameCommands(DrawPoolType type);
+
 struct PoolFrameRect
 {
     Rect rect;

@@ -53,3 +53,9 @@ void UIManager::onWidgetDestroy(const UIWidgetPtr& widget)
 }
 
 void UIManager::updateHoveredWidget(bool) {}
+
+ZBMLNodePtr UIManager::getStyle(std::string_view name) const
+{
+    const auto it = m_styles.find(std::string(name));
+    return it == m_styles.end() ? nullptr : it->second;
+}

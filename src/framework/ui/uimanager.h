@@ -11,8 +11,12 @@
 #include "userinterface.h"
 
 #include <framework/core/point.h>
+#include <framework/resources/zbmldeclarations.h>
 
 #include <atomic>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 class PlatformWindow;
 
@@ -48,6 +52,10 @@ public:
 
     PlatformWindow& getWindow() const { return m_window; }
 
+    // The style of that name, by its name or its lower-case name; null when
+    // none is defined.
+    ZBMLNodePtr getStyle(std::string_view name) const;
+
 private:
     PlatformWindow& m_window;
     UIWidgetPtr m_rootWidget;
@@ -57,6 +65,7 @@ private:
     UIWidgetPtr m_pressedWidget;
     UIWidgetPtr m_draggingWidget;
     std::atomic<bool> m_drawDebugBoxes{false};
+    std::unordered_map<std::string, ZBMLNodePtr> m_styles;
 };
 
 extern UIManager g_ui;

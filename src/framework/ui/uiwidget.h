@@ -20,6 +20,7 @@
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/declarations.h>
 #include <framework/graphics/drawpooltype.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/lua/luaobject.h>
@@ -198,6 +199,9 @@ public:
     void hide() { setVisible(false); }
     void enable() { setEnabled(true); }
     void disable() { setEnabled(false); }
+    void setOn(bool on);
+    void setChecked(bool checked);
+    void setFixedSize(bool fixed);
     void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
     void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
     void setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
@@ -209,6 +213,36 @@ public:
     void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
     void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
     void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
+
+    // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
+    void addSound(int kind, int soundId);
+    void removeSound(int kind);
+    void setClickSound(int soundId) { addSound(1, soundId); }
+    int getSound(int kind) const;
+
+    // The UI manager's receivers of the mouse and the keyboard.
+    void grabMouse();
+    void ungrabMouse();
+    void grabKeyboard();
+    void ungrabKeyboard();
+
+    // Moves the rect at once and runs the rect change at the end of the pass.
+    void move(int x, int y);
+    // Holds the layout's updates until the end of the pass, then updates.
+    void disableUpdateTemporarily();
+    // The shader of that name from the next pass on; an empty name clears it.
+    virtual void setShader(std::string_view name);
+    virtual bool hasShader() const { return m_shader != nullptr; }
+
+    // Styles: a node's children are properties, "$" children state styles.
+    void applyStyle(const ZBMLNodePtr& styleNode);
+    void setStyle(std::string_view name);
+    void setStyleFromNode(const ZBMLNodePtr& styleNode);
+    void mergeStyle(const ZBMLNodePtr& styleNode);
+    std::string getStyleName() const;
+
+    void addOnDestroyCallback(const std::string& name, std::function<void()> callback) { m_onDestroyCallbacks[name] = std::move(callback); }
+    void removeOnDestroyCallback(const std::string& name) { m_onDestroyCallbacks.erase(name); }
 
     // Destroys the widget and its descendants: callbacks, "onDestroy", and
     // the release of every reference the widget holds.
@@ -255,6 +289,7 @@ public:
     bool isFixedSize() const { return hasFlag(FlagFixedSize); }
     bool isClipping() const;
     bool hasCustomId() const { return hasFlag(FlagCustomId); }
+    bool isFirstOnStyle() const { return hasFlag(FlagFirstOnStyle); }
     bool isEnabled() const { return !hasState(Fw::DisabledState); }
     bool isDisabled() const { return hasState(Fw::DisabledState); }
     bool isVisible() const { return !hasState(Fw::HiddenState); }
@@ -321,6 +356,10 @@ protected:
     }
 
     // Event operations; the base class tells scripts.
+    virtual void onStyleApply(std::string_view styleName, const ZBMLNodePtr& styleNode);
+    // The last step of a style application, for the keys of derived widgets.
+    virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
+    void parseBaseStyle(const ZBMLNodePtr& styleNode);
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
     virtual void onLayoutUpdate();
     virtual void onFocusChange(bool focused, Fw::FocusReason reason);
@@ -359,6 +398,7 @@ private:
     UIWidgetList m_children;
     HtmlNodePtr m_htmlNode;
     ZBMLNodePtr m_style;
+    ZBMLNodePtr m_stateStyle;
     std::string m_source;
     int16_t m_childIndex = -1;
     Rect m_rect;
@@ -378,10 +418,12 @@ private:
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
     uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    PainterShaderProgramPtr m_shader;
     uint32_t m_states = 0;
     Color m_backgroundColor = Color::transparent;
     EdgeValues<int32_t> m_padding;
     float m_opacity = 1.0f;
     float m_rotation = 0.0f;
     bool m_statsMark = false;
+    std::unordered_map<int, int> m_sounds;
 };

@@ -3,9 +3,11 @@
 #include "uiwidget.h"
 
 #include "uianchorlayout.h"
+#include "uimanager.h"
 
 #include <framework/core/events/eventdispatcher.h>
 #include <framework/graphics/drawpoolmanager.h>
+#include <framework/platform/platformwindow.h>
 
 #include <algorithm>
 #include <limits>
@@ -65,13 +67,15 @@ void UIWidget::postGeometryEvent(const Rect& oldRect)
     setFlag(FlagGeometryEventPending, true);
     g_dispatcher.deferEvent([self = self(), oldRect] {
         self->setFlag(FlagGeometryEventPending, false);
-        const Rect& newRect = self->m_rect;
+        const Rect newRect = self->m_rect;
         if (newRect == oldRect)
             return;
+        if (newRect.contains(g_ui.getWindow().getMousePosition()))
+            g_ui.updateHoveredWidget();
         if (oldRect.width() != newRect.width())
-            self->callLuaField("onWidthChange", oldRect.width(), newRect.width());
+            self->callLuaField("onWidthChange", newRect.width(), oldRect.width());
         if (oldRect.height() != newRect.height())
-            self->callLuaField("onHeightChange", oldRect.height(), newRect.height());
+            self->callLuaField("onHeightChange", newRect.height(), oldRect.height());
         self->callLuaField("onResize", oldRect, newRect);
         self->onGeometryChange(oldRect, newRect);
     });

@@ -120,11 +120,6 @@ void UIWidget::updateChildrenIndexStates()
     });
 }
 
-void UIWidget::updateStyle()
-{
-    // The state styles come with the style application.
-}
-
 void UIWidget::setEnabled(bool enabled)
 {
     if (isExplicitlyEnabled() == enabled)

@@ -12,6 +12,7 @@
 #include <framework/graphics/texture.h>
 
 #include <support/logcapture.h>
+#include <support/poolframe.h>
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,7 @@ protected:
 
     static void record(DrawPoolType type, const std::function<void()>& draw) { g_drawPool.preDraw(type, draw); }
     // The frame the main thread takes over; empty when none was published.
-    static std::vector<const DrawCommand*> takeFrame(DrawPoolType type)
-    {
-        std::vector<const DrawCommand*> commands;
-        if (!pool(type).takeFrame())
-            return commands;
-        for (const DrawCommand& command : pool(type).getReplayCommands())
-            commands.push_back(&command);
-        return commands;
-    }
+    static std::vector<const DrawCommand*> takeFrame(DrawPoolType type) { return takePoolFrameCommands(type); }
     // The batches of a frame, by their vertex counts; actions are left out.
     static std::vector<int> batchSizes(DrawPoolType type)
     {
