@@ -1,7 +1,7 @@
 #include "luafixture.h"
 
-#include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>
+#include <framework/luaapi/frameworkluaapi.h>
 
 void LuaFixture::SetUp()
 {

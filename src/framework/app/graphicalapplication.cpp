@@ -6,28 +6,28 @@
 
 #include <framework/core/clock.h>
 #include <framework/core/color.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/standin.h>
 #include <framework/core/statszone.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
-#include <framework/graphics/fontmanager.h>
-#include <framework/graphics/graphics.h>
-#include <framework/graphics/painter.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/graphics.h>
+#include <framework/graphics/gl/painter.h>
+#include <framework/graphics/gl/textureatlasmanager.h>
+#include <framework/graphics/gl/texturemanager.h>
 #include <framework/graphics/particles/particlemanager.h>
-#include <framework/graphics/textureatlasmanager.h>
-#include <framework/graphics/texturemanager.h>
-#include <framework/graphics/ttfloader.h>
+#include <framework/graphics/text/fontmanager.h>
+#include <framework/graphics/text/ttfloader.h>
 #include <framework/lua/luainterface.h>
-#include <framework/platform/platformwindow.h>
 #include <framework/resources/configmanager.h>
 #include <framework/sound/soundsystem.h>
 #include <framework/ui/html/htmldocuments.h>
 #include <framework/ui/userinterface.h>
+#include <framework/window/platformwindow.h>
 
 #include <exception>
 #include <future>
@@ -76,6 +76,7 @@ void GraphicalApplication::init(const std::vector<std::string>& arguments, std::
 
     m_ui->createRoot();
     g_graphics.init(g_window.getSize());
+    TTFLoader::init();
     if (getContext() && getContext()->getSpriteSize() != 0)
         g_drawPool.setSpriteSize(getContext()->getSpriteSize());
     createAtlasesAndPools();

@@ -4,7 +4,7 @@
 
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mousemovecoalescer.h>
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/ui/userinterface.h>
 
 #include <support/inputrecorder.h>

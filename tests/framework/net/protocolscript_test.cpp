@@ -4,7 +4,7 @@
 
 #include "scopedclientversion.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
 #include <framework/net/worldname.h>
