@@ -1,10 +1,10 @@
 #include "poolframe.h"
 
 #include <framework/core/clock.h>
-#include <framework/graphics/coordsbuffer.h>
-#include <framework/graphics/drawcommand.h>
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/gl/coordsbuffer.h>
+#include <framework/graphics/drawpool/drawcommand.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 
 #include <algorithm>
 

@@ -11,9 +11,9 @@
 
 #include <framework/core/color.h>
 #include <framework/core/rect.h>
-#include <framework/graphics/declarations.h>
-#include <framework/graphics/drawpooltype.h>
-#include <framework/graphics/matrix.h>
+#include <framework/graphics/gl/declarations.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
+#include <framework/graphics/gl/matrix.h>
 
 #include <gtest/gtest.h>
 

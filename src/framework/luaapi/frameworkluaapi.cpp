@@ -49,7 +49,13 @@ void registerFrameworkLuaApi()
     registerParticleManagerBindings();
     registerShaderManagerBindings();
     registerUIWidgetBindings();
-    // The layout classes, UITextEdit, UIQrCode.
+    registerUILayoutBindings();
+    registerUIBoxLayoutBindings();
+    registerUIVerticalLayoutBindings();
+    registerUIHorizontalLayoutBindings();
+    registerUIGridLayoutBindings();
+    registerUIAnchorLayoutBindings();
+    // UITextEdit, UIQrCode.
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
     // UIParticles.

@@ -3,3 +3,9 @@
 // The widget toolkit's tables and classes, registered in order by the framework's Lua API.
 
 void registerUIWidgetBindings();
+void registerUILayoutBindings();
+void registerUIBoxLayoutBindings();
+void registerUIVerticalLayoutBindings();
+void registerUIHorizontalLayoutBindings();
+void registerUIGridLayoutBindings();
+void registerUIAnchorLayoutBindings();

@@ -137,10 +137,3 @@ void UIAnchorLayout::removeWidget(const UIWidgetPtr& widget)
 {
     removeAnchors(widget);
 }
-
-bool UIAnchorLayout::internalUpdate()
-{
-    // The solver comes with the anchor placement; until then anchors are
-    // only kept.
-    return false;
-}

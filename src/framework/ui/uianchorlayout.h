@@ -88,7 +88,16 @@ public:
 
 protected:
     bool internalUpdate() override;
+    // Places the widget by its anchors, first placing the anchored widgets
+    // it depends on; true when any rectangle changed. The solve keeps its
+    // own stack, so a chain of any length never deepens the native one.
+    virtual bool updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group);
 
 private:
+    struct SolveFrame;
+
+    void beginSolve(std::vector<SolveFrame>& stack, const UIWidgetPtr& widget, const UIAnchorGroupPtr& group) const;
+    void applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidgetPtr& hooked, const UIWidgetPtr& referenceParent) const;
+
     std::unordered_map<UIWidgetPtr, UIAnchorGroupPtr> m_anchorGroups;
 };

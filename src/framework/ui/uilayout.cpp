@@ -2,7 +2,7 @@
 
 #include "uiwidget.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <limits>
 

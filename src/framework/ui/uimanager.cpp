@@ -2,13 +2,15 @@
 
 #include "uiwidget.h"
 
-#include <framework/graphics/drawpoolmanager.h>
-#include <framework/graphics/graphics.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/graphics.h>
 
 void UIManager::createRoot()
 {
     m_rootWidget = UIWidget::create();
     m_rootWidget->setId("root");
+    // The root is positioned, so that absolutely placed widgets find it.
+    m_rootWidget->setPositionType(2);
     m_mouseReceiver = m_rootWidget;
     m_keyboardReceiver = m_rootWidget;
 }

@@ -20,8 +20,8 @@
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
 #include <framework/core/timer.h>
-#include <framework/graphics/declarations.h>
-#include <framework/graphics/drawpooltype.h>
+#include <framework/graphics/gl/declarations.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/lua/luaobject.h>
 #include <framework/lua/typenames.h>
@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -186,6 +187,16 @@ public:
     void updateParentLayout();
     UIAnchorLayoutPtr getAnchoredLayout() const;
     bool hasAnchoredLayout() const { return getAnchoredLayout() != nullptr; }
+    // Anchors in the parent's anchor layout; without one they are refused
+    // with an error.
+    void addAnchor(Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
+    void removeAnchor(Fw::AnchorEdge anchoredEdge);
+    void fill(std::string_view hookedWidgetId);
+    void centerIn(std::string_view hookedWidgetId);
+    void breakAnchors();
+    void resetAnchors();
+    std::vector<Fw::AnchorEdge> getAnchors();
+    Fw::AnchorEdge getAnchorType(Fw::AnchorEdge anchoredEdge);
     // Whether the parent's anchor layout holds anchors for this widget.
     bool isAnchored() const;
 
@@ -209,7 +220,42 @@ public:
     void setRotation(float degrees) { m_rotation = degrees; }
     void setDisplay(DisplayType display) { m_display = display; }
     void setOverflow(uint8_t overflow) { m_overflow = overflow; }
-    void setPadding(int top, int right, int bottom, int left) { m_padding = {top, right, bottom, left}; }
+    // Box values; a margin setter clears that edge's auto mark.
+    void setMarginTop(int margin);
+    void setMarginRight(int margin);
+    void setMarginBottom(int margin);
+    void setMarginLeft(int margin);
+    void setMargin(int margin);
+    void setMarginHorizontal(int margin);
+    void setMarginVertical(int margin);
+    void setMarginTopAuto();
+    void setMarginBottomAuto();
+    void setMarginLeftAuto();
+    void setMarginRightAuto();
+    void setPaddingTop(int padding);
+    void setPaddingRight(int padding);
+    void setPaddingBottom(int padding);
+    void setPaddingLeft(int padding);
+    void setPadding(int padding);
+    void setPaddingHorizontal(int padding);
+    void setPaddingVertical(int padding);
+    void setPadding(int top, int right, int bottom, int left);
+    void setTextAlign(Fw::AlignmentFlag align);
+    // The CSS values that the HTML flow and the flex layout read.
+    void setPositionType(uint8_t positionType);
+    void setCssFloat(uint8_t cssFloat);
+    void setJustifyItems(uint8_t justifyItems);
+    void setHtmlFlow(bool flow) { m_htmlFlow = flow; }
+    void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value);
+    void setTop(int value);
+    void setRight(int value);
+    void setBottom(int value);
+    void setLeft(int value);
+    void setLineHeightLength(const CssLength& length) { m_cssLineHeight = length; }
+    // Marks the widget of an HTML document for the deferred HTML pass.
+    void queueDeferredRefresh(uint32_t flags);
+    // The HTML layer's node for this widget; a widget with one is an HTML widget.
+    void setHtmlNode(HtmlNodePtr node) { m_htmlNode = std::move(node); }
     void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
     void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
     void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
@@ -272,6 +318,27 @@ public:
     Rect getPaddingRect() const;
     const Point& getVirtualOffset() const { return m_virtualOffset; }
     const EdgeValues<int32_t>& getPadding() const { return m_padding; }
+    const EdgeValues<int32_t>& getMargin() const { return m_margin; }
+    const EdgeValues<bool>& getMarginAuto() const { return m_marginAuto; }
+    int getMarginTop() const { return m_margin.top; }
+    int getMarginRight() const { return m_margin.right; }
+    int getMarginBottom() const { return m_margin.bottom; }
+    int getMarginLeft() const { return m_margin.left; }
+    int getPaddingTop() const { return m_padding.top; }
+    int getPaddingRight() const { return m_padding.right; }
+    int getPaddingBottom() const { return m_padding.bottom; }
+    int getPaddingLeft() const { return m_padding.left; }
+    Rect getMarginRect() const;
+    Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
+    uint8_t getPositionType() const { return m_positionType; }
+    uint8_t getCssFloat() const { return m_cssFloat; }
+    uint8_t getJustifyItems() const { return m_justifyItems; }
+    bool isHtmlFlow() const { return m_htmlFlow; }
+    const CssLength& getCssOffset(Fw::AnchorEdge edge) const;
+    const CssLength& getCssLineHeight() const { return m_cssLineHeight; }
+    // For an absolutely positioned widget, the nearest positioned ancestor;
+    // otherwise the parent.
+    UIWidgetPtr getContainingBlock() const;
     DisplayType getDisplay() const { return m_display; }
     uint8_t getOverflow() const { return m_overflow; }
     float getOpacity() const { return m_opacity; }
@@ -346,6 +413,10 @@ protected:
         FlagHtmlTextRefreshPending = 1ull << 27,
     };
 
+    // The kinds of the deferred HTML refresh.
+    static constexpr uint32_t kHtmlAlignRefresh = 0x4000000;
+    static constexpr uint32_t kHtmlBoxLayoutRefresh = 0x8000000;
+
     bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }
     void setFlag(Flag flag, bool on)
     {
@@ -377,9 +448,13 @@ private:
     friend class UILayout;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    CssLength& cssOffset(Fw::AnchorEdge edge);
+    void setPositionOffset(Fw::AnchorEdge edge, int value);
+    void refreshFlexParent();
     // A child position for an index that counts from 1, or from the end
     // when 0 or negative; -1 when out of range (the caller clamps).
     int positionOfIndex(int index) const;
+    std::optional<size_t> findChildPosition(const UIWidgetPtr& child) const;
     void renumberChildren(size_t from, size_t to);
     bool canAdopt(const UIWidgetPtr& child, std::string_view operation) const;
     void ensureLayout();
@@ -400,7 +475,8 @@ private:
     ZBMLNodePtr m_style;
     ZBMLNodePtr m_stateStyle;
     std::string m_source;
-    int16_t m_childIndex = -1;
+    // NOTE: 32 bits, not 16: a widget may hold more than 32767 children.
+    int32_t m_childIndex = -1;
     Rect m_rect;
     Point m_virtualOffset;
     Size m_minSize{-1, -1};
@@ -421,7 +497,19 @@ private:
     PainterShaderProgramPtr m_shader;
     uint32_t m_states = 0;
     Color m_backgroundColor = Color::transparent;
+    EdgeValues<int32_t> m_margin;
     EdgeValues<int32_t> m_padding;
+    EdgeValues<bool> m_marginAuto;
+    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
+    uint8_t m_positionType = 0;
+    uint8_t m_cssFloat = 0;
+    uint8_t m_justifyItems = 0;
+    bool m_htmlFlow = true;
+    CssLength m_cssLineHeight;
+    CssLength m_cssTop{CssLength::Auto};
+    CssLength m_cssRight{CssLength::Auto};
+    CssLength m_cssBottom{CssLength::Auto};
+    CssLength m_cssLeft{CssLength::Auto};
     float m_opacity = 1.0f;
     float m_rotation = 0.0f;
     bool m_statsMark = false;

@@ -5,8 +5,8 @@
 
 #include "uimanager.h"
 
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 
 namespace {
 

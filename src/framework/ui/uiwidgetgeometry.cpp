@@ -5,9 +5,9 @@
 #include "uianchorlayout.h"
 #include "uimanager.h"
 
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/graphics/drawpoolmanager.h>
-#include <framework/platform/platformwindow.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/window/platformwindow.h>
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 
 #include "uimanager.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/platform/platform.h>
 
 namespace {

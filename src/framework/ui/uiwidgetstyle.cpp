@@ -4,10 +4,10 @@
 
 #include "uimanager.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/string.h>
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/zbmlnode.h>

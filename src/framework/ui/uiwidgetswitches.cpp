@@ -6,9 +6,9 @@
 #include "uilayout.h"
 #include "uimanager.h"
 
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/graphics/paintershaderprogram.h>
-#include <framework/graphics/shadermanager.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/gl/paintershaderprogram.h>
+#include <framework/graphics/gl/shadermanager.h>
 
 void UIWidget::setOn(bool on)
 {

@@ -21,6 +21,13 @@ bool isFocusCandidate(const UIWidgetPtr& child)
 
 } // namespace
 
+std::optional<size_t> UIWidget::findChildPosition(const UIWidgetPtr& child) const
+{
+    if (!hasChild(child))
+        return std::nullopt;
+    return static_cast<size_t>(child->m_childIndex - 1);
+}
+
 int UIWidget::positionOfIndex(int index) const
 {
     return index > 0 ? index - 1 : getChildCount() + index;
@@ -30,7 +37,7 @@ void UIWidget::renumberChildren(size_t from, size_t to)
 {
     to = std::min(to, m_children.size());
     for (size_t i = from; i < to; ++i)
-        m_children[i]->m_childIndex = static_cast<int16_t>(i + 1);
+        m_children[i]->m_childIndex = static_cast<int32_t>(i + 1);
 }
 
 bool UIWidget::canAdopt(const UIWidgetPtr& child, std::string_view operation) const
@@ -84,10 +91,14 @@ void UIWidget::addChild(const UIWidgetPtr& child)
     if (!canAdopt(child, "add"))
         return;
 
+    // Out of its old parent first, which renumbers the child as it goes.
+    if (const UIWidgetPtr oldParent = child->m_parent; oldParent && oldParent.get() != this)
+        oldParent->removeChild(child);
+
     const UIWidgetPtr oldLastChild = getLastChild();
     m_children.push_back(child);
     m_childrenById[child->getId()] = child;
-    child->m_childIndex = static_cast<int16_t>(m_children.size());
+    child->m_childIndex = static_cast<int32_t>(m_children.size());
     child->setParent(self());
 
     ensureLayout();
@@ -115,6 +126,9 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     if (!canAdopt(child, "insert"))
         return;
 
+    if (const UIWidgetPtr oldParent = child->m_parent; oldParent && oldParent.get() != this)
+        oldParent->removeChild(child);
+
     const int position = std::clamp(positionOfIndex(index), 0, getChildCount());
     m_children.insert(m_children.begin() + position, child);
     m_childrenById[child->getId()] = child;
@@ -132,8 +146,7 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
 
 void UIWidget::removeChild(const UIWidgetPtr& child)
 {
-    const auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (!child || it == m_children.end()) {
+    if (!hasChild(child)) {
         g_logger.traceError("attempt to remove an unknown child from a UIWidget");
         return;
     }
@@ -149,10 +162,10 @@ void UIWidget::removeChild(const UIWidgetPtr& child)
         unlockChild(child);
 
     // The focus and lock callbacks may have taken the child out already.
-    const auto current = std::find(m_children.begin(), m_children.end(), child);
-    if (current == m_children.end())
+    const std::optional<size_t> found = findChildPosition(child);
+    if (!found)
         return;
-    const size_t position = static_cast<size_t>(current - m_children.begin());
+    const size_t position = *found;
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
     m_childrenById.erase(child->getId());
     renumberChildren(position, m_children.size());
@@ -207,7 +220,10 @@ void UIWidget::setParent(const UIWidgetPtr& parent)
 
 bool UIWidget::hasChild(const UIWidgetPtr& child) const
 {
-    return std::find(m_children.begin(), m_children.end(), child) != m_children.end();
+    // The parent link and the child list always agree, so the link answers
+    // without a walk over the children.
+    return child && child->m_parent.get() == this && child->m_childIndex >= 1 && child->m_childIndex <= getChildCount() &&
+        m_children[static_cast<size_t>(child->m_childIndex - 1)] == child;
 }
 
 int UIWidget::getChildIndex(const UIWidgetPtr& child) const

@@ -107,7 +107,7 @@ TEST_F(WidgetLuaTest, scriptsSeeTheTreeOperationsAndTheirRefusals)
         c:destroy()
     )");
     EXPECT_EQ(text("result"), "c b 2 1 1 b");
-    EXPECT_EQ(LuaFixture::count(log.text(), "attempt to add a widget into itself or one of its descendants"), 2u);
+    EXPECT_EQ(widgettest::occurrences(log.text(), "attempt to add a widget into itself or one of its descendants"), 2u);
 }
 
 TEST_F(WidgetTest, theCensusCountsTheTreeFromTheRootAndTheWidgetsItDoesNotReach)

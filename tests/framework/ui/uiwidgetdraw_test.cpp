@@ -4,7 +4,7 @@
 
 #include "widgetfixture.h"
 
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/ui/uimanager.h>
 
 #include <support/poolframe.h>

@@ -122,6 +122,16 @@ TEST_F(WidgetTest, reParentingMovesTheChildAndKeepsBothTreesConsistent)
     b->setParent(nullptr);
     EXPECT_EQ(b->getParent(), nullptr);
     EXPECT_FALSE(newParent->hasChild(b));
+
+    // Adding a child of another parent takes it out of that one first.
+    const UIWidgetPtr c = oldParent->getChildById("c");
+    newParent->insertChild(1, c);
+    EXPECT_EQ(idsOf(oldParent->getChildren()), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(idsOf(newParent->getChildren()), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(childIndexesOf(newParent), (std::vector<int>{1, 2}));
+    oldParent->addChild(newParent->getChildById("d"));
+    EXPECT_EQ(childIndexesOf(oldParent), (std::vector<int>{1, 2}));
+    EXPECT_EQ(oldParent->getChildById("d")->getChildIndex(), 2);
 }
 
 TEST_F(WidgetTest, aWidgetIsNeverAddedIntoItselfOrItsDescendants)

@@ -4,7 +4,7 @@
 // the end of each test so that the parent-child cycles never outlive it, and
 // the dispatcher drained by hand.
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/ui/uiwidget.h>
 
 #include <support/luafixture.h>
@@ -32,6 +32,15 @@ std::vector<std::string> idsOf(const List& widgets)
     for (const auto& widget : widgets)
         ids.push_back(widget ? widget->getId() : "<null>");
     return ids;
+}
+
+// How often the part occurs in the text.
+inline size_t occurrences(std::string_view text, std::string_view part)
+{
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++found;
+    return found;
 }
 
 // Owns the widgets a test makes: each one left without a parent is
