@@ -165,9 +165,11 @@ Mouse g_mouse(g_window);
 UIManager g_ui(g_window);
 namespace {
 
-// The statistics report counts the widgets the interface's tree reaches.
+// The interface is the widget toolkit's, and the statistics report counts
+// the widgets its tree reaches.
 [[maybe_unused]] const bool g_widgetCensusTied = [] {
     g_stats.setWidgetCensusTaker(takeUIWidgetCensus);
+    g_app.setUserInterface(&g_ui);
     return true;
 }();
 

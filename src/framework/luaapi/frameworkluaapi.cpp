@@ -44,7 +44,8 @@ void registerFrameworkLuaApi()
     registerGraphicsBindings();
     registerAtlasBindings();
     registerTextureManagerBindings();
-    // g_ui, g_html.
+    registerUIManagerBindings();
+    // g_html.
     registerFontManagerBindings();
     registerParticleManagerBindings();
     registerShaderManagerBindings();

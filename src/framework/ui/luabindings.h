@@ -2,6 +2,7 @@
 
 // The widget toolkit's tables and classes, registered in order by the framework's Lua API.
 
+void registerUIManagerBindings();
 void registerUIWidgetBindings();
 void registerUILayoutBindings();
 void registerUIBoxLayoutBindings();

@@ -2,24 +2,40 @@
 
 #include "uiwidget.h"
 
-UIWidgetPtr UIAnchor::getHookedWidget(const UIWidgetPtr& widget, const UIWidgetPtr& parentWidget) const
+UIWidget* UIAnchor::getHookedWidget(const UIWidget& widget, UIWidget* parentWidget) const
 {
     if (!parentWidget)
         return nullptr;
-    if (m_hookedWidgetId == "parent")
+    if (m_hook == Hook::Parent)
         return parentWidget;
-    if (m_hookedWidgetId == "next")
-        return parentWidget->getChildAfter(widget);
-    if (m_hookedWidgetId == "prev")
-        return parentWidget->getChildBefore(widget);
-    return parentWidget->getChildById(m_hookedWidgetId);
+    if (m_hook == Hook::Sibling)
+        return parentWidget->getChildById(m_hookedWidgetId).get();
+    const UIWidgetList& siblings = parentWidget->getChildren();
+    const int index = widget.getParent().get() == parentWidget ? widget.getChildIndex() : -1;
+    if (m_hook == Hook::Next)
+        return index >= 1 && index < static_cast<int>(siblings.size()) ? siblings[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 2 && index <= static_cast<int>(siblings.size()) ? siblings[static_cast<size_t>(index - 2)].get() : nullptr;
 }
 
-int UIAnchor::getHookedPoint(const UIWidgetPtr& hookedWidget, const UIWidgetPtr& parentWidget) const
+void UIAnchor::setHook(std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge)
 {
-    const bool isParent = hookedWidget == parentWidget;
-    const Rect rect = isParent ? parentWidget->getPaddingRect() : hookedWidget->getRect();
-    const Point offset = isParent ? parentWidget->getVirtualOffset() : Point();
+    m_hookedWidgetId = hookedWidgetId;
+    m_hookedEdge = hookedEdge;
+    if (hookedWidgetId == "parent")
+        m_hook = Hook::Parent;
+    else if (hookedWidgetId == "next")
+        m_hook = Hook::Next;
+    else if (hookedWidgetId == "prev")
+        m_hook = Hook::Prev;
+    else
+        m_hook = Hook::Sibling;
+}
+
+int UIAnchor::getHookedPoint(const UIWidget& hookedWidget, const UIWidget& parentWidget) const
+{
+    const bool isParent = &hookedWidget == &parentWidget;
+    const Rect rect = isParent ? parentWidget.getPaddingRect() : hookedWidget.getRect();
+    const Point offset = isParent ? parentWidget.getVirtualOffset() : Point();
     switch (m_hookedEdge) {
     case Fw::AnchorTop:
         return rect.top() - offset.y;
@@ -58,9 +74,10 @@ void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge
 {
     if (!anchoredWidget)
         return;
-    UIAnchorGroupPtr& group = m_anchorGroups[anchoredWidget];
-    if (!group)
-        group = std::make_shared<UIAnchorGroup>();
+    AnchoredWidget& entry = m_anchorGroups[anchoredWidget.get()];
+    if (!entry.group)
+        entry = {anchoredWidget, std::make_shared<UIAnchorGroup>()};
+    const UIAnchorGroupPtr group = entry.group;
 
     // An edge keeps one anchor: a new target replaces the old one, and the
     // target "none" leaves a disabled anchor behind.
@@ -79,13 +96,13 @@ void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge
 
 void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
 {
-    if (m_anchorGroups.erase(anchoredWidget) > 0)
+    if (m_anchorGroups.erase(anchoredWidget.get()) > 0)
         update();
 }
 
 bool UIAnchorLayout::hasAnchors(const UIWidgetPtr& anchoredWidget) const
 {
-    return m_anchorGroups.contains(anchoredWidget);
+    return m_anchorGroups.contains(anchoredWidget.get());
 }
 
 void UIAnchorLayout::resetAnchors(const UIWidgetPtr& anchoredWidget)
@@ -129,8 +146,20 @@ Fw::AnchorEdge UIAnchorLayout::getAnchorType(const UIWidgetPtr& anchoredWidget, 
 
 UIAnchorGroupPtr UIAnchorLayout::getAnchorGroup(const UIWidgetPtr& anchoredWidget) const
 {
-    const auto it = m_anchorGroups.find(anchoredWidget);
-    return it == m_anchorGroups.end() ? nullptr : it->second;
+    const auto it = m_anchorGroups.find(anchoredWidget.get());
+    return it == m_anchorGroups.end() ? nullptr : it->second.group;
+}
+
+UIAnchorLayout::AnchoredWidget* UIAnchorLayout::findEntry(const UIWidget* widget)
+{
+    const auto it = m_anchorGroups.find(widget);
+    return it == m_anchorGroups.end() ? nullptr : &it->second;
+}
+
+UIAnchorGroup* UIAnchorLayout::findGroup(const UIWidget* widget) const
+{
+    const auto it = m_anchorGroups.find(widget);
+    return it == m_anchorGroups.end() ? nullptr : it->second.group.get();
 }
 
 void UIAnchorLayout::removeWidget(const UIWidgetPtr& widget)

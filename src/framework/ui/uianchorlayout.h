@@ -7,39 +7,43 @@
 #include "uilayout.h"
 
 #include <framework/core/const.h>
+#include <framework/core/rect.h>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class UIAnchor : public std::enable_shared_from_this<UIAnchor>
 {
 public:
-    UIAnchor(Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge)
-        : m_anchoredEdge(anchoredEdge), m_hookedEdge(hookedEdge), m_hookedWidgetId(hookedWidgetId)
-    {}
+    UIAnchor(Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge) : m_anchoredEdge(anchoredEdge)
+    {
+        setHook(hookedWidgetId, hookedEdge);
+    }
     virtual ~UIAnchor() = default;
 
     // The widget the anchor is tied to: the parent, the next or previous
-    // sibling, or the sibling of that id; null when there is none.
-    virtual UIWidgetPtr getHookedWidget(const UIWidgetPtr& widget, const UIWidgetPtr& parentWidget) const;
+    // sibling, or the sibling of that id; null when there is none. The
+    // parent owns what this returns.
+    virtual UIWidget* getHookedWidget(const UIWidget& widget, UIWidget* parentWidget) const;
     // The coordinate of the hooked edge.
-    virtual int getHookedPoint(const UIWidgetPtr& hookedWidget, const UIWidgetPtr& parentWidget) const;
+    virtual int getHookedPoint(const UIWidget& hookedWidget, const UIWidget& parentWidget) const;
 
     Fw::AnchorEdge getAnchoredEdge() const { return m_anchoredEdge; }
     Fw::AnchorEdge getHookedEdge() const { return m_hookedEdge; }
     const std::string& getHookedWidgetId() const { return m_hookedWidgetId; }
-    void setHook(std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge)
-    {
-        m_hookedWidgetId = hookedWidgetId;
-        m_hookedEdge = hookedEdge;
-    }
+    void setHook(std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
 
 private:
+    // The hooked id's kind, read once rather than compared on every pass.
+    enum class Hook : uint8_t { Parent, Next, Prev, Sibling };
+
     Fw::AnchorEdge m_anchoredEdge;
-    Fw::AnchorEdge m_hookedEdge;
+    Fw::AnchorEdge m_hookedEdge = Fw::AnchorNone;
+    Hook m_hook = Hook::Sibling;
     std::string m_hookedWidgetId;
 };
 
@@ -94,10 +98,45 @@ protected:
     virtual bool updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group);
 
 private:
-    struct SolveFrame;
+    // A widget's group, held with a strong reference to the widget; keyed by
+    // the widget's address so that the solver looks groups up cheaply.
+    struct AnchoredWidget
+    {
+        UIWidgetPtr widget;
+        UIAnchorGroupPtr group;
+        // The marks of a pass, beside the key rather than in the group, so
+        // that the solver's checks touch no other memory.
+        uint32_t solvedPass = 0;
+        bool solving = false;
+    };
 
-    void beginSolve(std::vector<SolveFrame>& stack, const UIWidgetPtr& widget, const UIAnchorGroupPtr& group) const;
-    void applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidgetPtr& hooked, const UIWidgetPtr& referenceParent) const;
+    // What the flow rules take from an HTML widget's line for its margin terms.
+    struct FlowValues
+    {
+        bool inlineLevel = false;
+        int lineTopOffset = 0;
+        int runWidth = 0;
+        int verticalLineOffset = 0;
+    };
+    // One widget being placed. The parent owns the widgets, and the layout
+    // their groups, for the whole pass, which changes neither.
+    struct SolveFrame
+    {
+        AnchoredWidget* entry = nullptr;
+        size_t next = 0;
+        Rect rect;
+        bool verticalPlaced = false;
+        bool horizontalPlaced = false;
+        FlowValues flow;
+    };
+    AnchoredWidget* findEntry(const UIWidget* widget);
+    UIAnchorGroup* findGroup(const UIWidget* widget) const;
+    void beginSolve(std::vector<SolveFrame>& stack, AnchoredWidget& entry) const;
+    void applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent) const;
+    bool solve(AnchoredWidget& entry);
 
-    std::unordered_map<UIWidgetPtr, UIAnchorGroupPtr> m_anchorGroups;
+    boost::unordered_flat_map<const UIWidget*, AnchoredWidget> m_anchorGroups;
+    // Kept between passes, so that a pass allocates nothing.
+    std::vector<SolveFrame> m_solveStack;
+    uint32_t m_pass = 0;
 };

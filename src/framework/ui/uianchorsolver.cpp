@@ -27,15 +27,6 @@ int contentWidthOf(const UIWidget& widget)
     return std::max(0, widget.getWidth() - widget.getPaddingLeft() - widget.getPaddingRight());
 }
 
-// What the flow rules take from the widget's line for its margin terms.
-struct FlowValues
-{
-    bool inlineLevel = false;
-    int lineTopOffset = 0;
-    int runWidth = 0;
-    int verticalLineOffset = 0;
-};
-
 // Adjoining vertical margins collapse into the larger when both are positive.
 int collapsedMargin(int own, int other)
 {
@@ -44,45 +35,40 @@ int collapsedMargin(int own, int other)
 
 } // namespace
 
-struct UIAnchorLayout::SolveFrame
-{
-    UIWidgetPtr widget;
-    UIAnchorGroupPtr group;
-    size_t next = 0;
-    Rect rect;
-    bool verticalPlaced = false;
-    bool horizontalPlaced = false;
-    FlowValues flow;
-};
-
 bool UIAnchorLayout::internalUpdate()
 {
     if (!getParentWidget())
         return false;
-    // A snapshot: placing a widget may not change the groups, but the map
-    // is no place to stand while it runs.
-    const std::vector<std::pair<UIWidgetPtr, UIAnchorGroupPtr>> groups(m_anchorGroups.begin(), m_anchorGroups.end());
-    for (const auto& [widget, group] : groups)
-        group->setUpdated(false);
+    // A new pass number leaves every widget unsolved.
+    if (++m_pass == 0)
+        ++m_pass;
     bool changed = false;
-    for (const auto& [widget, group] : groups) {
-        if (!group->isUpdated())
-            changed |= updateWidget(widget, group);
+    for (auto& [key, entry] : m_anchorGroups) {
+        if (entry.solvedPass != m_pass)
+            changed |= solve(entry);
     }
     return changed;
 }
 
-void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, const UIWidgetPtr& widget, const UIAnchorGroupPtr& group) const
+bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group)
 {
-    group->setSolving(true);
+    AnchoredWidget* const entry = widget && group ? findEntry(widget.get()) : nullptr;
+    if (!getParentWidget() || !entry)
+        return false;
+    return solve(*entry);
+}
+
+void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, AnchoredWidget& entry) const
+{
+    entry.solving = true;
     SolveFrame& frame = stack.emplace_back();
-    frame.widget = widget;
-    frame.group = group;
-    frame.rect = widget->getRect();
-    if (!widget->isOnHtml())
+    frame.entry = &entry;
+    frame.rect = entry.widget->getRect();
+    if (!entry.widget->isOnHtml())
         return;
 
-    const UIWidget& self = *widget;
+    const UIWidget& self = *entry.widget;
+    const UIAnchorGroup& group = *entry.group;
     const UIWidgetPtr& parent = getParentWidget();
     FlowValues& flow = frame.flow;
     flow.inlineLevel = isInlineLevel(self);
@@ -115,11 +101,11 @@ void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, const UIWidgetPt
         }
     }
 
-    if (!group->findAnchor(Fw::AnchorVerticalCenter)) {
+    if (!group.findAnchor(Fw::AnchorVerticalCenter)) {
         int lineHeight = self.getHeight();
         std::string chainId = self.getId();
         for (UIWidgetPtr next = self.getNextWidget(); next; next = next->getNextWidget()) {
-            const UIAnchorGroupPtr nextGroup = getAnchorGroup(next);
+            const UIAnchorGroup* nextGroup = findGroup(next.get());
             const UIAnchorPtr centre = nextGroup ? nextGroup->findAnchor(Fw::AnchorVerticalCenter) : nullptr;
             if (centre && centre->getHookedEdge() == Fw::AnchorVerticalCenter && centre->getHookedWidgetId() == chainId) {
                 lineHeight = std::max(lineHeight, next->getHeight());
@@ -133,50 +119,55 @@ void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, const UIWidgetPt
     }
 }
 
-bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group)
+bool UIAnchorLayout::solve(AnchoredWidget& start)
 {
-    const UIWidgetPtr parent = getParentWidget();
-    if (!parent)
-        return false;
+    UIWidget* const parent = getParentWidget().get();
     bool changed = false;
-    std::vector<SolveFrame> stack;
-    beginSolve(stack, widget, group);
+    std::vector<SolveFrame>& stack = m_solveStack;
+    stack.clear();
+    beginSolve(stack, start);
     while (!stack.empty()) {
         SolveFrame& frame = stack.back();
-        const std::vector<UIAnchorPtr>& anchors = frame.group->getAnchors();
+        AnchoredWidget& entry = *frame.entry;
+        UIWidget& widget = *entry.widget;
+        const std::vector<UIAnchorPtr>& anchors = entry.group->getAnchors();
         if (frame.next >= anchors.size()) {
-            frame.group->setUpdated(true);
-            frame.group->setSolving(false);
-            const UIWidgetPtr solved = std::move(frame.widget);
+            entry.solvedPass = m_pass;
+            entry.solving = false;
+            entry.group->setUpdated(true);
             const Rect rect = frame.rect;
             stack.pop_back();
-            changed |= solved->setRect(rect);
+            changed |= widget.setRect(rect);
             continue;
         }
 
-        const UIAnchorPtr anchor = anchors[frame.next];
-        if (anchor->getHookedEdge() == Fw::AnchorNone) {
+        const UIAnchor& anchor = *anchors[frame.next];
+        if (anchor.getHookedEdge() == Fw::AnchorNone) {
             ++frame.next;
             continue;
         }
-        UIWidgetPtr referenceParent = parent;
-        const Fw::AnchorEdge edge = anchor->getAnchoredEdge();
-        const bool offsetEdge = edge == Fw::AnchorTop || edge == Fw::AnchorBottom || edge == Fw::AnchorLeft || edge == Fw::AnchorRight;
-        if (frame.widget->isOnHtml() && frame.widget->getPositionType() == 1 && offsetEdge && frame.widget->getCssOffset(edge).isSet()) {
-            if (UIWidgetPtr containingBlock = frame.widget->getContainingBlock())
-                referenceParent = std::move(containingBlock);
+        UIWidget* referenceParent = parent;
+        UIWidgetPtr containingBlock;
+        const Fw::AnchorEdge edge = anchor.getAnchoredEdge();
+        if (widget.isOnHtml() && widget.getPositionType() == 1) {
+            const bool offsetEdge = edge == Fw::AnchorTop || edge == Fw::AnchorBottom || edge == Fw::AnchorLeft || edge == Fw::AnchorRight;
+            if (offsetEdge && widget.getCssOffset(edge).isSet()) {
+                containingBlock = widget.getContainingBlock();
+                if (containingBlock)
+                    referenceParent = containingBlock.get();
+            }
         }
-        const UIWidgetPtr hooked = anchor->getHookedWidget(frame.widget, referenceParent);
+        UIWidget* const hooked = anchor.getHookedWidget(widget, referenceParent);
         if (!hooked) {
             ++frame.next;
             continue;
         }
         if (hooked != parent) {
-            const UIAnchorGroupPtr hookedGroup = getAnchorGroup(hooked);
-            if (hookedGroup && !hookedGroup->isUpdated()) {
-                if (!hookedGroup->isSolving()) {
+            AnchoredWidget* const hookedEntry = findEntry(hooked);
+            if (hookedEntry && hookedEntry->solvedPass != m_pass) {
+                if (!hookedEntry->solving) {
                     // Placed first; this anchor is taken up again after it.
-                    beginSolve(stack, hooked, hookedGroup);
+                    beginSolve(stack, *hookedEntry);
                     continue;
                 }
                 // Back at a widget whose own placement waits on this one:
@@ -185,31 +176,32 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
                     parent->getId());
             }
         }
-        applyAnchor(frame, *anchor, hooked, referenceParent);
+        applyAnchor(frame, anchor, *hooked, *referenceParent);
         ++frame.next;
     }
     return changed;
 }
 
-void UIAnchorLayout::applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidgetPtr& hooked, const UIWidgetPtr& referenceParent) const
+void UIAnchorLayout::applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent) const
 {
-    const UIWidget& widget = *frame.widget;
+    const UIWidget* const hooked = &hookedWidget;
+    const UIWidget& widget = *frame.entry->widget;
     const bool html = widget.isOnHtml();
     const FlowValues& flow = frame.flow;
     const Fw::AnchorEdge edge = anchor.getAnchoredEdge();
     const bool edgesDiffer = edge != anchor.getHookedEdge();
-    const bool hookedIsReference = hooked == referenceParent;
+    const bool hookedIsReference = hooked == &referenceParent;
     const EdgeValues<int32_t>& margin = widget.getMargin();
     const uint8_t position = widget.getPositionType();
     const bool positioned = position == 1 || position == 2;
     const bool floated = widget.getCssFloat() != 0;
     Rect& rect = frame.rect;
-    const int point = anchor.getHookedPoint(hooked, referenceParent);
+    const int point = anchor.getHookedPoint(*hooked, referenceParent);
 
     // Auto horizontal margins share the free width of a block's line.
     if (html && hookedIsReference && (edge == Fw::AnchorLeft || edge == Fw::AnchorRight || edge == Fw::AnchorHorizontalCenter)) {
         const EdgeValues<bool>& autoMargin = widget.getMarginAuto();
-        const UIWidget& parent = *referenceParent;
+        const UIWidget& parent = referenceParent;
         if ((autoMargin.left || autoMargin.right) && position != 1 && !floated &&
             isOneOf(widget.getDisplay(), {DisplayBlock, DisplayFlex, DisplayGrid, DisplayTable, DisplayListItem}) &&
             isOneOf(parent.getDisplay(), {DisplayBlock, DisplayInlineBlock, DisplayTableCell, DisplayListItem})) {

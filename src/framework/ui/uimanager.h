@@ -2,15 +2,19 @@
 
 // The owner of the interface (g_ui): the root widget, the widgets that
 // receive the keyboard and the mouse, the hovered, pressed and dragged
-// widgets, and the recording of the tree into the interface pool.
+// widgets, the styles, and the recording of the tree into the interface
+// pool.
 //
-// Everything but render() runs on the logic thread.
+// Everything but render() runs on the logic thread: input events are
+// replayed there one by one, and the deferred hover updates and the check
+// for widgets that outlive their destroy are events of g_dispatcher.
 
 #include "declarations.h"
 
 #include "userinterface.h"
 
 #include <framework/core/point.h>
+#include <framework/events/declarations.h>
 #include <framework/resources/zbmldeclarations.h>
 
 #include <atomic>
@@ -23,10 +27,11 @@ class PlatformWindow;
 class UIManager : public UserInterface
 {
 public:
-    explicit UIManager(PlatformWindow& window) : m_window(window) {}
+    explicit UIManager(PlatformWindow& window) : m_window(&window) {}
 
     void createRoot() override;
     void resizeRoot(const Size& size) override;
+    void inputEvent(const InputEvent& event) override;
     void render(DrawPoolType type) override;
     bool isDragging() const override { return m_draggingWidget != nullptr; }
     void terminate() override;
@@ -36,10 +41,18 @@ public:
     void onWidgetAppearanceChange(const UIWidgetPtr& widget);
     // A destroyed widget is forgotten by every slot that points at it.
     void onWidgetDestroy(const UIWidgetPtr& widget);
+
+    void updatePressedWidget(const UIWidgetPtr& newPressedWidget, const Point& clickedPos = {}, bool fireClicks = true);
+    void updatePressedWidgets(const UIWidgetList& chain, const Point& clickedPos = {}, bool fireClicks = true);
+    bool updateDraggingWidget(const UIWidgetPtr& draggingWidget, const Point& clickedPos = {});
+    // At once, or once at the end of the dispatcher pass however often asked.
     void updateHoveredWidget(bool now = false);
+    void updateHoveredText(bool now = false);
 
     void setDebugBoxesDrawing(bool enabled) { m_drawDebugBoxes.store(enabled, std::memory_order_relaxed); }
     bool isDrawingDebugBoxes() const { return m_drawDebugBoxes.load(std::memory_order_relaxed); }
+    bool isMouseGrabbed() const { return m_mouseReceiver != m_rootWidget; }
+    bool isKeyboardGrabbed() const { return m_keyboardReceiver != m_rootWidget; }
 
     const UIWidgetPtr& getRootWidget() const { return m_rootWidget; }
     const UIWidgetPtr& getHoveredWidget() const { return m_hoveredWidget; }
@@ -47,25 +60,43 @@ public:
     const UIWidgetPtr& getDraggingWidget() const { return m_draggingWidget; }
     const UIWidgetPtr& getMouseReceiver() const { return m_mouseReceiver; }
     const UIWidgetPtr& getKeyboardReceiver() const { return m_keyboardReceiver; }
+    const std::string& getHoveredText() const { return m_hoveredText; }
     void setMouseReceiver(const UIWidgetPtr& widget) { m_mouseReceiver = widget; }
     void setKeyboardReceiver(const UIWidgetPtr& widget) { m_keyboardReceiver = widget; }
 
-    PlatformWindow& getWindow() const { return m_window; }
+    PlatformWindow& getWindow() const { return *m_window; }
+    // The window the pointer is read from: the program's own, or one that
+    // tests and tools drive the interface through.
+    void setWindow(PlatformWindow& window) { m_window = &window; }
 
     // The style of that name, by its name or its lower-case name; null when
     // none is defined.
     ZBMLNodePtr getStyle(std::string_view name) const;
 
 private:
-    PlatformWindow& m_window;
+    void onMousePress(const InputEvent& event);
+    void onMouseRelease(const InputEvent& event);
+    void onMouseMove(const InputEvent& event);
+    void runHoverUpdate();
+    void runHoveredTextUpdate();
+    void queueLeftoverCheck(const UIWidgetPtr& widget);
+
+    PlatformWindow* m_window;
     UIWidgetPtr m_rootWidget;
-    UIWidgetPtr m_keyboardReceiver;
     UIWidgetPtr m_mouseReceiver;
+    UIWidgetPtr m_keyboardReceiver;
+    UIWidgetPtr m_draggingWidget;
     UIWidgetPtr m_hoveredWidget;
     UIWidgetPtr m_pressedWidget;
-    UIWidgetPtr m_draggingWidget;
+    UIWidgetList m_hoveredWidgets;
+    UIWidgetList m_pressedWidgets;
+    bool m_hoverUpdatePending = false;
     std::atomic<bool> m_drawDebugBoxes{false};
+    bool m_hoveredTextUpdatePending = false;
     std::unordered_map<std::string, ZBMLNodePtr> m_styles;
+    std::string m_hoveredText;
+    UIWidgetList m_destroyedWidgets;
+    ScheduledEventPtr m_checkEvent;
 };
 
 extern UIManager g_ui;

@@ -30,6 +30,7 @@ bool isLibrarySource(std::string_view source)
 UIWidget::UIWidget()
     : m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource())
 {
+    m_clickTimer.stop();
     g_stats.addWidget(this);
 }
 

@@ -83,6 +83,13 @@ struct CssLength
     bool isSet() const { return unit != Auto; }
 };
 
+// A span of a widget's text that raises text events, where it was drawn.
+struct WidgetTextEvent
+{
+    Rect rect;
+    std::string text;
+};
+
 // Four values, one per side, in CSS order.
 template<typename T>
 struct EdgeValues
@@ -373,12 +380,49 @@ public:
     bool isDragging() const { return hasState(Fw::DraggingState); }
     bool containsPoint(const Point& point) const { return m_rect.contains(point); }
 
-    // Native callbacks to scripts, by Lua field name.
-    template<typename... T>
-    void callLuaEvent(const std::string& field, const T&... args)
-    {
-        callLuaField(field, args...);
-    }
+    // Input, as the UI manager delivers it: each returns whether a widget
+    // of the focus chain handled the key.
+    bool propagateOnKeyText(const std::string& keyText);
+    bool propagateOnKeyDown(uint8_t keyCode, int keyboardModifiers);
+    bool propagateOnKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepeatTicks);
+    bool propagateOnKeyUp(uint8_t keyCode, int keyboardModifiers);
+    // Appends the widgets that receive a mouse event at the position: the
+    // topmost branch first, the deepest widgets before their ancestors.
+    bool propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widgets, bool checkContainsPoint = true);
+    bool propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgets);
+
+    // Lookups by position, state, style and nearness.
+    UIWidgetPtr getChildByPos(const Point& childPos) const;
+    UIWidgetPtr getChildByState(Fw::WidgetState state) const;
+    UIWidgetPtr getChildByStyleName(std::string_view styleName) const;
+    UIWidgetPtr getNearestChild(const Point& point) const;
+    UIWidgetPtr getHoveredChild() const;
+    UIWidgetPtr recursiveGetChildById(std::string_view id) const;
+    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const;
+    UIWidgetPtr recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const;
+    UIWidgetList recursiveGetChildren() const;
+    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByState(Fw::WidgetState state) const;
+    UIWidgetList recursiveGetChildrenByStyleName(std::string_view styleName) const;
+    UIWidgetPtr backwardsGetWidgetById(std::string_view id) const;
+    Rect getChildrenRect() const;
+    bool containsMarginPoint(const Point& point) const { return getMarginRect().contains(point); }
+    bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
+    bool isHovered(bool includeChildren = false) const { return hasState(Fw::HoverState) || (includeChildren && isChildHovered()); }
+    bool isChildHovered() const { return getHoveredChild() != nullptr; }
+
+    void setAutoRepeatDelay(int delay) { m_autoRepeatDelay = static_cast<uint16_t>(delay); }
+    int getAutoRepeatDelay() const { return m_autoRepeatDelay; }
+    const Point& getLastClickPosition() const { return m_lastClickPosition; }
+    // Plays the widget's sound of that kind (1 click, 2 display).
+    void playSound(int kind) const;
+
+    // The kinds of text event that have listeners (1 click, 2 hover).
+    void setEventListener(uint8_t events) { m_eventListenerMask |= events; }
+    void removeEventListener(uint8_t events) { m_eventListenerMask &= static_cast<uint8_t>(~events); }
+    bool hasEventListener(uint8_t events) const { return (m_eventListenerMask & events) != 0; }
+    const std::vector<WidgetTextEvent>& getTextEvents() const { return m_textEvents; }
 
 protected:
     // The flag word. Named bits of one 64-bit switch set, so that a widget
@@ -436,6 +480,30 @@ protected:
     virtual void onFocusChange(bool focused, Fw::FocusReason reason);
     virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild, Fw::FocusReason reason);
     virtual void onVisibilityChange(bool visible);
+    virtual void onHoverChange(bool hovered);
+    virtual bool onDragEnter(const Point& mousePos);
+    virtual bool onDragLeave(const UIWidgetPtr& droppedWidget, const Point& mousePos);
+    virtual bool onDragMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onDrop(const UIWidgetPtr& draggedWidget, const Point& mousePos);
+    virtual bool onKeyText(const std::string& keyText);
+    virtual bool onKeyDown(uint8_t keyCode, int keyboardModifiers);
+    virtual bool onKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepeatTicks);
+    virtual bool onKeyUp(uint8_t keyCode, int keyboardModifiers);
+    virtual bool onMousePress(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseRelease(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onMouseWheel(const Point& mousePos, Fw::MouseWheelDirection direction);
+    virtual bool onClick(const Point& mousePos);
+    virtual bool onDoubleClick(const Point& mousePos);
+    virtual void onTextHoverChange(const std::string& text, bool hovered);
+
+    // The answer of the script's handler: the truth of the last value it
+    // returned; false without one. Looked up on every call.
+    template<typename... T>
+    bool askScript(const std::string& field, const T&... args)
+    {
+        return callLuaField<bool>(field, args...);
+    }
 
     // The parts of drawSelf, each at its own draw order.
     void drawBackground(const Rect& screenRect);
@@ -446,6 +514,7 @@ protected:
 
 private:
     friend class UILayout;
+    friend class UIManager;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     CssLength& cssOffset(Fw::AnchorEdge edge);
@@ -513,5 +582,10 @@ private:
     float m_opacity = 1.0f;
     float m_rotation = 0.0f;
     bool m_statsMark = false;
+    Timer m_clickTimer;
+    Point m_lastClickPosition;
+    uint16_t m_autoRepeatDelay = 500;
+    uint8_t m_eventListenerMask = 0;
+    std::vector<WidgetTextEvent> m_textEvents;
     std::unordered_map<int, int> m_sounds;
 };

@@ -51,6 +51,12 @@ void UIWidget::removeSound(int kind)
         m_sounds.erase(kind);
 }
 
+void UIWidget::playSound(int kind) const
+{
+    // The sound system plays widget sounds once it exists; none plays yet.
+    (void)getSound(kind);
+}
+
 int UIWidget::getSound(int kind) const
 {
     const auto it = m_sounds.find(kind);

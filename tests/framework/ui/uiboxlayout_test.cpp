@@ -207,3 +207,18 @@ TEST_F(WidgetLuaTest, scriptsMakeLayoutsThatWaitToBeInstalled)
     EXPECT_EQ(text("layout:isUIBoxLayout() and layout:isUIVerticalLayout() and not layout:isUIGridLayout()"), "true");
     run("parent:destroy()");
 }
+
+TEST_F(WidgetLuaTest, theLayoutClassesHaveTheirBasesAndOnlyTheConcreteOnesAFactory)
+{
+    run(R"(
+        local shown = {}
+        for _, name in ipairs({ 'UILayout', 'UIBoxLayout', 'UIVerticalLayout', 'UIHorizontalLayout', 'UIGridLayout', 'UIAnchorLayout' }) do
+            local class = _G[name]
+            shown[#shown + 1] = name .. ':' .. class.__baseName .. ':' .. type(class.create)
+        end
+        result = table.concat(shown, ' ')
+    )");
+    EXPECT_EQ(text("result"),
+        "UILayout:LuaObject:nil UIBoxLayout:UILayout:nil UIVerticalLayout:UIBoxLayout:function UIHorizontalLayout:UIBoxLayout:function "
+        "UIGridLayout:UILayout:function UIAnchorLayout:UILayout:function");
+}
