@@ -147,6 +147,8 @@ public:
     int32_t getKeyboardModifiers() const { return m_input.getKeyboardModifiers(); }
     bool isKeyPressed(Fw::Key key) const { return m_input.isKeyPressed(key); }
     bool isMouseButtonPressed(Fw::MouseButton button) const { return m_input.isMouseButtonPressed(button); }
+    uint32_t getMousePressCount(Fw::MouseButton button) const { return m_input.getPressCount(button); }
+    void confirmMouseRelease(Fw::MouseButton button, uint32_t pressCount) { m_input.confirmRelease(button, pressCount); }
     void setKeyDelay(Fw::Key key, uint8_t delay) { m_input.setKeyDelay(key, delay); }
 
     // Each replaces the callback installed before; install them before the

@@ -1,7 +1,5 @@
 #include "windowinput.h"
 
-#include <framework/events/eventdispatcher.h>
-
 WindowInput::WindowInput(int64_t now) : m_lastRepeatCheck(now) {}
 
 int32_t WindowInput::modifierOf(Fw::Key key)
@@ -139,11 +137,6 @@ void WindowInput::mouseButtonReleased(Fw::MouseButton button)
 {
     if (button == Fw::MouseNoButton || button >= kButtonCount)
         return;
-    const uint32_t presses = m_buttons[button].load(std::memory_order_relaxed) >> 1;
-    g_dispatcher.addEvent([this, button, presses] {
-        uint32_t held = presses << 1 | kHeldBit;
-        m_buttons[button].compare_exchange_strong(held, presses << 1, std::memory_order_relaxed);
-    });
     m_event.reset(Fw::MouseReleaseInputEvent);
     m_event.mouseButton = button;
     dispatch();
@@ -181,6 +174,19 @@ bool WindowInput::isMouseButtonPressed(Fw::MouseButton button) const
             return true;
     }
     return false;
+}
+
+uint32_t WindowInput::getPressCount(Fw::MouseButton button) const
+{
+    return button < kButtonCount ? m_buttons[button].load(std::memory_order_relaxed) >> 1 : 0;
+}
+
+void WindowInput::confirmRelease(Fw::MouseButton button, uint32_t pressCount)
+{
+    if (button == Fw::MouseNoButton || button >= kButtonCount)
+        return;
+    uint32_t held = pressCount << 1 | kHeldBit;
+    m_buttons[button].compare_exchange_strong(held, pressCount << 1, std::memory_order_relaxed);
 }
 
 void WindowInput::setKeyDelay(Fw::Key key, uint8_t delay)

@@ -61,9 +61,9 @@ public:
     // The position in interface coordinates.
     void mouseMovedTo(const Point& position);
     void mouseButtonPressed(Fw::MouseButton button);
-    // The button reads as released once the logic thread has reached the
-    // release: the clearing runs from g_dispatcher, before the release event
-    // that the input callback hands on.
+    // The button reads as held until whoever handles the release event
+    // confirms it (confirmRelease), so that scripts reached by earlier events
+    // still see it held.
     void mouseButtonReleased(Fw::MouseButton button);
     void mouseWheelTurned(Fw::MouseWheelDirection direction);
 
@@ -74,6 +74,11 @@ public:
     bool isKeyPressed(Fw::Key key) const;
     // MouseNoButton asks whether any button is held.
     bool isMouseButtonPressed(Fw::MouseButton button) const;
+    // The presses of a button so far; read when its release is handed on and
+    // given back to confirmRelease, so that a press that came in between
+    // keeps the button held.
+    uint32_t getPressCount(Fw::MouseButton button) const;
+    void confirmRelease(Fw::MouseButton button, uint32_t pressCount);
     // Milliseconds between repeats; codes above Fw::KeyLast are ignored.
     void setKeyDelay(Fw::Key key, uint8_t delay);
     int32_t getKeyboardModifiers() const { return m_modifiers.load(std::memory_order_relaxed); }

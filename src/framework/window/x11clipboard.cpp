@@ -13,7 +13,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // What one ChangeProperty request may carry, with room for its header.
 size_t largestPropertyBytes(Display* display)
@@ -57,7 +57,7 @@ public:
     ::Window window() const { return m_window; }
 
     // The owner's answer to a conversion request, or nothing at the deadline.
-    std::optional<XSelectionEvent> waitForAnswer(Clock::time_point deadline)
+    std::optional<XSelectionEvent> waitForAnswer(SteadyClock::time_point deadline)
     {
         while (true) {
             while (XPending(m_display)) {
@@ -66,7 +66,7 @@ public:
                 if (event.type == SelectionNotify && event.xselection.requestor == m_window)
                     return event.xselection;
             }
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
             if (left.count() <= 0)
                 return std::nullopt;
             pollfd ready{ConnectionNumber(m_display), POLLIN, 0};
@@ -187,7 +187,7 @@ std::string X11Clipboard::askOwner() const
     ReaderConnection reader(DisplayString(m_display));
     if (!reader.isOpen())
         return {};
-    const Clock::time_point deadline = Clock::now() + m_readTimeout.load();
+    const SteadyClock::time_point deadline = SteadyClock::now() + m_readTimeout.load();
     // Text as UTF-8 first; owners of the oldest conventions offer Latin-1 only.
     for (const Atom target : {m_atoms.utf8String, static_cast<Atom>(XA_STRING)}) {
         XConvertSelection(reader.display(), m_atoms.clipboard, target, m_atoms.transfer, reader.window(), CurrentTime);

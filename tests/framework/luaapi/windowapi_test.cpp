@@ -1,6 +1,7 @@
 // g_window and g_mouse as scripts drive them, on the program's own window
 // over the X server named by DISPLAY (the tests skip without one).
 
+#include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
 #include <framework/events/eventdispatcher.h>
@@ -49,7 +50,12 @@ protected:
         m_started = true;
         m_serverLock.emplace();
         ASSERT_TRUE(peer().isOpen());
-        g_window.setOnInputEvent(m_recorder.callback());
+        // What reaches the window goes where the application sends it, and
+        // to the recorder.
+        g_window.setOnInputEvent([this](const InputEvent& event) {
+            g_app.handleInputEvent(event);
+            m_recorder.callback()(event);
+        });
         g_window.init();
     }
 

@@ -1,4 +1,3 @@
-#include <framework/events/eventdispatcher.h>
 #include <framework/window/windowinput.h>
 
 #include <support/inputrecorder.h>
@@ -15,16 +14,7 @@ namespace {
 class WindowInputTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static std::once_flag ready;
-        // Mouse releases clear their button from the logic thread's dispatcher.
-        std::call_once(ready, [] { g_dispatcher.init(); });
-    }
-
     void SetUp() override { input.setOnInputEvent(recorder.callback()); }
-    // The posted clearings hold the input state: none may outlive it.
-    void TearDown() override { g_dispatcher.poll(); }
 
     WindowInput input{0};
     InputRecorder recorder;
@@ -190,29 +180,31 @@ TEST_F(WindowInputTest, mouseMovesReportTheirDelta)
     EXPECT_EQ(input.getMousePosition(), Point(15, 12));
 }
 
-TEST_F(WindowInputTest, aReleasedButtonReadsAsHeldUntilTheLogicThreadReachesTheRelease)
+TEST_F(WindowInputTest, aReleasedButtonReadsAsHeldUntilItsReleaseIsConfirmed)
 {
     input.mouseButtonPressed(Fw::MouseRightButton);
     EXPECT_TRUE(input.isMouseButtonPressed(Fw::MouseRightButton));
     EXPECT_TRUE(input.isMouseButtonPressed(Fw::MouseNoButton));
     EXPECT_FALSE(input.isMouseButtonPressed(Fw::MouseLeftButton));
 
+    const uint32_t presses = input.getPressCount(Fw::MouseRightButton);
     input.mouseButtonReleased(Fw::MouseRightButton);
     EXPECT_TRUE(input.isMouseButtonPressed(Fw::MouseRightButton));
-    g_dispatcher.poll();
+    input.confirmRelease(Fw::MouseRightButton, presses);
     EXPECT_FALSE(input.isMouseButtonPressed(Fw::MouseRightButton));
     EXPECT_FALSE(input.isMouseButtonPressed(Fw::MouseNoButton));
     EXPECT_EQ(events, (std::vector<std::string>{"mouse press 2", "mouse release 2"}));
 }
 
-// A press that follows a release before the logic thread ran the release's
-// clearing must still read as held.
+// A press that follows a release before the release was confirmed must
+// still read as held.
 TEST_F(WindowInputTest, aQuickPressAfterAReleaseStaysHeld)
 {
     input.mouseButtonPressed(Fw::MouseLeftButton);
+    const uint32_t presses = input.getPressCount(Fw::MouseLeftButton);
     input.mouseButtonReleased(Fw::MouseLeftButton);
     input.mouseButtonPressed(Fw::MouseLeftButton);
-    g_dispatcher.poll();
+    input.confirmRelease(Fw::MouseLeftButton, presses);
     EXPECT_TRUE(input.isMouseButtonPressed(Fw::MouseLeftButton));
 }
 

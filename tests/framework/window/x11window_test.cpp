@@ -285,9 +285,12 @@ TEST_F(X11WindowInput, aDragOutsideTheWindowKeepsToItsEdge)
     peer.movePointer(origin - Point(5, 5));
     EXPECT_TRUE(pollUntil([this] { return window.getMousePosition() == Point(0, 0); }));
     EXPECT_TRUE(window.isMouseButtonPressed(Fw::MouseLeftButton));
+    const uint32_t presses = window.getMousePressCount(Fw::MouseLeftButton);
     peer.releaseButton(1);
     ASSERT_TRUE(pollUntil([this] { return !recorder.events.empty() && recorder.events.back().type == Fw::MouseReleaseInputEvent; }));
-    g_dispatcher.poll();
+    // Held until whoever handles the release confirms it, as the application does.
+    EXPECT_TRUE(window.isMouseButtonPressed(Fw::MouseLeftButton));
+    window.confirmMouseRelease(Fw::MouseLeftButton, presses);
     EXPECT_FALSE(window.isMouseButtonPressed(Fw::MouseLeftButton));
 }
 

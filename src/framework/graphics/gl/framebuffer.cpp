@@ -55,14 +55,9 @@ FrameBuffer::~FrameBuffer()
     });
 }
 
-uint32_t FrameBuffer::bindName(uint32_t name)
+uint32_t FrameBuffer::getBoundName()
 {
-    const uint32_t previous = s_boundName;
-    if (name != previous) {
-        g_gl.bindFramebuffer(GL_FRAMEBUFFER, name);
-        s_boundName = name;
-    }
-    return previous;
+    return g_graphics.getGlState().getBoundFrameBuffer();
 }
 
 Size FrameBuffer::getSize() const
@@ -89,18 +84,18 @@ bool FrameBuffer::resize(const Size& size)
 
 void FrameBuffer::attachTexture()
 {
-    const uint32_t previous = bindName(m_frameBuffer);
+    const uint32_t previous = g_graphics.getGlState().bindFrameBuffer(m_frameBuffer);
     g_gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getGlName(), 0);
     if (g_gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         g_logger.warning("Unable to setup framebuffer object");
-    bindName(previous);
+    g_graphics.getGlState().bindFrameBuffer(previous);
 }
 
 void FrameBuffer::bind()
 {
     if (!g_painter)
         return;
-    m_previousFrameBuffer = bindName(m_frameBuffer);
+    m_previousFrameBuffer = g_graphics.getGlState().bindFrameBuffer(m_frameBuffer);
     if (m_resetPainterOnBind)
         g_painter->resetState();
     m_savedResolution = g_painter->getResolution();
@@ -127,7 +122,7 @@ void FrameBuffer::release()
 {
     if (!g_painter)
         return;
-    bindName(m_previousFrameBuffer);
+    g_graphics.getGlState().bindFrameBuffer(m_previousFrameBuffer);
     g_painter->setResolution(m_savedResolution, m_savedProjection);
 }
 
@@ -188,8 +183,8 @@ void FrameBuffer::readPixelsAndSave(const std::string& file, uint16_t x, uint16_
     }
 
     std::vector<uint8_t> pixels(static_cast<size_t>(area.width) * static_cast<size_t>(area.height) * kRgbaBytes, 0);
-    const uint32_t previous = bindName(m_frameBuffer);
+    const uint32_t previous = g_graphics.getGlState().bindFrameBuffer(m_frameBuffer);
     g_gl.readPixels(x / 3, y * 2 / 3, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    bindName(previous);
+    g_graphics.getGlState().bindFrameBuffer(previous);
     savePixels(file, area, std::move(pixels));
 }

@@ -78,19 +78,12 @@ public:
     bool isValid() const { return m_texture != nullptr; }
 
     // The name of the frame buffer GL draws into now.
-    static uint32_t getBoundName() { return s_boundName; }
-    // Graphics set-up: the target GL has bound when the context is taken
-    // over is the one every outermost release() gives back.
-    static void adoptBoundName(uint32_t name) { s_boundName = name; }
+    static uint32_t getBoundName();
 
 private:
     void attachTexture();
-    // Binds a name and answers the one bound before it.
-    static uint32_t bindName(uint32_t name);
     void clearTarget();
     void readPixelsAndSave(const std::string& file, uint16_t x, uint16_t y);
-
-    static inline uint32_t s_boundName = 0;
 
     Color m_color = Color::transparent;
     Size m_savedResolution;

@@ -39,13 +39,11 @@ void Graphics::init(const Size& drawableSize)
         g_gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &driverLimit);
         if (m_maxTextureSize == -1 || driverLimit < m_maxTextureSize)
             m_maxTextureSize = driverLimit;
-        // A new context has no program in use, whatever an earlier one had.
-        ShaderProgram::forgetProgramInUse();
         // Whatever the context draws into now is the target that frame
         // buffers give back when the outermost one is released.
         GLint boundFrameBuffer = 0;
         g_gl.getIntegerv(GL_FRAMEBUFFER_BINDING, &boundFrameBuffer);
-        FrameBuffer::adoptBoundName(static_cast<uint32_t>(boundFrameBuffer));
+        m_glState.adoptContext(static_cast<uint32_t>(boundFrameBuffer));
     } else if (m_maxTextureSize == -1) {
         m_maxTextureSize = kMaxTextureSizeWithoutGl;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "declarations.h"
+#include "glstate.h"
 
 #include <framework/core/size.h>
 
@@ -9,8 +10,8 @@
 #include <string>
 
 // The GL context as the rest of the program sees it: the driver's strings,
-// the largest texture it takes, the size of the window's drawable area, and
-// the painter, the one object that draws.
+// the largest texture it takes, the size of the window's drawable area, what
+// the context has bound, and the painter, the one object that draws.
 //
 // Until init() runs it makes no GL call, so that a program or a test without
 // a window leaves GL alone. init() must run on the thread whose GL context is
@@ -42,6 +43,9 @@ public:
     std::string getVersion() const { return m_version; }
     std::string getExtensions() const { return m_extensions; }
 
+    // What the current context has bound (main thread).
+    GlState& getGlState() { return m_glState; }
+
     // -1 until init(); the driver's limit, or a smaller one set before init().
     int getMaxTextureSize() const { return m_maxTextureSize; }
     void setMaxTextureSize(int size) { m_maxTextureSize = size; }
@@ -65,6 +69,7 @@ private:
     std::string m_extensions;
     int m_maxTextureSize = -1;
     std::atomic<Size> m_viewportSize{Size()};
+    GlState m_glState;
     std::unique_ptr<Painter> m_painter;
 };
 

@@ -2,6 +2,7 @@
 
 #include "coordsbuffer.h"
 #include "glfunctions.h"
+#include "graphics.h"
 #include "paintershaderprogram.h"
 #include "paintershadersources.h"
 #include "texture.h"
@@ -68,8 +69,7 @@ void Painter::sendWholeState()
     applyCompositionMode();
     g_gl.blendEquation(static_cast<GLenum>(m_blendEquation));
     applyClipRect();
-    if (m_boundTexture != 0)
-        g_gl.bindTexture(GL_TEXTURE_2D, m_boundTexture);
+    g_graphics.getGlState().forgetBoundTexture();
     applyColorMask();
     g_gl.enableVertexAttribArray(PainterShaderProgram::kVertexAttribute);
     g_gl.enableVertexAttribArray(PainterShaderProgram::kTextureCoordAttribute);
@@ -172,19 +172,21 @@ void Painter::applyColorMask()
     g_gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, m_alphaWriting ? GL_TRUE : GL_FALSE);
 }
 
+uint32_t Painter::getTexture() const
+{
+    return g_graphics.getGlState().getBoundTexture();
+}
+
 void Painter::setTexture(uint32_t glName, const Matrix3* textureMatrix)
 {
     if (glName == 0) {
-        m_boundTexture = 0;
+        g_graphics.getGlState().forgetBoundTexture();
         return;
     }
     // The matrix follows even when the name is the bound one: a texture
     // resized in place keeps its name but not its matrix.
     m_textureMatrix = textureMatrix;
-    if (glName == m_boundTexture)
-        return;
-    m_boundTexture = glName;
-    g_gl.bindTexture(GL_TEXTURE_2D, glName);
+    g_graphics.getGlState().bindTexture(glName);
 }
 
 void Painter::setTexture(const TexturePtr& texture)
@@ -227,7 +229,7 @@ void Painter::drawCoords(const CoordsBuffer& coords, DrawMode mode)
     if (vertexCount == 0)
         return;
     const bool textured = coords.isTextured();
-    if (textured && m_boundTexture == 0)
+    if (textured && getTexture() == 0)
         return;
 
     PainterShaderProgram* program = m_shaderProgram;

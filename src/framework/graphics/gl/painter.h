@@ -78,7 +78,8 @@ public:
     BlendEquation getBlendEquation() const { return m_blendEquation; }
     const Rect& getClipRect() const { return m_clipRect; }
     bool getAlphaWriting() const { return m_alphaWriting; }
-    uint32_t getTexture() const { return m_boundTexture; }
+    // The texture GL has bound for the painter's draws; 0 for none.
+    uint32_t getTexture() const;
     const Matrix3* getTextureMatrix() const { return m_textureMatrix; }
     float getOpacity() const { return m_opacity; }
     const Color& getColor() const { return m_color; }
@@ -113,7 +114,6 @@ private:
     const Matrix3* m_textureMatrix = nullptr;
     BlendEquation m_blendEquation = BlendEquation::Add;
     bool m_alphaWriting = false;
-    uint32_t m_boundTexture = 0;
     float m_opacity = 1.0f;
     PainterShaderProgram* m_shaderProgram = nullptr;
     CompositionMode m_compositionMode = CompositionMode::Normal;

@@ -7,13 +7,6 @@
 #include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 
-namespace {
-
-// The GL name of the program in use; GL work is main-thread work.
-uint32_t programInUse = 0;
-
-}
-
 ShaderProgram::ShaderProgram()
 {
     m_uniformLocations.fill(kNoLocation);
@@ -29,8 +22,7 @@ ShaderProgram::~ShaderProgram()
     if (m_programId == 0 || !g_graphics.isInitialized())
         return;
     g_mainThreadDispatcher.addEvent([programId = m_programId] {
-        if (programInUse == programId)
-            programInUse = 0;
+        g_graphics.getGlState().forgetProgram(programId);
         g_gl.deleteProgram(programId);
     });
 }
@@ -78,28 +70,17 @@ bool ShaderProgram::bind()
 
 void ShaderProgram::useProgram()
 {
-    if (programInUse == m_programId)
-        return;
-    g_gl.useProgram(m_programId);
-    programInUse = m_programId;
+    g_graphics.getGlState().useProgram(m_programId);
 }
 
 void ShaderProgram::release()
 {
-    if (programInUse == 0)
-        return;
-    g_gl.useProgram(0);
-    programInUse = 0;
+    g_graphics.getGlState().useProgram(0);
 }
 
 uint32_t ShaderProgram::getProgramInUse()
 {
-    return programInUse;
-}
-
-void ShaderProgram::forgetProgramInUse()
-{
-    programInUse = 0;
+    return g_graphics.getGlState().getProgramInUse();
 }
 
 void ShaderProgram::bindAttributeLocation(int location, const char* name)

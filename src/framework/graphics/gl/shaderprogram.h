@@ -93,8 +93,6 @@ public:
 
     // The GL name of the program in use, 0 for none (main thread).
     static uint32_t getProgramInUse();
-    // For a new GL context, in which no program is in use yet.
-    static void forgetProgramInUse();
 
 protected:
     // Binding without the link attempt, for a program known to be linked.

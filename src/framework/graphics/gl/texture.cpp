@@ -36,10 +36,7 @@ bool onMainThread()
 
 void deleteGlTexture(uint32_t glName)
 {
-    // GL unbinds a deleted texture and may hand its name out again: the
-    // painter must not go on believing it is bound.
-    if (g_painter && g_painter->getTexture() == glName)
-        g_painter->setTexture(0, nullptr);
+    g_graphics.getGlState().forgetTexture(glName);
     g_gl.deleteTextures(1, &glName);
 }
 
@@ -133,7 +130,7 @@ void Texture::bind() const
     if (g_painter)
         g_painter->setTexture(getGlName(), getTextureMatrix());
     else
-        g_gl.bindTexture(GL_TEXTURE_2D, getGlName());
+        g_graphics.getGlState().bindTexture(getGlName());
 }
 
 void Texture::createTexture()

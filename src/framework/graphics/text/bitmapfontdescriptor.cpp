@@ -1,5 +1,7 @@
 #include "bitmapfontdescriptor.h"
 
+#include "glyphcodes.h"
+
 #include <framework/graphics/gl/texture.h>
 #include <framework/graphics/image/image.h>
 
@@ -13,9 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kDelete = 127;
-constexpr uint8_t kLineFeed = 10;
 // No texture is larger a side.
 constexpr int kMaxCellExtent = 16384;
 
@@ -110,9 +109,9 @@ BitmapFontPtr buildBitmapFont(const BitmapFontDescriptor& descriptor, const Text
     const GlyphWidths widths = glyphWidths(descriptor, glyphImage);
     for (int glyph = descriptor.firstGlyph; glyph < BitmapFont::kGlyphCount; ++glyph)
         font->setGlyphSize(static_cast<uint8_t>(glyph), Size(widths[glyph], descriptor.height));
-    font->setGlyphSize(kSpace, Size(descriptor.spaceWidth, descriptor.height));
-    font->setGlyphSize(kDelete, Size(1, descriptor.height));
-    font->setGlyphSize(kLineFeed, Size(1, descriptor.height));
+    font->setGlyphSize(GlyphCode::Space, Size(descriptor.spaceWidth, descriptor.height));
+    font->setGlyphSize(GlyphCode::Delete, Size(1, descriptor.height));
+    font->setGlyphSize(GlyphCode::LineFeed, Size(1, descriptor.height));
 
     for (int glyph = 0; glyph < BitmapFont::kGlyphCount; ++glyph) {
         const auto index = static_cast<uint8_t>(glyph);

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kFirstCode = 32;
-constexpr int kGridCells = 16;
 
 struct GlyphDeleter
 {

@@ -17,6 +17,8 @@ public:
     // Glyph cells larger than this a side would make an atlas beyond what
     // textures hold; a font that needs them is refused.
     static constexpr int kMaxCellExtent = 512;
+    // The atlas holds the glyphs in a square of cells, code by code.
+    static constexpr int kGridCells = 16;
 
     // Without a stroker (null), glyphs are drawn plain and strokeWidth is
     // not looked at.

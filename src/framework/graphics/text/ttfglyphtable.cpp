@@ -1,13 +1,12 @@
 #include "ttfglyphtable.h"
 
+#include "glyphcodes.h"
+
 #include <algorithm>
 
 namespace {
 
 constexpr int kFirstGlyph = 32;
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kDelete = 127;
-constexpr uint8_t kLineFeed = 10;
 
 struct VerticalExtent
 {
@@ -58,13 +57,13 @@ void applyTTFGlyphs(BitmapFont& font, const TTFGlyphs& glyphs, const TTFFaceMetr
         font.setGlyphAdvance(index, advanceOf(glyph));
     }
 
-    if (font.getGlyphAdvance(kSpace) <= 0)
-        font.setGlyphAdvance(kSpace, metrics.pixelSize / 3);
+    if (font.getGlyphAdvance(GlyphCode::Space) <= 0)
+        font.setGlyphAdvance(GlyphCode::Space, metrics.pixelSize / 3);
     // The space takes room but is never drawn.
-    font.setGlyphSize(kSpace, Size(0, 0));
-    font.setGlyphOffset(kSpace, Point(0, 0));
-    font.setGlyphSize(kDelete, Size(1, font.getGlyphSize(kDelete).height));
-    font.setGlyphAdvance(kDelete, 1);
-    font.setGlyphSize(kLineFeed, Size(1, glyphHeight));
-    font.setGlyphAdvance(kLineFeed, 0);
+    font.setGlyphSize(GlyphCode::Space, Size(0, 0));
+    font.setGlyphOffset(GlyphCode::Space, Point(0, 0));
+    font.setGlyphSize(GlyphCode::Delete, Size(1, font.getGlyphSize(GlyphCode::Delete).height));
+    font.setGlyphAdvance(GlyphCode::Delete, 1);
+    font.setGlyphSize(GlyphCode::LineFeed, Size(1, glyphHeight));
+    font.setGlyphAdvance(GlyphCode::LineFeed, 0);
 }

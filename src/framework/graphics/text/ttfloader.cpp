@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kGridCells = 16;
-
 FT_Library g_freeType = nullptr;
 
 struct FaceDeleter
@@ -64,7 +62,7 @@ BitmapFontPtr rasterise(FT_Face face, const std::string& file, int pixelSize, in
     TTFGlyphs glyphs;
     const Size largest = rasterizer.measure(glyphs);
     const Size cell(largest.width + 2, largest.height + 2);
-    const auto atlas = std::make_shared<Image>(Size(kGridCells * cell.width, kGridCells * cell.height));
+    const auto atlas = std::make_shared<Image>(Size(TTFGlyphRasterizer::kGridCells * cell.width, TTFGlyphRasterizer::kGridCells * cell.height));
     rasterizer.paint(glyphs, cell, *atlas);
 
     auto font = std::make_shared<BitmapFont>(ttfnames::fontName(file, pixelSize, strokeWidth, strokeColor));

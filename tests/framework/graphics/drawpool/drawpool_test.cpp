@@ -11,6 +11,7 @@
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/texture.h>
 
+#include <support/colors.h>
 #include <support/logcapture.h>
 #include <support/poolframe.h>
 
@@ -24,9 +25,6 @@
 #include <vector>
 
 namespace {
-
-const Color kRed(255, 0, 0);
-const Color kBlue(0, 0, 255);
 
 // The hashes as the format describes them, written apart from the code under test.
 uint64_t referenceFnv(const void* data, size_t size)

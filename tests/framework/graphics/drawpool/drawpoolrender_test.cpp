@@ -13,6 +13,7 @@
 #include <framework/graphics/gl/textureatlas.h>
 #include <framework/graphics/gl/textureatlasmanager.h>
 
+#include <support/colors.h>
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
 #include <support/texturepixels.h>
@@ -23,9 +24,6 @@
 
 namespace {
 
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kBlue(0, 0, 255);
 const Color kMagenta(255, 0, 255);
 const Color kOpaqueBlack(0, 0, 0, 255);
 const Rect kScreen(0, 0, 64, 64);

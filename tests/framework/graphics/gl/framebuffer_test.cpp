@@ -5,6 +5,7 @@
 #include <framework/graphics/gl/texture.h>
 #include <framework/graphics/image/image.h>
 
+#include <support/colors.h>
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
 #include <support/logcapture.h>
@@ -18,11 +19,6 @@
 #include <memory>
 
 namespace {
-
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kBlue(0, 0, 255);
-const Color kWhite(255, 255, 255);
 
 GLuint boundFrameBuffer()
 {

@@ -7,6 +7,7 @@
 #include <framework/graphics/gl/texturematrixtable.h>
 #include <framework/graphics/image/image.h>
 
+#include <support/colors.h>
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
 #include <support/logcapture.h>
@@ -24,11 +25,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 using Orientation = TextureMatrixTable::Orientation;
-
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kBlue(0, 0, 255);
-const Color kWhite(255, 255, 255);
 
 TexturePtr textureOf(const Size& size, MipmapChain mipmaps = MipmapChain::None)
 {

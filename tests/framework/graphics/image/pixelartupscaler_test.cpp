@@ -12,7 +12,7 @@
 
 namespace {
 
-using Pixels = std::vector<uint32_t>;
+using ArgbPixels = std::vector<uint32_t>;
 using GreyRows = std::vector<std::vector<int>>;
 
 constexpr uint32_t kBlack = 0xFF000000;
@@ -25,18 +25,18 @@ constexpr uint32_t grey(int level)
     return 0xFF000000u | static_cast<uint32_t>(level) << 16 | static_cast<uint32_t>(level) << 8 | static_cast<uint32_t>(level);
 }
 
-Pixels greys(const GreyRows& rows)
+ArgbPixels greys(const GreyRows& rows)
 {
-    Pixels pixels;
+    ArgbPixels pixels;
     for (const auto& row : rows)
         for (int level : row)
             pixels.push_back(grey(level));
     return pixels;
 }
 
-Pixels scaled(int factor, const Pixels& source, int width, int height)
+ArgbPixels scaled(int factor, const ArgbPixels& source, int width, int height)
 {
-    Pixels target(source.size() * factor * factor, 0xDEADBEEF);
+    ArgbPixels target(source.size() * factor * factor, 0xDEADBEEF);
     PixelArtUpscaler::scale(factor, source.data(), target.data(), width, height);
     return target;
 }
@@ -45,7 +45,7 @@ Pixels scaled(int factor, const Pixels& source, int width, int height)
 //   L L L
 //   L L D
 //   L D D
-const Pixels kTriangle = greys({{200, 200, 200}, {200, 200, 0}, {200, 0, 0}});
+const ArgbPixels kTriangle = greys({{200, 200, 200}, {200, 200, 0}, {200, 0, 0}});
 
 // Worked out by hand: the light pixel at the centre meets the edge with a
 // dominant gradient and blends its bottom-right corner diagonally towards
@@ -87,10 +87,10 @@ const GreyRows kTriangleBy4 = {
 
 // The centre block of a 3 x 3 image whose only other colour is `background`;
 // the blocks around it keep the background.
-Pixels withCentreBlock(int factor, uint32_t background, const Pixels& block)
+ArgbPixels withCentreBlock(int factor, uint32_t background, const ArgbPixels& block)
 {
     const int width = 3 * factor;
-    Pixels image(static_cast<size_t>(width) * width, background);
+    ArgbPixels image(static_cast<size_t>(width) * width, background);
     for (int row = 0; row < factor; ++row)
         for (int column = 0; column < factor; ++column)
             image[(factor + row) * width + factor + column] = block[row * factor + column];
@@ -128,8 +128,8 @@ TEST(PixelArtUpscaler, UniformImagesBecomeSolidBlocks)
     for (int factor = 2; factor <= 4; ++factor) {
         SCOPED_TRACE(factor);
         // A single pixel's neighbours all clamp to itself.
-        EXPECT_EQ(scaled(factor, {0x80123456}, 1, 1), Pixels(factor * factor, 0x80123456));
-        EXPECT_EQ(scaled(factor, Pixels(5 * 4, kLight), 5, 4), Pixels(5 * 4 * factor * factor, kLight));
+        EXPECT_EQ(scaled(factor, {0x80123456}, 1, 1), ArgbPixels(factor * factor, 0x80123456));
+        EXPECT_EQ(scaled(factor, ArgbPixels(5 * 4, kLight), 5, 4), ArgbPixels(5 * 4 * factor * factor, kLight));
     }
 }
 
@@ -149,7 +149,7 @@ TEST(PixelArtUpscaler, LonePixelGetsItsCornersSoftened)
         const char* name;
         int factor;
         uint32_t background;
-        Pixels centreBlock;
+        ArgbPixels centreBlock;
     };
     constexpr uint32_t b = kBlack;
     const Case cases[] = {
@@ -158,7 +158,7 @@ TEST(PixelArtUpscaler, LonePixelGetsItsCornersSoftened)
         {"4x: 68/100 at the tips, 9/100 beside them", 4, kLight,
             greys({{136, 18, 18, 136}, {18, 0, 0, 18}, {18, 0, 0, 18}, {136, 18, 18, 136}})},
         // An invisible background grades only the alpha.
-        {"2x on a clear background", 2, kClearWhite, Pixels(4, 0xC9000000)},
+        {"2x on a clear background", 2, kClearWhite, ArgbPixels(4, 0xC9000000)},
         {"3x on a clear background", 3, kClearWhite, {0x8C000000, b, 0x8C000000, b, b, b, 0x8C000000, b, 0x8C000000}},
         {"4x on a clear background", 4, kClearWhite,
             {0x51000000, 0xE8000000, 0xE8000000, 0x51000000, 0xE8000000, b, b, 0xE8000000, 0xE8000000, b, b, 0xE8000000, 0x51000000,
@@ -166,7 +166,7 @@ TEST(PixelArtUpscaler, LonePixelGetsItsCornersSoftened)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        Pixels source(9, row.background);
+        ArgbPixels source(9, row.background);
         source[4] = kBlack;
         EXPECT_EQ(scaled(row.factor, source, 3, 3), withCentreBlock(row.factor, row.background, row.centreBlock));
     }
@@ -180,9 +180,9 @@ TEST(PixelArtUpscaler, LonePixelGetsItsCornersSoftened)
 TEST(PixelArtUpscaler, InvisibleColoursGradeToZero)
 {
     constexpr uint32_t first = 0x00112233, second = 0x00445566, opaque = kBlack;
-    const Pixels source = {first, second, second, opaque};
+    const ArgbPixels source = {first, second, second, opaque};
     // clang-format off
-    const Pixels expected = {
+    const ArgbPixels expected = {
         first,  0,      second,     second,
         0,      0,      second,     second,
         second, second, 0xC9000000, opaque,
@@ -194,17 +194,17 @@ TEST(PixelArtUpscaler, InvisibleColoursGradeToZero)
 
 TEST(PixelArtUpscaler, WritesNothingForAnEmptyImageOrAnUnsupportedFactor)
 {
-    Pixels target(64, 0xDEADBEEF);
+    ArgbPixels target(64, 0xDEADBEEF);
     const uint32_t source = kLight;
     PixelArtUpscaler::scale(2, &source, target.data(), 0, 1);
     PixelArtUpscaler::scale(2, &source, target.data(), 1, -1);
-    EXPECT_EQ(target, Pixels(64, 0xDEADBEEF));
+    EXPECT_EQ(target, ArgbPixels(64, 0xDEADBEEF));
 
     for (int factor : {0, 1, 5}) {
         SCOPED_TRACE(factor);
         LogCapture log;
         PixelArtUpscaler::scale(factor, &source, target.data(), 1, 1);
-        EXPECT_EQ(target, Pixels(64, 0xDEADBEEF));
+        EXPECT_EQ(target, ArgbPixels(64, 0xDEADBEEF));
         EXPECT_TRUE(log.saw(fmt::format("ERROR: cannot upscale pixel art by {}: the factor must be 2, 3 or 4", factor))) << log.text();
     }
 }
@@ -223,7 +223,7 @@ TEST(PixelArtUpscaler, ScalesRgbaImages)
     const ImagePtr result = PixelArtUpscaler::scale(image, 2);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->getSize(), Size(6, 6));
-    const Pixels expected = greys(kTriangleBy2);
+    const ArgbPixels expected = greys(kTriangleBy2);
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         const uint8_t* pixel = result->getPixelData() + i * 4;
@@ -250,7 +250,7 @@ TEST(PixelArtUpscaler, RefusesImagesOfOtherPixelSizes)
 TEST(PixelArtUpscaler, ThreadsShareTheFirstUseOfTheTable)
 {
     constexpr int kThreads = 4;
-    std::vector<Pixels> results(kThreads);
+    std::vector<ArgbPixels> results(kThreads);
     std::latch start(kThreads);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
@@ -260,7 +260,7 @@ TEST(PixelArtUpscaler, ThreadsShareTheFirstUseOfTheTable)
         });
     for (std::thread& thread : threads)
         thread.join();
-    for (const Pixels& result : results)
+    for (const ArgbPixels& result : results)
         EXPECT_EQ(result, greys(kTriangleBy4));
 }
 

@@ -2,6 +2,7 @@
 #include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/text/bitmapfont.h>
 
+#include <support/colors.h>
 #include <support/syntheticfont.h>
 #include <support/texturedrawrecorder.h>
 
@@ -13,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kBlue(0, 0, 255);
 
 // Where the synthetic font keeps a glyph of the default metrics.
 Rect cellOf(char glyph)

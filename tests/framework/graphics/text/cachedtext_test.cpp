@@ -2,6 +2,7 @@
 #include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/text/cachedtext.h>
 
+#include <support/colors.h>
 #include <support/syntheticfont.h>
 #include <support/texturedrawrecorder.h>
 
@@ -11,9 +12,6 @@
 
 namespace {
 
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kBlue(0, 0, 255);
 const Rect kRect(10, 20, 100, 30);
 
 class CachedTextTest : public testing::Test

@@ -1,6 +1,7 @@
 #include <framework/graphics/text/bitmapfont.h>
 #include <framework/graphics/text/textwrapoptions.h>
 
+#include <support/colors.h>
 #include <support/syntheticfont.h>
 
 #include <gtest/gtest.h>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace {
-
-const Color kRed(255, 0, 0);
-const Color kGreen(0, 255, 0);
 
 // Every glyph of the synthetic font is 6 pixels wide, the space too.
 struct WrapCase
