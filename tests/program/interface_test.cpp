@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -79,6 +80,8 @@ TEST_F(Interface, drawsDebugBoxesAndDeliversPointerClicksToTheWidgetUnderThePoin
     std::filesystem::create_directory(workDirectory.path() / "out");
     const std::string program = zembraExecutable().string();
 
+    // No other test's window may cover ours or take the pointer meanwhile.
+    const X11ServerLock serverLock;
     RunningProgram running(program, {program}, workDirectory.path());
     ASSERT_TRUE(running.waitForOutput(" end"));
     X11Peer peer;
@@ -114,6 +117,55 @@ TEST_F(Interface, drawsDebugBoxesAndDeliversPointerClicksToTheWidgetUnderThePoin
     EXPECT_TRUE(isGreen(130, 80));
     EXPECT_FALSE(isGreen(130, 100));
     EXPECT_FALSE(isGreen(99, 79));
+}
+
+// A widget styled by a script: red inside a white frame of 2 pixels, at
+// (40, 30) and 50 x 20.
+constexpr const char* kStyledScript = R"(
+    local workDir = g_resources.getWorkDir()
+    if workDir:sub(-1) ~= '/' then workDir = workDir .. '/' end
+    g_resources.setWriteDir(workDir .. 'out')
+    local box = UIWidget.create()
+    g_ui.getRootWidget():addChild(box)
+    box:mergeStyle({ ['background-color'] = '#ff0000', border = '2 white', size = '50 20' })
+    box:setPosition({ x = 40, y = 30 })
+    local seconds = 0
+    g_app.onFps = function()
+        seconds = seconds + 1
+        if seconds == 1 then g_app.doScreenshot('') else g_app.exit() end
+    end
+)";
+
+TEST_F(Interface, showsAStyledWidgetsBackgroundInsideItsBorder)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", kStyledScript);
+    workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
+    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+    std::filesystem::create_directory(workDirectory.path() / "out");
+    const std::string program = zembraExecutable().string();
+    const X11ServerLock serverLock;
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+
+    const std::string bytes = readFile(workDirectory.path() / "out" / "screenshot.png");
+    const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_NE(image, nullptr) << run.output;
+    const auto colourAt = [&image](int x, int y) {
+        const uint8_t* rgba = pixelAt(*image, x, y);
+        return std::tuple(rgba[0], rgba[1], rgba[2]);
+    };
+    using Rgb = std::tuple<uint8_t, uint8_t, uint8_t>;
+    const Rgb white{255, 255, 255};
+    const Rgb red{255, 0, 0};
+    const Rgb black{0, 0, 0};
+    EXPECT_EQ(colourAt(40, 30), white);
+    EXPECT_EQ(colourAt(41, 31), white);
+    EXPECT_EQ(colourAt(89, 49), white);
+    EXPECT_EQ(colourAt(42, 32), red);
+    EXPECT_EQ(colourAt(87, 47), red);
+    EXPECT_EQ(colourAt(39, 30), black);
+    EXPECT_EQ(colourAt(90, 50), black);
 }
 
 } // namespace

@@ -63,6 +63,10 @@ public:
     template<typename R = void, typename... T>
     R callLuaField(const std::string& field, const T&... args);
 
+    // The object has the field now: events that found it missing before
+    // call it from here on.
+    void markLuaFieldPresent(const std::string& field) { m_events[field] = true; }
+
     template<typename T>
     std::shared_ptr<T> static_self_cast()
     {

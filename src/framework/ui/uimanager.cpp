@@ -68,6 +68,7 @@ void UIManager::terminate()
     m_hoveredWidget = nullptr;
     m_pressedWidget = nullptr;
     m_styles.clear();
+    m_styleVariables.clear();
     m_destroyedWidgets.clear();
     m_checkEvent = nullptr;
     m_hoveredWidgets.clear();
@@ -407,10 +408,4 @@ void UIManager::queueLeftoverCheck(const UIWidgetPtr& widget)
                 1);
         },
         kLeftoverCheckDelay);
-}
-
-ZBMLNodePtr UIManager::getStyle(std::string_view name) const
-{
-    const auto it = m_styles.find(std::string(name));
-    return it == m_styles.end() ? nullptr : it->second;
 }

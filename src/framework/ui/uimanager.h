@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 class PlatformWindow;
+class SoundSystem;
 
 class UIManager : public UserInterface
 {
@@ -69,9 +70,33 @@ public:
     // tests and tools drive the interface through.
     void setWindow(PlatformWindow& window) { m_window = &window; }
 
-    // The style of that name, by its name or its lower-case name; null when
-    // none is defined.
+    // The sounds widgets play (clicks, displays); silent until installed.
+    void setSoundSystem(SoundSystem* sounds) { m_sounds = sounds; }
+    SoundSystem* getSoundSystem() const { return m_sounds; }
+
+    // Styles: every imported style under its name and its lower-case name;
+    // names beginning with "UI" are the implicit roots of style chains.
+    void clearStyles();
+    // Imports the declarations of a style file, then its device and system
+    // variants (folder/short.base) when asked; false when the file fails.
+    bool importStyle(const std::string& file, bool checkDeviceStyles = true);
+    void importStyleFromZBML(const ZBMLNodePtr& declaration);
+    void importStyles(const ZBMLNodePtr& document);
+    ZBMLNodePtr findMainWidgetNode(const ZBMLNodePtr& document) const;
     ZBMLNodePtr getStyle(std::string_view name) const;
+    std::string getStyleName(std::string_view name) const;
+    std::string getStyleClass(std::string_view name) const;
+
+    // UI documents: styles and one main widget, with its device and system
+    // variants (file.short) for files. An untrusted text (server markup) is
+    // refused whole when any node could run script code, and what it
+    // declares serves its own load only.
+    UIWidgetPtr loadUI(const std::string& file, const UIWidgetPtr& parent);
+    UIWidgetPtr loadUIFromString(const std::string& text, const UIWidgetPtr& parent, bool untrusted = false);
+    UIWidgetPtr displayUI(const std::string& file);
+    UIWidgetPtr createWidget(std::string_view styleName, const UIWidgetPtr& parent);
+    // Throws when the style is unknown or its class makes no widget.
+    UIWidgetPtr createWidgetFromZBML(const ZBMLNodePtr& node, const UIWidgetPtr& parent);
 
 private:
     void onMousePress(const InputEvent& event);
@@ -80,8 +105,14 @@ private:
     void runHoverUpdate();
     void runHoveredTextUpdate();
     void queueLeftoverCheck(const UIWidgetPtr& widget);
+    ZBMLNodePtr loadMainWidgetNode(const ZBMLNodePtr& document);
+    void loadVariant(const std::string& file, const std::string& shortName, ZBMLNodePtr& main, std::string_view kind);
+    ZBMLVariables& variablesOfLoad();
+
+    using StyleMap = std::unordered_map<std::string, ZBMLNodePtr>;
 
     PlatformWindow* m_window;
+    SoundSystem* m_sounds = nullptr;
     UIWidgetPtr m_rootWidget;
     UIWidgetPtr m_mouseReceiver;
     UIWidgetPtr m_keyboardReceiver;
@@ -93,7 +124,12 @@ private:
     bool m_hoverUpdatePending = false;
     std::atomic<bool> m_drawDebugBoxes{false};
     bool m_hoveredTextUpdatePending = false;
-    std::unordered_map<std::string, ZBMLNodePtr> m_styles;
+    // The implicit "UI..." roots are made on the first lookup.
+    mutable StyleMap m_styles;
+    ZBMLVariables m_styleVariables;
+    // During an untrusted load: its own declarations and variables.
+    StyleMap* m_loadStyles = nullptr;
+    ZBMLVariables* m_loadVariables = nullptr;
     std::string m_hoveredText;
     UIWidgetList m_destroyedWidgets;
     ScheduledEventPtr m_checkEvent;

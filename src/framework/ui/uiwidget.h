@@ -12,6 +12,7 @@
 // Scripts reach a child with an explicit id as a field of its parent, and
 // hear of events through the widget's "on..." fields.
 
+#include "cssvalues.h"
 #include "declarations.h"
 
 #include <framework/core/color.h>
@@ -223,10 +224,79 @@ public:
     void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
     void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
     void setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
-    void setOpacity(float opacity) { m_opacity = opacity; }
-    void setRotation(float degrees) { m_rotation = degrees; }
-    void setDisplay(DisplayType display) { m_display = display; }
+    void setOpacity(float opacity);
+    void setRotation(float degrees);
+    // None hides the widget, leaving none shows it again.
+    void setDisplay(DisplayType display);
     void setOverflow(uint8_t overflow) { m_overflow = overflow; }
+    // Hides the widget (display none) while the condition is false and
+    // brings its display back when it holds again.
+    void setConditionIf(bool condition);
+
+    // Appearance; each change asks for a repaint of the interface pool.
+    void setColor(const Color& color);
+    void setBackgroundColor(const Color& color);
+    void setBackgroundOffsetX(int x);
+    void setBackgroundOffsetY(int y);
+    void setBackgroundOffset(const Point& offset);
+    void setBackgroundWidth(int width);
+    void setBackgroundHeight(int height);
+    void setBackgroundSize(const Size& size);
+    void setBackgroundRect(const Rect& rect);
+    // Loads the icon one dispatcher pass later.
+    void setIcon(const std::string& iconFile);
+    void setIconColor(const Color& color);
+    void setIconOffsetX(int x);
+    void setIconOffsetY(int y);
+    void setIconOffset(const Point& offset);
+    void setIconWidth(int width);
+    void setIconHeight(int height);
+    void setIconSize(const Size& size);
+    void setIconRect(const Rect& rect);
+    void setIconClip(const Rect& rect);
+    void setIconAlign(Fw::AlignmentFlag align);
+    void setBorderWidth(int width);
+    void setBorderWidthTop(int width);
+    void setBorderWidthRight(int width);
+    void setBorderWidthBottom(int width);
+    void setBorderWidthLeft(int width);
+    void setBorderColor(const Color& color);
+    void setBorderColorTop(const Color& color);
+    void setBorderColorRight(const Color& color);
+    void setBorderColorBottom(const Color& color);
+    void setBorderColorLeft(const Color& color);
+    // As a byte, values above 4 taken as 4; the stored value comes back.
+    uint8_t setBackgroundDrawOrder(int order);
+    uint8_t setImageDrawOrder(int order);
+    uint8_t setIconDrawOrder(int order);
+    uint8_t setTextDrawOrder(int order);
+    uint8_t setBorderDrawOrder(int order);
+    void setPlacement(const std::string& placement);
+    void setX(int x) { move(x, m_rect.y1); }
+    void setY(int y) { move(m_rect.x1, y); }
+    void setPosition(const Point& position) { move(position.x, position.y); }
+    // A CSS length ("auto", "fit-content", pixels, "em" or "%") for the width
+    // or the height; a plain widget takes pixel lengths at once.
+    void setWidth(const std::string& width) { setCssSize(true, width); }
+    void setHeight(const std::string& height) { setCssSize(false, height); }
+    void setCssSize(bool width, std::string_view text);
+    void setLineHeight(const std::string& lineHeight);
+
+    // The flex values; each change lays out again.
+    void setFlexDirection(uint8_t direction);
+    void setFlexWrap(uint8_t wrap);
+    void setJustifyContent(uint8_t justify);
+    void setAlignItems(uint8_t align);
+    void setAlignContent(uint8_t align);
+    void setRowGap(int gap);
+    void setColumnGap(int gap);
+    void setGap(int rowGap, int columnGap);
+    void setFlexOrder(int order);
+    void setFlexGrow(float grow);
+    void setFlexShrink(float shrink);
+    void setFlexBasis(uint8_t unit, float value);
+    void setAlignSelf(uint8_t align);
+    void setFlex(std::string_view text);
     // Box values; a margin setter clears that edge's auto mark.
     void setMarginTop(int margin);
     void setMarginRight(int margin);
@@ -266,6 +336,9 @@ public:
     void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
     void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
     void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
+    // Where the next child made from markup is inserted; -1 appends.
+    void setPendingInsertIndex(int index) { m_pendingInsertIndex = index; }
+    int getPendingInsertIndex() const { return m_pendingInsertIndex; }
 
     // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
     void addSound(int kind, int soundId);
@@ -352,7 +425,50 @@ public:
     float getRotation() const { return m_rotation; }
     Fw::FocusReason getLastFocusReason() const { return m_lastFocusReason; }
     Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_autoFocusPolicy; }
+    const Color& getColor() const { return m_color; }
     const Color& getBackgroundColor() const { return m_backgroundColor; }
+    int getBackgroundOffsetX() const { return m_backgroundRect.x1; }
+    int getBackgroundOffsetY() const { return m_backgroundRect.y1; }
+    Point getBackgroundOffset() const { return m_backgroundRect.topLeft(); }
+    int getBackgroundWidth() const { return m_backgroundRect.width(); }
+    int getBackgroundHeight() const { return m_backgroundRect.height(); }
+    Size getBackgroundSize() const { return m_backgroundRect.size(); }
+    const Rect& getBackgroundRect() const { return m_backgroundRect; }
+    const Color& getIconColor() const { return m_iconColor; }
+    int getIconOffsetX() const { return m_iconOffset.x; }
+    int getIconOffsetY() const { return m_iconOffset.y; }
+    const Point& getIconOffset() const { return m_iconOffset; }
+    int getIconWidth() const { return m_iconRect.width(); }
+    int getIconHeight() const { return m_iconRect.height(); }
+    Size getIconSize() const { return m_iconRect.size(); }
+    const Rect& getIconRect() const { return m_iconRect; }
+    const Rect& getIconClip() const { return m_iconClip; }
+    Fw::AlignmentFlag getIconAlign() const { return m_iconAlign; }
+    const TexturePtr& getIconTexture() const { return m_icon; }
+    const Color& getBorderTopColor() const { return m_borderColor.top; }
+    const Color& getBorderRightColor() const { return m_borderColor.right; }
+    const Color& getBorderBottomColor() const { return m_borderColor.bottom; }
+    const Color& getBorderLeftColor() const { return m_borderColor.left; }
+    int getBorderTopWidth() const { return m_borderWidth.top; }
+    int getBorderRightWidth() const { return m_borderWidth.right; }
+    int getBorderBottomWidth() const { return m_borderWidth.bottom; }
+    int getBorderLeftWidth() const { return m_borderWidth.left; }
+    uint32_t getPlacement() const { return m_placement; }
+    const CssLength& getCssWidth() const { return m_cssWidth; }
+    const CssLength& getCssHeight() const { return m_cssHeight; }
+    uint8_t getFlexDirection() const { return m_flexDirection; }
+    uint8_t getFlexWrap() const { return m_flexWrap; }
+    uint8_t getJustifyContent() const { return m_justifyContent; }
+    uint8_t getAlignItems() const { return m_alignItems; }
+    uint8_t getAlignContent() const { return m_alignContent; }
+    int getRowGap() const { return m_rowGap; }
+    int getColumnGap() const { return m_columnGap; }
+    int getFlexOrder() const { return m_flexOrder; }
+    float getFlexGrow() const { return m_flexGrow; }
+    float getFlexShrink() const { return m_flexShrink; }
+    const FlexBasis& getFlexBasis() const { return m_flexBasis; }
+    uint8_t getAlignSelf() const { return m_alignSelf; }
+    bool isEffectivelyVisible() const { return !(hasState(Fw::HiddenState) && m_display == DisplayNone); }
     bool isOnHtml() const { return m_htmlNode != nullptr; }
     bool isDestroyed() const { return hasFlag(FlagDestroyed); }
     bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
@@ -379,6 +495,10 @@ public:
     bool isOn() const { return hasState(Fw::OnState); }
     bool isDragging() const { return hasState(Fw::DraggingState); }
     bool containsPoint(const Point& point) const { return m_rect.contains(point); }
+    // Overlap tests with inclusive corners; the other rect is taken as it is.
+    bool intersects(const Rect& rect) const { return overlaps(m_rect, rect); }
+    bool intersectsMargin(const Rect& rect) const { return overlaps(getMarginRect(), rect); }
+    bool intersectsPadding(const Rect& rect) const { return overlaps(getPaddingRect(), rect); }
 
     // Input, as the UI manager delivers it: each returns whether a widget
     // of the focus chain handled the key.
@@ -475,6 +595,14 @@ protected:
     // The last step of a style application, for the keys of derived widgets.
     virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
     void parseBaseStyle(const ZBMLNodePtr& styleNode);
+    void applyBaseProperty(const ZBMLNode& node);
+    void applyBorderShorthand(const ZBMLNode& node);
+    void applyMargin(std::string_view edge, const std::string& value);
+    void applyMarginShorthand(const std::string& value);
+    void applyPaddingShorthand(const std::string& value);
+    void applyPositionOffset(std::string_view edge, std::string value);
+    void applyLayoutProperty(const ZBMLNode& node);
+    void applyAnchorProperty(const ZBMLNode& node);
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
     virtual void onLayoutUpdate();
     virtual void onFocusChange(bool focused, Fw::FocusReason reason);
@@ -511,12 +639,19 @@ protected:
     void drawIcon(const Rect& screenRect);
     void drawText(const Rect& screenRect);
     void drawBorder(const Rect& screenRect);
+    Rect iconDestination(const Rect& screenRect) const;
+    // The icon's texture, its whole area the clip when none was set.
+    void setIconTexture(const TexturePtr& texture);
 
 private:
     friend class UILayout;
     friend class UIManager;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    static bool overlaps(const Rect& own, const Rect& other)
+    {
+        return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
+    }
     CssLength& cssOffset(Fw::AnchorEdge edge);
     void setPositionOffset(Fw::AnchorEdge edge, int value);
     void refreshFlexParent();
@@ -560,12 +695,42 @@ private:
     UIWidgetPtr m_focusedChild;
     boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
     DestroyCallbacks m_onDestroyCallbacks;
+    int32_t m_pendingInsertIndex = -1;
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
     uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
     PainterShaderProgramPtr m_shader;
     uint32_t m_states = 0;
+    Color m_color = Color::white;
     Color m_backgroundColor = Color::transparent;
+    Rect m_backgroundRect;
+    TexturePtr m_icon;
+    Color m_iconColor = Color::white;
+    Rect m_iconRect;
+    Rect m_iconClip;
+    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
+    Point m_iconOffset;
+    EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
+    EdgeValues<int32_t> m_borderWidth;
+    DrawOrder m_backgroundDrawOrder = DrawOrder::First;
+    DrawOrder m_imageDrawOrder = DrawOrder::First;
+    DrawOrder m_iconDrawOrder = DrawOrder::First;
+    DrawOrder m_textDrawOrder = DrawOrder::First;
+    DrawOrder m_borderDrawOrder = DrawOrder::First;
+    uint32_t m_placement = 0;
+    DisplayType m_displayBeforeCondition = DisplayInline;
+    uint8_t m_flexDirection = 0;
+    uint8_t m_flexWrap = 0;
+    uint8_t m_justifyContent = 0;
+    uint8_t m_alignItems = 0;
+    uint8_t m_alignContent = 0;
+    int32_t m_rowGap = 0;
+    int32_t m_columnGap = 0;
+    int32_t m_flexOrder = 0;
+    float m_flexGrow = 0;
+    float m_flexShrink = 1;
+    FlexBasis m_flexBasis;
+    uint8_t m_alignSelf = 0;
     EdgeValues<int32_t> m_margin;
     EdgeValues<int32_t> m_padding;
     EdgeValues<bool> m_marginAuto;

@@ -140,6 +140,8 @@ void UIWidget::setVisible(bool visible)
     updateParentLayout();
     updateState(Fw::ActiveState);
     updateState(Fw::HiddenState);
+    if (visible)
+        playSound(2);
     g_ui.onWidgetAppearanceChange(self());
 }
 

@@ -9,6 +9,7 @@
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
+#include <framework/sound/soundsystem.h>
 
 void UIWidget::setOn(bool on)
 {
@@ -53,8 +54,9 @@ void UIWidget::removeSound(int kind)
 
 void UIWidget::playSound(int kind) const
 {
-    // The sound system plays widget sounds once it exists; none plays yet.
-    (void)getSound(kind);
+    const int soundId = kind > 0 ? getSound(kind) : 0;
+    if (soundId > 0 && g_ui.getSoundSystem())
+        g_ui.getSoundSystem()->playSoundById(soundId);
 }
 
 int UIWidget::getSound(int kind) const

@@ -5,6 +5,7 @@
 #include "widgetfixture.h"
 
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/texture.h>
 #include <framework/ui/uimanager.h>
 
 #include <support/poolframe.h>
@@ -187,4 +188,103 @@ TEST_F(WidgetDrawTest, widgetsDrawOnlyIntoTheInterfacePool)
     const UIWidgetPtr plain = make("plain");
     plain->setRect(Rect(0, 0, 10, 10));
     EXPECT_TRUE(recordPoolFrame([&] { plain->drawSelf(DrawPoolType::Map); }, DrawPoolType::Map).empty());
+}
+
+namespace {
+
+// A widget whose icon the test gives at once, without a texture file.
+class IconWidget : public UIWidget
+{
+public:
+    using UIWidget::setIconTexture;
+};
+
+} // namespace
+
+TEST_F(WidgetDrawTest, theIconIsPlacedByItsRectOrItsAlignmentAndMovedByItsOffset)
+{
+    // A 100 x 50 widget at (0, 0) and a 21 x 11 clip: w = 20, h = 10.
+    struct Case
+    {
+        int align;
+        Point topLeft;
+    };
+    const Case cases[] = {
+        {0, {39, 19}}, {48, {39, 19}}, {5, {0, 0}}, {6, {79, 0}}, {9, {0, 39}}, {10, {79, 39}}, {20, {39, 0}}, {24, {39, 39}},
+        {33, {0, 19}}, {34, {79, 19}},
+        // Not in the table: by its bits, centred on an axis without one.
+        {1, {0, 19}}, {8, {39, 39}},
+    };
+    const TexturePtr texture = std::make_shared<Texture>(Size(64, 64));
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.align);
+        const auto widget = make<IconWidget>("icon");
+        widget->setRect(Rect(0, 0, 100, 50));
+        widget->setIconClip(Rect(0, 0, 21, 11));
+        widget->setIconTexture(texture);
+        widget->setIconAlign(static_cast<Fw::AlignmentFlag>(row.align));
+        widget->setIconOffset({3, 4});
+        const std::vector<PoolFrameRect> frame = recordPoolFrame([&] { widget->drawSelf(DrawPoolType::ForegroundUI); });
+        ASSERT_EQ(frame.size(), 1u);
+        EXPECT_EQ(frame[0].rect, Rect(row.topLeft + Point(3, 4), Size(21, 11)));
+        EXPECT_EQ(frame[0].texture, texture.get());
+    }
+    // An icon rect ignores the alignment.
+    const auto widget = make<IconWidget>("icon");
+    widget->setRect(Rect(10, 10, 100, 50));
+    widget->setIconTexture(texture);
+    widget->setIconRect(Rect(5, 5, 8, 8));
+    widget->setIconAlign(Fw::AlignBottomRight);
+    const std::vector<PoolFrameRect> frame = recordPoolFrame([&] { widget->drawSelf(DrawPoolType::ForegroundUI); });
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].rect, Rect(15, 15, 8, 8));
+    EXPECT_EQ(widget->getIconClip(), Rect(0, 0, 64, 64));
+}
+
+TEST_F(WidgetDrawTest, theBackgroundFillsTheWidgetOrItsOffsetRect)
+{
+    struct Case
+    {
+        const char* name;
+        Point offset;
+        Size size;
+        Color color;
+        std::vector<Rect> expected;
+    };
+    const Case cases[] = {
+        {"whole widget", {0, 0}, {-1, -1}, Color(255, 0, 0, 128), {Rect(10, 10, 40, 30)}},
+        {"offset only", {10, 5}, {-1, -1}, Color(255, 0, 0), {Rect(20, 15, 40, 30)}},
+        {"offset and size", {10, 5}, {20, 10}, Color(255, 0, 0), {Rect(20, 15, 20, 10)}},
+        {"transparent", {0, 0}, {-1, -1}, Color(255, 0, 0, 0), {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const UIWidgetPtr widget = make("w");
+        widget->setRect(Rect(10, 10, 40, 30));
+        widget->setBackgroundColor(row.color);
+        widget->setBackgroundRect(Rect(row.offset, row.size));
+        const std::vector<PoolFrameRect> frame = recordPoolFrame([&] { widget->drawSelf(DrawPoolType::ForegroundUI); });
+        EXPECT_EQ(rectsOfColor(frame, row.color), row.expected);
+    }
+}
+
+TEST_F(WidgetDrawTest, theBorderPaintsItsFourSidesInOrderAtItsDrawOrder)
+{
+    const UIWidgetPtr widget = make("w");
+    widget->setRect(Rect(0, 0, 10, 10));
+    widget->setBorderWidth(2);
+    widget->setBorderWidthRight(0);
+    widget->setBorderColorTop(Color(1, 0, 0));
+    widget->setBorderColorBottom(Color(2, 0, 0));
+    widget->setBorderColorLeft(Color(3, 0, 0));
+    widget->setBackgroundColor(Color(9, 9, 9));
+    widget->setBorderDrawOrder(0);
+    widget->setBackgroundDrawOrder(3);
+    const std::vector<PoolFrameRect> frame = recordPoolFrame([&] { widget->drawSelf(DrawPoolType::ForegroundUI); });
+    ASSERT_EQ(frame.size(), 4u);
+    // The border's draw order comes before the background's.
+    EXPECT_EQ(frame[0].rect, Rect(0, 0, 10, 2));
+    EXPECT_EQ(frame[1].rect, Rect(0, 8, 10, 2));
+    EXPECT_EQ(frame[2].rect, Rect(0, 0, 2, 10));
+    EXPECT_EQ(frame[3].color, Color(9, 9, 9));
 }

@@ -150,13 +150,13 @@ TEST_F(WidgetStyleTest, disablingAParentReselectsEveryDescendantBeforeItself)
 TEST_F(WidgetStyleTest, onAndCheckedReselectTheStyleOnlyWhenTheyChange)
 {
     const StyleProbePtr probe = make<StyleProbe>();
-    probe->setStyleFromNode(styleOf({{"base", "1"}}, {{"$on", styleOf({{"on", "1"}})}, {"$checked", styleOf({{"checked", "1"}})}}));
+    probe->setStyleFromNode(styleOf({{"base", "1"}}, {{"$on", styleOf({{"mark-on", "1"}})}, {"$checked", styleOf({{"mark-checked", "1"}})}}));
     const size_t applications = probe->applied.size();
     probe->setOn(true);
     probe->setChecked(true);
     probe->setChecked(true);
     EXPECT_EQ(probe->applied.size(), applications + 2);
-    EXPECT_EQ(lastApplied(*probe), (std::map<std::string, std::string>{{"on", "1"}, {"checked", "1"}}));
+    EXPECT_EQ(lastApplied(*probe), (std::map<std::string, std::string>{{"mark-on", "1"}, {"mark-checked", "1"}}));
 }
 
 TEST_F(WidgetLuaTest, expressionsAreEvaluatedAndErrorsAreLoggedWithTheWidget)
