@@ -98,9 +98,10 @@ int LuaObject::luaCallLuaField(const std::string& field, const T&... args)
         warnCallDuringConstruction();
         return -1;
     }
-    const StatsZone zone(StatsCategory::ScriptCallbacks, demangleClassName(typeid(*this)) + ":" + field);
+    // A missing field is not a call: only calls are timed.
     if (!pushFieldForCall(self, field))
         return -1;
+    const StatsZone zone(StatsCategory::ScriptCallbacks, demangleClassName(typeid(*this)) + ":" + field);
     const int numArgs = (0 + ... + luavalue_push(args));
     return g_lua.protectedCall(1 + numArgs, -1);
 }

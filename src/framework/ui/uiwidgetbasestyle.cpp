@@ -21,6 +21,8 @@
 #include <array>
 #include <unordered_map>
 
+using namespace std::string_view_literals;
+
 namespace {
 
 std::string lowered(std::string text)
@@ -128,165 +130,165 @@ void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
 void UIWidget::applyBaseProperty(const ZBMLNode& node)
 {
     const std::string& tag = node.tag();
-    if (tag.empty() || tag[0] == '$' || tag[0] == '@' || tag[0] == '&' || tag == "id")
+    if (tag.empty() || tag[0] == '$' || tag[0] == '@' || tag[0] == '&' || tag == "id"sv)
         return;
 
-    if (tag == "background-draw-order")
+    if (tag == "background-draw-order"sv)
         setBackgroundDrawOrder(node.value<int>());
-    else if (tag == "border-draw-order")
+    else if (tag == "border-draw-order"sv)
         setBorderDrawOrder(node.value<int>());
-    else if (tag == "icon-draw-order")
+    else if (tag == "icon-draw-order"sv)
         setIconDrawOrder(node.value<int>());
-    else if (tag == "image-draw-order")
+    else if (tag == "image-draw-order"sv)
         setImageDrawOrder(node.value<int>());
-    else if (tag == "text-draw-order")
+    else if (tag == "text-draw-order"sv)
         setTextDrawOrder(node.value<int>());
-    else if (tag == "color")
+    else if (tag == "color"sv)
         setColor(node.value<Color>());
-    else if (tag == "shader")
+    else if (tag == "shader"sv)
         setShader(node.value<std::string>());
-    else if (tag == "x")
+    else if (tag == "x"sv)
         setX(node.value<int>());
-    else if (tag == "y")
+    else if (tag == "y"sv)
         setY(node.value<int>());
-    else if (tag == "pos")
+    else if (tag == "pos"sv)
         setPosition(node.value<Point>());
-    else if (tag == "width")
+    else if (tag == "width"sv)
         setWidth(node.value<std::string>());
-    else if (tag == "height")
+    else if (tag == "height"sv)
         setHeight(node.value<std::string>());
-    else if (tag == "min-width")
+    else if (tag == "min-width"sv)
         setMinWidth(lengthOf(node));
-    else if (tag == "max-width")
+    else if (tag == "max-width"sv)
         setMaxWidth(lengthOf(node));
-    else if (tag == "min-height")
+    else if (tag == "min-height"sv)
         setMinHeight(lengthOf(node));
-    else if (tag == "max-height")
+    else if (tag == "max-height"sv)
         setMaxHeight(lengthOf(node));
-    else if (tag == "rect")
+    else if (tag == "rect"sv)
         setRect(node.value<Rect>());
-    else if (tag == "size") {
+    else if (tag == "size"sv) {
         // NOTE: an HTML widget's size comes from its CSS box; the pass goes
         // on with the next property.
         if (!m_htmlNode)
             setSize(node.value<Size>());
-    } else if (tag == "fixed-size")
+    } else if (tag == "fixed-size"sv)
         setFixedSize(node.value<bool>());
-    else if (tag == "min-size")
+    else if (tag == "min-size"sv)
         setMinSize(node.value<Size>());
-    else if (tag == "max-size")
+    else if (tag == "max-size"sv)
         setMaxSize(node.value<Size>());
-    else if (tag == "opacity")
+    else if (tag == "opacity"sv)
         setOpacity(node.value<float>());
-    else if (tag == "rotation")
+    else if (tag == "rotation"sv)
         setRotation(node.value<float>());
-    else if (tag == "background" || tag == "background-color")
+    else if (tag == "background"sv || tag == "background-color"sv)
         setBackgroundColor(node.value<Color>());
-    else if (tag == "background-offset-x")
+    else if (tag == "background-offset-x"sv)
         setBackgroundOffsetX(node.value<int>());
-    else if (tag == "background-offset-y")
+    else if (tag == "background-offset-y"sv)
         setBackgroundOffsetY(node.value<int>());
-    else if (tag == "background-offset")
+    else if (tag == "background-offset"sv)
         setBackgroundOffset(node.value<Point>());
-    else if (tag == "background-width")
+    else if (tag == "background-width"sv)
         setBackgroundWidth(node.value<int>());
-    else if (tag == "background-height")
+    else if (tag == "background-height"sv)
         setBackgroundHeight(node.value<int>());
-    else if (tag == "background-size")
+    else if (tag == "background-size"sv)
         setBackgroundSize(node.value<Size>());
-    else if (tag == "background-rect")
+    else if (tag == "background-rect"sv)
         setBackgroundRect(node.value<Rect>());
-    else if (tag == "icon" || tag == "icon-source")
+    else if (tag == "icon"sv || tag == "icon-source"sv)
         setIcon(stdext::resolvePath(node.value<std::string>(), node.source()));
-    else if (tag == "icon-color")
+    else if (tag == "icon-color"sv)
         setIconColor(node.value<Color>());
-    else if (tag == "icon-offset-x")
+    else if (tag == "icon-offset-x"sv)
         setIconOffsetX(node.value<int>());
-    else if (tag == "icon-offset-y")
+    else if (tag == "icon-offset-y"sv)
         setIconOffsetY(node.value<int>());
-    else if (tag == "icon-offset")
+    else if (tag == "icon-offset"sv)
         setIconOffset(node.value<Point>());
-    else if (tag == "icon-width")
+    else if (tag == "icon-width"sv)
         setIconWidth(node.value<int>());
-    else if (tag == "icon-height")
+    else if (tag == "icon-height"sv)
         setIconHeight(node.value<int>());
-    else if (tag == "icon-size")
+    else if (tag == "icon-size"sv)
         setIconSize(node.value<Size>());
-    else if (tag == "icon-rect")
+    else if (tag == "icon-rect"sv)
         setIconRect(node.value<Rect>());
-    else if (tag == "icon-clip")
+    else if (tag == "icon-clip"sv)
         setIconClip(node.value<Rect>());
-    else if (tag == "icon-align")
+    else if (tag == "icon-align"sv)
         setIconAlign(Fw::parseAlignment(node.value<std::string>()));
-    else if (tag == "enabled")
+    else if (tag == "enabled"sv)
         setEnabled(node.value<bool>());
-    else if (tag == "visible")
+    else if (tag == "visible"sv)
         setVisible(node.value<bool>());
-    else if (tag == "visibility")
+    else if (tag == "visibility"sv)
         setVisible(node.value<std::string>() == "visible");
-    else if (tag == "click-sound")
+    else if (tag == "click-sound"sv)
         setClickSound(node.value<int>());
-    else if (tag == "display-sound")
+    else if (tag == "display-sound"sv)
         addSound(2, node.value<int>());
-    else if (tag == "checked")
+    else if (tag == "checked"sv)
         setChecked(node.value<bool>());
-    else if (tag == "draggable")
+    else if (tag == "draggable"sv)
         setDraggable(node.value<bool>());
-    else if (tag == "on")
+    else if (tag == "on"sv)
         setOn(node.value<bool>());
-    else if (tag == "focusable")
+    else if (tag == "focusable"sv)
         setFocusable(node.value<bool>());
-    else if (tag == "auto-focus")
+    else if (tag == "auto-focus"sv)
         setAutoFocusPolicy(Fw::parseAutoFocusPolicy(node.value<std::string>()));
-    else if (tag == "phantom")
+    else if (tag == "phantom"sv)
         setPhantom(node.value<bool>());
-    else if (tag == "pointer-events")
+    else if (tag == "pointer-events"sv)
         setPhantom(node.value<std::string>() == "none");
-    else if (tag == "clipping")
+    else if (tag == "clipping"sv)
         setClipping(node.value<bool>());
-    else if (tag == "border")
+    else if (tag == "border"sv)
         applyBorderShorthand(node);
-    else if (tag == "border-width")
+    else if (tag == "border-width"sv)
         setBorderWidth(lengthOf(node));
-    else if (tag == "border-width-top" || tag == "border-top-width")
+    else if (tag == "border-width-top"sv || tag == "border-top-width"sv)
         setBorderWidthTop(lengthOf(node));
-    else if (tag == "border-width-right" || tag == "border-right-width")
+    else if (tag == "border-width-right"sv || tag == "border-right-width"sv)
         setBorderWidthRight(lengthOf(node));
-    else if (tag == "border-width-bottom" || tag == "border-bottom-width")
+    else if (tag == "border-width-bottom"sv || tag == "border-bottom-width"sv)
         setBorderWidthBottom(lengthOf(node));
-    else if (tag == "border-width-left" || tag == "border-left-width")
+    else if (tag == "border-width-left"sv || tag == "border-left-width"sv)
         setBorderWidthLeft(lengthOf(node));
-    else if (tag == "border-color")
+    else if (tag == "border-color"sv)
         setBorderColor(node.value<Color>());
-    else if (tag == "border-color-top")
+    else if (tag == "border-color-top"sv)
         setBorderColorTop(node.value<Color>());
-    else if (tag == "border-color-right")
+    else if (tag == "border-color-right"sv)
         setBorderColorRight(node.value<Color>());
-    else if (tag == "border-color-bottom")
+    else if (tag == "border-color-bottom"sv)
         setBorderColorBottom(node.value<Color>());
-    else if (tag == "border-color-left")
+    else if (tag == "border-color-left"sv)
         setBorderColorLeft(node.value<Color>());
-    else if (tag == "top" || tag == "bottom" || tag == "left" || tag == "right")
+    else if (tag == "top"sv || tag == "bottom"sv || tag == "left"sv || tag == "right"sv)
         applyPositionOffset(tag, node.value<std::string>());
-    else if (tag == "display") {
+    else if (tag == "display"sv) {
         const std::string value = lowered(node.value<std::string>());
         const auto it = displayWords().find(value);
         if (it == displayWords().end())
             throw ZBMLException(node, fmt::format("Invalid display value '{}'", value));
         setDisplay(it->second);
-    } else if (tag == "flex-direction")
+    } else if (tag == "flex-direction"sv)
         setFlexDirection(Fw::parseFlexDirection(node.value<std::string>()));
-    else if (tag == "flex-wrap")
+    else if (tag == "flex-wrap"sv)
         setFlexWrap(Fw::parseFlexWrap(node.value<std::string>()));
-    else if (tag == "justify-content")
+    else if (tag == "justify-content"sv)
         setJustifyContent(Fw::parseJustifyContent(node.value<std::string>()));
-    else if (tag == "align-items")
+    else if (tag == "align-items"sv)
         setAlignItems(Fw::parseAlignItems(node.value<std::string>()));
-    else if (tag == "align-content")
+    else if (tag == "align-content"sv)
         setAlignContent(Fw::parseAlignContent(node.value<std::string>()));
-    else if (tag == "align-self")
+    else if (tag == "align-self"sv)
         setAlignSelf(Fw::parseAlignSelf(node.value<std::string>()));
-    else if (tag == "flex-flow") {
+    else if (tag == "flex-flow"sv) {
         for (std::string piece : piecesOf(node.value<std::string>())) {
             piece = lowered(piece);
             if (piece == "row" || piece == "row-reverse" || piece == "column" || piece == "column-reverse")
@@ -294,37 +296,37 @@ void UIWidget::applyBaseProperty(const ZBMLNode& node)
             else if (piece == "wrap" || piece == "nowrap" || piece == "wrap-reverse")
                 setFlexWrap(Fw::parseFlexWrap(piece));
         }
-    } else if (tag == "gap") {
+    } else if (tag == "gap"sv) {
         const int gap = Fw::parseGapLength(node.value<std::string>());
         setGap(gap, gap);
-    } else if (tag == "row-gap")
+    } else if (tag == "row-gap"sv)
         setRowGap(Fw::parseGapLength(node.value<std::string>()));
-    else if (tag == "column-gap")
+    else if (tag == "column-gap"sv)
         setColumnGap(Fw::parseGapLength(node.value<std::string>()));
-    else if (tag == "flex")
+    else if (tag == "flex"sv)
         setFlex(node.value<std::string>());
-    else if (tag == "flex-grow" || tag == "flex-shrink") {
+    else if (tag == "flex-grow"sv || tag == "flex-shrink"sv) {
         const std::optional<double> whole = stdext::parseWholeFloat(node.value<std::string>());
         const float value = whole ? static_cast<float>(*whole) : node.value<float>();
-        tag == "flex-grow" ? setFlexGrow(value) : setFlexShrink(value);
-    } else if (tag == "flex-basis") {
+        tag == "flex-grow"sv ? setFlexGrow(value) : setFlexShrink(value);
+    } else if (tag == "flex-basis"sv) {
         const FlexBasis basis = Fw::parseFlexBasis(node.value<std::string>());
         setFlexBasis(basis.unit, basis.value);
-    } else if (tag == "order") {
+    } else if (tag == "order"sv) {
         const std::optional<int> whole = stdext::parseWholeInt(node.value<std::string>());
         setFlexOrder(whole ? *whole : node.value<int>());
-    } else if (tag == "overflow") {
+    } else if (tag == "overflow"sv) {
         const std::string value = lowered(node.value<std::string>());
         const uint8_t overflow = value == "hidden" ? 1 : value == "scroll" ? 2 : value == "auto" ? 3 : value == "clip" ? 4 : 0;
         setOverflow(overflow);
         setClipping(overflow == 1 || overflow == 2 || overflow == 4);
-    } else if (tag == "position") {
+    } else if (tag == "position"sv) {
         const std::string value = lowered(node.value<std::string>());
         setPositionType(value == "absolute" ? 1 : value == "relative" ? 2 : 0);
-    } else if (tag == "float") {
+    } else if (tag == "float"sv) {
         const std::string value = lowered(node.value<std::string>());
         setCssFloat(value == "left" ? 1 : value == "right" ? 2 : value == "inline-start" ? 3 : value == "inline-end" ? 4 : 0);
-    } else if (tag == "justify-items") {
+    } else if (tag == "justify-items"sv) {
         const std::string value = node.value<std::string>();
         uint8_t justify = 0;
         if (value == "center")
@@ -334,27 +336,27 @@ void UIWidget::applyBaseProperty(const ZBMLNode& node)
         else if (value == "right" || value == "flex-end" || value == "end" || value == "inline-end")
             justify = 3;
         setJustifyItems(justify);
-    } else if (tag == "line-height")
+    } else if (tag == "line-height"sv)
         setLineHeight(node.value<std::string>());
-    else if (tag == "margin")
+    else if (tag == "margin"sv)
         applyMarginShorthand(node.value<std::string>());
-    else if (tag == "margin-top" || tag == "margin-right" || tag == "margin-bottom" || tag == "margin-left")
+    else if (tag == "margin-top"sv || tag == "margin-right"sv || tag == "margin-bottom"sv || tag == "margin-left"sv)
         applyMargin(tag.substr(7), node.value<std::string>());
-    else if (tag == "padding")
+    else if (tag == "padding"sv)
         applyPaddingShorthand(node.value<std::string>());
-    else if (tag == "padding-top")
+    else if (tag == "padding-top"sv)
         setPaddingTop(lengthOf(node));
-    else if (tag == "padding-right")
+    else if (tag == "padding-right"sv)
         setPaddingRight(lengthOf(node));
-    else if (tag == "padding-bottom")
+    else if (tag == "padding-bottom"sv)
         setPaddingBottom(lengthOf(node));
-    else if (tag == "padding-left")
+    else if (tag == "padding-left"sv)
         setPaddingLeft(lengthOf(node));
-    else if (tag == "layout")
+    else if (tag == "layout"sv)
         applyLayoutProperty(node);
     else if (tag.starts_with("anchors."))
         applyAnchorProperty(node);
-    else if (tag == "events") {
+    else if (tag == "events"sv) {
         for (const std::string& word : stdext::split(node.value<std::string>(), " ")) {
             if (const auto it = eventListenerNames.find(word); it != eventListenerNames.end())
                 setEventListener(it->second);
