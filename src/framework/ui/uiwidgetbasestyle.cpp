@@ -98,11 +98,14 @@ std::string chunkNameOf(const ZBMLNode& node)
 
 void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
 {
-    const std::vector<ZBMLNodePtr> properties = styleNode->children();
+    // The visible children, without a copy of the list.
+    const std::vector<ZBMLNodePtr>& properties = styleNode->childList();
 
     // Lua fields: "@" functions on the first application only, "&" values
     // on every one.
     for (const ZBMLNodePtr& node : properties) {
+        if (node->isNull())
+            continue;
         const std::string& tag = node->tag();
         if (tag.size() > 1 && tag[0] == '@') {
             if (!hasFlag(FlagFirstOnStyle))
@@ -123,8 +126,10 @@ void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
         }
     }
 
-    for (const ZBMLNodePtr& node : properties)
-        applyBaseProperty(*node);
+    for (const ZBMLNodePtr& node : properties) {
+        if (!node->isNull())
+            applyBaseProperty(*node);
+    }
 }
 
 void UIWidget::applyBaseProperty(const ZBMLNode& node)

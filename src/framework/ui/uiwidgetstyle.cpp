@@ -76,8 +76,8 @@ void UIWidget::applyStyle(const ZBMLNodePtr& styleNode)
     const UIWidgetPtr keepSelf = self();
     setFlag(FlagStyleApplying, true);
     try {
-        for (const ZBMLNodePtr& node : styleNode->children()) {
-            if (!node->tag().starts_with('!'))
+        for (const ZBMLNodePtr& node : styleNode->childList()) {
+            if (node->isNull() || !node->tag().starts_with('!'))
                 continue;
             g_lua.evaluateExpression(fmt::format("tostring({})", node->value()), chunkNameOf(*node));
             node->setValue(g_lua.popString());
@@ -170,14 +170,16 @@ void UIWidget::updateStyle()
     // What the last state style changed goes back to the base style's value;
     // a property the base style does not declare keeps the state's value.
     if (m_stateStyle) {
-        for (const ZBMLNodePtr& changed : m_stateStyle->children()) {
+        for (const ZBMLNodePtr& changed : m_stateStyle->childList()) {
+            if (changed->isNull())
+                continue;
             if (const ZBMLNodePtr base = m_style->get(changed->tag()))
                 newStateStyle->addChild(base->clone());
         }
     }
-    for (const ZBMLNodePtr& child : m_style->children()) {
+    for (const ZBMLNodePtr& child : m_style->childList()) {
         const std::string& tag = child->tag();
-        if (tag.starts_with('$') && conditionHolds(std::string_view(tag).substr(1), m_states))
+        if (!child->isNull() && tag.starts_with('$') && conditionHolds(std::string_view(tag).substr(1), m_states))
             newStateStyle->merge(child);
     }
     applyStyle(newStateStyle);
