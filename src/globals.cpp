@@ -24,6 +24,7 @@
 #include <framework/graphics/gl/textureatlasmanager.h>
 #include <framework/graphics/gl/texturedrawtarget.h>
 #include <framework/graphics/gl/texturemanager.h>
+#include <framework/graphics/gl/texturemanagermultitextures.h>
 #include <framework/graphics/gl/texturematrixtable.h>
 #include <framework/graphics/particles/particlemanager.h>
 #include <framework/graphics/particles/texturemanagersource.h>
@@ -31,8 +32,10 @@
 #include <framework/graphics/text/fontmanagergamefontsource.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/crypt.h>
+#include <framework/net/http/http.h>
 #include <framework/net/iocontext.h>
 #include <framework/net/outputbufferpool.h>
+#include <framework/net/proxy/proxymanager.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -41,6 +44,7 @@
 #include <framework/resources/resourcemanager.h>
 #include <framework/resources/vfsscriptfiles.h>
 #include <framework/sound/reverbpresets.h>
+#include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widgetcensus.h>
@@ -48,6 +52,9 @@
 #include <framework/window/x11window.h>
 
 #include <asio/io_context.hpp>
+
+#include <functional>
+#include <utility>
 
 // Fixed data: these hold their starting values before any code runs, and
 // outlive every global built below.
@@ -88,6 +95,21 @@ int16_t g_mainThreadIndex = stdext::getThreadIndex();
 
 namespace {
 
+// A tie made when it is built and undone when it is destroyed, just before
+// the global it ties to goes, so that no lower layer calls into that global
+// during the rest of the shutdown.
+class ScopedTie
+{
+public:
+    ScopedTie(const std::function<void()>& make, std::function<void()> undo) : m_undo(std::move(undo)) { make(); }
+    ~ScopedTie() { m_undo(); }
+    ScopedTie(const ScopedTie&) = delete;
+    ScopedTie& operator=(const ScopedTie&) = delete;
+
+private:
+    std::function<void()> m_undo;
+};
+
 // The ties between layers that a lower layer cannot make itself: the logger
 // re-posts through the logic thread's dispatcher, and the Lua engine reads
 // scripts from the virtual file system. Made as soon as both sides exist.
@@ -105,6 +127,21 @@ Timer g_thingTextureTimer;
 GraphicalApplication g_app;
 ModuleManager g_modules;
 ResourceManager g_resources;
+namespace {
+
+// The user's folders are named after the application, and the live reload
+// names it in the window's title (tied to the window below).
+const ScopedTie g_applicationNameTied(
+    [] {
+        g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
+        g_modules.setAppNameQuery([] { return g_app.getName(); });
+    },
+    [] {
+        g_resources.setCompactNameQuery(nullptr);
+        g_modules.setAppNameQuery(nullptr);
+    });
+
+} // namespace
 // Textures of every thread find their matrices here; the atlases, idle until
 // the graphics context exists, come after the context they draw with.
 TextureMatrixTable g_textureMatrices;
@@ -151,7 +188,34 @@ namespace {
 
 } // namespace
 ShaderManager g_shaders;
+namespace {
+
+// Programs take their multi-textures from g_textures.
+const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLoader(loadMultiTextureFromTextureManager); },
+    [] { PainterShaderProgram::setMultiTextureLoader(nullptr); });
+
+} // namespace
 Crypt g_crypt;
+// Idle until main starts its I/O thread. The resource layer serves its
+// downloads, and asks it which of them came over verified TLS.
+Http g_http;
+namespace {
+
+[[maybe_unused]] const bool g_downloadsTied = [] {
+    g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
+        const auto download = g_http.findDownload(path);
+        return download ? download->contents : nullptr;
+    });
+    g_resources.setDownloadOriginQuery([](std::string_view path) {
+        const auto download = g_http.findDownload(path);
+        return download && download->verifiedTls;
+    });
+    return true;
+}();
+
+} // namespace
+// Idle until the application starts its thread.
+ProxyManager g_proxy;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();
@@ -161,6 +225,21 @@ const OsNameMap osNames = makeOsNames();
 // Only state until the application opens it.
 X11Window g_x11Window;
 PlatformWindow& g_window = g_x11Window;
+namespace {
+
+// Fatal messages are shown through the window, and the live reload's title
+// goes to it.
+const ScopedTie g_windowTied(
+    [] {
+        g_logger.setFatalDisplay([](std::string_view message) { g_window.displayFatalError(message); });
+        g_modules.setWindowTitleSetter([](const std::string& title) { g_window.setTitle(title); });
+    },
+    [] {
+        g_logger.setFatalDisplay(nullptr);
+        g_modules.setWindowTitleSetter(nullptr);
+    });
+
+} // namespace
 Mouse g_mouse(g_window);
 UIManager g_ui(g_window);
 namespace {
@@ -175,5 +254,17 @@ namespace {
 
 } // namespace
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
+// Effects read the presets; the application runs the sound hooks.
+SoundManager g_sounds;
+namespace {
+
+[[maybe_unused]] const bool g_soundTied = [] {
+    g_app.setSoundSystem(&g_sounds);
+    // Widgets play their click and display sounds on the interface channel.
+    g_ui.setSoundPlayer([](int soundId) { g_sounds.playSoundById(soundId); });
+    return true;
+}();
+
+} // namespace
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 
 namespace {
 
@@ -67,7 +68,14 @@ TEST(ProgramStop, aTerminationSignalStopsTheProgramCleanly)
         running.sendSignal(signal);
         const ProgramRun run = running.finish();
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_TRUE(run.output.ends_with("init.lua ran\nonClose\nonExit\nonTerminate\n")) << run.output;
+        // The Vulkan probe's lines may come between the script's.
+        std::string scriptLines;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("[vulkan]"))
+                scriptLines += line + "\n";
+        }
+        EXPECT_TRUE(scriptLines.ends_with("init.lua ran\nonClose\nonExit\nonTerminate\n")) << run.output;
         EXPECT_EQ(run.errors, "");
     }
 }

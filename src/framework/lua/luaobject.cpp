@@ -35,6 +35,7 @@ void LuaObject::setField(std::string_view key)
     if (m_fieldsTableRef < 0) {
         g_lua.newTable();
         m_fieldsTableRef = g_lua.ref();
+        g_lua.noteOwnFields(*this);
     }
     g_lua.getRef(m_fieldsTableRef);
     g_lua.insert(-2);

@@ -74,6 +74,7 @@ public:
     }
 
 private:
+    friend class LuaClassRegistry;
     friend class LuaInterface;
 
     // Pushes the field's value with the object above it; false, with

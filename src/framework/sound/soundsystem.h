@@ -14,9 +14,6 @@ public:
     virtual void init() {}
     // Logic thread, once per poll: ambient, streaming and channel work.
     virtual void poll() {}
-    // Logic thread: plays the sound of a client sound id on the interface's
-    // channel; nothing for an id of 0 or less or an unknown one.
-    virtual void playSoundById(int soundId) { (void)soundId; }
     // Main thread, at shutdown: releases every source, channel and buffer,
     // then the context and the device.
     virtual void terminate() {}

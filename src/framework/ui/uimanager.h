@@ -18,12 +18,12 @@
 #include <framework/resources/zbmldeclarations.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 class PlatformWindow;
-class SoundSystem;
 
 class UIManager : public UserInterface
 {
@@ -70,9 +70,15 @@ public:
     // tests and tools drive the interface through.
     void setWindow(PlatformWindow& window) { m_window = &window; }
 
-    // The sounds widgets play (clicks, displays); silent until installed.
-    void setSoundSystem(SoundSystem* sounds) { m_sounds = sounds; }
-    SoundSystem* getSoundSystem() const { return m_sounds; }
+    // Plays the sounds of widgets (clicks, displays) by their client sound
+    // id; silent until the sound manager is installed.
+    using SoundPlayer = std::function<void(int soundId)>;
+    void setSoundPlayer(SoundPlayer player) { m_playSound = std::move(player); }
+    void playSound(int soundId) const
+    {
+        if (m_playSound)
+            m_playSound(soundId);
+    }
 
     // Styles: every imported style under its name and its lower-case name;
     // names beginning with "UI" are the implicit roots of style chains.
@@ -112,7 +118,7 @@ private:
     using StyleMap = std::unordered_map<std::string, ZBMLNodePtr>;
 
     PlatformWindow* m_window;
-    SoundSystem* m_sounds = nullptr;
+    SoundPlayer m_playSound;
     UIWidgetPtr m_rootWidget;
     UIWidgetPtr m_mouseReceiver;
     UIWidgetPtr m_keyboardReceiver;

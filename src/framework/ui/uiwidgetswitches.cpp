@@ -9,7 +9,6 @@
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
-#include <framework/sound/soundsystem.h>
 
 void UIWidget::setOn(bool on)
 {
@@ -55,8 +54,8 @@ void UIWidget::removeSound(int kind)
 void UIWidget::playSound(int kind) const
 {
     const int soundId = kind > 0 ? getSound(kind) : 0;
-    if (soundId > 0 && g_ui.getSoundSystem())
-        g_ui.getSoundSystem()->playSoundById(soundId);
+    if (soundId > 0)
+        g_ui.playSound(soundId);
 }
 
 int UIWidget::getSound(int kind) const

@@ -41,6 +41,9 @@ const BoundTable kTables[] = {
     {"g_clock", {"micros", "millis", "seconds", "realMillis", "realMicros"}},
     {"g_logger",
         {"log", "fireOldMessages", "setLogFile", "setOnLog", "debug", "info", "warning", "error", "fatal", "setLevel", "getLevel"}},
+    {"g_http",
+        {"setUserAgent", "setEnableTimeOutOnReadWrite", "addCustomHeader", "get", "post", "download", "ws", "wsSend", "wsClose",
+            "cancel"}},
     {"g_configs",
         {"getSettings", "get", "loadSettings", "load", "unload", "setRenderBackend", "getRenderBackend", "create", "saveSettings"}},
     {"g_modules",
@@ -54,6 +57,7 @@ const BoundTable kTables[] = {
             "getDirectoryFiles", "readFileContents", "writeFileContents", "writeFileContentsToWorkDir", "guessFilePath", "isFileType",
             "getFileName", "getFileTime", "makeDir", "deleteFile", "resolvePath", "fileChecksum", "filesChecksums", "selfChecksum",
             "updateFiles", "updateExecutable", "createArchive", "decompressArchive"}},
+    {"g_proxy", {"addProxy", "removeProxy", "clear", "setMaxActiveProxies", "getProxies", "getProxiesDebugInfo", "getPing"}},
     {"g_stats",
         {"types", "get", "clear", "clearAll", "pause", "resume", "getSlow", "clearSlow", "getSleepTime", "resetSleepTime",
             "getWidgetsInfo"}},
@@ -175,6 +179,18 @@ const BoundTable kTables[] = {
         {"create", "setBuffer", "getBuffer", "reset", "addU8", "addU16", "addU32", "addU64", "addString", "addBytes", "addPaddingBytes",
             "encryptRsa", "getMessageSize", "setMessageSize", "getWritePos", "setWritePos"},
         true},
+    {"g_sounds",
+        {"preload", "play", "getChannel", "stopAll", "enableAudio", "disableAudio", "setAudioEnabled", "isAudioEnabled", "getAudioDevices",
+            "getAudioDevice", "setAudioDevice", "setPosition", "createSoundEffect", "isEaxEnabled", "loadClientFiles", "getAudioFileNameById",
+            "getRandomSoundIds", "getSoundEffectType", "refreshProtocolSoundSettings", "toggleDebugMode", "isDebugMode"}},
+    {"SoundSource",
+        {"create", "setName", "play", "stop", "isPlaying", "setGain", "setPosition", "setVelocity", "setFading", "setLooping", "setRelative",
+            "setReferenceDistance", "setEffect", "removeEffect"},
+        true},
+    {"CombinedSoundSource", {}, true},
+    {"StreamSoundSource", {}, true},
+    {"SoundEffect", {"setPreset"}, true},
+    {"SoundChannel", {"play", "stop", "enqueue", "enable", "disable", "setGain", "getGain", "setEnabled", "isEnabled", "getId"}, true},
 };
 
 const std::vector<std::string> kGlobalFunctions = {"torect", "topoint", "tocolor", "tosize", "recttostring", "pointtostring",
@@ -280,6 +296,22 @@ TEST_F(ApiNamesTest, EffectTypesDeriveFromLuaObjectWithAFactoryAndPainterProgram
 {
     EXPECT_EQ(text("ParticleEffectType.__baseName .. ' ' .. type(ParticleEffectType.create)"), "LuaObject function");
     EXPECT_EQ(text("tostring(ShaderProgram.create) .. ' ' .. tostring(PainterShaderProgram.create)"), "nil nil");
+}
+
+TEST_F(ApiNamesTest, TheSoundClassesHaveTheirBasesAndOnlySourcesAFactory)
+{
+    run("local shown = {}\n"
+        "for _, name in ipairs({'SoundSource', 'CombinedSoundSource', 'StreamSoundSource', 'SoundEffect', 'SoundChannel'}) do\n"
+        "  local class = _G[name]\n"
+        "  shown[#shown + 1] = name .. ':' .. class.__baseName .. ':' .. type(rawget(class, 'create'))\n"
+        "end\n"
+        "return table.concat(shown, ' ')",
+        1);
+    EXPECT_EQ(g_lua.popString(),
+        "SoundSource:LuaObject:function CombinedSoundSource:SoundSource:nil StreamSoundSource:SoundSource:nil SoundEffect:LuaObject:nil "
+        "SoundChannel:LuaObject:nil");
+    // The derived sources answer every name of SoundSource through it.
+    EXPECT_EQ(text("StreamSoundSource.setFading == SoundSource.setFading and CombinedSoundSource.stop == SoundSource.stop"), "true");
 }
 
 }
