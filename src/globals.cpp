@@ -46,6 +46,8 @@
 #include <framework/sound/reverbpresets.h>
 #include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/widgetcensus.h>
 #include <framework/ui/html/htmlnames.h>
 #include <framework/window/x11window.h>
 
@@ -239,6 +241,18 @@ const ScopedTie g_windowTied(
 
 } // namespace
 Mouse g_mouse(g_window);
+UIManager g_ui(g_window);
+namespace {
+
+// The interface is the widget toolkit's, and the statistics report counts
+// the widgets its tree reaches.
+[[maybe_unused]] const bool g_widgetCensusTied = [] {
+    g_stats.setWidgetCensusTaker(takeUIWidgetCensus);
+    g_app.setUserInterface(&g_ui);
+    return true;
+}();
+
+} // namespace
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 // Effects read the presets; the application runs the sound hooks.
 SoundManager g_sounds;
@@ -246,6 +260,8 @@ namespace {
 
 [[maybe_unused]] const bool g_soundTied = [] {
     g_app.setSoundSystem(&g_sounds);
+    // Widgets play their click and display sounds on the interface channel.
+    g_ui.setSoundPlayer([](int soundId) { g_sounds.playSoundById(soundId); });
     return true;
 }();
 

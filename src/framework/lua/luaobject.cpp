@@ -12,6 +12,13 @@ LuaObject::~LuaObject()
     m_fieldsTableRef = -1;
 }
 
+void LuaObject::releaseLuaFieldsTable()
+{
+    if (m_fieldsTableRef >= 0 && g_lua.hasState())
+        g_lua.unref(m_fieldsTableRef);
+    m_fieldsTableRef = -1;
+}
+
 std::string LuaObject::getClassName() const
 {
     return demangleClassName(typeid(*this));

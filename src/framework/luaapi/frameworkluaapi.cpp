@@ -14,6 +14,7 @@
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
 #include <framework/sound/luabindings.h>
+#include <framework/ui/luabindings.h>
 
 // The order is fixed: a table is created before anything is added to it and
 // a base class before the classes derived from it. Each subsystem registers
@@ -46,11 +47,19 @@ void registerFrameworkLuaApi()
     registerGraphicsBindings();
     registerAtlasBindings();
     registerTextureManagerBindings();
-    // g_ui, g_html.
+    registerUIManagerBindings();
+    // g_html.
     registerFontManagerBindings();
     registerParticleManagerBindings();
     registerShaderManagerBindings();
-    // UIWidget, the layout classes, UITextEdit, UIQrCode.
+    registerUIWidgetBindings();
+    registerUILayoutBindings();
+    registerUIBoxLayoutBindings();
+    registerUIVerticalLayoutBindings();
+    registerUIHorizontalLayoutBindings();
+    registerUIGridLayoutBindings();
+    registerUIAnchorLayoutBindings();
+    // UITextEdit, UIQrCode.
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
     // UIParticles.
