@@ -3,7 +3,9 @@
 // NOTE: the order within this file is the order of construction; a manager
 // that reads another during construction must come after it.
 
+#include <client/assets/thingtypemanager.h>
 #include <client/client.h>
+#include <client/clientassets.h>
 #include <client/game/game.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
@@ -77,6 +79,7 @@ OutputBufferPool g_outputBufferPool;
 
 Client g_client;
 Game g_game;
+GameVersion& g_gameVersion = g_game;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 ConfigManager g_configs;
 EventDispatcher g_dispatcher;
@@ -149,6 +152,17 @@ namespace {
 
 } // namespace
 ShaderManager g_shaders;
+// Thing types hold textures of their own; they go before the texture manager.
+ThingTypeManager g_things;
+namespace {
+
+ClientAssets g_clientAssets;
+[[maybe_unused]] const bool g_clientAssetsTied = [] {
+    g_client.setAssets(&g_clientAssets);
+    return true;
+}();
+
+} // namespace
 Crypt g_crypt;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
