@@ -1,5 +1,7 @@
 #include "thingtype.h"
 
+#include "phaseanimator.h"
+
 #include <framework/core/clock.h>
 #include <framework/resources/gameconfig.h>
 

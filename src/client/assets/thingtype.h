@@ -5,7 +5,6 @@
 #include "light.h"
 #include "marketdata.h"
 #include "npcdata.h"
-#include "phaseanimator.h"
 #include "thingattr.h"
 
 #include <framework/core/point.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 class FileStream;
+class PhaseAnimator;
 struct DatFormat;
 
 // The definition of one visible kind of game thing: an item, a creature look,
@@ -164,15 +164,6 @@ private:
     void readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format);
     // The frame groups of a dat record with their sprite ids.
     void readFrameGroups(FileStream& stream, const DatFormat& format);
-    // Spreads the sprites of groups smaller than the largest over frames of
-    // the largest size, so that every frame has the same layout.
-    struct GroupSize
-    {
-        int width;
-        int height;
-        size_t spriteCount;
-    };
-    void rebuildSprites(const std::vector<GroupSize>& groups);
     void addAnimationPhases(int phases);
 
     ThingCategory m_category = ThingInvalidCategory;

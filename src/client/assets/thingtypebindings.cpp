@@ -5,6 +5,7 @@
 #include "luabindings.h"
 #include "luatypenames.h"
 #include "outfitlightcasts.h"
+#include "phaseanimator.h"
 #include "thingtype.h"
 
 #include <client/version/gameversion.h>

@@ -1,10 +1,13 @@
 // Reading one thing type from its dat record.
 
 #include "datformat.h"
+#include "phaseanimator.h"
 #include "thingtype.h"
 
 #include <framework/core/exception.h>
 #include <framework/resources/filestream.h>
+
+#include <boost/container/small_vector.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +22,68 @@ constexpr uint8_t kMovingGroup = 1;
 uint8_t lowByte(uint16_t value)
 {
     return static_cast<uint8_t>(value & 0xFF);
+}
+
+struct GroupSize
+{
+    int width;
+    int height;
+    size_t spriteCount;
+};
+using GroupSizes = boost::container::small_vector<GroupSize, 4>;
+
+// When the groups' sizes differ, the type takes the largest width and
+// height; when the ids then do not fill frames of that size (`frameCount`
+// frames: layers x patterns x phases), the ids of smaller groups are spread
+// over frames of the largest size, so that every frame has one layout.
+// Answers whether `sprites` got the spread ids.
+bool rebuildSprites(const std::vector<uint32_t>& ids, const GroupSizes& groups, uint64_t frameCount, Size& size, std::vector<uint32_t>& sprites)
+{
+    const bool sizesDiffer = std::ranges::any_of(
+        groups, [&first = groups.front()](const GroupSize& group) { return group.width != first.width || group.height != first.height; });
+    if (!sizesDiffer)
+        return false;
+
+    int width = 0;
+    int height = 0;
+    for (const GroupSize& group : groups) {
+        width = std::max(width, group.width);
+        height = std::max(height, group.height);
+    }
+    size = {width, height};
+    const auto frameSize = static_cast<uint64_t>(width) * height;
+    if (frameCount * frameSize == ids.size())
+        return false;
+
+    uint64_t rebuiltCount = 0;
+    for (const GroupSize& group : groups) {
+        const uint64_t groupFrameSize = static_cast<uint64_t>(group.width) * group.height;
+        rebuiltCount += groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize * frameSize;
+    }
+    // Spreading small frames over large ones multiplies their ids; the
+    // result is held to the same limit as what was read.
+    if (rebuiltCount > ThingType::kMaxSprites)
+        throw stdext::exception("a thing type has more than 4096 sprites");
+
+    sprites.clear();
+    sprites.reserve(static_cast<size_t>(rebuiltCount));
+    auto next = ids.cbegin();
+    for (const GroupSize& group : groups) {
+        if (group.width == width && group.height == height) {
+            sprites.insert(sprites.end(), next, next + static_cast<std::ptrdiff_t>(group.spriteCount));
+            next += static_cast<std::ptrdiff_t>(group.spriteCount);
+            continue;
+        }
+        const size_t groupFrameSize = static_cast<size_t>(group.width) * group.height;
+        const size_t frames = groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize;
+        for (size_t frame = 0; frame < frames; ++frame) {
+            for (int h = 0; h < height; ++h) {
+                for (int w = 0; w < width; ++w)
+                    sprites.push_back(w < group.width && h < group.height ? *next++ : 0);
+            }
+        }
+    }
+    return true;
 }
 
 }
@@ -101,8 +166,12 @@ void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format)
     const bool listsGroups = m_category == ThingCategoryCreature && format.frameGroups;
     const uint8_t groupCount = listsGroups ? stream.getU8() : 1;
 
-    std::vector<GroupSize> groups;
-    groups.reserve(groupCount);
+    // The ids of several groups are gathered first, so that the type's list
+    // is allocated once, at its final size; one group reads straight into it.
+    thread_local std::vector<uint32_t> gathered;
+    std::vector<uint32_t>& ids = groupCount > 1 ? gathered : m_sprites;
+    ids.clear();
+    GroupSizes groups;
     m_animationPhases = 0;
     for (uint8_t group = 0; group < groupCount; ++group) {
         const uint8_t groupType = listsGroups ? stream.getU8() : kIdleGroup;
@@ -128,66 +197,24 @@ void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format)
 
         // Counted wide: a corrupt record must not size a huge list.
         const uint64_t count = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * height * width * phases;
-        const uint64_t total = m_sprites.size() + count;
-        if (total > kMaxSprites)
+        if (ids.size() + count > kMaxSprites)
             throw stdext::exception("a thing type has more than 4096 sprites");
-        const size_t first = m_sprites.size();
-        m_sprites.resize(static_cast<size_t>(total));
-        for (size_t index = first; index < m_sprites.size(); ++index)
-            m_sprites[index] = format.wideSpriteIds ? stream.getU32() : stream.getU16();
+        const size_t first = ids.size();
+        ids.resize(first + static_cast<size_t>(count));
+        uint32_t* const written = ids.data();
+        if (format.wideSpriteIds) {
+            for (size_t index = first; index < first + count; ++index)
+                written[index] = stream.getU32();
+        } else {
+            for (size_t index = first; index < first + count; ++index)
+                written[index] = stream.getU16();
+        }
         groups.push_back({width, height, static_cast<size_t>(count)});
     }
 
-    if (groups.size() > 1)
-        rebuildSprites(groups);
-}
-
-void ThingType::rebuildSprites(const std::vector<GroupSize>& groups)
-{
-    const bool sizesDiffer = std::ranges::any_of(
-        groups, [&first = groups.front()](const GroupSize& group) { return group.width != first.width || group.height != first.height; });
-    if (!sizesDiffer)
+    if (groupCount <= 1)
         return;
-
-    int width = 0;
-    int height = 0;
-    for (const GroupSize& group : groups) {
-        width = std::max(width, group.width);
-        height = std::max(height, group.height);
-    }
-    m_size = {width, height};
-    const uint64_t expected = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * m_animationPhases * height * width;
-    if (expected == m_sprites.size())
-        return;
-
-    const auto frameSize = static_cast<uint64_t>(width) * height;
-    uint64_t rebuiltCount = 0;
-    for (const GroupSize& group : groups) {
-        const uint64_t groupFrameSize = static_cast<uint64_t>(group.width) * group.height;
-        rebuiltCount += groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize * frameSize;
-    }
-    // Spreading small frames over large ones multiplies their ids; the
-    // result is held to the same limit as what was read.
-    if (rebuiltCount > kMaxSprites)
-        throw stdext::exception("a thing type has more than 4096 sprites");
-
-    std::vector<uint32_t> rebuilt;
-    rebuilt.reserve(static_cast<size_t>(rebuiltCount));
-    auto next = m_sprites.cbegin();
-    for (const GroupSize& group : groups) {
-        if (group.width == width && group.height == height) {
-            rebuilt.insert(rebuilt.end(), next, next + static_cast<std::ptrdiff_t>(group.spriteCount));
-            next += static_cast<std::ptrdiff_t>(group.spriteCount);
-            continue;
-        }
-        const size_t groupFrameSize = static_cast<size_t>(group.width) * group.height;
-        const size_t frames = groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize;
-        for (size_t frame = 0; frame < frames; ++frame) {
-            for (int h = 0; h < height; ++h) {
-                for (int w = 0; w < width; ++w)
-                    rebuilt.push_back(w < group.width && h < group.height ? *next++ : 0);
-            }
-        }
-    }
-    m_sprites = std::move(rebuilt);
+    const uint64_t frameCount = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * m_animationPhases;
+    if (!rebuildSprites(ids, groups, frameCount, m_size, m_sprites))
+        m_sprites.assign(ids.begin(), ids.end());
 }

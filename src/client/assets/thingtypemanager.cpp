@@ -9,12 +9,15 @@
 #include <framework/resources/filestream.h>
 #include <framework/resources/resourcemanager.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
 
 // Item ids below it are never used.
 constexpr uint16_t kFirstItemId = 100;
+// The end of the attribute list and one group's six layout bytes.
+constexpr size_t kSmallestRecord = 7;
 
 const RaceType kEmptyRace;
 
@@ -63,17 +66,25 @@ void ThingTypeManager::readDat(FileStream& stream)
 
 ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& stream, const DatFormat& format) const
 {
-    CategoryTables tables;
-    for (ThingTypeList& table : tables)
-        table.assign(size_t{stream.getU16()} + 1, m_nullThingType);
+    std::array<uint16_t, ThingInvalidCategory> highestIds{};
+    for (uint16_t& id : highestIds)
+        id = stream.getU16();
 
+    // The tables are sized for the records the file can hold, so that a file
+    // cut short never sizes them for the ids it only claims, and grow with
+    // the records read.
+    const size_t recordsThatFit = (stream.size() - stream.tell()) / kSmallestRecord;
+    CategoryTables tables;
     for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category) {
         ThingTypeList& table = tables[category];
-        const uint16_t firstId = category == ThingCategoryItem ? kFirstItemId : 1;
-        for (size_t id = firstId; id < table.size(); ++id) {
+        const size_t firstId = category == ThingCategoryItem ? kFirstItemId : 1;
+        const size_t size = size_t{highestIds[category]} + 1;
+        table.reserve(std::min(size, firstId + recordsThatFit));
+        table.assign(std::min(firstId, size), m_nullThingType);
+        for (size_t id = firstId; id < size; ++id) {
             auto type = std::make_shared<ThingType>();
             type->unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), stream, format);
-            table[id] = std::move(type);
+            table.push_back(std::move(type));
         }
     }
     return tables;

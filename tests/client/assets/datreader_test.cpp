@@ -3,6 +3,7 @@
 
 #include "assettest.h"
 
+#include <client/assets/phaseanimator.h>
 #include <client/assets/thingtype.h>
 #include <framework/core/exception.h>
 
