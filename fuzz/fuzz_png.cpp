@@ -4,7 +4,7 @@
 // Seeds: files of PngSuite (see tests/data/pngsuite/LICENSE) and two small
 // animations.
 #include <framework/core/logger.h>
-#include <framework/graphics/apngdecoder.h>
+#include <framework/graphics/image/apngdecoder.h>
 
 #include <cstddef>
 #include <cstdint>

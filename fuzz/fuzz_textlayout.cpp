@@ -4,11 +4,11 @@
 
 #include <framework/core/color.h>
 #include <framework/core/rect.h>
-#include <framework/graphics/bitmapfont.h>
-#include <framework/graphics/coordsbuffer.h>
-#include <framework/graphics/image.h>
-#include <framework/graphics/texture.h>
-#include <framework/graphics/textwrapoptions.h>
+#include <framework/graphics/gl/coordsbuffer.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/image/image.h>
+#include <framework/graphics/text/bitmapfont.h>
+#include <framework/graphics/text/textwrapoptions.h>
 
 #include <cstddef>
 #include <cstdint>

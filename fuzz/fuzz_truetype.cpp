@@ -5,8 +5,8 @@
 // font file.
 
 #include <framework/core/color.h>
-#include <framework/graphics/bitmapfont.h>
-#include <framework/graphics/ttfloader.h>
+#include <framework/graphics/text/bitmapfont.h>
+#include <framework/graphics/text/ttfloader.h>
 
 #include <cstddef>
 #include <cstdint>

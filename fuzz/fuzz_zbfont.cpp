@@ -3,9 +3,9 @@
 // the document asks for.
 
 #include <framework/core/exception.h>
-#include <framework/graphics/bitmapfontdescriptor.h>
-#include <framework/graphics/image.h>
-#include <framework/graphics/texture.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/image/image.h>
+#include <framework/graphics/text/bitmapfontdescriptor.h>
 #include <framework/resources/zbmldocument.h>
 
 #include <cstddef>

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config
-    # fuzzing: clang with libFuzzer and the sanitizer runtimes
-    clang-14 libclang-rt-14-dev
+    # the test tree: clang with libFuzzer and the sanitizer runtimes, and lld
+    clang-14 libclang-rt-14-dev lld-14
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # framework and client dependencies

@@ -5,15 +5,15 @@
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
 #include <framework/core/logger.h>
-#include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>
+#include <framework/luaapi/frameworkluaapi.h>
 #include <framework/platform/executablepath.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
-#include <framework/platform/platformwindow.h>
 #include <framework/resources/configmanager.h>
 #include <framework/resources/gameconfigdefaults.h>
 #include <framework/resources/resourcemanager.h>
+#include <framework/window/platformwindow.h>
 
 #include <cstdio>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "softwarecontext.h"
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/size.h>
-#include <framework/graphics/graphics.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/gl/graphics.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -3,14 +3,14 @@
 #include <client/luaapi/clientluaapi.h>
 
 #include <framework/app/graphicalapplication.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/position.h>
 #include <framework/core/standin.h>
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
-#include <framework/graphics/framebuffer.h>
-#include <framework/graphics/shadermanager.h>
-#include <framework/graphics/shaderprogram.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/framebuffer.h>
+#include <framework/graphics/gl/shadermanager.h>
+#include <framework/graphics/gl/shaderprogram.h>
 #include <framework/resources/gameconfig.h>
 #include <framework/ui/userinterface.h>
 

@@ -2,7 +2,7 @@
 
 #include <client/game/const.h>
 
-#include <framework/graphics/drawpooltype.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
 
 #include <cstdint>
 #include <memory>

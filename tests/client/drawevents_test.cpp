@@ -6,8 +6,8 @@
 
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/ui/userinterface.h>
 
 #include <gtest/gtest.h>

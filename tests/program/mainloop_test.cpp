@@ -2,7 +2,7 @@
 // "init.lua" counts the frames the window shows, takes a screenshot, and
 // asks the application to stop.
 
-#include <framework/graphics/image.h>
+#include <framework/graphics/image/image.h>
 
 #include <support/program.h>
 #include <support/temporarydirectory.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <framework/platform/platformwindow.h>
-#include <framework/platform/windowimage.h>
+#include <framework/window/platformwindow.h>
+#include <framework/window/windowimage.h>
 
 #include <string>
 #include <vector>

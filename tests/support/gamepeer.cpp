@@ -1,5 +1,7 @@
 #include "gamepeer.h"
 
+#include "systemerror.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -13,31 +15,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-[[noreturn]] void fail(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-}
-
 GamePeer::GamePeer(GameFraming framing, WorldNameLine worldNameLine) : m_codec(framing), m_worldNameLine(worldNameLine)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
-        fail("socket");
+        throwSystemError("socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
     if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_listener, 1) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        fail("listen on 127.0.0.1");
+        throwSystemError("listen on 127.0.0.1");
     m_port = ntohs(address.sin_port);
     m_wakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeEvent < 0)
-        fail("eventfd");
+        throwSystemError("eventfd");
     m_thread = std::thread([this] { run(); });
 }
 

@@ -1,6 +1,6 @@
 #include "glcallrecorder.h"
 
-#include <framework/graphics/glfunctions.h>
+#include <framework/graphics/gl/glfunctions.h>
 
 #include <cassert>
 #include <type_traits>

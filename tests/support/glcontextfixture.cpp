@@ -1,8 +1,9 @@
 #include "glcontextfixture.h"
 
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/graphics/graphics.h>
-#include <framework/graphics/shadermanager.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/gl/graphics.h>
+#include <framework/graphics/gl/shadermanager.h>
+#include <framework/graphics/text/ttfloader.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -140,8 +141,11 @@ void prepareMainThreadDispatcher()
 ScopedGlGraphics::ScopedGlGraphics(const Size& size) : m_context(size)
 {
     prepareMainThreadDispatcher();
-    if (m_context.isValid())
+    if (m_context.isValid()) {
         g_graphics.init(size);
+        // As the application does beside the graphics context.
+        TTFLoader::init();
+    }
 }
 
 ScopedGlGraphics::~ScopedGlGraphics()

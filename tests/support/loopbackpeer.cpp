@@ -1,5 +1,7 @@
 #include "loopbackpeer.h"
 
+#include "systemerror.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,11 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-[[noreturn]] void fail(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 // Whether the socket became readable before the deadline.
 bool waitReadable(int socket, std::chrono::steady_clock::time_point deadline)
@@ -43,7 +40,7 @@ void LoopbackPeer::send(std::string_view bytes)
     while (!bytes.empty()) {
         const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0)
-            fail("send");
+            throwSystemError("send");
         bytes.remove_prefix(static_cast<size_t>(sent));
     }
 }
@@ -96,7 +93,7 @@ uint16_t LoopbackPeer::remotePort() const
     sockaddr_in address{};
     socklen_t length = sizeof(address);
     if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        fail("getpeername");
+        throwSystemError("getpeername");
     return ntohs(address.sin_port);
 }
 
@@ -104,7 +101,7 @@ LoopbackListener::LoopbackListener()
 {
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_socket < 0)
-        fail("socket");
+        throwSystemError("socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -112,7 +109,7 @@ LoopbackListener::LoopbackListener()
     socklen_t length = sizeof(address);
     if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_socket, 8) != 0 ||
         ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        fail("listen on 127.0.0.1");
+        throwSystemError("listen on 127.0.0.1");
     m_port = ntohs(address.sin_port);
 }
 
@@ -133,6 +130,6 @@ LoopbackPeer LoopbackListener::accept(std::chrono::milliseconds timeout)
         throw std::runtime_error("nobody connected to the loopback listener");
     const int peer = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
     if (peer < 0)
-        fail("accept");
+        throwSystemError("accept");
     return LoopbackPeer(peer);
 }

@@ -1,8 +1,8 @@
 #include "luafixture.h"
 
 #include <client/luaapi/clientluaapi.h>
-#include <framework/lua/api/frameworkluaapi.h>
 #include <framework/lua/luainterface.h>
+#include <framework/luaapi/frameworkluaapi.h>
 
 void LuaFixture::SetUp()
 {

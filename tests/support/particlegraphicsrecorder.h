@@ -3,7 +3,7 @@
 #include <framework/core/color.h>
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
-#include <framework/graphics/compositionmode.h>
+#include <framework/graphics/gl/compositionmode.h>
 #include <framework/graphics/particles/particledrawtarget.h>
 #include <framework/graphics/particles/particletexturesource.h>
 

@@ -1,7 +1,7 @@
 #include "syntheticfont.h"
 
-#include <framework/graphics/image.h>
-#include <framework/graphics/texture.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/image/image.h>
 
 std::shared_ptr<BitmapFont> makeSyntheticFont(const SyntheticFontMetrics& metrics)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <framework/core/size.h>
-#include <framework/graphics/bitmapfont.h>
+#include <framework/graphics/text/bitmapfont.h>
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include <framework/core/color.h>
 #include <framework/core/rect.h>
-#include <framework/graphics/texturedrawtarget.h>
+#include <framework/graphics/gl/texturedrawtarget.h>
 
 #include <map>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "glcontextfixture.h"
 
-#include <framework/graphics/framebuffer.h>
-#include <framework/graphics/image.h>
+#include <framework/graphics/gl/framebuffer.h>
+#include <framework/graphics/image/image.h>
 
 #include <GLES2/gl2.h>
 

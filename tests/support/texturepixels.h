@@ -2,7 +2,7 @@
 
 #include <framework/core/color.h>
 #include <framework/core/size.h>
-#include <framework/graphics/declarations.h>
+#include <framework/graphics/gl/declarations.h>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "x11windowfixture.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <X11/Xlib.h>
 

@@ -3,7 +3,7 @@
 #include "inputrecorder.h"
 #include "x11peer.h"
 
-#include <framework/platform/x11window.h>
+#include <framework/window/x11window.h>
 
 #include <gtest/gtest.h>
 

@@ -16,15 +16,16 @@
 // one step, which costs the same.
 
 #include <framework/core/color.h>
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
-#include <framework/graphics/graphics.h>
-#include <framework/graphics/painter.h>
-#include <framework/graphics/textureatlasmanager.h>
-#include <framework/platform/x11window.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/graphics.h>
+#include <framework/graphics/gl/painter.h>
+#include <framework/graphics/gl/textureatlasmanager.h>
+#include <framework/graphics/text/ttfloader.h>
 #include <framework/resources/graphicssettings.h>
 #include <framework/ui/userinterface.h>
+#include <framework/window/x11window.h>
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,7 @@ void BM_StartToFirstFrame(benchmark::State& state)
         start = std::chrono::steady_clock::now();
         window.ensureGLContext();
         g_graphics.init(window.getSize());
+        TTFLoader::init();
         g_graphics.setViewportSize(window.getSize());
         g_atlas.init(settings.mapAtlasSize, settings.foregroundAtlasSize);
         g_drawPool.init();

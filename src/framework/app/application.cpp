@@ -3,8 +3,8 @@
 #include "startupoptions.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
 #include <framework/platform/crashhandler.h>

@@ -1,7 +1,7 @@
 #include "applicationdrawevents.h"
 
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 
 bool ApplicationDrawEvents::canDraw(DrawPoolType type) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <framework/graphics/drawpooltype.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include <framework/core/statszone.h>
 #include <framework/core/threadpool.h>
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/ui/userinterface.h>
 
 #include <exception>

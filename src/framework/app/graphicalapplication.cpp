@@ -6,32 +6,50 @@
 
 #include <framework/core/clock.h>
 #include <framework/core/color.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/standin.h>
 #include <framework/core/statszone.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
 #include <framework/core/timer.h>
-#include <framework/graphics/drawpool.h>
-#include <framework/graphics/drawpoolmanager.h>
-#include <framework/graphics/fontmanager.h>
-#include <framework/graphics/graphics.h>
-#include <framework/graphics/painter.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/graphics.h>
+#include <framework/graphics/gl/painter.h>
+#include <framework/graphics/gl/textureatlasmanager.h>
+#include <framework/graphics/gl/texturemanager.h>
 #include <framework/graphics/particles/particlemanager.h>
-#include <framework/graphics/textureatlasmanager.h>
-#include <framework/graphics/texturemanager.h>
-#include <framework/graphics/ttfloader.h>
+#include <framework/graphics/text/fontmanager.h>
+#include <framework/graphics/text/ttfloader.h>
 #include <framework/lua/luainterface.h>
-#include <framework/platform/platformwindow.h>
 #include <framework/resources/configmanager.h>
 #include <framework/sound/soundsystem.h>
 #include <framework/ui/html/htmldocuments.h>
 #include <framework/ui/userinterface.h>
+#include <framework/window/platformwindow.h>
 
 #include <exception>
 #include <future>
 #include <thread>
+
+namespace {
+
+// Marks the application as handling input for as long as it lives, so that
+// a handler that throws cannot leave the mark set.
+class InputHandlingScope
+{
+public:
+    explicit InputHandlingScope(std::atomic<bool>& handling) : m_handling(handling) { m_handling.store(true, std::memory_order_relaxed); }
+    ~InputHandlingScope() { m_handling.store(false, std::memory_order_relaxed); }
+    InputHandlingScope(const InputHandlingScope&) = delete;
+    InputHandlingScope& operator=(const InputHandlingScope&) = delete;
+
+private:
+    std::atomic<bool>& m_handling;
+};
+
+}
 
 GraphicalApplication::GraphicalApplication()
     : m_drawEventsInUse(&standIn<ApplicationDrawEvents>()), m_ui(&standIn<UserInterface>()), m_htmlDocuments(&standIn<HtmlDocuments>()),
@@ -76,6 +94,7 @@ void GraphicalApplication::init(const std::vector<std::string>& arguments, std::
 
     m_ui->createRoot();
     g_graphics.init(g_window.getSize());
+    TTFLoader::init();
     if (getContext() && getContext()->getSpriteSize() != 0)
         g_drawPool.setSpriteSize(getContext()->getSpriteSize());
     createAtlasesAndPools();
@@ -309,7 +328,11 @@ void GraphicalApplication::runPeriodicCleanups()
 
 void GraphicalApplication::handleInputEvent(const InputEvent& event)
 {
+    // A released button reads as held until the release is handled.
+    const uint32_t presses = event.type == Fw::MouseReleaseInputEvent ? g_window.getMousePressCount(event.mouseButton) : 0;
     if (!isRunning()) {
+        if (event.type == Fw::MouseReleaseInputEvent)
+            g_window.confirmMouseRelease(event.mouseButton, presses);
         deliverInputEvent(event);
         return;
     }
@@ -317,6 +340,8 @@ void GraphicalApplication::handleInputEvent(const InputEvent& event)
         m_pendingMouseMove.add(event);
         return;
     }
+    if (event.type == Fw::MouseReleaseInputEvent)
+        g_dispatcher.addEvent([button = event.mouseButton, presses] { g_window.confirmMouseRelease(button, presses); });
     queueInputEvent(event);
 }
 
@@ -338,9 +363,8 @@ void GraphicalApplication::deliverPendingMouseMove()
 
 void GraphicalApplication::deliverInputEvent(const InputEvent& event)
 {
-    m_onInputEvent.store(true, std::memory_order_relaxed);
+    const InputHandlingScope handling(m_onInputEvent);
     m_ui->inputEvent(event);
-    m_onInputEvent.store(false, std::memory_order_relaxed);
 }
 
 void GraphicalApplication::resize(const Size& size)
@@ -349,9 +373,10 @@ void GraphicalApplication::resize(const Size& size)
     g_graphics.setViewportSize(size);
     const Size root(static_cast<int>(static_cast<float>(size.width) / scale), static_cast<int>(static_cast<float>(size.height) / scale));
 
-    m_onInputEvent.store(true, std::memory_order_relaxed);
-    m_ui->resizeRoot(root);
-    m_onInputEvent.store(false, std::memory_order_relaxed);
+    {
+        const InputHandlingScope handling(m_onInputEvent);
+        m_ui->resizeRoot(root);
+    }
 
     g_mainThreadDispatcher.addEvent([root] {
         if (DrawPool* pool = g_drawPool.get(DrawPoolType::ForegroundUI))
@@ -394,7 +419,6 @@ void GraphicalApplication::doMapScreenshot(std::string file)
 
 void GraphicalApplication::close()
 {
-    m_onInputEvent.store(true, std::memory_order_relaxed);
+    const InputHandlingScope handling(m_onInputEvent);
     Application::close();
-    m_onInputEvent.store(false, std::memory_order_relaxed);
 }

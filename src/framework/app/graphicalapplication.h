@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application.h"
+#include "displaysettings.h"
 #include "framecounter.h"
 #include "mousemovecoalescer.h"
 #include "screenshot.h"
@@ -94,28 +95,31 @@ public:
     // True while an input event, a resize or a window close is being handled.
     bool isOnInputEvent() const { return m_onInputEvent.load(std::memory_order_relaxed); }
 
-    // Drawing switches that scripts set and the drawing code reads.
-    void optimize(bool on) { m_optimize.store(on, std::memory_order_relaxed); }
-    bool isOptimized() const { return m_optimize.load(std::memory_order_relaxed); }
-    void forceEffectOptimization(bool on) { m_forceEffectOptimization.store(on, std::memory_order_relaxed); }
-    bool isEffectOptimizationForced() const { return m_forceEffectOptimization.load(std::memory_order_relaxed); }
-    void setDrawEffectOnTop(bool on) { m_drawEffectOnTop.store(on, std::memory_order_relaxed); }
-    bool isDrawingEffectsOnTop() const { return m_drawEffectOnTop.load(std::memory_order_relaxed); }
-    void setDrawTexts(bool on) { m_drawTexts.store(on, std::memory_order_relaxed); }
-    bool isDrawingTexts() const { return m_drawTexts.load(std::memory_order_relaxed); }
+    // Drawing switches and text scales that scripts set on g_app and the
+    // drawing code reads; the calls below are the script-facing names.
+    DisplaySettings& getDisplaySettings() { return m_display; }
+    const DisplaySettings& getDisplaySettings() const { return m_display; }
+    void optimize(bool on) { m_display.optimize(on); }
+    bool isOptimized() const { return m_display.isOptimized(); }
+    void forceEffectOptimization(bool on) { m_display.forceEffectOptimization(on); }
+    bool isEffectOptimizationForced() const { return m_display.isEffectOptimizationForced(); }
+    void setDrawEffectOnTop(bool on) { m_display.setDrawEffectOnTop(on); }
+    bool isDrawingEffectsOnTop() const { return m_display.isDrawingEffectsOnTop(); }
+    void setDrawTexts(bool on) { m_display.setDrawTexts(on); }
+    bool isDrawingTexts() const { return m_display.isDrawingTexts(); }
+    void setCreatureInformationScale(float scale) { m_display.setCreatureInformationScale(scale); }
+    float getCreatureInformationScale() const { return m_display.getCreatureInformationScale(); }
+    void setAnimatedTextScale(float scale) { m_display.setAnimatedTextScale(scale); }
+    float getAnimatedTextScale() const { return m_display.getAnimatedTextScale(); }
+    void setStaticTextScale(float scale) { m_display.setStaticTextScale(scale); }
+    float getStaticTextScale() const { return m_display.getStaticTextScale(); }
+
     bool isLoadingAsyncTexture() const { return m_loadingAsyncTexture.load(std::memory_order_relaxed); }
     // Forced on while the client's draw events require it; the draw events
     // are told afterwards.
     void setLoadingAsyncTexture(bool on);
     // Nothing this program ships is encrypted.
     bool isEncrypted() const { return false; }
-
-    void setCreatureInformationScale(float scale) { m_creatureInformationScale.store(scale, std::memory_order_relaxed); }
-    float getCreatureInformationScale() const { return m_creatureInformationScale.load(std::memory_order_relaxed); }
-    void setAnimatedTextScale(float scale) { m_animatedTextScale.store(scale, std::memory_order_relaxed); }
-    float getAnimatedTextScale() const { return m_animatedTextScale.load(std::memory_order_relaxed); }
-    void setStaticTextScale(float scale) { m_staticTextScale.store(scale, std::memory_order_relaxed); }
-    float getStaticTextScale() const { return m_staticTextScale.load(std::memory_order_relaxed); }
 
     // The window's display density: window pixels per interface unit. A
     // change tells the window; the layout is applied again in every case.
@@ -152,14 +156,8 @@ private:
     void runPeriodicCleanups();
 
     std::atomic<bool> m_onInputEvent{false};
-    std::atomic<bool> m_optimize{true};
-    std::atomic<bool> m_forceEffectOptimization{true};
-    std::atomic<bool> m_drawEffectOnTop{false};
-    std::atomic<bool> m_drawTexts{true};
     std::atomic<bool> m_loadingAsyncTexture{false};
-    std::atomic<float> m_creatureInformationScale{1.0f};
-    std::atomic<float> m_animatedTextScale{1.0f};
-    std::atomic<float> m_staticTextScale{1.0f};
+    DisplaySettings m_display;
     FrameCounter m_processingFrameCounter;
     FrameCounter m_graphicsFrameCounter;
     MouseMoveCoalescer m_pendingMouseMove;

@@ -4,9 +4,9 @@
 
 #include <framework/core/logger.h>
 #include <framework/core/path.h>
-#include <framework/platform/platformwindow.h>
 #include <framework/resources/resourcemanager.h>
 #include <framework/resources/zbmldocument.h>
+#include <framework/window/platformwindow.h>
 
 #include <algorithm>
 

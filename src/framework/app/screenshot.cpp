@@ -2,8 +2,8 @@
 
 #include <framework/core/logger.h>
 #include <framework/core/threadpool.h>
-#include <framework/graphics/glfunctions.h>
-#include <framework/graphics/image.h>
+#include <framework/graphics/gl/glfunctions.h>
+#include <framework/graphics/image/image.h>
 
 #include <exception>
 

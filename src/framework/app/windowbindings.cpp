@@ -7,10 +7,10 @@
 #include "scriptinputcodes.h"
 #include "windowimages.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
-#include <framework/platform/platformwindow.h>
+#include <framework/window/platformwindow.h>
 
 namespace {
 

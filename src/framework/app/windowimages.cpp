@@ -1,9 +1,9 @@
 #include "windowimages.h"
 
 #include <framework/core/logger.h>
-#include <framework/graphics/image.h>
-#include <framework/platform/platformwindow.h>
-#include <framework/platform/windowimage.h>
+#include <framework/graphics/image/image.h>
+#include <framework/window/platformwindow.h>
+#include <framework/window/windowimage.h>
 
 #include <fmt/format.h>
 

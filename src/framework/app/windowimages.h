@@ -1,7 +1,7 @@
 #pragma once
 
 #include <framework/core/point.h>
-#include <framework/graphics/declarations.h>
+#include <framework/graphics/image/declarations.h>
 
 #include <string>
 

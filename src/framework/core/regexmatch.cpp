@@ -100,15 +100,16 @@ public:
         return *this;
     }
     friend CountingIterator operator+(CountingIterator it, difference_type offset) { return it += offset; }
-    friend CountingIterator operator+(difference_type offset, CountingIterator it) { return it += offset; }
-    friend CountingIterator operator-(CountingIterator it, difference_type offset) { return it -= offset; }
+    // The iterator's whole set of operations; the matcher uses a few of them.
+    [[maybe_unused]] friend CountingIterator operator+(difference_type offset, CountingIterator it) { return it += offset; }
+    [[maybe_unused]] friend CountingIterator operator-(CountingIterator it, difference_type offset) { return it -= offset; }
     friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) { return a.m_position - b.m_position; }
     friend bool operator==(const CountingIterator& a, const CountingIterator& b)
     {
         spendOnEither(a, b);
         return a.m_position == b.m_position;
     }
-    friend auto operator<=>(const CountingIterator& a, const CountingIterator& b)
+    [[maybe_unused]] friend auto operator<=>(const CountingIterator& a, const CountingIterator& b)
     {
         spendOnEither(a, b);
         return a.m_position <=> b.m_position;

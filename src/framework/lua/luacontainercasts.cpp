@@ -6,18 +6,9 @@
 
 namespace luabinder::detail {
 
-namespace {
-
-lua_State* state()
-{
-    return g_lua.getState();
-}
-
-}
-
 bool isTable(int index)
 {
-    return lua_istable(state(), index);
+    return lua_istable(g_lua.getState(), index);
 }
 
 int absoluteIndex(int index)
@@ -27,37 +18,37 @@ int absoluteIndex(int index)
 
 void newTable(int arraySize, int hashSize)
 {
-    lua_createtable(state(), arraySize, hashSize);
+    lua_createtable(g_lua.getState(), arraySize, hashSize);
 }
 
 void rawSetIndex(int table, int n)
 {
-    lua_rawseti(state(), table, n);
+    lua_rawseti(g_lua.getState(), table, n);
 }
 
 void rawSetPair(int table)
 {
-    lua_rawset(state(), table);
+    lua_rawset(g_lua.getState(), table);
 }
 
 void pushNil()
 {
-    lua_pushnil(state());
+    lua_pushnil(g_lua.getState());
 }
 
 void pushCopy(int index)
 {
-    lua_pushvalue(state(), index);
+    lua_pushvalue(g_lua.getState(), index);
 }
 
 bool nextEntry(int table)
 {
-    return lua_next(state(), table) != 0;
+    return lua_next(g_lua.getState(), table) != 0;
 }
 
 void popValues(int count)
 {
-    lua_pop(state(), count);
+    lua_pop(g_lua.getState(), count);
 }
 
 }

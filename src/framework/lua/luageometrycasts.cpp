@@ -18,10 +18,6 @@
 
 namespace {
 
-lua_State* state()
-{
-    return g_lua.getState();
-}
 
 int32_t intField(int table, const char* key)
 {
@@ -64,7 +60,7 @@ Rect rectFromExtents(int32_t x, int32_t y, int32_t width, int32_t height)
 
 bool luavalue_cast(int index, Point& point)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     if (lua_istable(L, index)) {
         point = {intField(index, "x"), intField(index, "y")};
         return true;
@@ -78,7 +74,7 @@ bool luavalue_cast(int index, Point& point)
 
 bool luavalue_cast(int index, Size& size)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     if (lua_istable(L, index)) {
         size = {intField(index, "width"), intField(index, "height")};
         return true;
@@ -93,7 +89,7 @@ bool luavalue_cast(int index, Size& size)
 
 bool luavalue_cast(int index, Rect& rect)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     if (lua_istable(L, index)) {
         rect = rectFromExtents(intField(index, "x"), intField(index, "y"), intField(index, "width"), intField(index, "height"));
         return true;
@@ -111,7 +107,7 @@ bool luavalue_cast(int index, Rect& rect)
 
 bool luavalue_cast(int index, Color& color)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     color = Color::white;
     if (lua_istable(L, index)) {
         color.setRed(luabinder::detail::integerField<uint8_t>(index, "r"));
@@ -127,7 +123,7 @@ bool luavalue_cast(int index, Color& color)
 
 bool luavalue_cast(int index, Position& position)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     if (!lua_istable(L, index))
         return false;
     position = Position(intField(index, "x"), intField(index, "y"), luabinder::detail::integerField<uint8_t>(index, "z"));
@@ -136,7 +132,7 @@ bool luavalue_cast(int index, Position& position)
 
 int luavalue_push(const Point& point)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     lua_createtable(L, 0, 2);
     setIntField(L, "x", point.x);
     setIntField(L, "y", point.y);
@@ -145,7 +141,7 @@ int luavalue_push(const Point& point)
 
 int luavalue_push(const Size& size)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     lua_createtable(L, 0, 2);
     setIntField(L, "width", size.width);
     setIntField(L, "height", size.height);
@@ -154,7 +150,7 @@ int luavalue_push(const Size& size)
 
 int luavalue_push(const Rect& rect)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     lua_createtable(L, 0, 4);
     setIntField(L, "x", rect.x1);
     setIntField(L, "y", rect.y1);
@@ -166,7 +162,7 @@ int luavalue_push(const Rect& rect)
 int luavalue_push(const Color& color)
 {
     // The packed bytes are the channels times 255, truncated.
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     lua_createtable(L, 0, 4);
     setIntField(L, "r", color.r());
     setIntField(L, "g", color.g());
@@ -177,7 +173,7 @@ int luavalue_push(const Color& color)
 
 int luavalue_push(const Position& position)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     if (position == Position()) {
         lua_pushnil(L);
         return 1;

@@ -9,15 +9,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-lua_State* state()
-{
-    return g_lua.getState();
-}
-
-}
-
 namespace luastack {
 
 uint64_t wrapLargeToBits(double number)
@@ -56,7 +47,7 @@ namespace luabinder::detail {
 bool castInteger(int index, uint64_t& bits)
 {
     double number = 0;
-    if (!luastack::readNumber(state(), index, number))
+    if (!luastack::readNumber(g_lua.getState(), index, number))
         return false;
     bits = luastack::wrapToBits(number);
     return true;
@@ -64,7 +55,7 @@ bool castInteger(int index, uint64_t& bits)
 
 uint64_t fieldBits(int table, const char* key)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     lua_getfield(L, table, key);
     const uint64_t bits = luastack::wrapToBits(lua_tonumber(L, -1));
     lua_pop(L, 1);
@@ -73,13 +64,13 @@ uint64_t fieldBits(int table, const char* key)
 
 int pushInteger(int64_t value)
 {
-    lua_pushinteger(state(), static_cast<lua_Integer>(value));
+    lua_pushinteger(g_lua.getState(), static_cast<lua_Integer>(value));
     return 1;
 }
 
 int functionReference(int index)
 {
-    lua_State* L = state();
+    lua_State* L = g_lua.getState();
     if (lua_isfunction(L, index)) {
         lua_pushvalue(L, index);
         return g_lua.weakRef();
@@ -116,19 +107,19 @@ void callCallbackFunction(int numArgs)
 
 bool luavalue_cast(int index, bool& value)
 {
-    value = lua_toboolean(state(), index) != 0;
+    value = lua_toboolean(g_lua.getState(), index) != 0;
     return true;
 }
 
 bool luavalue_cast(int index, double& value)
 {
-    return luastack::readNumber(state(), index, value);
+    return luastack::readNumber(g_lua.getState(), index, value);
 }
 
 bool luavalue_cast(int index, float& value)
 {
     double number = 0;
-    if (!luastack::readNumber(state(), index, number))
+    if (!luastack::readNumber(g_lua.getState(), index, number))
         return false;
     value = luastack::toFloat(number);
     return true;
@@ -142,30 +133,30 @@ bool luavalue_cast(int index, std::string& value)
 
 int luavalue_push(bool value)
 {
-    lua_pushboolean(state(), value);
+    lua_pushboolean(g_lua.getState(), value);
     return 1;
 }
 
 int luavalue_push(double value)
 {
-    lua_pushnumber(state(), value);
+    lua_pushnumber(g_lua.getState(), value);
     return 1;
 }
 
 int luavalue_push(float value)
 {
-    lua_pushnumber(state(), value);
+    lua_pushnumber(g_lua.getState(), value);
     return 1;
 }
 
 int luavalue_push(std::string_view value)
 {
-    lua_pushlstring(state(), value.data(), value.size());
+    lua_pushlstring(g_lua.getState(), value.data(), value.size());
     return 1;
 }
 
 int luavalue_push(const char* value)
 {
-    lua_pushstring(state(), value);
+    lua_pushstring(g_lua.getState(), value);
     return 1;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::string_view kEofReached = "InputMessage eof reached";
-constexpr std::string_view kMaxBufferSize = "InputMessage max buffer size reached";
+constexpr std::string_view kInputBufferFull = "InputMessage max buffer size reached";
 // The wire carries a double as an unsigned value shifted up by this much.
 constexpr uint32_t kDoubleBias = 0x7FFFFFFF;
 
@@ -41,7 +41,7 @@ void InputMessage::setBuffer(std::string_view bytes)
 {
     reset();
     if (bytes.size() > MessageLimits::kBufferSize - m_headerReserve)
-        throw stdext::exception(kMaxBufferSize);
+        throw stdext::exception(kInputBufferFull);
     std::memcpy(m_buffer.data() + m_headerReserve, bytes.data(), bytes.size());
     m_readPos += static_cast<uint32_t>(bytes.size());
     m_messageSize += static_cast<uint32_t>(bytes.size());
@@ -127,7 +127,7 @@ bool InputMessage::decryptRsa(int size)
 void InputMessage::fillBuffer(const uint8_t* bytes, uint16_t count)
 {
     if (m_readPos + count > MessageLimits::kBufferSize || m_headerPos + m_messageSize + count > MessageLimits::kBufferSize)
-        throw stdext::exception(kMaxBufferSize);
+        throw stdext::exception(kInputBufferFull);
     std::memcpy(m_buffer.data() + m_readPos, bytes, count);
     m_messageSize += count;
 }
@@ -143,6 +143,6 @@ void InputMessage::setHeaderSize(uint8_t size)
 void InputMessage::setMessageSize(uint32_t size)
 {
     if (m_headerPos + size > MessageLimits::kBufferSize)
-        throw stdext::exception(kMaxBufferSize);
+        throw stdext::exception(kInputBufferFull);
     m_messageSize = size;
 }

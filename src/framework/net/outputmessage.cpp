@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view kMaxBufferSize = "OutputMessage max buffer size reached";
+constexpr std::string_view kOutputBufferFull = "OutputMessage max buffer size reached";
 constexpr uint32_t kMaxStringLength = MessageLimits::kBufferSize;
 
 }
@@ -56,7 +56,7 @@ void OutputMessage::checkWrite(int64_t count) const
     // The message grows by what is written wherever the write position
     // stands, so its end must fit as well as the bytes themselves.
     if (m_writePos + count > MessageLimits::kBufferSize || m_headerPos + m_messageSize + count > MessageLimits::kBufferSize)
-        throw stdext::exception(kMaxBufferSize);
+        throw stdext::exception(kOutputBufferFull);
 }
 
 void OutputMessage::advance(uint32_t count)
@@ -130,7 +130,7 @@ void OutputMessage::addPaddingBytes(int count, uint8_t byte)
 void OutputMessage::setMessageSize(uint32_t size)
 {
     if (m_headerPos + static_cast<uint64_t>(size) > MessageLimits::kBufferSize)
-        throw stdext::exception(kMaxBufferSize);
+        throw stdext::exception(kOutputBufferFull);
     m_messageSize = size;
     coverUpTo(m_headerPos + size);
 }
@@ -138,7 +138,7 @@ void OutputMessage::setMessageSize(uint32_t size)
 void OutputMessage::setWritePos(uint32_t position)
 {
     if (position > MessageLimits::kBufferSize)
-        throw stdext::exception(kMaxBufferSize);
+        throw stdext::exception(kOutputBufferFull);
     m_writePos = position;
     coverUpTo(position);
 }

@@ -3,8 +3,8 @@
 #include "recordfiles.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/core/events/scheduledevent.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 
 #include <asio/error.hpp>
 

@@ -11,7 +11,7 @@
 
 #include "packetrecord.h"
 
-#include <framework/core/events/declarations.h>
+#include <framework/events/declarations.h>
 #include <framework/lua/luaobject.h>
 
 #include <cstdint>

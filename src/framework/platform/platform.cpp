@@ -2,7 +2,7 @@
 
 #include "platformnames.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <filesystem>
 #include <optional>

@@ -5,11 +5,11 @@
 #include "resourcemanager.h"
 #include "zbmldocument.h"
 
-#include <framework/core/events/eventdispatcher.h>
-#include <framework/core/events/scheduledevent.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/core/threadpool.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "declarations.h"
 
-#include <framework/core/events/declarations.h>
+#include <framework/events/declarations.h>
 
 #include <deque>
 #include <functional>

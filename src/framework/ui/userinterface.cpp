@@ -1,8 +1,8 @@
 #include "userinterface.h"
 
 #include <framework/core/rect.h>
-#include <framework/graphics/drawpoolmanager.h>
-#include <framework/graphics/graphics.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/graphics.h>
 
 void UserInterface::render(DrawPoolType type)
 {

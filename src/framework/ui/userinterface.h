@@ -1,7 +1,7 @@
 #pragma once
 
 #include <framework/core/size.h>
-#include <framework/graphics/drawpooltype.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include <framework/app/application.h>
 #include <framework/app/graphicalapplication.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/threadindex.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>

@@ -4,7 +4,7 @@
 #include <framework/app/applicationdrawevents.h>
 #include <framework/app/framerecorder.h>
 #include <framework/core/clock.h>
-#include <framework/graphics/drawpoolmanager.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/ui/userinterface.h>
 
 #include <gtest/gtest.h>

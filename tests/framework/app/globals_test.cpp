@@ -1,9 +1,9 @@
 // What the globals hold when main starts, before any manager's init.
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
 #include <framework/core/threadpool.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/platform/platform.h>
 #include <framework/resources/resourcemanager.h>

@@ -4,7 +4,7 @@
 
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mousemovecoalescer.h>
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/ui/userinterface.h>
 
 #include <support/inputrecorder.h>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -44,16 +45,19 @@ public:
     {
         recorder.callback()(event);
         seenOnInputEvent.push_back(m_application.isOnInputEvent());
+        if (throwing)
+            throw std::runtime_error("handler failed");
     }
 
     InputRecorder recorder;
     std::vector<bool> seenOnInputEvent;
+    bool throwing = false;
 
 private:
     const GraphicalApplication& m_application;
 };
 
-class TestApplication : public GraphicalApplication
+class InputTestApplication : public GraphicalApplication
 {
 public:
     using Application::setRunning;
@@ -69,7 +73,7 @@ protected:
         application.setUserInterface(&ui);
     }
 
-    TestApplication application;
+    InputTestApplication application;
     RecordingInterface ui{application};
 };
 
@@ -129,6 +133,14 @@ TEST_F(ApplicationInput, aMoveIsDeliveredOnceHoweverManyDeliveriesWereQueued)
     g_dispatcher.poll();
     EXPECT_EQ(ui.recorder.descriptions, (std::vector<std::string>{"move 7,8 by 1,1", "down 65", "down 65"}));
     application.setRunning(false);
+}
+
+TEST_F(ApplicationInput, aHandlerThatThrowsLeavesTheApplicationNoLongerHandlingInput)
+{
+    ui.throwing = true;
+    EXPECT_THROW(application.handleInputEvent(mousePress({1, 1})), std::runtime_error);
+    EXPECT_EQ(ui.seenOnInputEvent, (std::vector<bool>{true}));
+    EXPECT_FALSE(application.isOnInputEvent());
 }
 
 } // namespace

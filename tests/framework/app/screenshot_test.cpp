@@ -3,7 +3,7 @@
 
 #include <framework/app/screenshot.h>
 #include <framework/core/threadpool.h>
-#include <framework/graphics/image.h>
+#include <framework/graphics/image/image.h>
 
 #include <support/glcontextfixture.h>
 #include <support/logcapture.h>

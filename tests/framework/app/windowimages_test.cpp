@@ -1,5 +1,5 @@
 #include <framework/app/windowimages.h>
-#include <framework/graphics/image.h>
+#include <framework/graphics/image/image.h>
 
 #include <support/fakewindow.h>
 #include <support/logcapture.h>

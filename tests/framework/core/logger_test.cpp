@@ -1,6 +1,6 @@
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/threadindex.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <support/temporarydirectory.h>
 

@@ -1,8 +1,8 @@
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/stats.h>
 #include <framework/core/statswidgetcensus.h>
 #include <framework/core/statszone.h>
 #include <framework/core/time.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <gtest/gtest.h>
 

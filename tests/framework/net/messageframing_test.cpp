@@ -22,9 +22,8 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr uint16_t kOldVersion = 1098;
-constexpr uint16_t kNewVersion = 1405;
-constexpr std::array<uint32_t, 4> kKey = {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F};
+constexpr uint16_t kFirstNewFramingVersion = 1405;
+constexpr std::array<uint32_t, 4> kFramingKey = {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F};
 
 std::string hex(std::string_view bytes)
 {
@@ -34,7 +33,7 @@ std::string hex(std::string_view bytes)
     return text;
 }
 
-struct Switches
+struct FramingSwitches
 {
     bool checksum = false;
     bool sequenced = false;
@@ -43,25 +42,25 @@ struct Switches
 
 GameFraming::Generation generationOf(uint16_t version)
 {
-    return version < kNewVersion ? GameFraming::Generation::Old : GameFraming::Generation::New;
+    return version < kFirstNewFramingVersion ? GameFraming::Generation::Old : GameFraming::Generation::New;
 }
 
-GameFraming peerFraming(uint16_t version, Switches switches)
+GameFraming peerFraming(uint16_t version, FramingSwitches switches)
 {
     return {.generation = generationOf(version),
         .checksum = switches.checksum,
         .sequenced = switches.sequenced,
         .xtea = switches.xtea,
-        .key = kKey};
+        .key = kFramingKey};
 }
 
 // The client's framing with its switches, over the client version.
 class Framing
 {
 public:
-    Framing(uint16_t version, Switches switches) : m_version(version)
+    Framing(uint16_t version, FramingSwitches switches) : m_version(version)
     {
-        m_framing.setXteaKey(kKey);
+        m_framing.setXteaKey(kFramingKey);
         if (switches.checksum)
             m_framing.enableChecksum();
         if (switches.sequenced)
@@ -109,7 +108,7 @@ struct VectorCase
 {
     const char* name;
     uint16_t version;
-    Switches switches;
+    FramingSwitches switches;
     std::string body;
     std::string frame;
     // The received header's length: it ends exactly at the reserve.
@@ -132,11 +131,11 @@ const VectorCase kVectors[] = {
     {"old, xtea and sequenced", kOldVersion, {.sequenced = true, .xtea = true}, kThreeBytes, "0c0000000000afefe1f977c78e40", 4},
     // Padding count 5, five zero bytes, 16 enciphered bytes, the sequence
     // number, block count 2: 22 bytes.
-    {"new, xtea and sequenced", kNewVersion, {.sequenced = true, .xtea = true}, kTenBytes, "020000000000cd70762f215da39c07607f09e8b1a29f",
+    {"new, xtea and sequenced", kFirstNewFramingVersion, {.sequenced = true, .xtea = true}, kTenBytes, "020000000000cd70762f215da39c07607f09e8b1a29f",
         3},
-    {"new, xtea and checksum", kNewVersion, {.checksum = true, .xtea = true}, kTenBytes, "02006907413bcd70762f215da39c07607f09e8b1a29f", 7},
-    {"new, seven bytes need no padding", kNewVersion, {.sequenced = true, .xtea = true}, kSevenBytes, "0100000000004309eff4c7d55dc9", 3},
-    {"new, blocks in the clear", kNewVersion, {.sequenced = true}, kTenBytes, "020000000000050a0b0c0d0e0f101112130000000000", 3},
+    {"new, xtea and checksum", kFirstNewFramingVersion, {.checksum = true, .xtea = true}, kTenBytes, "02006907413bcd70762f215da39c07607f09e8b1a29f", 7},
+    {"new, seven bytes need no padding", kFirstNewFramingVersion, {.sequenced = true, .xtea = true}, kSevenBytes, "0100000000004309eff4c7d55dc9", 3},
+    {"new, blocks in the clear", kFirstNewFramingVersion, {.sequenced = true}, kTenBytes, "020000000000050a0b0c0d0e0f101112130000000000", 3},
 };
 
 TEST(MessageFraming, framesEachGenerationAndSwitchAsTheByteVectors)
@@ -162,7 +161,7 @@ TEST(MessageFraming, readsTheByteVectorsWithTheHeaderEndingAtTheReserve)
         // NOTE: without XTEA the new framing's receiver leaves the padding
         // count and the padding in the payload; only enciphered blocks are
         // opened.
-        if (row.version >= kNewVersion && !row.switches.xtea)
+        if (row.version >= kFirstNewFramingVersion && !row.switches.xtea)
             continue;
         Framing client(row.version, row.switches);
         std::string frame;
@@ -175,7 +174,7 @@ TEST(MessageFraming, readsTheByteVectorsWithTheHeaderEndingAtTheReserve)
 
 TEST(MessageFraming, numbersSentMessagesFromZeroAndNeverMarksThem)
 {
-    for (const uint16_t version : {kOldVersion, kNewVersion}) {
+    for (const uint16_t version : {kOldVersion, kFirstNewFramingVersion}) {
         SCOPED_TRACE(version);
         Framing client(version, {.sequenced = true, .xtea = true});
         GameFrameCodec peer(peerFraming(version, {.sequenced = true, .xtea = true}));
@@ -192,7 +191,7 @@ TEST(MessageFraming, numbersSentMessagesFromZeroAndNeverMarksThem)
 
 TEST(MessageFraming, paddingFollowsTheLastByteWhereverTheWriterStopped)
 {
-    const ScopedClientVersion version(kNewVersion);
+    const ScopedClientVersion version(kFirstNewFramingVersion);
     MessageFraming framing;
     framing.enableSequenced();
     OutputMessage message;
@@ -210,7 +209,7 @@ struct RoundTripCase
 {
     const char* name;
     uint16_t version;
-    Switches switches;
+    FramingSwitches switches;
     PeerCompression compression;
 };
 
@@ -223,10 +222,10 @@ TEST(MessageFraming, takesWhatThePeerFramesInEveryCombination)
         {"old, sequenced, whole streams", kOldVersion, {.sequenced = true}, PeerCompression::WholeStream},
         {"old, sequenced and xtea, sync flushes", kOldVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlush},
         {"old, sync flushes without the tail", kOldVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlushWithoutTail},
-        {"new, checksum", kNewVersion, {.checksum = true, .xtea = true}, PeerCompression::None},
-        {"new, whole streams", kNewVersion, {.sequenced = true, .xtea = true}, PeerCompression::WholeStream},
-        {"new, sync flushes", kNewVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlush},
-        {"new, sync flushes without the tail", kNewVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlushWithoutTail},
+        {"new, checksum", kFirstNewFramingVersion, {.checksum = true, .xtea = true}, PeerCompression::None},
+        {"new, whole streams", kFirstNewFramingVersion, {.sequenced = true, .xtea = true}, PeerCompression::WholeStream},
+        {"new, sync flushes", kFirstNewFramingVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlush},
+        {"new, sync flushes without the tail", kFirstNewFramingVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlushWithoutTail},
     };
     // Repeated text, so that a continuous stream refers back into earlier messages.
     const std::vector<std::string> payloads = {
@@ -248,8 +247,8 @@ TEST(MessageFraming, takesWhatThePeerFramesInEveryCombination)
 
 TEST(MessageFraming, theFirstCompressedMessageFixesTheModeForGood)
 {
-    Framing client(kNewVersion, {.sequenced = true, .xtea = true});
-    GameFrameCodec peer(peerFraming(kNewVersion, {.sequenced = true, .xtea = true}));
+    Framing client(kFirstNewFramingVersion, {.sequenced = true, .xtea = true});
+    GameFrameCodec peer(peerFraming(kFirstNewFramingVersion, {.sequenced = true, .xtea = true}));
     // A word without bit 31 is never inflated, whatever the mode.
     EXPECT_EQ(client.receive(peer.encode("plain")), "plain");
     EXPECT_EQ(client.framing().getCompressionMode(), MessageInflater::Mode::Unknown);
@@ -276,11 +275,11 @@ TEST(MessageFraming, aContinuousStreamKeepsItsHistoryAcrossMessages)
     EXPECT_EQ(client.receive(peer.encode(text, PeerCompression::SyncFlush)), text);
 }
 
-struct FaultCase
+struct FramingFaultCase
 {
     const char* name;
     uint16_t version;
-    Switches switches;
+    FramingSwitches switches;
     PeerCompression compression;
     FrameFault fault;
     std::vector<std::string> logged;
@@ -288,15 +287,15 @@ struct FaultCase
 
 TEST(MessageFraming, refusesABrokenFrameAndSaysWhy)
 {
-    const Switches sequencedXtea{.sequenced = true, .xtea = true};
-    const FaultCase rows[] = {
+    const FramingSwitches sequencedXtea{.sequenced = true, .xtea = true};
+    const FramingFaultCase rows[] = {
         {"zero length", kOldVersion, {}, PeerCompression::None, FrameFault::ZeroLength, {"ERROR: invalid packet size = 0"}},
         {"length beyond the room", kOldVersion, {}, PeerCompression::None, FrameFault::LengthBeyondRoom,
             {"ERROR: invalid packet size = 65535"}},
         // In 16 bits, 8192 blocks would wrap round to a size of 4.
-        {"block count beyond the room", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::LengthBeyondRoom,
+        {"block count beyond the room", kFirstNewFramingVersion, sequencedXtea, PeerCompression::None, FrameFault::LengthBeyondRoom,
             {"ERROR: invalid packet size = 65540"}},
-        {"no blocks", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::ZeroLength,
+        {"no blocks", kFirstNewFramingVersion, sequencedXtea, PeerCompression::None, FrameFault::ZeroLength,
             {"ERROR: invalid encrypted network message", "ERROR: failed to decrypt message"}},
         {"bad checksum", kOldVersion, {.checksum = true}, PeerCompression::None, FrameFault::BadChecksum,
             {"ERROR: got a network message with invalid checksum, header: "}},
@@ -304,18 +303,18 @@ TEST(MessageFraming, refusesABrokenFrameAndSaysWhy)
             {"ERROR: invalid encrypted network message", "ERROR: failed to decrypt message"}},
         {"inner length beyond the body", kOldVersion, sequencedXtea, PeerCompression::None, FrameFault::InnerLengthBeyondBody,
             {"ERROR: invalid decrypted network message", "ERROR: failed to decrypt message"}},
-        {"padding count beyond the body", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::InnerLengthBeyondBody,
+        {"padding count beyond the body", kFirstNewFramingVersion, sequencedXtea, PeerCompression::None, FrameFault::InnerLengthBeyondBody,
             {"ERROR: invalid decrypted network message", "ERROR: failed to decrypt message"}},
-        {"corrupt whole stream", kNewVersion, sequencedXtea, PeerCompression::WholeStream, FrameFault::CorruptDeflate,
+        {"corrupt whole stream", kFirstNewFramingVersion, sequencedXtea, PeerCompression::WholeStream, FrameFault::CorruptDeflate,
             {"ERROR: failed to decompress message - invalid block type"}},
         {"corrupt sync flush", kOldVersion, {.sequenced = true}, PeerCompression::SyncFlush, FrameFault::CorruptDeflate,
             {"ERROR: failed to decompress message - invalid block type"}},
-        {"whole stream beyond the buffer", kNewVersion, sequencedXtea, PeerCompression::WholeStream, FrameFault::InflatedBeyondBuffer,
+        {"whole stream beyond the buffer", kFirstNewFramingVersion, sequencedXtea, PeerCompression::WholeStream, FrameFault::InflatedBeyondBuffer,
             {"ERROR: failed to decompress message - the output exceeds the 65525 bytes left in the message"}},
         {"sync flush beyond the buffer", kOldVersion, {.sequenced = true}, PeerCompression::SyncFlush, FrameFault::InflatedBeyondBuffer,
             {"ERROR: failed to decompress message - the output exceeds the 65524 bytes left in the message"}},
     };
-    for (const FaultCase& row : rows) {
+    for (const FramingFaultCase& row : rows) {
         SCOPED_TRACE(row.name);
         Framing client(row.version, row.switches);
         GameFrameCodec peer(peerFraming(row.version, row.switches));
@@ -345,13 +344,13 @@ TEST(MessageFraming, refusesFramesThatCannotHoldWhatTheSwitchesAskFor)
     {
         const char* name;
         uint16_t version;
-        Switches switches;
+        FramingSwitches switches;
         std::string frame;
         const char* logged;
     } rows[] = {
         {"a word in two bytes", kOldVersion, {.sequenced = true}, "\x02\x00\x01\x02"s, "ERROR: InputMessage eof reached"},
         // Nothing reads the word, so the enciphered part is 4 bytes longer than whole blocks.
-        {"the new framing without a word", kNewVersion, {.xtea = true}, "\x01\x00"s + std::string(12, '\0'),
+        {"the new framing without a word", kFirstNewFramingVersion, {.xtea = true}, "\x01\x00"s + std::string(12, '\0'),
             "ERROR: invalid encrypted network message"},
         {"an empty sync flush", kOldVersion, {.sequenced = true},
             "\x09\x00\x00\x00\x00\x80"
@@ -374,8 +373,8 @@ TEST(MessageFraming, inflatesUpToTheLastByteOfTheBufferAndNotOneMore)
     constexpr uint32_t kRoom = MessageLimits::kBufferSize - 11;
     for (const PeerCompression compression : {PeerCompression::WholeStream, PeerCompression::SyncFlush}) {
         SCOPED_TRACE(static_cast<int>(compression));
-        Framing client(kNewVersion, {.sequenced = true, .xtea = true});
-        GameFrameCodec peer(peerFraming(kNewVersion, {.sequenced = true, .xtea = true}));
+        Framing client(kFirstNewFramingVersion, {.sequenced = true, .xtea = true});
+        GameFrameCodec peer(peerFraming(kFirstNewFramingVersion, {.sequenced = true, .xtea = true}));
         const std::string fits(kRoom, 'f');
         EXPECT_EQ(client.receive(peer.encode(fits, compression)), fits);
 
@@ -388,8 +387,8 @@ TEST(MessageFraming, inflatesUpToTheLastByteOfTheBufferAndNotOneMore)
 TEST(MessageFraming, takesTheLargestBlockCountThatFits)
 {
     // With the checksum the header starts at the buffer's first byte.
-    Framing client(kNewVersion, {.checksum = true, .xtea = true});
-    GameFrameCodec peer(peerFraming(kNewVersion, {.checksum = true, .xtea = true}));
+    Framing client(kFirstNewFramingVersion, {.checksum = true, .xtea = true});
+    GameFrameCodec peer(peerFraming(kFirstNewFramingVersion, {.checksum = true, .xtea = true}));
     // 8191 blocks: 65,532 bytes follow the size field.
     const std::string payload(8191 * 8 - 1, 'b');
     const std::string frame = peer.encode(payload);

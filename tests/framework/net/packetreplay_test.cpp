@@ -4,7 +4,7 @@
 #include "scopedclientversion.h"
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/net/connection.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/outputmessage.h>

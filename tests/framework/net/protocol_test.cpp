@@ -27,9 +27,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr uint16_t kOldVersion = 1098;
-constexpr uint16_t kNewVersion = 1412;
-constexpr std::array<uint32_t, 4> kKey = {0xA1B2C3D4, 0x01020304, 0xDEADBEEF, 0x13579BDF};
+constexpr std::array<uint32_t, 4> kProtocolKey = {0xA1B2C3D4, 0x01020304, 0xDEADBEEF, 0x13579BDF};
 
 struct Switches
 {
@@ -82,10 +80,10 @@ protected:
                            .checksum = switches.checksum,
                            .sequenced = switches.sequenced,
                            .xtea = switches.xtea,
-                           .key = kKey},
+                           .key = kProtocolKey},
             worldNameLine);
         m_protocol = std::make_shared<RecordingProtocol>();
-        m_protocol->setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+        m_protocol->setXteaKey(kProtocolKey[0], kProtocolKey[1], kProtocolKey[2], kProtocolKey[3]);
         if (switches.checksum)
             m_protocol->enableChecksum();
         if (switches.sequenced)
@@ -115,7 +113,7 @@ protected:
     std::shared_ptr<RecordingProtocol> m_protocol;
 };
 
-struct ExchangeCase
+struct ProtocolExchangeCase
 {
     const char* name;
     uint16_t version;
@@ -125,7 +123,7 @@ struct ExchangeCase
 
 TEST_F(ProtocolTest, exchangesFramesInEachGenerationAndMode)
 {
-    const ExchangeCase rows[] = {
+    const ProtocolExchangeCase rows[] = {
         {"old, bare", kOldVersion, {}, PeerCompression::None},
         {"old, checksum and xtea", kOldVersion, {.checksum = true, .xtea = true}, PeerCompression::None},
         {"old, sequenced, whole streams", kOldVersion, {.sequenced = true}, PeerCompression::WholeStream},
@@ -136,7 +134,7 @@ TEST_F(ProtocolTest, exchangesFramesInEachGenerationAndMode)
         {"new, sync flushes without the tail", kNewVersion, {.sequenced = true, .xtea = true}, PeerCompression::SyncFlushWithoutTail},
     };
     const std::vector<std::string> payloads = {"first"s, std::string(20000, 'm'), "\x00\x00\xff\xff"s, "last"s};
-    for (const ExchangeCase& row : rows) {
+    for (const ProtocolExchangeCase& row : rows) {
         SCOPED_TRACE(row.name);
         start(row.version, row.switches);
         const LogCapture log;
@@ -177,7 +175,7 @@ TEST_F(ProtocolTest, rawSendsCarryNoFramingAndAreNotCounted)
     EXPECT_TRUE(m_peer->problems().empty()) << m_peer->problems().front();
 }
 
-struct FaultCase
+struct ProtocolFaultCase
 {
     const char* name;
     uint16_t version;
@@ -190,7 +188,7 @@ struct FaultCase
 TEST_F(ProtocolTest, aBrokenFrameEndsTheConversation)
 {
     const Switches sequencedXtea{.sequenced = true, .xtea = true};
-    const FaultCase rows[] = {
+    const ProtocolFaultCase rows[] = {
         {"zero length", kOldVersion, {}, PeerCompression::None, FrameFault::ZeroLength, "ERROR: invalid packet size = 0"},
         {"no blocks", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::ZeroLength,
             "ERROR: invalid encrypted network message"},
@@ -213,7 +211,7 @@ TEST_F(ProtocolTest, aBrokenFrameEndsTheConversation)
         {"block count beyond the room", kNewVersion, sequencedXtea, PeerCompression::None, FrameFault::LengthBeyondRoom,
             "ERROR: invalid packet size = 65540"},
     };
-    for (const FaultCase& row : rows) {
+    for (const ProtocolFaultCase& row : rows) {
         SCOPED_TRACE(row.name);
         start(row.version, row.switches);
         const LogCapture log;

@@ -4,7 +4,7 @@
 
 #include "scopedclientversion.h"
 
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
 #include <framework/net/worldname.h>
@@ -22,12 +22,10 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr uint16_t kOldVersion = 1098;
-constexpr uint16_t kNewVersion = 1412;
 
 // Every callback notes itself in `events`, one text each; a message
 // received is read as a string, and the protocol reads on.
-constexpr std::string_view kScript = R"(
+constexpr std::string_view kProtocolScript = R"(
 events = {}
 local function note(text) events[#events + 1] = text end
 
@@ -71,7 +69,7 @@ protected:
     void SetUp() override
     {
         LuaFixture::SetUp();
-        writeReal("work/protocol.lua", kScript);
+        writeReal("work/protocol.lua", kProtocolScript);
         ASSERT_TRUE(g_lua.safeRunScript("/protocol.lua"));
         setWorldNameSource([] { return "Morvane"s; });
     }
@@ -96,7 +94,7 @@ protected:
     ScopedClientVersion m_version{0};
 };
 
-struct ExchangeCase
+struct ScriptExchangeCase
 {
     const char* name;
     uint16_t version;
@@ -107,7 +105,7 @@ struct ExchangeCase
 
 TEST_F(ProtocolScriptTest, exchangesMessagesInBothFramingsWithEachCallbackOnce)
 {
-    const ExchangeCase rows[] = {
+    const ScriptExchangeCase rows[] = {
         {"old, bare", kOldVersion, "{}", {}, GamePeer::WorldNameLine::Absent},
         {"1199 sends no line and numbers nothing", 1199, "{}", {}, GamePeer::WorldNameLine::Absent},
         {"1200 sends the line, then numbers", 1200, "{}", {.sequenced = true}, GamePeer::WorldNameLine::Expected},
@@ -121,7 +119,7 @@ TEST_F(ProtocolScriptTest, exchangesMessagesInBothFramingsWithEachCallbackOnce)
                 .key = {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10}},
             GamePeer::WorldNameLine::Expected},
     };
-    for (const ExchangeCase& row : rows) {
+    for (const ScriptExchangeCase& row : rows) {
         SCOPED_TRACE(row.name);
         m_version.set(row.version);
         GamePeer peer(row.framing, row.worldNameLine);

@@ -2,6 +2,12 @@
 
 #include <framework/net/clientversion.h>
 
+#include <cstdint>
+
+// A version of the old message framing and one of the new.
+constexpr uint16_t kOldVersion = 1098;
+constexpr uint16_t kNewVersion = 1412;
+
 // The client version the messages see, for a scope; none installed after it.
 class ScopedClientVersion
 {

@@ -14,7 +14,7 @@ namespace {
 
 // The server answers each string message with its text reversed; every
 // callback notes itself in `events`.
-constexpr std::string_view kScript = R"(
+constexpr std::string_view kServerScript = R"(
 events = {}
 local function note(text) events[#events + 1] = text end
 function shownEvents() return table.concat(events, '|') end
@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         LuaFixture::SetUp();
-        run(std::string(kScript));
+        run(std::string(kServerScript));
     }
 
     void TearDown() override

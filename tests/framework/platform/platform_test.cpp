@@ -1,5 +1,5 @@
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/platform/platform.h>
 
 #include <support/scopedenvironment.h>

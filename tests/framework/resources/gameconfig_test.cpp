@@ -1,5 +1,5 @@
 #include <framework/core/color.h>
-#include <framework/graphics/bitmapfont.h>
+#include <framework/graphics/text/bitmapfont.h>
 #include <framework/resources/configmanager.h>
 #include <framework/resources/gameconfig.h>
 #include <framework/resources/gamefontsource.h>

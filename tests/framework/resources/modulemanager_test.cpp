@@ -3,8 +3,8 @@
 #include <support/logcapture.h>
 
 #include <framework/core/clock.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/threadpool.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/resources/modulewatch.h>
 
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <framework/core/point.h>
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
-#include <framework/graphics/compositionmode.h>
+#include <framework/graphics/gl/compositionmode.h>
 
 #include <vector>
 

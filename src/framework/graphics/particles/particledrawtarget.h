@@ -2,7 +2,7 @@
 
 #include "declarations.h"
 
-#include <framework/graphics/compositionmode.h>
+#include <framework/graphics/gl/compositionmode.h>
 
 template<typename T>
 class TRect;

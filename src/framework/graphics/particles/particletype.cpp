@@ -4,10 +4,10 @@
 #include "particletexturesource.h"
 
 #include <framework/core/cast.h>
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/exception.h>
 #include <framework/core/point.h>
 #include <framework/core/string.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/resources/zbmlnode.h>
 
 #include <fmt/format.h>

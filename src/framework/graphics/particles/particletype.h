@@ -5,7 +5,7 @@
 
 #include <framework/core/color.h>
 #include <framework/core/size.h>
-#include <framework/graphics/compositionmode.h>
+#include <framework/graphics/gl/compositionmode.h>
 #include <framework/resources/zbmldeclarations.h>
 
 #include <string>

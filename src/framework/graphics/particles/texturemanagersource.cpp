@@ -1,8 +1,8 @@
 #include "texturemanagersource.h"
 
-#include <framework/graphics/animatedtexture.h>
-#include <framework/graphics/texture.h>
-#include <framework/graphics/texturemanager.h>
+#include <framework/graphics/gl/animatedtexture.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/gl/texturemanager.h>
 
 TexturePtr TextureManagerSource::getTexture(const std::string& file)
 {

@@ -3,7 +3,7 @@
 
 #include <framework/app/applicationcontext.h>
 #include <framework/app/graphicalapplication.h>
-#include <framework/lua/api/frameworkluaapi.h>
+#include <framework/luaapi/frameworkluaapi.h>
 #include <framework/ui/userinterface.h>
 
 #include <support/logcapture.h>

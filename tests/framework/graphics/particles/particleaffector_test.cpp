@@ -1,5 +1,7 @@
 #include "particledocument.h"
 
+#include "particlestep.h"
+
 #include <framework/core/random.h>
 #include <framework/graphics/particles/attractionaffector.h>
 #include <framework/graphics/particles/gravityaffector.h>
@@ -12,8 +14,6 @@
 namespace {
 
 using particletest::firstNodeOf;
-
-constexpr float kStep = 0.0166f;
 
 ParticlePtr restingParticleAt(const PointF& position)
 {

@@ -1,5 +1,7 @@
 #include "particledocument.h"
 
+#include "particlestep.h"
+
 #include <framework/core/exception.h>
 #include <framework/core/random.h>
 #include <framework/graphics/particles/particle.h>
@@ -15,8 +17,6 @@ namespace {
 
 using particletest::firstNodeOf;
 using testing::HasSubstr;
-
-constexpr float kStep = 0.0166f;
 
 class ParticleEmitterTest : public particletest::ParticleDocuments
 {

@@ -1,7 +1,7 @@
 #include "particledocument.h"
 
-#include <framework/core/events/eventdispatcher.h>
 #include <framework/core/exception.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/particles/particletype.h>
 #include <framework/resources/zbmlexception.h>
 

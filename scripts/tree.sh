@@ -1,0 +1,48 @@
+# Sourced by test.sh, fuzz.sh and bench.sh: configures, once, the build tree
+# of a sanitizer set and names it in $tree.
+#
+# The default tree is the one CI builds: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, every library instrumented for coverage as
+# well (-fsanitize=fuzzer-no-link), so that the tests, the fuzz targets and
+# the benchmarks are all compiled once, in one tree. It builds as a unity
+# build (16 files a translation unit) and links with lld; its debug
+# information is line tables alone, enough for symbolized stack traces.
+# Any warning fails the build.
+#
+# "thread" is a g++ tree with ThreadSanitizer, tests only, which also keeps
+# the code clean under the second compiler.
+configure_tree() {
+    local sanitize="$1"
+    tree="build/test-${sanitize//,/-}"
+    [ -f "$tree/build.ninja" ] && return
+    local common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE="$sanitize" -DZB_WARNINGS_AS_ERRORS=ON
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+    if [ "$sanitize" = "thread" ]; then
+        cmake -S . -B "$tree" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DZB_BUILD_BENCHMARKS=OFF
+    else
+        CC=clang-14 CXX=clang++-14 cmake -S . -B "$tree" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+            -DZB_FUZZ=ON -DZB_BUILD_BENCHMARKS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+    fi
+}
+
+# Starts a private virtual X server when none is set, for the tests and
+# benchmarks that draw; it stops when the calling script exits.
+ensure_display() {
+    [ -n "${DISPLAY:-}" ] && return
+    local display=":$((100 + RANDOM % 800))"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    export DISPLAY="$display"
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+        sleep 0.1
+    done
+}
+
+# The sanitizers' settings for every run of the tree's programs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}"
+# Rendering is done in software, the same on every machine.
+export LIBGL_ALWAYS_SOFTWARE=1

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <framework/graphics/gl/declarations.h>
+
+class DrawPool;
+class DrawPoolManager;

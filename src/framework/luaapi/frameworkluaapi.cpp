@@ -1,0 +1,60 @@
+#include "frameworkluaapi.h"
+
+#include "frameworkbindings.h"
+
+#include <framework/app/luabindings.h>
+#include <framework/events/luabindings.h>
+#include <framework/graphics/drawpool/luabindings.h>
+#include <framework/graphics/gl/luabindings.h>
+#include <framework/graphics/particles/luabindings.h>
+#include <framework/graphics/text/luabindings.h>
+#include <framework/net/luabindings.h>
+#include <framework/platform/luabindings.h>
+#include <framework/resources/luabindings.h>
+
+// The order is fixed: a table is created before anything is added to it and
+// a base class before the classes derived from it. Each subsystem registers
+// its names here as it lands, at its place in the list.
+void registerFrameworkLuaApi()
+{
+    registerGlobalBindings();
+    registerPlatformBindings();
+    // The first block of g_app.
+    registerApplicationBindings();
+    registerCryptBindings();
+    registerClockBindings();
+    registerConfigManagerBindings();
+    registerLoggerBindings();
+    // g_http.
+    registerModuleManagerBindings();
+    registerDispatcherBindings();
+    registerResourceManagerBindings();
+    registerClientUpdateBindings();
+    registerStatsBindings();
+    // g_proxy.
+    registerConfigBindings();
+    registerModuleBindings();
+    registerEventBindings();
+    registerScheduledEventBindings();
+    // The second block of g_app.
+    registerGraphicalApplicationBindings();
+    registerWindowBindings();
+    registerMouseBindings();
+    registerGraphicsBindings();
+    registerAtlasBindings();
+    registerTextureManagerBindings();
+    // g_ui, g_html.
+    registerFontManagerBindings();
+    registerParticleManagerBindings();
+    registerShaderManagerBindings();
+    // UIWidget, the layout classes, UITextEdit, UIQrCode.
+    registerShaderProgramBindings();
+    registerParticleEffectTypeBindings();
+    // UIParticles.
+    registerServerBindings();
+    registerConnectionBindings();
+    registerProtocolBindings();
+    registerInputMessageBindings();
+    registerOutputMessageBindings();
+    // g_sounds and the sound classes.
+}
