@@ -3,6 +3,7 @@
 // NOTE: the order within this file is the order of construction; a manager
 // that reads another during construction must come after it.
 
+#include <client/assets/spriteappearances.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
 #include <client/clientassets.h>
@@ -32,6 +33,7 @@
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/graphics/text/fontmanagergamefontsource.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/clientversion.h>
 #include <framework/net/crypt.h>
 #include <framework/net/iocontext.h>
 #include <framework/net/outputbufferpool.h>
@@ -80,6 +82,15 @@ OutputBufferPool g_outputBufferPool;
 Client g_client;
 Game g_game;
 GameVersion& g_gameVersion = g_game;
+namespace {
+
+// The message framing follows the client version the session speaks.
+[[maybe_unused]] const bool g_clientVersionTied = [] {
+    setClientVersionSource([] { return g_gameVersion.getClientVersion(); });
+    return true;
+}();
+
+} // namespace
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 ConfigManager g_configs;
 EventDispatcher g_dispatcher;
@@ -154,6 +165,7 @@ namespace {
 ShaderManager g_shaders;
 // Thing types hold textures of their own; they go before the texture manager.
 ThingTypeManager g_things;
+SpriteAppearances g_spriteAppearances;
 namespace {
 
 ClientAssets g_clientAssets;

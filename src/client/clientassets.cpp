@@ -1,5 +1,6 @@
 #include "clientassets.h"
 
+#include <client/assets/spriteappearances.h>
 #include <client/assets/thingtypemanager.h>
 
 void ClientAssets::initThingTypes()
@@ -10,4 +11,15 @@ void ClientAssets::initThingTypes()
 void ClientAssets::releaseThingTypes()
 {
     g_things.terminate();
+}
+
+void ClientAssets::reserveSpriteSheets(size_t count)
+{
+    g_spriteAppearances.unload();
+    g_spriteAppearances.reserveSheets(count);
+}
+
+void ClientAssets::clearSpriteSheets()
+{
+    g_spriteAppearances.unload();
 }

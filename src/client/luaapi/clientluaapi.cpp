@@ -8,7 +8,9 @@
 void registerClientLuaApi()
 {
     registerThingTypeManagerBindings();
-    // g_sprites, g_spriteAppearances, g_map, g_minimap, g_satelliteMap.
+    // g_sprites.
+    registerSpriteAppearancesBindings();
+    // g_map, g_minimap, g_satelliteMap.
     registerGameBindings();
     // g_gameConfig, g_client, g_attachedEffects and g_paperdolls; the global
     // functions getOutfitColor, getAngleFromPos and getDirectionFromPos;
