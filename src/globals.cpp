@@ -27,6 +27,7 @@
 #include <framework/graphics/gl/textureatlasmanager.h>
 #include <framework/graphics/gl/texturedrawtarget.h>
 #include <framework/graphics/gl/texturemanager.h>
+#include <framework/graphics/gl/texturemanagermultitextures.h>
 #include <framework/graphics/gl/texturematrixtable.h>
 #include <framework/graphics/particles/particlemanager.h>
 #include <framework/graphics/particles/texturemanagersource.h>
@@ -50,6 +51,9 @@
 #include <framework/window/x11window.h>
 
 #include <asio/io_context.hpp>
+
+#include <functional>
+#include <utility>
 
 // Fixed data: these hold their starting values before any code runs, and
 // outlive every global built below.
@@ -82,15 +86,6 @@ OutputBufferPool g_outputBufferPool;
 Client g_client;
 Game g_game;
 GameVersion& g_gameVersion = g_game;
-namespace {
-
-// The message framing follows the client version the session speaks.
-[[maybe_unused]] const bool g_clientVersionTied = [] {
-    setClientVersionSource([] { return g_gameVersion.getClientVersion(); });
-    return true;
-}();
-
-} // namespace
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 ConfigManager g_configs;
 EventDispatcher g_dispatcher;
@@ -99,6 +94,25 @@ EventDispatcher g_mainThreadDispatcher;
 int16_t g_mainThreadIndex = stdext::getThreadIndex();
 
 namespace {
+
+// A tie made when it is built and undone when it is destroyed, just before
+// the global it ties to goes, so that no lower layer calls into that global
+// during the rest of the shutdown.
+class ScopedTie
+{
+public:
+    ScopedTie(const std::function<void()>& make, std::function<void()> undo) : m_undo(std::move(undo)) { make(); }
+    ~ScopedTie() { m_undo(); }
+    ScopedTie(const ScopedTie&) = delete;
+    ScopedTie& operator=(const ScopedTie&) = delete;
+
+private:
+    std::function<void()> m_undo;
+};
+
+// The message framing follows the client version the session speaks.
+const ScopedTie g_clientVersionTied([] { setClientVersionSource([] { return g_gameVersion.getClientVersion(); }); },
+    [] { setClientVersionSource({}); });
 
 // The ties between layers that a lower layer cannot make itself: the logger
 // re-posts through the logic thread's dispatcher, and the Lua engine reads
@@ -117,6 +131,21 @@ Timer g_thingTextureTimer;
 GraphicalApplication g_app;
 ModuleManager g_modules;
 ResourceManager g_resources;
+namespace {
+
+// The user's folders are named after the application, and the live reload
+// names it in the window's title (tied to the window below).
+const ScopedTie g_applicationNameTied(
+    [] {
+        g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
+        g_modules.setAppNameQuery([] { return g_app.getName(); });
+    },
+    [] {
+        g_resources.setCompactNameQuery(nullptr);
+        g_modules.setAppNameQuery(nullptr);
+    });
+
+} // namespace
 // Textures of every thread find their matrices here; the atlases, idle until
 // the graphics context exists, come after the context they draw with.
 TextureMatrixTable g_textureMatrices;
@@ -163,16 +192,21 @@ namespace {
 
 } // namespace
 ShaderManager g_shaders;
+namespace {
+
+// Programs take their multi-textures from g_textures.
+const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLoader(loadMultiTextureFromTextureManager); },
+    [] { PainterShaderProgram::setMultiTextureLoader(nullptr); });
+
+} // namespace
 // Thing types hold textures of their own; they go before the texture manager.
 ThingTypeManager g_things;
 SpriteAppearances g_spriteAppearances;
 namespace {
 
+// The client's hooks reach the assets through them.
 ClientAssets g_clientAssets;
-[[maybe_unused]] const bool g_clientAssetsTied = [] {
-    g_client.setAssets(&g_clientAssets);
-    return true;
-}();
+const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
 
 } // namespace
 Crypt g_crypt;
@@ -185,6 +219,21 @@ const OsNameMap osNames = makeOsNames();
 // Only state until the application opens it.
 X11Window g_x11Window;
 PlatformWindow& g_window = g_x11Window;
+namespace {
+
+// Fatal messages are shown through the window, and the live reload's title
+// goes to it.
+const ScopedTie g_windowTied(
+    [] {
+        g_logger.setFatalDisplay([](std::string_view message) { g_window.displayFatalError(message); });
+        g_modules.setWindowTitleSetter([](const std::string& title) { g_window.setTitle(title); });
+    },
+    [] {
+        g_logger.setFatalDisplay(nullptr);
+        g_modules.setWindowTitleSetter(nullptr);
+    });
+
+} // namespace
 Mouse g_mouse(g_window);
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();

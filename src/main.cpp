@@ -31,12 +31,6 @@ bool startedNewerExecutable(const std::vector<std::string>& arguments)
     return startNewerExecutable(*executable, arguments).has_value();
 }
 
-void prepareFileSystem(const std::string& programPath)
-{
-    g_resources.init(programPath.c_str());
-    g_resources.setCompactNameQuery([] { return g_app.getCompactName(); });
-}
-
 // The Vulkan renderer is not part of this program yet: a request for it ends
 // on OpenGL ES, the window getting the GL context it went without.
 void chooseRenderBackend()
@@ -56,7 +50,7 @@ int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments = collectArguments(argc, argv);
     g_platform.setDevice(kHostDevice);
-    prepareFileSystem(arguments.front());
+    g_resources.init(arguments.front().c_str());
 
     if (startedNewerExecutable(arguments))
         return 0;

@@ -62,8 +62,11 @@ public:
     // Installed by the subsystems that provide them; null restores the
     // stand-in of no game.
     void setSession(GameSession* session);
+    GameSession& getSession() const { return *m_session; }
     void setWorld(GameWorld* world);
+    GameWorld& getWorld() const { return *m_world; }
     void setAssets(GameAssets* assets);
+    GameAssets& getAssets() const { return *m_assets; }
 
     // The map widget held now, if any.
     MapWidgetPtr getMapWidget() const;

@@ -78,13 +78,14 @@ protected:
         g_drawPool.init();
         client.setSession(&session);
         client.setWorld(&world);
+        programUi = &g_app.getUserInterface();
         g_app.setUserInterface(&ui);
         widget = std::make_shared<FakeMapWidget>();
     }
 
     void TearDown() override
     {
-        g_app.setUserInterface(nullptr);
+        g_app.setUserInterface(programUi);
         g_drawPool.terminate();
     }
 
@@ -98,6 +99,7 @@ protected:
     FakeSession session;
     FakeWorld world;
     DraggingInterface ui;
+    UserInterface* programUi = nullptr;
     std::shared_ptr<FakeMapWidget> widget;
     Client client;
 };

@@ -4,7 +4,13 @@
 #include <support/scopedenvironment.h>
 #include <support/temporarydirectory.h>
 
+#include <framework/graphics/image/image.h>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 TEST(SampleWorkDirectory, LoadsItsModuleKeepsItsSettingsAndStopsItselfCleanly)
 {
@@ -25,6 +31,19 @@ TEST(SampleWorkDirectory, LoadsItsModuleKeepsItsSettingsAndStopsItselfCleanly)
         EXPECT_NE(run.output.find("The window showed "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("greeter: goodbye.\n"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+
+        // It tells where the screenshot of its first second is, a PNG of the window.
+        constexpr std::string_view kScreenshotLine = "Screenshot of the first second: ";
+        const size_t line = run.output.find(kScreenshotLine);
+        ASSERT_NE(line, std::string::npos) << run.output;
+        const size_t pathStart = line + kScreenshotLine.size();
+        const std::filesystem::path screenshot = run.output.substr(pathStart, run.output.find('\n', pathStart) - pathStart);
+        EXPECT_EQ(screenshot.parent_path(), userData.path() / "zmbDravelin" / "sample");
+        std::ifstream in(screenshot, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_NE(image, nullptr) << screenshot;
+        EXPECT_EQ(image->getSize(), Size(600, 480));
     }
     // What it writes stays in the user's data folder, never in the sample.
     EXPECT_FALSE(std::filesystem::exists(sample / "settings.zbml"));

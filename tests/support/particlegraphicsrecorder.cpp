@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 ParticleGraphicsRecorder::ParticleGraphicsRecorder()
+    : m_programTextureSource(g_particles.getTextureSource()), m_programDrawTarget(g_particles.getDrawTarget())
 {
     g_particles.setTextureSource(this);
     g_particles.setDrawTarget(this);
@@ -13,8 +14,8 @@ ParticleGraphicsRecorder::ParticleGraphicsRecorder()
 ParticleGraphicsRecorder::~ParticleGraphicsRecorder()
 {
     g_particles.terminate();
-    g_particles.setTextureSource(nullptr);
-    g_particles.setDrawTarget(nullptr);
+    g_particles.setTextureSource(m_programTextureSource);
+    g_particles.setDrawTarget(m_programDrawTarget);
 }
 
 void ParticleGraphicsRecorder::addTexture(const std::string& file, const Size& size, TextureKind kind)

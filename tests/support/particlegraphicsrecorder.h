@@ -13,7 +13,8 @@
 #include <vector>
 
 // Stands in for the textures and the draw pool behind particles: installed
-// into g_particles for its lifetime, it hands out textures for the files it
+// into g_particles for its lifetime (the program's own come back at its
+// end), it hands out textures for the files it
 // was told of and records every draw. At its end g_particles forgets all its
 // effects and types.
 //
@@ -84,6 +85,8 @@ private:
     static FakeTexture* recordOf(const AnimatedTexturePtr& texture);
     const FakeTexture& recordOf(const std::string& file) const;
 
+    ParticleTextureSource* m_programTextureSource;
+    ParticleDrawTarget* m_programDrawTarget;
     std::map<std::string, std::shared_ptr<FakeTexture>> m_textures;
     std::vector<Draw> m_draws;
     int m_repaints = 0;

@@ -87,8 +87,11 @@ public:
     void setUserInterface(UserInterface* ui);
     UserInterface& getUserInterface() const { return *m_ui; }
     void setHtmlDocuments(HtmlDocuments* documents);
+    HtmlDocuments& getHtmlDocuments() const { return *m_htmlDocuments; }
     void setSoundSystem(SoundSystem* sound);
+    SoundSystem& getSoundSystem() const { return *m_sound; }
     void setThingTextureSource(ThingTextureSource* source);
+    ThingTextureSource& getThingTextureSource() const { return *m_thingTextures; }
     // The context's draw events, or the program without a game.
     ApplicationDrawEvents& getDrawEvents() const { return *m_drawEventsInUse; }
 

@@ -23,10 +23,20 @@ void Mouse::loadCursors(const std::string& file)
     const std::string path = g_resources.resolvePath(g_resources.guessFilePath(file, "zbml"));
     const ZBMLDocumentPtr document = ZBMLDocument::parseFile(path, {});
     WindowImages images(m_window);
+    std::unordered_map<std::string, ImagePtr> decoded;
+    int entries = 0;
     for (const ZBMLNodePtr& cursor : document->at("Cursors")->children()) {
+        if (++entries > kMaxCursorsPerDocument) {
+            g_logger.error(
+                "unable to load cursor {}: {} holds more than the {} cursors a document may", cursor->tag(), path, kMaxCursorsPerDocument);
+            continue;
+        }
         const Point hotSpot = cursor->at("hot-spot")->value<Point>();
-        const std::string image = stdext::resolvePath(cursor->at("image")->value<std::string>(), path);
-        addLoadedCursor(cursor->tag(), images.loadMouseCursor(image, hotSpot));
+        const std::string imageFile = stdext::resolvePath(cursor->at("image")->value<std::string>(), path);
+        auto [image, isNew] = decoded.try_emplace(imageFile);
+        if (isNew)
+            image->second = images.loadCursorImage(imageFile);
+        addLoadedCursor(cursor->tag(), image->second ? images.createMouseCursor(image->second, hotSpot) : -1);
     }
     if (const auto found = m_cursors.find(std::string(kDefaultCursor)); found != m_cursors.end())
         m_window.setMouseCursor(found->second);

@@ -22,6 +22,8 @@ class Mouse
 {
 public:
     static constexpr std::string_view kDefaultCursor = "default";
+    // More than a cursor theme holds; the entries past it are refused.
+    static constexpr int kMaxCursorsPerDocument = 128;
 
     explicit Mouse(PlatformWindow& window) : m_window(window) {}
 
@@ -32,6 +34,7 @@ public:
     // tag the name, with "image" (relative to the document) and "hot-spot".
     // A cursor that fails to load is logged and left out; markup errors
     // end the load and are thrown, the cursors before them staying loaded.
+    // Each image file is decoded once, however many cursors name it.
     void loadCursors(const std::string& file);
     // The file as it is named, neither resolved nor given an extension.
     void addCursor(const std::string& name, const std::string& file, const Point& hotSpot);

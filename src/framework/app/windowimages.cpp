@@ -18,6 +18,16 @@ WindowImage pixelsOf(const Image& image)
     return {image.getSize(), image.getPixels()};
 }
 
+// Logged when it does not.
+bool isCursorSized(const Image& image)
+{
+    const Size size = image.getSize();
+    if (size.width <= WindowImages::kMaxCursorExtent && size.height <= WindowImages::kMaxCursorExtent)
+        return true;
+    g_logger.error("the cursor image is {}x{} pixels, more than {} a side", size.width, size.height, WindowImages::kMaxCursorExtent);
+    return false;
+}
+
 }
 
 void WindowImages::setIcon(const std::string& file)
@@ -36,12 +46,16 @@ void WindowImages::setIcon(const std::string& file)
 
 int WindowImages::loadMouseCursor(const std::string& file, const Point& hotSpot)
 {
-    const ImagePtr image = Image::load(file);
-    if (!image) {
+    const ImagePtr image = loadCursorImage(file);
+    return image ? createMouseCursor(image, hotSpot) : -1;
+}
+
+ImagePtr WindowImages::loadCursorImage(const std::string& file)
+{
+    ImagePtr image = Image::load(file);
+    if (!image)
         g_logger.logFunc(Fw::LogError, fmt::format("unable to load cursor image file {}", file), __PRETTY_FUNCTION__);
-        return -1;
-    }
-    return createMouseCursor(image, hotSpot);
+    return image;
 }
 
 int WindowImages::createMouseCursor(const ImagePtr& image, const Point& hotSpot)
@@ -50,6 +64,8 @@ int WindowImages::createMouseCursor(const ImagePtr& image, const Point& hotSpot)
         g_logger.error("the cursor image must have 4 channels");
         return -1;
     }
+    if (!isCursorSized(*image))
+        return -1;
     std::vector<CursorFrame> frames;
     if (!image->isAnimated())
         frames.push_back({pixelsOf(*image), 0});
@@ -58,6 +74,8 @@ int WindowImages::createMouseCursor(const ImagePtr& image, const Point& hotSpot)
             g_logger.error("the cursor image must have 4 channels");
             return -1;
         }
+        if (!isCursorSized(*frame.image))
+            return -1;
         frames.push_back({pixelsOf(*frame.image), frame.delay});
     }
     return m_window.createMouseCursor(frames, hotSpot);

@@ -275,6 +275,12 @@ void Logger::setTracebackProvider(TracebackProvider provider)
     m_tracebackProvider = std::move(provider);
 }
 
+bool Logger::hasFatalDisplay() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<bool>(m_fatalDisplay);
+}
+
 void Logger::setFatalDisplay(FatalDisplay display)
 {
     std::lock_guard lock(m_mutex);

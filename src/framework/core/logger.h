@@ -112,8 +112,10 @@ public:
     void setWriteDirectory(std::string_view directory);
     void setTracebackProvider(TracebackProvider provider);
     void setLogicThreadPoster(LogicThreadPoster poster) { m_poster.store(poster, std::memory_order_release); }
+    LogicThreadPoster getLogicThreadPoster() const { return m_poster.load(std::memory_order_acquire); }
     // Until the window layer sets its message box, fatal texts go to standard error.
     void setFatalDisplay(FatalDisplay display);
+    bool hasFatalDisplay() const;
 
 private:
     bool mustRepost() const;

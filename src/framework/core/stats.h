@@ -79,6 +79,7 @@ public:
     // The widget layer installs the census of its widgets (takeWidgetCensus);
     // until then there are no widgets to report.
     void setWidgetCensusTaker(WidgetCensusTaker taker) { m_takeWidgetCensus = std::move(taker); }
+    const WidgetCensusTaker& getWidgetCensusTaker() const { return m_takeWidgetCensus; }
     std::string formatWidgetsInfo(const WidgetCensus& census, int limit, bool pretty) const;
 
     // The clock of the reports and of clear(): microseconds since start-up.

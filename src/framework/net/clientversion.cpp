@@ -16,6 +16,11 @@ void setClientVersionSource(ClientVersionSource source)
     installedSource() = std::move(source);
 }
 
+const ClientVersionSource& getClientVersionSource()
+{
+    return installedSource();
+}
+
 uint16_t clientVersion()
 {
     const ClientVersionSource& source = installedSource();

@@ -9,4 +9,5 @@
 using ClientVersionSource = std::function<uint16_t()>;
 
 void setClientVersionSource(ClientVersionSource source);
+const ClientVersionSource& getClientVersionSource();
 uint16_t clientVersion();

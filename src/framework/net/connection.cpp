@@ -70,13 +70,20 @@ ConnectionPtr Connection::self()
 void Connection::poll()
 {
     const StatsZone zone(StatsCategory::Polling, "PollConnection");
+    const auto deadline = std::chrono::steady_clock::now() + kPollBudget;
     g_ioContext.restart();
-    // A handler's exception leaves poll(); the handlers after it still run.
+    // One handler at a time, so that a flood (of accepts, each making the
+    // next one ready at once) ends the poll at its budget: the handlers left
+    // run, in their order, at the next poll.
     for (;;) {
         try {
-            g_ioContext.poll();
+            while (g_ioContext.poll_one() != 0) {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return;
+            }
             return;
         } catch (const std::exception& e) {
+            // The handlers after it still run.
             g_logger.error("A network handler failed: {}", e.what());
         }
     }

@@ -69,7 +69,13 @@ public:
 
     void setTimeout(std::chrono::steady_clock::duration timeout) { m_timeout = timeout; }
 
-    // Runs the ready handlers of the game I/O context, without waiting.
+    // What one poll may spend on handlers, whatever is ready: past it the
+    // logic thread goes on with its other work and the rest runs at the
+    // next poll. A handler that starts in time runs to its end.
+    static constexpr std::chrono::milliseconds kPollBudget{4};
+
+    // Runs the ready handlers of the game I/O context, in their order and
+    // without waiting, until none is ready or the budget is spent.
     static void poll();
     // Stops the game I/O context and drops the kept output buffers; once,
     // while the application shuts down.

@@ -128,7 +128,9 @@ void InputMessage::fillBuffer(const uint8_t* bytes, uint16_t count)
 {
     if (m_readPos + count > MessageLimits::kBufferSize || m_headerPos + m_messageSize + count > MessageLimits::kBufferSize)
         throw stdext::exception(kInputBufferFull);
-    std::memcpy(m_buffer.data() + m_readPos, bytes, count);
+    // An empty message may come without bytes at all (a null pointer).
+    if (count > 0)
+        std::memcpy(m_buffer.data() + m_readPos, bytes, count);
     m_messageSize += count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <framework/core/logger.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -22,12 +23,18 @@ int hexValue(char c)
     return -1;
 }
 
-// Reads the items of a record one after the other, as a text stream's
+// Reads the items of one line one after the other, as a text stream's
 // formatted extraction does: each after any white space.
 class ItemReader
 {
 public:
     explicit ItemReader(std::string_view text) : m_text(text) {}
+
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_at == m_text.size();
+    }
 
     // The next run of non-blank characters; empty at the end.
     std::string_view word()
@@ -102,15 +109,24 @@ std::vector<uint8_t> decodeHex(std::string_view hex)
 PacketRecord parse(std::string_view text)
 {
     PacketRecord record;
-    ItemReader reader(text);
-    for (int line = 1;; ++line) {
+    int line = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        ++line;
+        ItemReader reader(text.substr(start, end - start));
+        start = end + 1;
+        if (reader.atEnd())
+            continue;
         const std::string_view direction = reader.word();
         int64_t time = 0;
-        if (direction.empty() || !reader.number(time))
+        if (!reader.number(time))
             break;
+        // An empty message has no hex text: the line ends after its time.
         const std::string_view hex = reader.word();
-        if (hex.empty())
-            break;
+        if (!reader.atEnd()) {
+            g_logger.error("Skipping record line {}: more than a direction, a time and the bytes", line);
+            continue;
+        }
         if ((hex.size() + 1) / 2 > kMaxPacketSize) {
             g_logger.error("Skipping record line {}: a message of {} bytes exceeds the {} a message holds", line, (hex.size() + 1) / 2,
                 kMaxPacketSize);

@@ -4,7 +4,8 @@
 //   direction SP milliseconds SP bytes LF
 // where the direction is ">" for a message the client sent and "<" for one
 // it received, the milliseconds count from the start of the recording, and
-// the bytes are written as two lower-case hex digits each.
+// the bytes are written as two lower-case hex digits each; an empty message
+// has none, its line ending after the space behind the time.
 
 #include <cstdint>
 #include <deque>
@@ -34,10 +35,11 @@ constexpr size_t kMaxPacketSize = 65536 - 8;
 
 std::string formatLine(char direction, int64_t time, std::span<const uint8_t> bytes);
 
-// Reads lines until the first that does not hold a direction, a decimal
-// time and a hex text (the end of the text, or a time that is no number).
-// A message longer than a message buffer holds is dropped with a logged
-// error; a line of another direction is dropped.
+// Reads line by line until the first that holds a direction but no
+// decimal time; blank lines are skipped. A line without hex text is an
+// empty message. A line with more items, or with a message longer than a
+// message buffer holds, is dropped with a logged error; a line of another
+// direction is dropped.
 PacketRecord parse(std::string_view text);
 
 // Two characters a byte: the hex digits that lead each pair count, a pair

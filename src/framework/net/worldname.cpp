@@ -16,6 +16,11 @@ void setWorldNameSource(WorldNameSource source)
     installedSource() = std::move(source);
 }
 
+const WorldNameSource& getWorldNameSource()
+{
+    return installedSource();
+}
+
 std::string worldName()
 {
     const WorldNameSource& source = installedSource();

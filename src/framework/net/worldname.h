@@ -10,4 +10,5 @@
 using WorldNameSource = std::function<std::string()>;
 
 void setWorldNameSource(WorldNameSource source);
+const WorldNameSource& getWorldNameSource();
 std::string worldName();

@@ -47,6 +47,7 @@ public:
 
     // The font manager that loadFonts() asks.
     void setFontSource(GameFontSource* source) { m_fontSource = source; }
+    GameFontSource* getFontSource() const { return m_fontSource; }
 
     // The sprite size times the sprite scale, at most 255: the size every
     // drawing and layout works with.

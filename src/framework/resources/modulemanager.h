@@ -60,7 +60,9 @@ public:
     void clear();
 
     void setAppNameQuery(AppNameQuery query) { m_appNameQuery = std::move(query); }
+    const AppNameQuery& getAppNameQuery() const { return m_appNameQuery; }
     void setWindowTitleSetter(WindowTitleSetter setter) { m_windowTitleSetter = std::move(setter); }
+    const WindowTitleSetter& getWindowTitleSetter() const { return m_windowTitleSetter; }
 
 private:
     void showLiveReloadTitle();

@@ -117,7 +117,9 @@ public:
     // once at start-up, before scripts run.
     void setSourcePathQuery(SourcePathQuery query) { m_sourcePathQuery = std::move(query); }
     void setDownloadLookup(DownloadLookup lookup) { m_downloadLookup = std::move(lookup); }
+    const DownloadLookup& getDownloadLookup() const { return m_downloadLookup; }
     void setCompactNameQuery(CompactNameQuery query) { m_compactNameQuery = std::move(query); }
+    const CompactNameQuery& getCompactNameQuery() const { return m_compactNameQuery; }
 
 private:
     enum class Mount {

@@ -161,6 +161,7 @@ public:
     // Until a source is set, the renderer is "gl".
     void setRenderBackendSource(RenderBackendSource source) { m_renderBackendSource = std::move(source); }
     void setVulkanSwapChainResize(VulkanSwapChainResize resize) { m_vulkanSwapChainResize = std::move(resize); }
+    const VulkanSwapChainResize& getVulkanSwapChainResize() const { return m_vulkanSwapChainResize; }
 
 protected:
     // How the window system reports a change of the client size.

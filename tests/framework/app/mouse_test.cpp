@@ -91,6 +91,54 @@ TEST_F(MouseTest, markupErrorsEndTheLoadWithTheCursorsBeforeThemLoaded)
     EXPECT_EQ(mouse.getCursorId("hand"), -1);
 }
 
+// A document naming one 4096 x 4096 image forty times kept the logic
+// thread decoding for minutes: each file is decoded once now, and an image
+// beyond the largest cursor is refused entry by entry.
+TEST_F(MouseTest, aDocumentNamingOneLargeImageManyTimesDecodesItOnceAndRefusesEachEntry)
+{
+    constexpr uint32_t kSide = 1024;
+    const Bytes large = PngBuilder::rgbaImage(kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4, 255));
+    writeReal("work/cursors/large.png", std::string(large.begin(), large.end()));
+    std::string document = "Cursors\n";
+    for (int i = 0; i < 40; ++i)
+        document += "  c" + std::to_string(i) + "\n    image: large.png\n    hot-spot: 0 0\n" + "  m" + std::to_string(i) +
+            "\n    image: missing.png\n    hot-spot: 0 0\n";
+    writeReal("work/cursors/large.zbml", document);
+
+    const LogCapture log;
+    mouse.loadCursors("/cursors/large");
+    EXPECT_TRUE(window.createdCursors.empty());
+    EXPECT_EQ(mouse.getCursorId("c39"), -1);
+    int refusedForSize = 0;
+    int unreadable = 0;
+    for (const std::string& line : log.lines()) {
+        refusedForSize += line == "ERROR: the cursor image is 1024x1024 pixels, more than 256 a side";
+        unreadable += line.starts_with("ERROR: unable to load cursor image file /cursors/missing.png");
+    }
+    EXPECT_EQ(refusedForSize, 40);
+    EXPECT_EQ(unreadable, 1) << "a file is read once a load";
+    EXPECT_TRUE(log.saw("ERROR: unable to load cursor m39"));
+}
+
+TEST_F(MouseTest, entriesBeyondTheCursorsADocumentMayHoldAreRefusedOneByOne)
+{
+    std::string document = "Cursors\n";
+    for (int i = 0; i < Mouse::kMaxCursorsPerDocument + 2; ++i)
+        document += "  c" + std::to_string(i) + "\n    image: arrow.png\n    hot-spot: 0 0\n";
+    writeReal("work/cursors/many.zbml", document);
+
+    const LogCapture log;
+    mouse.loadCursors("/cursors/many");
+    EXPECT_EQ(window.createdCursors.size(), size_t{Mouse::kMaxCursorsPerDocument});
+    EXPECT_EQ(mouse.getCursorId("c127"), 127);
+    EXPECT_EQ(mouse.getCursorId("c128"), -1);
+    EXPECT_EQ(log.lines(),
+        (std::vector<std::string>{
+            "ERROR: unable to load cursor c128: /cursors/many.zbml holds more than the 128 cursors a document may",
+            "ERROR: unable to load cursor c129: /cursors/many.zbml holds more than the 128 cursors a document may",
+        }));
+}
+
 TEST_F(MouseTest, pushesAndPopsFollowTheStack)
 {
     struct Case

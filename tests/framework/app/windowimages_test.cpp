@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,24 @@ TEST_F(WindowImagesTest, cursorsNeedImagesThatLoadWithFourChannels)
     EXPECT_EQ(images.createMouseCursor(rgb, {0, 0}), -1);
     EXPECT_TRUE(log.saw("ERROR: the cursor image must have 4 channels"));
     EXPECT_TRUE(window.createdCursors.empty());
+}
+
+TEST_F(WindowImagesTest, cursorsAreAtMostTheLargestCursorASide)
+{
+    const struct
+    {
+        Size size;
+        bool made;
+    } rows[] = {{{256, 256}, true}, {{257, 1}, false}, {{1, 257}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size.width * 1000 + row.size.height);
+        const LogCapture log;
+        const bool made = images.createMouseCursor(std::make_shared<Image>(row.size, 4), {0, 0}) >= 0;
+        EXPECT_EQ(made, row.made);
+        EXPECT_EQ(log.saw(fmt::format("ERROR: the cursor image is {}x{} pixels, more than 256 a side", row.size.width, row.size.height)),
+            !row.made);
+    }
+    EXPECT_EQ(window.createdCursors.size(), 1u);
 }
 
 }

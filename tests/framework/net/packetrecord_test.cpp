@@ -68,7 +68,7 @@ TEST(PacketRecordText, stopsAtTheFirstLineThatCannotBeRead)
     } rows[] = {
         {"a time that is no number", "< 0 0a\n< soon 0b\n< 20 0c\n", 1},
         {"a time beyond 64 bits", "< 0 0a\n< 99999999999999999999 0b\n", 1},
-        {"no bytes at the end", "< 0 0a\n< 20", 1},
+        {"a direction alone", "< 0 0a\n<\n< 20 0c\n", 1},
         {"nothing", "", 0},
         {"blanks only", " \n\t\n", 0},
         // As a stream reads it: the number ends where its digits do.
@@ -90,6 +90,28 @@ TEST(PacketRecordText, dropsAMessageLargerThanABufferWithALoggedError)
     EXPECT_EQ(record.received[0].bytes->size(), PacketRecordText::kMaxPacketSize);
     EXPECT_EQ(record.received[1].time, 9);
     EXPECT_TRUE(log.saw("ERROR: Skipping record line 1: a message of 65529 bytes exceeds the 65528 a message holds")) << log.text();
+}
+
+// An empty message used to be read across its line end, taking the next
+// line's direction for its bytes: every later line was read out of step.
+TEST(PacketRecordText, anEmptyMessageRoundTripsAndTheLinesAfterItStayInStep)
+{
+    using Entries = std::vector<std::pair<int64_t, Bytes>>;
+    const std::string text = PacketRecordText::formatLine('>', 0, {}) + "< 5 0a\n" + PacketRecordText::formatLine('<', 9, {}) +
+        "> 12 0b\n"
+        // As an editor that trims trailing blanks leaves it, at the end.
+        "< 20";
+    const PacketRecord record = PacketRecordText::parse(text);
+    EXPECT_EQ(entries(record.received), (Entries{{5, {0x0A}}, {9, {}}, {20, {}}}));
+    EXPECT_EQ(entries(record.sent), (Entries{{0, {}}, {12, {0x0B}}}));
+}
+
+TEST(PacketRecordText, dropsALineOfMoreItemsWithALoggedErrorAndReadsTheNext)
+{
+    const LogCapture log;
+    const PacketRecord record = PacketRecordText::parse("< 0 0a 0b\r\n\r\n< 5 0c\r\n");
+    EXPECT_EQ(entries(record.received), (std::vector<std::pair<int64_t, Bytes>>{{5, {0x0C}}}));
+    EXPECT_TRUE(log.saw("ERROR: Skipping record line 1: more than a direction, a time and the bytes")) << log.text();
 }
 
 }

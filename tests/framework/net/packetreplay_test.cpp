@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -98,7 +99,7 @@ protected:
 
     // A session with the test server: the login, one more message sent, and
     // three received at 0, 120 and 1120 ms after the recorder started.
-    void recordSession(const std::string& name)
+    void recordSession(const std::string& name, const std::array<std::string, 3>& payloads = {"first", "second", "third"})
     {
         GamePeer peer(GameFraming{.sequenced = true});
         const auto protocol = std::make_shared<TimedProtocol>();
@@ -109,7 +110,7 @@ protected:
         send(*protocol, "login");
         send(*protocol, "walk");
         protocol->recv();
-        const std::pair<int64_t, std::string> exchange[] = {{100'000, "first"}, {100'120, "second"}, {101'120, "third"}};
+        const std::pair<int64_t, std::string> exchange[] = {{100'000, payloads[0]}, {100'120, payloads[1]}, {101'120, payloads[2]}};
         for (size_t i = 0; i < std::size(exchange); ++i) {
             setTime(exchange[i].first);
             peer.send(exchange[i].second);
@@ -156,6 +157,24 @@ TEST_F(PacketReplayTest, replaysThePayloadsAtTheirRecordedTimes)
     EXPECT_EQ(protocol->received, expected);
     EXPECT_EQ(protocol->errors, std::vector<std::error_code>{asio::error::make_error_code(asio::error::eof)});
     EXPECT_EQ(protocol->errors.front().value(), 2);
+}
+
+TEST_F(PacketReplayTest, anEmptyMessageIsRecordedAndReplayedInItsPlace)
+{
+    recordSession("empty.rec", {"first", "", "third"});
+    EXPECT_EQ(readReal("write/records/empty.rec"),
+        "> 0 77616c6b\n"
+        "< 0 6669727374\n"
+        "< 120 \n"
+        "< 1120 7468697264\n");
+
+    const auto protocol = std::make_shared<TimedProtocol>();
+    setTime(500'000);
+    protocol->playRecord(std::make_shared<PacketPlayer>("empty.rec"));
+    for (const int64_t millis : {500'050, 500'120, 501'120})
+        runAt(millis);
+    const std::vector<TimedProtocol::Received> expected = {{"first", 500'050}, {"", 500'120}, {"third", 501'120}};
+    EXPECT_EQ(protocol->received, expected);
 }
 
 TEST_F(PacketReplayTest, sendsNothingDuringAReplayAndEndsItAtALogout)

@@ -8,12 +8,13 @@
 constexpr uint16_t kOldVersion = 1098;
 constexpr uint16_t kNewVersion = 1412;
 
-// The client version the messages see, for a scope; none installed after it.
+// The client version the messages see, for a scope; the program's source
+// again after it.
 class ScopedClientVersion
 {
 public:
-    explicit ScopedClientVersion(uint16_t version) { set(version); }
-    ~ScopedClientVersion() { setClientVersionSource({}); }
+    explicit ScopedClientVersion(uint16_t version) : m_programSource(getClientVersionSource()) { set(version); }
+    ~ScopedClientVersion() { setClientVersionSource(m_programSource); }
     ScopedClientVersion(const ScopedClientVersion&) = delete;
     ScopedClientVersion& operator=(const ScopedClientVersion&) = delete;
 
@@ -21,4 +22,7 @@ public:
     {
         setClientVersionSource([version] { return version; });
     }
+
+private:
+    const ClientVersionSource m_programSource;
 };

@@ -1,6 +1,9 @@
 // The script-visible server: a script listens, accepts a protocol of the
 // same process, talks to it, and closes while an accept is pending.
 
+#include <framework/core/clock.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
 #include <support/logcapture.h>
@@ -8,7 +11,16 @@
 #include <support/pollnetwork.h>
 #include <support/unusedport.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +90,20 @@ protected:
     static std::string events() { return text("shownEvents()"); }
 };
 
+// Connects to the port and closes at once: the connection waits in the
+// listener's backlog all the same.
+void connectAndClose(uint16_t port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(socket);
+}
+
 TEST_F(ServerTest, acceptsAProtocolTalksAndReportsTheAbortedAcceptOnce)
 {
     const std::string port = std::to_string(unusedLoopbackPort());
@@ -146,6 +172,64 @@ TEST_F(ServerTest, listensOnTheAddressAScriptNames)
     run("listen(" + port + ", '0.0.0.0')");
     run("call(" + port + ", 'abc')");
     EXPECT_TRUE(pollNetworkUntil([] { return events() == "accept Success 0|reply cba"; })) << events();
+}
+
+// A backlog of connections used to drain in one poll, each accept making
+// the next one ready at once: the logic thread's timers waited seconds.
+// Here every accept costs its script half a millisecond.
+TEST_F(ServerTest, aFloodOfConnectionsDrainsOverSeveralPollsWhileTimersRunOnTime)
+{
+    constexpr int kConnections = 600;
+    constexpr int64_t kTickInterval = 10;
+    static std::once_flag dispatcherReady;
+    std::call_once(dispatcherReady, [] { g_dispatcher.init(); });
+
+    const uint16_t port = unusedLoopbackPort();
+    run("accepted = 0\n"
+        "flooded = Server.create(" +
+        std::to_string(port) +
+        ")\n"
+        "function flooded:onAccept(connection, text, value)\n"
+        "  if value ~= 0 then return end\n"
+        "  accepted = accepted + 1\n"
+        "  local start = os.clock() while os.clock() - start < 0.0005 do end\n"
+        "  self:acceptNext()\n"
+        "end\n"
+        "flooded:acceptNext()\n");
+    for (int i = 0; i < kConnections; ++i)
+        connectAndClose(port);
+
+    g_clock.update();
+    int64_t due = g_clock.millis() + kTickInterval;
+    int64_t worstLateness = 0;
+    int ticks = 0;
+    ScheduledEventPtr pending;
+    std::function<void()> tick = [&] {
+        worstLateness = std::max(worstLateness, g_clock.realMillis() - due);
+        ++ticks;
+        due = g_clock.millis() + kTickInterval;
+        pending = g_dispatcher.scheduleEvent(tick, static_cast<int>(kTickInterval));
+    };
+    pending = g_dispatcher.scheduleEvent(tick, static_cast<int>(kTickInterval));
+
+    int pollsThatAccepted = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int accepted = 0; accepted < kConnections && std::chrono::steady_clock::now() < giveUp;) {
+        g_clock.update();
+        g_dispatcher.poll();
+        Connection::poll();
+        const int now = std::stoi(text("accepted"));
+        pollsThatAccepted += now > accepted;
+        accepted = now;
+    }
+    EXPECT_EQ(text("accepted"), std::to_string(kConnections));
+    // 600 accepts take 300 ms of script; a poll spends 4 ms on them.
+    EXPECT_GT(pollsThatAccepted, 20);
+    EXPECT_GT(ticks, 10);
+    EXPECT_LT(worstLateness, Connection::kPollBudget.count() + 100) << "ms late";
+
+    pending->cancel();
+    run("flooded:close() flooded = nil");
 }
 
 }

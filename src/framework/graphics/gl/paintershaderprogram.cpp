@@ -20,6 +20,11 @@ void PainterShaderProgram::setMultiTextureLoader(MultiTextureLoader loader)
     multiTextureLoader() = std::move(loader);
 }
 
+const PainterShaderProgram::MultiTextureLoader& PainterShaderProgram::getMultiTextureLoader()
+{
+    return multiTextureLoader();
+}
+
 PainterShaderProgram::PainterShaderProgram() : m_startTime(g_clock.seconds()) {}
 
 PainterShaderProgram::~PainterShaderProgram() = default;
@@ -136,7 +141,7 @@ void PainterShaderProgram::addMultiTexture(const std::string& file)
         g_logger.error("cannot add more multi textures to shader, the max is {}", kMaxMultiTextures);
         return;
     }
-    const MultiTextureLoader& loader = multiTextureLoader();
+    const MultiTextureLoader& loader = getMultiTextureLoader();
     if (!loader)
         return;
     MultiTexture texture = loader(file);

@@ -33,10 +33,12 @@ public:
     static constexpr size_t kMaxMultiTextures = 3;
 
     // Turns a texture file into a texture ready to bind (smooth, repeating,
-    // uploaded); a file that gives no texture answers a null owner. Set by
-    // the texture manager; until then no multi-texture can be added.
+    // uploaded); a file that gives no texture answers a null owner. The
+    // program's globals install the texture manager's
+    // (loadMultiTextureFromTextureManager); until then none can be added.
     using MultiTextureLoader = std::function<MultiTexture(const std::string& file)>;
     static void setMultiTextureLoader(MultiTextureLoader loader);
+    static const MultiTextureLoader& getMultiTextureLoader();
 
     PainterShaderProgram();
     ~PainterShaderProgram() override;

@@ -7,9 +7,13 @@
 #include "particletype.h"
 
 #include <framework/core/exception.h>
+#include <framework/core/logger.h>
 #include <framework/resources/zbmlnode.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using ParticleArithmetic::saturated;
 using ParticleArithmetic::truncated;
@@ -26,10 +30,15 @@ Size multiplied(const Size& size, float factor)
     return {truncated(factor * static_cast<float>(size.width)), truncated(factor * static_cast<float>(size.height))};
 }
 
+// One burst below the step's limit: a step can be due one burst more than
+// its share of the rate.
+constexpr float kMaxBurstRate = (ParticleEmitter::kMaxBurstsPerStep - 1) * ParticleSystem::kStepsPerSecond;
+
 }
 
 void ParticleEmitter::load(const ZBMLNodePtr& node)
 {
+    m_source = node->source();
     for (const ZBMLNodePtr& child : node->children()) {
         const std::string& tag = child->tag();
         if (tag == "position")
@@ -47,6 +56,22 @@ void ParticleEmitter::load(const ZBMLNodePtr& node)
     }
     if (!m_particleType)
         throw stdext::exception("emitter didn't provide a valid particle type");
+    clampLoadedValues();
+}
+
+void ParticleEmitter::clampLoadedValues()
+{
+    std::vector<std::string> clamped;
+    if (m_burstCount > ParticleSystem::kMaxParticles) {
+        clamped.push_back(fmt::format("burst-count {} to {}", m_burstCount, ParticleSystem::kMaxParticles));
+        m_burstCount = ParticleSystem::kMaxParticles;
+    }
+    if (m_burstRate > kMaxBurstRate) {
+        clamped.push_back(fmt::format("burst-rate {} to {}", m_burstRate, kMaxBurstRate));
+        m_burstRate = kMaxBurstRate;
+    }
+    if (!clamped.empty())
+        g_logger.warning("particle emitter at {}: clamped {}", m_source, fmt::join(clamped, ", "));
 }
 
 void ParticleEmitter::update(float elapsedTime, ParticleSystem& system)
@@ -63,7 +88,11 @@ void ParticleEmitter::update(float elapsedTime, ParticleSystem& system)
     }
 
     const int nextBurst = saturated(int64_t{truncated((m_elapsedTime - m_delay) * m_burstRate)} + 1);
-    for (int burst = m_currentBurst; burst < nextBurst; ++burst)
+    // A negative delay makes the bursts of all that time due at once.
+    const int64_t due = int64_t{nextBurst} - m_currentBurst;
+    if (due > kMaxBurstsPerStep && !std::exchange(m_warnedBursts, true))
+        g_logger.warning("particle emitter at {}: {} bursts due in one step, only {} emitted", m_source, due, kMaxBurstsPerStep);
+    for (int64_t burst = 0; burst < std::min<int64_t>(due, kMaxBurstsPerStep); ++burst)
         emitBurst(system);
     m_currentBurst = nextBurst;
 }
@@ -71,7 +100,7 @@ void ParticleEmitter::update(float elapsedTime, ParticleSystem& system)
 // The random draws come in a fixed order: the spawn point, then for each
 // particle its duration, speed, direction, acceleration, its direction and
 // the size multiplier.
-void ParticleEmitter::emitBurst(ParticleSystem& system) const
+void ParticleEmitter::emitBurst(ParticleSystem& system)
 {
     const ParticleType& type = *m_particleType;
     const float radius = type.getSpawnRadius().random();
@@ -80,7 +109,10 @@ void ParticleEmitter::emitBurst(ParticleSystem& system) const
     const PointF spawnPoint(static_cast<float>(saturated(int64_t{truncated(offset.x)} + m_position.x)),
         static_cast<float>(saturated(int64_t{truncated(offset.y)} + m_position.y)));
 
-    for (int i = 0; i < m_burstCount; ++i) {
+    const int count = std::min(m_burstCount, system.getParticleRoom());
+    if (count < m_burstCount && !std::exchange(m_warnedParticles, true))
+        g_logger.warning("particle emitter at {}: its system holds {} particles, the most it may", m_source, ParticleSystem::kMaxParticles);
+    for (int i = 0; i < count; ++i) {
         const float duration = type.getDuration().random();
         const float speed = type.getSpeed().random();
         const float velocityAngle = type.getVelocityAngle().random();

@@ -4,6 +4,7 @@
 
 #include <framework/resources/zbmldeclarations.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
     // Seconds of one step, and steps per second.
     static constexpr float kStep = 0.0166f;
     static constexpr float kStepsPerSecond = 60.240963f;
+    // The particles alive at once; emitters stop their bursts there. Far
+    // above what an effect shows, and a few megabytes.
+    static constexpr int kMaxParticles = 16384;
 
     // Starts the clock of its steps at the application clock's time.
     ParticleSystem();
@@ -29,6 +33,8 @@ public:
     void update();
     void draw() const;
     void addParticle(ParticlePtr particle) { m_particles.push_back(std::move(particle)); }
+    // How many particles may still be added.
+    int getParticleRoom() const { return std::max(0, kMaxParticles - static_cast<int>(m_particles.size())); }
 
     bool hasFinished() const { return m_finished; }
     // The clock's seconds at the end of the last step, which may lie before

@@ -79,34 +79,36 @@ uint8_t* atlasPixel(Image& atlas, int x, int y)
     return atlas.getPixelData() + (static_cast<size_t>(y) * atlas.getWidth() + x) * 4;
 }
 
+void checkCellExtent(int64_t width, int64_t height, int maxCellExtent, int code)
+{
+    if (width > maxCellExtent || height > maxCellExtent)
+        throw TTFGlyphRasterizer::CellTooLarge(
+            "glyph {} needs a cell of {}x{} pixels, more than the {} a side that fit the glyph atlas", code, width, height, maxCellExtent);
+}
+
 // FreeType allocates a glyph's whole bitmap when it renders: an outline
 // whose box (with its stroke) could not fit a cell is refused before that.
-void checkOutlineExtent(FT_GlyphSlot slot, int strokeWidth, int code)
+void checkOutlineExtent(FT_GlyphSlot slot, int strokeWidth, int maxCellExtent, int code)
 {
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
         return;
     FT_BBox box;
     FT_Outline_Get_CBox(&slot->outline, &box);
     const auto extent = [strokeWidth](FT_Pos from, FT_Pos to) { return (to - from) / 64 + 2 + 2 * static_cast<int64_t>(strokeWidth); };
-    const int64_t width = extent(box.xMin, box.xMax);
-    const int64_t height = extent(box.yMin, box.yMax);
-    if (width > TTFGlyphRasterizer::kMaxCellExtent || height > TTFGlyphRasterizer::kMaxCellExtent)
-        throw stdext::exception(
-            "glyph {} would be {}x{} pixels, more than {} a side", code, width, height, TTFGlyphRasterizer::kMaxCellExtent);
+    checkCellExtent(extent(box.xMin, box.xMax), extent(box.yMin, box.yMax), maxCellExtent, code);
 }
 
-void checkBitmapExtent(const TTFGlyph& glyph, int code)
+void checkBitmapExtent(const TTFGlyph& glyph, int maxCellExtent, int code)
 {
-    if (glyph.size.width + 2 > TTFGlyphRasterizer::kMaxCellExtent || glyph.size.height + 2 > TTFGlyphRasterizer::kMaxCellExtent) {
-        throw stdext::exception(
-            "glyph {} is {}x{} pixels, more than {} a side", code, glyph.size.width, glyph.size.height, TTFGlyphRasterizer::kMaxCellExtent);
-    }
+    checkCellExtent(glyph.size.width + 2, glyph.size.height + 2, maxCellExtent, code);
 }
 
 }
 
-TTFGlyphRasterizer::TTFGlyphRasterizer(FT_FaceRec_* face, FT_StrokerRec_* stroker, int strokeWidth, const Color& strokeColor)
-    : m_face(face), m_stroker(stroker), m_strokeWidth(stroker ? strokeWidth : 0), m_strokeColor(strokeColor)
+TTFGlyphRasterizer::TTFGlyphRasterizer(
+    FT_FaceRec_* face, FT_StrokerRec_* stroker, int strokeWidth, const Color& strokeColor, int maxTextureSize)
+    : m_face(face), m_stroker(stroker), m_strokeWidth(stroker ? strokeWidth : 0), m_strokeColor(strokeColor),
+      m_maxCellExtent(std::min(kMaxCellExtent, maxTextureSize / kGridCells))
 {}
 
 Size TTFGlyphRasterizer::measure(TTFGlyphs& glyphs) const
@@ -116,7 +118,7 @@ Size TTFGlyphRasterizer::measure(TTFGlyphs& glyphs) const
         if (FT_Load_Char(m_face, code, FT_LOAD_DEFAULT) != 0)
             continue;
         const FT_GlyphSlot slot = m_face->glyph;
-        checkOutlineExtent(slot, m_strokeWidth, code);
+        checkOutlineExtent(slot, m_strokeWidth, m_maxCellExtent, code);
         TTFGlyph measured;
         measured.advance = static_cast<int>((slot->advance.x + 32) >> 6) + m_strokeWidth;
         if (!m_stroker) {
@@ -139,7 +141,7 @@ Size TTFGlyphRasterizer::measure(TTFGlyphs& glyphs) const
                 measured.top = stroked.top;
             }
         }
-        checkBitmapExtent(measured, code);
+        checkBitmapExtent(measured, m_maxCellExtent, code);
         largest = Size(std::max(largest.width, measured.size.width), std::max(largest.height, measured.size.height));
         glyphs[code] = measured;
     }

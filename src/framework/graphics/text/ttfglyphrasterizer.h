@@ -3,6 +3,7 @@
 #include "ttfglyphtable.h"
 
 #include <framework/core/color.h>
+#include <framework/core/exception.h>
 
 struct FT_FaceRec_;
 struct FT_StrokerRec_;
@@ -14,19 +15,26 @@ struct FT_StrokerRec_;
 class TTFGlyphRasterizer
 {
 public:
-    // Glyph cells larger than this a side would make an atlas beyond what
-    // textures hold; a font that needs them is refused.
+    // Glyph cells are at most this a side, and at most a sixteenth of the
+    // largest texture, so that the 16 x 16 cells of the atlas fit one.
     static constexpr int kMaxCellExtent = 512;
     // The atlas holds the glyphs in a square of cells, code by code.
     static constexpr int kGridCells = 16;
 
+    // A glyph needs a larger cell than the atlas may have.
+    class CellTooLarge : public stdext::exception
+    {
+    public:
+        using exception::exception;
+    };
+
     // Without a stroker (null), glyphs are drawn plain and strokeWidth is
-    // not looked at.
-    TTFGlyphRasterizer(FT_FaceRec_* face, FT_StrokerRec_* stroker, int strokeWidth, const Color& strokeColor);
+    // not looked at. The atlas is to fit textures of maxTextureSize a side.
+    TTFGlyphRasterizer(FT_FaceRec_* face, FT_StrokerRec_* stroker, int strokeWidth, const Color& strokeColor, int maxTextureSize);
 
     // Sizes, bearings and advances; the answer is the largest bitmap's
-    // width and rows. Throws stdext::exception for a glyph beyond the
-    // largest cell.
+    // width and rows. Throws CellTooLarge at the first glyph beyond the
+    // largest cell, before it is rendered where its outline shows it.
     Size measure(TTFGlyphs& glyphs) const;
     // Sets each measured glyph's source rectangle and draws it there; the
     // atlas is 16 x 16 cells of the given size, 4 bytes per pixel.
@@ -40,4 +48,5 @@ private:
     FT_StrokerRec_* m_stroker;
     int m_strokeWidth;
     Color m_strokeColor;
+    int m_maxCellExtent;
 };

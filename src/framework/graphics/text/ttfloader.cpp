@@ -2,6 +2,7 @@
 
 #include "ttffontname.h"
 #include "ttfglyphrasterizer.h"
+#include <framework/graphics/gl/graphics.h>
 #include <framework/graphics/gl/texture.h>
 #include <framework/graphics/image/image.h>
 
@@ -41,6 +42,14 @@ std::optional<std::string> findFontFile(const std::string& file)
     return std::nullopt;
 }
 
+// The context's limit; before the graphics context knows it, the limit that
+// holds without GL.
+int maxTextureSize()
+{
+    const int limit = g_graphics.getMaxTextureSize();
+    return limit < 0 ? Graphics::kMaxTextureSizeWithoutGl : limit;
+}
+
 // No stroker, with the failure logged, when it cannot be made: the font is
 // then drawn without stroke.
 StrokerPtr makeStroker(int strokeWidth)
@@ -57,7 +66,7 @@ StrokerPtr makeStroker(int strokeWidth)
 BitmapFontPtr rasterise(FT_Face face, const std::string& file, int pixelSize, int strokeWidth, const Color& strokeColor)
 {
     const StrokerPtr stroker = strokeWidth > 0 ? makeStroker(strokeWidth) : nullptr;
-    const TTFGlyphRasterizer rasterizer(face, stroker.get(), strokeWidth, strokeColor);
+    const TTFGlyphRasterizer rasterizer(face, stroker.get(), strokeWidth, strokeColor, maxTextureSize());
 
     TTFGlyphs glyphs;
     const Size largest = rasterizer.measure(glyphs);
@@ -147,6 +156,9 @@ BitmapFontPtr TTFLoader::loadFromMemory(
             return nullptr;
         }
         return rasterise(face.get(), file, pixelSize, strokeWidth, strokeColor);
+    } catch (const TTFGlyphRasterizer::CellTooLarge& e) {
+        g_logger.error("Failed to set font size: {}: {}", file, e.what());
+        return nullptr;
     } catch (const std::exception& e) {
         g_logger.error("Exception loading TTF font {}: {}", file, e.what());
         return nullptr;

@@ -266,6 +266,7 @@ TEST_F(PainterStateTest, timeIsTheClockSecondsSinceTheProgramWasLinked)
 TEST_F(PainterStateTest, multiTexturesBindToUnitsOneToThreeAndAFourthIsRefused)
 {
     GLuint names = 40;
+    const PainterShaderProgram::MultiTextureLoader programLoader = PainterShaderProgram::getMultiTextureLoader();
     PainterShaderProgram::setMultiTextureLoader([&names](const std::string&) { return MultiTexture{std::make_shared<int>(), names++}; });
     auto program = std::make_shared<PainterShaderProgram>();
     {
@@ -274,7 +275,7 @@ TEST_F(PainterStateTest, multiTexturesBindToUnitsOneToThreeAndAFourthIsRefused)
             program->addMultiTexture(file);
         EXPECT_TRUE(log.saw("ERROR: cannot add more multi textures to shader, the max is 3"));
     }
-    PainterShaderProgram::setMultiTextureLoader(nullptr);
+    PainterShaderProgram::setMultiTextureLoader(programLoader);
     ASSERT_EQ(program->getMultiTextures().size(), 3u);
 
     std::string vertexSource(PainterShaderSources::kTexturedVertexMain);

@@ -195,6 +195,7 @@ TEST_F(ShaderManagerTest, clearDropsEveryProgramAndTheIdsNameNoneAfterwards)
 TEST_F(ShaderManagerTest, multiTexturesAreFoundLikeTheScriptsOtherFiles)
 {
     std::vector<std::string> requested;
+    const PainterShaderProgram::MultiTextureLoader programLoader = PainterShaderProgram::getMultiTextureLoader();
     PainterShaderProgram::setMultiTextureLoader([&requested](const std::string& file) {
         requested.push_back(file);
         return MultiTexture{std::make_shared<int>(), 9};
@@ -202,7 +203,7 @@ TEST_F(ShaderManagerTest, multiTexturesAreFoundLikeTheScriptsOtherFiles)
     g_shaders.createFragmentShaderFromCode("textured", kPlainShader, false);
     g_shaders.addMultiTexture("textured", "images/noise");
     g_shaders.addMultiTexture("nobody", "images/ignored");
-    PainterShaderProgram::setMultiTextureLoader(nullptr);
+    PainterShaderProgram::setMultiTextureLoader(programLoader);
 
     EXPECT_EQ(requested, std::vector<std::string>{"/images/noise"});
     EXPECT_EQ(g_shaders.getShader("textured")->getMultiTextures().size(), 1u);

@@ -9,7 +9,11 @@
 #include <framework/graphics/particles/particlesystem.h>
 #include <framework/resources/zbmlexception.h>
 
+#include <support/logcapture.h>
+
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -177,6 +181,45 @@ TEST_F(ParticleEmitterTest, LoadingFailsWithoutARegisteredParticleType)
         } catch (const stdext::exception& error) {
             EXPECT_THAT(error.what(), HasSubstr(row.error));
         }
+    }
+}
+
+// Documents from outside once asked for a hundred million particles a
+// burst, or a billion bursts a second, and ran the process out of memory in
+// their first step.
+TEST_F(ParticleEmitterTest, HostileCountsAndRatesAreClampedWithOneWarning)
+{
+    struct Case
+    {
+        const char* name;
+        const char* keys;
+        int steps;
+        size_t particles;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"a huge burst count", "  burst-count: 100000000\n  burst-rate: 0\n", 3, ParticleSystem::kMaxParticles,
+            "WARNING: particle emitter at test.zbps:1: clamped burst-count 100000000 to 16384"},
+        {"a huge burst rate", "  burst-count: 1\n  burst-rate: 1000000000\n", 3, 3 * ParticleEmitter::kMaxBurstsPerStep,
+            "WARNING: particle emitter at test.zbps:1: clamped burst-rate 1000000000 to 3795.18"},
+        {"all bursts of a negative delay due at once", "  burst-count: 1\n  delay: -100000\n", 2, ParticleEmitter::kMaxBurstsPerStep,
+            "WARNING: particle emitter at test.zbps:1: 100001 bursts due in one step, only 64 emitted"},
+        {"bursts beyond the particles a system holds", "  burst-count: 10000\n  burst-rate: 60\n", 3, ParticleSystem::kMaxParticles,
+            "WARNING: particle emitter at test.zbps:1: its system holds 16384 particles, the most it may"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const LogCapture log;
+        const ParticleEmitterPtr emitter = loadedEmitter(std::string("Emitter\n  particle-type: dot\n") + row.keys);
+        const auto system = std::make_shared<ParticleSystem>();
+        for (int step = 0; step < row.steps; ++step)
+            emitter->update(kStep, *system);
+        EXPECT_LE(system->getParticles().size(), row.particles);
+        EXPECT_GE(system->getParticles().size(), row.particles * 9 / 10);
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("WARNING"); }), 1)
+            << log.text();
+        EXPECT_THAT(log.text(), HasSubstr(row.warning));
     }
 }
 

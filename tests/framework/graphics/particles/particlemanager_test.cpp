@@ -242,6 +242,31 @@ TEST_F(ParticleManagerTest, SystemsAdvanceInFixedStepsAndCarryTheRest)
     EXPECT_EQ(m_graphics.repaints(), 2);
 }
 
+// The 147-byte document that once asked a hundred million particles of its
+// first step: a running effect stays within the limit, and the warning
+// names the document and the emitter's line.
+TEST_F(ParticleManagerTest, AnEffectAskingForMoreParticlesThanASystemHoldsStaysWithinIt)
+{
+    ASSERT_TRUE(importDocument("hostile", R"(Effect
+  name: storm
+  System
+    Emitter
+      burst-count: 100000000
+      particle-type: drop
+Particle
+  name: drop
+  duration: 9
+)"));
+    const LogCapture log;
+    const ParticleEffectPtr effect = g_particles.createEffect("storm");
+    ASSERT_TRUE(effect);
+    setClock(0.05);
+    g_particles.poll();
+    EXPECT_EQ(effect->getSystems()[0]->getParticles().size(), size_t{ParticleSystem::kMaxParticles});
+    EXPECT_EQ(
+        log.lines(), std::vector<std::string>{"WARNING: particle emitter at /hostile.zbps:4: clamped burst-count 100000000 to 16384"});
+}
+
 // One spark a step for a second, each living 2 seconds: the last dies near
 // 3 seconds. The poll after that marks the system finished, the next erases
 // it, and the one after removes the effect.

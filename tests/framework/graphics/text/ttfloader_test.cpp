@@ -1,5 +1,6 @@
 #include <framework/core/color.h>
 #include <framework/graphics/gl/coordsbuffer.h>
+#include <framework/graphics/gl/graphics.h>
 #include <framework/graphics/gl/painter.h>
 #include <framework/graphics/gl/texture.h>
 #include <framework/graphics/text/ttfloader.h>
@@ -13,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -162,7 +164,7 @@ TEST_F(TTFLoaderTest, aFontThatCannotBeLoadedIsALoggedErrorAndNoFont)
         {"DejaVuSans.ttf", 0, "Failed to set font size: DejaVuSans.ttf"},
         // Cells this large would make an atlas beyond any texture: refused
         // before FreeType renders such a glyph.
-        {"DejaVuSans.ttf", 700, "Exception loading TTF font DejaVuSans.ttf: glyph "},
+        {"DejaVuSans.ttf", 700, "Failed to set font size: DejaVuSans.ttf: glyph "},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.file);
@@ -170,6 +172,44 @@ TEST_F(TTFLoaderTest, aFontThatCannotBeLoadedIsALoggedErrorAndNoFont)
         EXPECT_FALSE(TTFLoader::load(row.file, row.size, 0, Color::black));
         EXPECT_TRUE(log.saw(row.error)) << log.text();
     }
+}
+
+// A font at 512 pixels once built an atlas of 5504 x 6704 pixels, and the
+// cell limit let atlases pass the 8192 a side that many devices take: the
+// atlas now fits the context's largest texture, and a font that cannot is
+// refused at its first glyph too large, before the rest are rendered.
+TEST_F(TTFLoaderTest, theGlyphAtlasStaysWithinTheLargestTextureOfTheContext)
+{
+    const int contextLimit = g_graphics.getMaxTextureSize();
+    g_graphics.setMaxTextureSize(1024);
+    struct Case
+    {
+        int size;
+        int strokeWidth;
+        const char* error;
+    };
+    const Case cases[] = {
+        {40, 0, nullptr},
+        // The '!' is the first glyph with an outline: 73 pixels high.
+        {100, 0, "ERROR: Failed to set font size: DejaVuSans: glyph 33 needs a cell of "},
+        {40, 20, "ERROR: Failed to set font size: DejaVuSans: glyph 33 needs a cell of "},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.size);
+        const LogCapture log;
+        const BitmapFontPtr font = loadSans(row.size, row.strokeWidth);
+        EXPECT_EQ(!font, row.error != nullptr);
+        if (font) {
+            const Size atlas = font->getTexture()->getSize();
+            EXPECT_LE(std::max(atlas.width, atlas.height), 1024);
+            EXPECT_GT(std::max(atlas.width, atlas.height), 512) << "not refused below the limit";
+        } else {
+            ASSERT_EQ(log.lines().size(), 1u) << log.text();
+            EXPECT_TRUE(log.lines()[0].starts_with(row.error)) << log.text();
+            EXPECT_TRUE(log.lines()[0].ends_with("more than the 64 a side that fit the glyph atlas")) << log.text();
+        }
+    }
+    g_graphics.setMaxTextureSize(contextLimit);
 }
 
 TEST_F(TTFLoaderTest, loadsFailUntilFreeTypeIsInitialisedAgain)

@@ -1,0 +1,102 @@
+#include "programseams.h"
+
+#include <client/client.h>
+#include <framework/app/graphicalapplication.h>
+#include <framework/app/thingtexturesweep.h>
+#include <framework/core/logger.h>
+#include <framework/core/standin.h>
+#include <framework/core/stats.h>
+#include <framework/graphics/gl/paintershaderprogram.h>
+#include <framework/graphics/gl/texturedrawtarget.h>
+#include <framework/graphics/particles/particlemanager.h>
+#include <framework/lua/luainterface.h>
+#include <framework/net/clientversion.h>
+#include <framework/net/proxyroute.h>
+#include <framework/net/worldname.h>
+#include <framework/resources/gameconfig.h>
+#include <framework/resources/modulemanager.h>
+#include <framework/resources/resourcemanager.h>
+#include <framework/sound/soundsystem.h>
+#include <framework/ui/html/htmldocuments.h>
+#include <framework/ui/userinterface.h>
+#include <framework/window/platformwindow.h>
+
+#include <array>
+
+namespace {
+
+template<class Service>
+bool isReal(const Service& service)
+{
+    return &service != &standIn<Service>();
+}
+
+constexpr std::string_view kNoGameSession = "the game session (g_game's protocol and login) is not built yet";
+
+const auto kSeams = std::to_array<ProgramSeam>({
+    // Installed by the globals.
+    {"framework/core/logger.h", "setLogicThreadPoster", SeamState::Installed, [] { return g_logger.getLogicThreadPoster() != nullptr; },
+        "the logic thread's dispatcher"},
+    {"framework/core/logger.h", "setFatalDisplay", SeamState::Installed, [] { return g_logger.hasFatalDisplay(); },
+        "the window's fatal-error display"},
+    {"framework/lua/luainterface.h", "setScriptFiles", SeamState::Installed, [] { return g_lua.getScriptFiles() != nullptr; },
+        "the virtual file system"},
+    {"framework/resources/resourcemanager.h", "setCompactNameQuery", SeamState::Installed,
+        [] { return static_cast<bool>(g_resources.getCompactNameQuery()); }, "the application's compact name"},
+    {"framework/resources/modulemanager.h", "setAppNameQuery", SeamState::Installed,
+        [] { return static_cast<bool>(g_modules.getAppNameQuery()); }, "the application's name"},
+    {"framework/resources/modulemanager.h", "setWindowTitleSetter", SeamState::Installed,
+        [] { return static_cast<bool>(g_modules.getWindowTitleSetter()); }, "the window's title"},
+    {"framework/resources/gameconfig.h", "setFontSource", SeamState::Installed, [] { return g_gameConfig.getFontSource() != nullptr; },
+        "the font manager"},
+    {"framework/graphics/gl/paintershaderprogram.h", "setMultiTextureLoader", SeamState::Installed,
+        [] { return static_cast<bool>(PainterShaderProgram::getMultiTextureLoader()); }, "the texture manager"},
+    {"framework/graphics/gl/texturedrawtarget.h", "g_textureDrawTarget", SeamState::Installed,
+        [] { return g_textureDrawTarget != nullptr; }, "the draw pools"},
+    {"framework/graphics/particles/particlemanager.h", "setTextureSource", SeamState::Installed,
+        [] { return g_particles.getTextureSource() != nullptr; }, "the texture manager"},
+    {"framework/graphics/particles/particlemanager.h", "setDrawTarget", SeamState::Installed,
+        [] { return g_particles.getDrawTarget() != nullptr; }, "the draw pools"},
+    {"framework/net/clientversion.h", "setClientVersionSource", SeamState::Installed,
+        [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
+    {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
+        "the thing types and the sprite sheets"},
+
+    // Filled by their own layers, or real by default.
+    {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
+    {"framework/core/stats.h", "setTimeSource", SeamState::Provided, nullptr, "the steady clock by default"},
+    {"framework/resources/resourcemanager.h", "setSourcePathQuery", SeamState::Provided, nullptr,
+        "the Lua engine's running script by default"},
+    {"framework/platform/platform.h", "setOpener", SeamState::Provided, nullptr, "the desktop's opener by default"},
+    {"framework/window/platformwindow.h", "setRenderBackendSource", SeamState::Provided, nullptr,
+        "GraphicalApplication::init, from the graphics settings"},
+
+    // At their stand-ins.
+    {"framework/net/worldname.h", "setWorldNameSource", SeamState::StandIn, [] { return static_cast<bool>(getWorldNameSource()); },
+        kNoGameSession},
+    {"framework/net/proxyroute.h", "setProxyRoute", SeamState::StandIn, [] { return proxyRoute() != nullptr; },
+        "the proxy layer is not built yet"},
+    {"framework/resources/resourcemanager.h", "setDownloadLookup", SeamState::StandIn,
+        [] { return static_cast<bool>(g_resources.getDownloadLookup()); }, "the HTTP client's downloads are not built yet"},
+    {"framework/core/stats.h", "setWidgetCensusTaker", SeamState::StandIn, [] { return static_cast<bool>(g_stats.getWidgetCensusTaker()); },
+        "the widgets are not built yet"},
+    {"framework/app/graphicalapplication.h", "setUserInterface", SeamState::StandIn, [] { return isReal(g_app.getUserInterface()); },
+        "the UI toolkit is not built yet"},
+    {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
+        "the HTML layer is not built yet"},
+    {"framework/app/graphicalapplication.h", "setSoundSystem", SeamState::StandIn, [] { return isReal(g_app.getSoundSystem()); },
+        "the sound system is not built yet"},
+    {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::StandIn,
+        [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of the assets are not built yet"},
+    {"framework/window/platformwindow.h", "setVulkanSwapChainResize", SeamState::StandIn,
+        [] { return static_cast<bool>(g_window.getVulkanSwapChainResize()); }, "the Vulkan renderer is not built yet"},
+    {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
+    {"client/client.h", "setWorld", SeamState::StandIn, [] { return isReal(g_client.getWorld()); }, "the map is not built yet"},
+});
+
+} // namespace
+
+std::span<const ProgramSeam> programSeams()
+{
+    return kSeams;
+}
