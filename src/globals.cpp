@@ -4,6 +4,7 @@
 // that reads another during construction must come after it.
 
 #include <client/assets/spriteappearances.h>
+#include <client/assets/spritemanager.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
 #include <client/clientassets.h>
@@ -202,6 +203,7 @@ const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLo
 // Thing types hold textures of their own; they go before the texture manager.
 ThingTypeManager g_things;
 SpriteAppearances g_spriteAppearances;
+SpriteManager g_sprites;
 namespace {
 
 // The client's hooks reach the assets through them.

@@ -1,6 +1,7 @@
 #include "clientassets.h"
 
 #include <client/assets/spriteappearances.h>
+#include <client/assets/spritemanager.h>
 #include <client/assets/thingtypemanager.h>
 
 void ClientAssets::initThingTypes()
@@ -22,4 +23,19 @@ void ClientAssets::reserveSpriteSheets(size_t count)
 void ClientAssets::clearSpriteSheets()
 {
     g_spriteAppearances.unload();
+}
+
+bool ClientAssets::hasSpriteFile() const
+{
+    return g_sprites.isLoaded();
+}
+
+void ClientAssets::reopenSpriteFiles()
+{
+    g_sprites.openSpriteFiles();
+}
+
+void ClientAssets::unloadSprites()
+{
+    g_sprites.unload();
 }

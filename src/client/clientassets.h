@@ -3,7 +3,7 @@
 #include "clientservices.h"
 
 // The game assets as the client's start and stop hooks see them: g_things,
-// g_spriteAppearances and, as it lands, the sprite file.
+// g_sprites and g_spriteAppearances.
 class ClientAssets : public GameAssets
 {
 public:
@@ -11,4 +11,7 @@ public:
     void releaseThingTypes() override;
     void reserveSpriteSheets(size_t count) override;
     void clearSpriteSheets() override;
+    bool hasSpriteFile() const override;
+    void reopenSpriteFiles() override;
+    void unloadSprites() override;
 };

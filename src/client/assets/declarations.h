@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -9,3 +10,7 @@ class PhaseAnimator;
 
 using ThingTypePtr = std::shared_ptr<ThingType>;
 using ThingTypeList = std::vector<ThingTypePtr>;
+
+// A sprite with more fully transparent pixels than this counts as one with
+// transparent pixels.
+constexpr uint32_t kOpaqueSpriteClearPixels = 4;

@@ -1,5 +1,6 @@
 #include "spriteappearances.h"
 
+#include "declarations.h"
 #include "spritesheetdecoder.h"
 
 #include <framework/core/logger.h>
@@ -8,14 +9,6 @@
 
 #include <cstring>
 #include <exception>
-
-namespace {
-
-// A sprite with more fully transparent pixels than this is marked as
-// having transparent pixels.
-constexpr size_t kOpaqueTolerance = 4;
-
-}
 
 void SpriteAppearances::unload()
 {
@@ -82,15 +75,15 @@ ImagePtr SpriteAppearances::getSpriteImage(int id, bool& busy) const
     const size_t rowBytes = static_cast<size_t>(size.width) * 4;
     const uint8_t* from = sheet->getPixels() + (static_cast<size_t>(row) * size.height * SpriteSheet::kSize + static_cast<size_t>(column) * size.width) * 4;
     uint8_t* to = image->getPixelData();
-    size_t clearPixels = 0;
+    uint32_t clearPixels = 0;
     for (int y = 0; y < size.height; ++y) {
         std::memcpy(to, from, rowBytes);
-        for (size_t alpha = 3; alpha < rowBytes && clearPixels <= kOpaqueTolerance; alpha += 4)
+        for (size_t alpha = 3; alpha < rowBytes && clearPixels <= kOpaqueSpriteClearPixels; alpha += 4)
             clearPixels += to[alpha] == 0;
         from += size_t{SpriteSheet::kSize} * 4;
         to += rowBytes;
     }
-    image->setTransparentPixel(clearPixels > kOpaqueTolerance);
+    image->setTransparentPixel(clearPixels > kOpaqueSpriteClearPixels);
     return image;
 }
 

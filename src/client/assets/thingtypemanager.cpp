@@ -164,3 +164,8 @@ std::vector<RaceType> ThingTypeManager::getRacesByName(const std::string& text) 
     }
     return found;
 }
+
+void ThingTypeManager::releaseTextures()
+{
+    // FIXME: thing types build no textures yet.
+}

@@ -70,6 +70,10 @@ public:
 
     const ThingTypePtr& getNullThingType() const { return m_nullThingType; }
 
+    // Drops the textures of every type, to be built again when next drawn;
+    // on the main thread, which owns them.
+    void releaseTextures();
+
 private:
     static bool isValidCategory(ThingCategory category) { return category < ThingInvalidCategory; }
     void logInvalid(uint16_t id, ThingCategory category) const;

@@ -8,7 +8,7 @@
 void registerClientLuaApi()
 {
     registerThingTypeManagerBindings();
-    // g_sprites.
+    registerSpriteManagerBindings();
     registerSpriteAppearancesBindings();
     // g_map, g_minimap, g_satelliteMap.
     registerGameBindings();

@@ -22,6 +22,7 @@ const BoundTable kTables[] = {
     {"g_things",
         {"loadDat", "isDatLoaded", "getDatSignature", "getContentRevision", "getThingType", "getThingTypes", "findThingTypeByAttr",
             "getCyclopediaItemName", "getRaceData", "getRacesByName"}},
+    {"g_sprites", {"loadSpr", "unload", "isLoaded", "getSprSignature", "getSpritesCount", "setScaleFactor", "getScaleFactor"}},
     {"g_spriteAppearances", {"saveSpriteToFile", "saveSheetToFileBySprite"}},
     {"g_game",
         {"getProtocolVersion", "setProtocolVersion", "getClientVersion", "setClientVersion", "getFeature", "setFeature", "enableFeature",
