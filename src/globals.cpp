@@ -3,7 +3,11 @@
 // NOTE: the order within this file is the order of construction; a manager
 // that reads another during construction must come after it.
 
+#include <client/assets/spriteappearances.h>
+#include <client/assets/spritemanager.h>
+#include <client/assets/thingtypemanager.h>
 #include <client/client.h>
+#include <client/clientassets.h>
 #include <client/game/game.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
@@ -31,6 +35,7 @@
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/graphics/text/fontmanagergamefontsource.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/clientversion.h>
 #include <framework/net/crypt.h>
 #include <framework/net/http/http.h>
 #include <framework/net/iocontext.h>
@@ -86,6 +91,7 @@ OutputBufferPool g_outputBufferPool;
 
 Client g_client;
 Game g_game;
+GameVersion& g_gameVersion = g_game;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 ConfigManager g_configs;
 EventDispatcher g_dispatcher;
@@ -109,6 +115,10 @@ public:
 private:
     std::function<void()> m_undo;
 };
+
+// The message framing follows the client version the session speaks.
+const ScopedTie g_clientVersionTied([] { setClientVersionSource([] { return g_gameVersion.getClientVersion(); }); },
+    [] { setClientVersionSource({}); });
 
 // The ties between layers that a lower layer cannot make itself: the logger
 // re-posts through the logic thread's dispatcher, and the Lua engine reads
@@ -193,6 +203,17 @@ namespace {
 // Programs take their multi-textures from g_textures.
 const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLoader(loadMultiTextureFromTextureManager); },
     [] { PainterShaderProgram::setMultiTextureLoader(nullptr); });
+
+} // namespace
+// Thing types hold textures of their own; they go before the texture manager.
+ThingTypeManager g_things;
+SpriteAppearances g_spriteAppearances;
+SpriteManager g_sprites;
+namespace {
+
+// The client's hooks reach the assets through them.
+ClientAssets g_clientAssets;
+const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
 
 } // namespace
 Crypt g_crypt;

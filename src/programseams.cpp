@@ -65,6 +65,10 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return static_cast<bool>(g_resources.getDownloadLookup()); }, "the HTTP client's downloads"},
     {"framework/resources/resourcemanager.h", "setDownloadOriginQuery", SeamState::Installed,
         [] { return static_cast<bool>(g_resources.getDownloadOriginQuery()); }, "the HTTP client's downloads"},
+    {"framework/net/clientversion.h", "setClientVersionSource", SeamState::Installed,
+        [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
+    {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
+        "the thing types and the sprite sheets"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -81,8 +85,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/sound/fadeclock.h", "setSource", SeamState::Provided, nullptr, "the live clock by default"},
 
     // At their stand-ins.
-    {"framework/net/clientversion.h", "setClientVersionSource", SeamState::StandIn,
-        [] { return static_cast<bool>(getClientVersionSource()); }, kNoGameSession},
     {"framework/net/worldname.h", "setWorldNameSource", SeamState::StandIn, [] { return static_cast<bool>(getWorldNameSource()); },
         kNoGameSession},
     {"framework/net/proxyroute.h", "setProxyRoute", SeamState::StandIn, [] { return proxyRoute() != nullptr; },
@@ -99,7 +101,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
     {"client/client.h", "setWorld", SeamState::StandIn, [] { return isReal(g_client.getWorld()); }, "the map is not built yet"},
-    {"client/client.h", "setAssets", SeamState::StandIn, [] { return isReal(g_client.getAssets()); }, "the game assets are not built yet"},
 });
 
 } // namespace

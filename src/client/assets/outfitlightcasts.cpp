@@ -1,9 +1,9 @@
-#include <client/luaapi/outfitlightcasts.h>
+#include <client/assets/outfitlightcasts.h>
 
 #include <client/assets/light.h>
+#include <client/assets/luarecord.h>
 #include <client/assets/outfit.h>
-#include <client/game/game.h>
-#include <client/luaapi/recordtable.h>
+#include <client/version/gameversion.h>
 
 #include <cstdint>
 #include <string>
@@ -11,11 +11,11 @@
 
 namespace {
 
-using recordtable::setField;
+using luarecord::setField;
 
 bool feature(Zmb::GameFeature gameFeature)
 {
-    return g_game.getFeature(gameFeature);
+    return g_gameVersion.getFeature(gameFeature);
 }
 
 uint8_t byteField(int table, const char* key)
@@ -58,7 +58,7 @@ ThingCategory categoryField(int table, const Outfit& outfit)
 
 int luavalue_push(const Outfit& outfit)
 {
-    recordtable::pushRecord(9);
+    luarecord::push(9);
     setField("type", outfit.getLookType());
     setField("auxType", outfit.getAuxType());
     setField("category", outfit.getCategory());
@@ -110,7 +110,7 @@ bool luavalue_cast(int index, Outfit& outfit)
 
 int luavalue_push(const Light& light)
 {
-    recordtable::pushRecord(2);
+    luarecord::push(2);
     setField("color", light.color);
     setField("intensity", light.intensity);
     return 1;

@@ -1,8 +1,8 @@
-#include "recordtest.h"
+#include <client/luaapi/recordtest.h>
 
 #include <client/assets/light.h>
 #include <client/assets/outfit.h>
-#include <client/luaapi/outfitlightcasts.h>
+#include <client/assets/outfitlightcasts.h>
 #include <framework/lua/luabinder.h>
 
 #include <fmt/format.h>

@@ -1,10 +1,8 @@
-#include "recordtest.h"
+#include <client/luaapi/recordtest.h>
 
 #include <client/assets/marketdata.h>
 #include <client/assets/racetype.h>
-#include <client/game/unjustifiedpoints.h>
-#include <client/luaapi/assetrecordpushes.h>
-#include <client/luaapi/sessionrecordpushes.h>
+#include <client/assets/assetrecordpushes.h>
 
 namespace {
 
@@ -40,16 +38,6 @@ TEST_F(AssetRecordTest, TheEmptyRaceIsATableToo)
     EXPECT_EQ(shown(RaceType()),
         table({{"raceId", "0"}, {"name", quoted("")}, {"outfit", "{auxType=0,body=0,category=4,feet=0,head=0,legs=0,type=0}"},
             {"boss", "false"}}));
-}
-
-TEST_F(AssetRecordTest, UnjustifiedPointsHaveEveryKeyEvenWhenZero)
-{
-    const Fields zero = {{"killsDay", "0"}, {"killsDayRemaining", "0"}, {"killsWeek", "0"}, {"killsWeekRemaining", "0"},
-        {"killsMonth", "0"}, {"killsMonthRemaining", "0"}, {"skullTime", "0"}};
-    EXPECT_EQ(shown(UnjustifiedPoints()), table(zero));
-    EXPECT_EQ(shown(UnjustifiedPoints{1, 2, 3, 4, 5, 6, 255}),
-        table({{"killsDay", "1"}, {"killsDayRemaining", "2"}, {"killsWeek", "3"}, {"killsWeekRemaining", "4"}, {"killsMonth", "5"},
-            {"killsMonthRemaining", "6"}, {"skullTime", "255"}}));
 }
 
 } // namespace
