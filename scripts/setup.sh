@@ -11,13 +11,13 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # framework and client dependencies
-    libssl-dev libluajit-5.1-dev libfreetype-dev zlib1g-dev libminizip-dev liblzma-dev
+    libssl-dev ca-certificates libluajit-5.1-dev libfreetype-dev zlib1g-dev libminizip-dev liblzma-dev
     libphysfs-dev libopenal-dev libvorbis-dev libogg-dev libprotobuf-dev protobuf-compiler
     nlohmann-json3-dev libfmt-dev libasio-dev libstb-dev libqrcodegencpp-dev libutfcpp-dev
     libboost1.81-dev libinih-dev
     # window, GPU and Vulkan path
     libx11-dev libxtst-dev libxcursor-dev libxfixes-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-    libvulkan-dev mesa-vulkan-drivers glslang-tools glslang-dev
+    libvulkan-dev mesa-vulkan-drivers glslang-tools glslang-dev spirv-tools vulkan-validationlayers
     # the TrueType font of the font tests
     fonts-dejavu-core
     # headless display for graphical tests

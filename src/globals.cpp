@@ -37,8 +37,10 @@
 #include <framework/lua/luainterface.h>
 #include <framework/net/clientversion.h>
 #include <framework/net/crypt.h>
+#include <framework/net/http/http.h>
 #include <framework/net/iocontext.h>
 #include <framework/net/outputbufferpool.h>
+#include <framework/net/proxy/proxymanager.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -47,7 +49,10 @@
 #include <framework/resources/resourcemanager.h>
 #include <framework/resources/vfsscriptfiles.h>
 #include <framework/sound/reverbpresets.h>
+#include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/widgetcensus.h>
 #include <framework/ui/html/htmlnames.h>
 #include <framework/window/x11window.h>
 
@@ -212,6 +217,26 @@ const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, 
 
 } // namespace
 Crypt g_crypt;
+// Idle until main starts its I/O thread. The resource layer serves its
+// downloads, and asks it which of them came over verified TLS.
+Http g_http;
+namespace {
+
+[[maybe_unused]] const bool g_downloadsTied = [] {
+    g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
+        const auto download = g_http.findDownload(path);
+        return download ? download->contents : nullptr;
+    });
+    g_resources.setDownloadOriginQuery([](std::string_view path) {
+        const auto download = g_http.findDownload(path);
+        return download && download->verifiedTls;
+    });
+    return true;
+}();
+
+} // namespace
+// Idle until the application starts its thread.
+ProxyManager g_proxy;
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();
@@ -237,6 +262,30 @@ const ScopedTie g_windowTied(
 
 } // namespace
 Mouse g_mouse(g_window);
+UIManager g_ui(g_window);
+namespace {
+
+// The interface is the widget toolkit's, and the statistics report counts
+// the widgets its tree reaches.
+[[maybe_unused]] const bool g_widgetCensusTied = [] {
+    g_stats.setWidgetCensusTaker(takeUIWidgetCensus);
+    g_app.setUserInterface(&g_ui);
+    return true;
+}();
+
+} // namespace
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
+// Effects read the presets; the application runs the sound hooks.
+SoundManager g_sounds;
+namespace {
+
+[[maybe_unused]] const bool g_soundTied = [] {
+    g_app.setSoundSystem(&g_sounds);
+    // Widgets play their click and display sounds on the interface channel.
+    g_ui.setSoundPlayer([](int soundId) { g_sounds.playSoundById(soundId); });
+    return true;
+}();
+
+} // namespace
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();

@@ -5,8 +5,11 @@
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
 #include <framework/core/logger.h>
+#include <framework/graphics/vulkan/vulkanloader.h>
+#include <framework/graphics/vulkan/vulkanprobe.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
+#include <framework/net/http/http.h>
 #include <framework/platform/executablepath.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformidentity.h>
@@ -31,14 +34,17 @@ bool startedNewerExecutable(const std::vector<std::string>& arguments)
     return startNewerExecutable(*executable, arguments).has_value();
 }
 
-// The Vulkan renderer is not part of this program yet: a request for it ends
-// on OpenGL ES, the window getting the GL context it went without.
+// "renderBackend = vulkan" brings the Vulkan renderer up; when it cannot
+// start, the window gets the GL context it went without. Any other renderer
+// only has the probe log what the machine's Vulkan offers.
 void chooseRenderBackend()
 {
     if (g_configs.getRenderBackend() != PlatformWindow::kVulkanBackend) {
-        // FIXME: the Vulkan probe logs what the machine offers, once it exists.
+        (void)VulkanProbe::run(VulkanLoader::instance());
         return;
     }
+    if (g_app.startVulkanRendering())
+        return;
     g_logger.info("[vulkan] backend unavailable, rendering with OpenGL");
     if (!g_window.hasGLContext())
         g_app.restoreGLRendering();
@@ -70,7 +76,7 @@ int main(int argc, char* argv[])
     g_app.init(
         arguments, std::make_unique<GraphicalApplicationContext>(GameConfigDefaults::kSpriteSize.value, client, registerFrameworkLuaApi));
     g_client.init();
-    // FIXME: the HTTP client's thread, once it exists.
+    g_http.init();
 
     if (!g_lua.safeRunScript("init.lua"))
         g_logger.fatal("Unable to run script init.lua!");
@@ -81,6 +87,6 @@ int main(int argc, char* argv[])
     g_app.deinit();
     g_client.terminate();
     g_app.terminate();
-    // FIXME: stop the HTTP client, once it exists.
+    g_http.terminate();
     return 0;
 }

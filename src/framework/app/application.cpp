@@ -7,6 +7,7 @@
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
+#include <framework/net/proxy/proxymanager.h>
 #include <framework/platform/crashhandler.h>
 #include <framework/platform/crashreport.h>
 #include <framework/platform/platform.h>
@@ -83,7 +84,8 @@ void Application::init(const std::vector<std::string>& arguments, std::unique_pt
     g_lua.init();
     if (m_context)
         m_context->registerLuaApi();
-    // FIXME: start the proxy manager's I/O thread once it exists.
+    // Before any script runs, so that scripts find the relays' thread running.
+    g_proxy.init();
 }
 
 void Application::setName(std::string_view name)
@@ -116,7 +118,7 @@ void Application::terminate()
     g_configs.terminate();
     g_resources.terminate();
     g_lua.terminate();
-    // FIXME: terminate the proxy manager once it exists.
+    g_proxy.terminate();
 
     m_terminated.store(true, std::memory_order_release);
     restoreExitSignalHandlers();

@@ -45,6 +45,12 @@ void writeDownloadedFiles(const std::set<std::string>& files)
             g_logger.error("Cannot find file: {} in downloads", path);
             continue;
         }
+        // NOTE: a file fetched in clear could have been changed on the way;
+        // it stays readable under "/downloads" but never becomes program code.
+        if (!g_resources.isVerifiedDownload(path)) {
+            g_logger.error("Refusing to install {}: it did not come over verified TLS", path);
+            continue;
+        }
         // The file system refuses names that climb out of the write
         // directory, so a download lands inside the work directory or nowhere.
         if (!writeDownload(path, *download, true))
@@ -71,6 +77,10 @@ void updateClientExecutable(std::string fileName)
     const auto download = g_resources.findDownload(fileName);
     if (!download) {
         g_logger.fatal("Cannot find executable: {} in downloads", fileName);
+        return;
+    }
+    if (!g_resources.isVerifiedDownload(fileName)) {
+        g_logger.error("Refusing to install the executable {}: it did not come over verified TLS", fileName);
         return;
     }
 

@@ -8,9 +8,13 @@
 #include <framework/graphics/gl/luabindings.h>
 #include <framework/graphics/particles/luabindings.h>
 #include <framework/graphics/text/luabindings.h>
+#include <framework/net/http/luabindings.h>
 #include <framework/net/luabindings.h>
+#include <framework/net/proxy/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
+#include <framework/sound/luabindings.h>
+#include <framework/ui/luabindings.h>
 
 // The order is fixed: a table is created before anything is added to it and
 // a base class before the classes derived from it. Each subsystem registers
@@ -25,13 +29,13 @@ void registerFrameworkLuaApi()
     registerClockBindings();
     registerConfigManagerBindings();
     registerLoggerBindings();
-    // g_http.
+    registerHttpBindings();
     registerModuleManagerBindings();
     registerDispatcherBindings();
     registerResourceManagerBindings();
     registerClientUpdateBindings();
     registerStatsBindings();
-    // g_proxy.
+    registerProxyBindings();
     registerConfigBindings();
     registerModuleBindings();
     registerEventBindings();
@@ -43,11 +47,19 @@ void registerFrameworkLuaApi()
     registerGraphicsBindings();
     registerAtlasBindings();
     registerTextureManagerBindings();
-    // g_ui, g_html.
+    registerUIManagerBindings();
+    // g_html.
     registerFontManagerBindings();
     registerParticleManagerBindings();
     registerShaderManagerBindings();
-    // UIWidget, the layout classes, UITextEdit, UIQrCode.
+    registerUIWidgetBindings();
+    registerUILayoutBindings();
+    registerUIBoxLayoutBindings();
+    registerUIVerticalLayoutBindings();
+    registerUIHorizontalLayoutBindings();
+    registerUIGridLayoutBindings();
+    registerUIAnchorLayoutBindings();
+    // UITextEdit, UIQrCode.
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
     // UIParticles.
@@ -56,5 +68,10 @@ void registerFrameworkLuaApi()
     registerProtocolBindings();
     registerInputMessageBindings();
     registerOutputMessageBindings();
-    // g_sounds and the sound classes.
+    registerSoundManagerBindings();
+    registerSoundSourceBindings();
+    registerCombinedSoundSourceBindings();
+    registerStreamSoundSourceBindings();
+    registerSoundEffectBindings();
+    registerSoundChannelBindings();
 }

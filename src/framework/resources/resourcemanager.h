@@ -37,6 +37,9 @@ public:
     // The bytes of a finished download, or null. Takes the path as the HTTP
     // client's table is asked: without the "/downloads" prefix.
     using DownloadLookup = std::function<std::shared_ptr<const std::string>(std::string_view path)>;
+    // Whether the download under the path came over TLS whose peer passed
+    // verification; asked the same way.
+    using DownloadOriginQuery = std::function<bool(std::string_view path)>;
     // The application's compact name, which names its folders.
     using CompactNameQuery = std::function<std::string()>;
 
@@ -100,6 +103,9 @@ public:
     std::string selfChecksum();
     // The download stored under `name` (a path without the "/downloads" prefix).
     std::shared_ptr<const std::string> findDownload(std::string_view name) const;
+    // Whether that download came over verified TLS: only such a download may
+    // become program code. False without a query.
+    bool isVerifiedDownload(std::string_view name) const { return m_downloadOriginQuery && m_downloadOriginQuery(name); }
     // Back to the write directory that was set before, or to none.
     void restoreWriteDir(const std::string& previousWriteDir);
 
@@ -118,6 +124,8 @@ public:
     void setSourcePathQuery(SourcePathQuery query) { m_sourcePathQuery = std::move(query); }
     void setDownloadLookup(DownloadLookup lookup) { m_downloadLookup = std::move(lookup); }
     const DownloadLookup& getDownloadLookup() const { return m_downloadLookup; }
+    void setDownloadOriginQuery(DownloadOriginQuery query) { m_downloadOriginQuery = std::move(query); }
+    const DownloadOriginQuery& getDownloadOriginQuery() const { return m_downloadOriginQuery; }
     void setCompactNameQuery(CompactNameQuery query) { m_compactNameQuery = std::move(query); }
     const CompactNameQuery& getCompactNameQuery() const { return m_compactNameQuery; }
 
@@ -142,6 +150,7 @@ private:
     std::string m_selfChecksum;
     SourcePathQuery m_sourcePathQuery;
     DownloadLookup m_downloadLookup;
+    DownloadOriginQuery m_downloadOriginQuery;
     CompactNameQuery m_compactNameQuery;
 };
 

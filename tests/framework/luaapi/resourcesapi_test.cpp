@@ -6,6 +6,23 @@ namespace {
 
 using ResourcesApiTest = ScriptVfsTest;
 
+// For its scope, the downloads a test makes up stand for ones that came
+// over verified TLS; the program's own query comes back after.
+class TrustedDownloads
+{
+public:
+    TrustedDownloads() : m_previous(g_resources.getDownloadOriginQuery())
+    {
+        g_resources.setDownloadOriginQuery([](std::string_view) { return true; });
+    }
+    ~TrustedDownloads() { g_resources.setDownloadOriginQuery(m_previous); }
+    TrustedDownloads(const TrustedDownloads&) = delete;
+    TrustedDownloads& operator=(const TrustedDownloads&) = delete;
+
+private:
+    const ResourceManager::DownloadOriginQuery m_previous;
+};
+
 TEST_F(ResourcesApiTest, FilesReadAndWrittenFromAScript)
 {
     writeReal("work/data/notes.txt", std::string("one\0two", 7));
@@ -106,6 +123,7 @@ TEST_F(ResourcesApiTest, ChecksumsAreCrc32InHex)
 
 TEST_F(ResourcesApiTest, UpdatesWriteDownloadsIntoTheWorkDirectory)
 {
+    const TrustedDownloads trusted;
     g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
         if (path == "new.lua" || path == "sub/more.lua")
             return std::make_shared<const std::string>("-- " + std::string(path));
@@ -144,6 +162,7 @@ TEST_F(ResourcesApiTest, UpdateExecutableStoresTheDownloadUnderANewName)
 {
     const std::filesystem::path running = g_resources.getExecutablePath();
     g_resources.setExecutablePath("/opt/zembra/zembra.bin");
+    const TrustedDownloads trusted;
     g_resources.setDownloadLookup([](std::string_view path) -> std::shared_ptr<const std::string> {
         return path == "bin/zembra" ? std::make_shared<const std::string>("new build") : nullptr;
     });
@@ -171,6 +190,7 @@ TEST_F(ResourcesApiTest, UpdateWithoutAWriteDirectoryLeavesNone)
     g_resources.terminate();
     g_resources.init(nullptr);
     ASSERT_TRUE(g_resources.discoverWorkDir("init.lua", {workDir()}));
+    const TrustedDownloads trusted;
     g_resources.setDownloadLookup([](std::string_view) { return std::make_shared<const std::string>("-- new"); });
     run("g_resources.updateFiles({'new.lua'})");
     g_resources.setDownloadLookup({});

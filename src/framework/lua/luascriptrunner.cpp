@@ -1,6 +1,8 @@
 // Loading of code: script files through the virtual file system, the script
 // globals dofile, dofiles, loadfile and the searcher of require, and code strings.
 
+#include "luascriptrunner.h"
+
 #include "luainterface.h"
 
 #include "luaexception.h"
@@ -114,24 +116,25 @@ int luaScriptSearcher(lua_State* L)
 
 }
 
-void LuaInterface::installScriptGlobals()
+void LuaScriptRunner::installScriptGlobals()
 {
-    getGlobal("package");
-    getField("loaders");
+    lua_State* L = m_lua.getState();
+    m_lua.getGlobal("package");
+    m_lua.getField("loaders");
     lua_pushcfunction(L, luaScriptSearcher);
-    rawSeti(5);
-    pop(2);
+    m_lua.rawSeti(5);
+    m_lua.pop(2);
 
     lua_register(L, "dofile", luaDofile);
     lua_register(L, "dofiles", luaDofiles);
     lua_register(L, "loadfile", luaLoadfile);
 }
 
-bool LuaInterface::safeRunScript(const std::string& fileName)
+bool LuaScriptRunner::safeRunScript(const std::string& fileName)
 {
     try {
         loadScript(fileName);
-        call(0, 0);
+        m_lua.call(0, 0);
         return true;
     } catch (const stdext::exception& e) {
         g_logger.error("Failed to load script '{}': {}", fileName, e.what());
@@ -139,56 +142,56 @@ bool LuaInterface::safeRunScript(const std::string& fileName)
     }
 }
 
-void LuaInterface::loadScript(const std::string& fileName)
+void LuaScriptRunner::loadScript(const std::string& fileName)
 {
     std::string path = fileName;
     if (!path.starts_with('/'))
-        path = getCurrentSourcePath() + "/" + path;
+        path = m_lua.getCurrentSourcePath() + "/" + path;
     ScriptFiles& files = scriptFiles();
     path = files.resolveScript(path);
     const std::string contents = files.readScript(path);
     loadBuffer(contents, "@" + path);
 }
 
-void LuaInterface::loadFiles(const std::string& directory, bool recursive, const std::string& contains)
+void LuaScriptRunner::loadFiles(const std::string& directory, bool recursive, const std::string& contains)
 {
-    lua_pushcfunction(L, luaDofiles);
-    pushString(directory);
-    pushBoolean(recursive);
-    pushString(contains);
-    call(3, 0);
+    lua_pushcfunction(m_lua.getState(), luaDofiles);
+    m_lua.pushString(directory);
+    m_lua.pushBoolean(recursive);
+    m_lua.pushString(contains);
+    m_lua.call(3, 0);
 }
 
-void LuaInterface::loadBuffer(std::string_view buffer, const std::string& source)
+void LuaScriptRunner::loadBuffer(std::string_view buffer, const std::string& source)
 {
-    if (luaL_loadbuffer(L, buffer.data(), buffer.size(), source.c_str()) != 0)
-        throw LuaException(popString(), 0);
+    if (luaL_loadbuffer(m_lua.getState(), buffer.data(), buffer.size(), source.c_str()) != 0)
+        throw LuaException(m_lua.popString(), 0);
 }
 
-void LuaInterface::loadFunction(const std::string& buffer, const std::string& source)
+void LuaScriptRunner::loadFunction(const std::string& buffer, const std::string& source)
 {
     if (buffer.empty()) {
-        pushNil();
+        m_lua.pushNil();
         return;
     }
     const bool isFunctionText = buffer.size() >= 8 && buffer.starts_with("function");
     const std::string code = isFunctionText ? fmt::format("__func = {}", buffer) : fmt::format("__func = function(self)\n{}\nend", buffer);
     loadBuffer(code, source);
-    call(0, 0);
-    getGlobal("__func");
-    pushNil();
-    setGlobal("__func");
+    m_lua.call(0, 0);
+    m_lua.getGlobal("__func");
+    m_lua.pushNil();
+    m_lua.setGlobal("__func");
 }
 
-void LuaInterface::evaluateExpression(const std::string& expression, const std::string& source)
+void LuaScriptRunner::evaluateExpression(const std::string& expression, const std::string& source)
 {
     if (expression.empty()) {
-        pushNil();
+        m_lua.pushNil();
         return;
     }
     loadBuffer(fmt::format("__exp = ({})", expression), source);
-    call(0, 0);
-    getGlobal("__exp");
-    pushNil();
-    setGlobal("__exp");
+    m_lua.call(0, 0);
+    m_lua.getGlobal("__exp");
+    m_lua.pushNil();
+    m_lua.setGlobal("__exp");
 }

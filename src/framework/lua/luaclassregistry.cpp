@@ -1,6 +1,8 @@
 // Classes as scripts see them: the three tables of a class, the handlers of
 // object userdata, the push of an object, singletons and global functions.
 
+#include "luaclassregistry.h"
+
 #include "luainterface.h"
 
 #include "luabinder.h"
@@ -40,6 +42,31 @@ void setNames(lua_State* L, std::string_view className, std::string_view baseCla
     lua_pushlstring(L, baseClass.data(), baseClass.size());
     lua_setfield(L, -2, "__baseName");
 }
+
+// Makes the index function of a class's userdata. It is written in Lua so
+// that the trace compiler takes the common case, a method looked up by name,
+// into the trace of the calling script. While nothing can come before the
+// class table (no accessor is stored anywhere and no object of the class has
+// held fields of its own), a string key is read from the class table at
+// once; any other case takes the full lookup. The second function ends the
+// direct reading for good.
+// NOTE: `direct` is assigned in Lua, so that the compiler never takes it for
+// a constant: a trace made while it was true must see it turn false.
+constexpr std::string_view kIndexMaker = R"(
+local methods, fullIndex = ...
+local type = type
+local direct = true
+local function index(object, key)
+    if direct and type(key) == "string" then
+        return methods[key]
+    end
+    return fullIndex(object, key)
+end
+local function leaveDirect()
+    direct = false
+end
+return index, leaveDirect
+)";
 
 // Gives the table at `table` a metatable whose __index is the global `base`.
 void inheritFrom(lua_State* L, int table, const std::string& base)
@@ -127,7 +154,7 @@ void pushClassFunction(lua_State* L, int methods, int key)
 
 // Pushes the object's own field named by the key at `key`; false, with
 // nothing pushed, when it has none of that name.
-bool LuaInterface::pushOwnField(lua_State* L, const LuaObject& object, int key)
+bool LuaClassRegistry::pushOwnField(lua_State* L, const LuaObject& object, int key)
 {
     if (object.m_fieldsTableRef < 0)
         return false;
@@ -142,19 +169,20 @@ bool LuaInterface::pushOwnField(lua_State* L, const LuaObject& object, int key)
     return true;
 }
 
-void LuaInterface::registerClass(std::string_view className, std::string_view baseClass)
+void LuaClassRegistry::registerClass(std::string_view className, std::string_view baseClass)
 {
+    lua_State* const L = m_lua.getState();
     const std::string name(className);
     const std::string base(baseClass);
 
     lua_newtable(L);
-    const int methods = stackSize();
+    const int methods = m_lua.stackSize();
     setNames(L, className, baseClass);
     lua_pushvalue(L, methods);
     lua_setfield(L, LUA_GLOBALSINDEX, name.c_str());
 
     lua_newtable(L);
-    const int fieldMethods = stackSize();
+    const int fieldMethods = m_lua.stackSize();
     setNames(L, className, baseClass);
     lua_pushvalue(L, fieldMethods);
     lua_setfield(L, LUA_GLOBALSINDEX, concat(name, kFieldMethodsSuffix).c_str());
@@ -162,17 +190,15 @@ void LuaInterface::registerClass(std::string_view className, std::string_view ba
     lua_newtable(L);
     setNames(L, className, baseClass);
     // The field handlers hold the class table and the accessor table.
-    lua_pushvalue(L, methods);
-    lua_pushvalue(L, fieldMethods);
-    lua_pushcclosure(L, &objectIndexEntry, 2);
+    pushIndexFunction(name, methods, fieldMethods);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, methods);
     lua_pushvalue(L, fieldMethods);
-    lua_pushcclosure(L, luanative::nativeEntry<luanative::StatelessFunction<objectNewIndex>>, 2);
+    lua_pushcclosure(L, luanative::nativeEntry<luanative::StatelessFunction<&LuaClassRegistry::objectNewIndex>>, 2);
     lua_setfield(L, -2, "__newindex");
-    luanative::pushNativeFunction(luanative::StatelessFunction<objectEquals>());
+    luanative::pushNativeFunction(luanative::StatelessFunction<&LuaClassRegistry::objectEquals>());
     lua_setfield(L, -2, "__eq");
-    luanative::pushNativeFunction(luanative::StatelessFunction<objectCollect>());
+    luanative::pushNativeFunction(luanative::StatelessFunction<&LuaClassRegistry::objectCollect>());
     lua_setfield(L, -2, "__gc");
     lua_pushvalue(L, methods);
     lua_setfield(L, -2, "methods");
@@ -184,35 +210,83 @@ void LuaInterface::registerClass(std::string_view className, std::string_view ba
     if (inherits)
         inheritFrom(L, methods, base);
     watchAccessors(L, fieldMethods, inherits ? concat(base, kFieldMethodsSuffix) : std::string(),
-        luanative::nativeEntry<luanative::StatelessFunction<accessorStored>>);
+        luanative::nativeEntry<luanative::StatelessFunction<&LuaClassRegistry::accessorStored>>);
     lua_pop(L, 2);
 }
 
-void LuaInterface::registerSingletonClass(std::string_view global)
+// Pushes the index function of the class `name` (see kIndexMaker) over the
+// class table at `methods` and the accessor table at `fieldMethods`.
+void LuaClassRegistry::pushIndexFunction(const std::string& name, int methods, int fieldMethods)
 {
-    newTable();
-    setGlobal(global);
+    lua_State* const L = m_lua.getState();
+    if (m_lua.m_bindings->indexMakerRef < 0) {
+        if (luaL_loadbuffer(L, kIndexMaker.data(), kIndexMaker.size(), "=object index") != 0)
+            g_logger.fatal("unable to compile the object index: {}", lua_tostring(L, -1));
+        m_lua.m_bindings->indexMakerRef = m_lua.ref();
+    }
+    m_lua.getRef(m_lua.m_bindings->indexMakerRef);
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, fieldMethods);
+    lua_pushcclosure(L, &objectIndexEntry, 2);
+    lua_call(L, 2, 2);
+
+    // A class registered again keeps the switches of its earlier index
+    // functions: userdata pushed before still use them.
+    if (m_lua.m_bindings->hasAccessors || m_lua.m_bindings->classesWithOwnFields.contains(name))
+        lua_call(L, 0, 0);
+    else
+        m_lua.m_bindings->directIndexSwitches[name].push_back(m_lua.ref());
 }
 
-void LuaInterface::registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function)
+// Ends the direct index of the functions behind `switchRefs`.
+void LuaClassRegistry::leaveDirectIndex(const std::vector<int>& switchRefs)
 {
-    getGlobal(global);
-    pushCppFunction(function);
-    setField(name);
-    pop();
+    lua_State* const L = m_lua.getState();
+    for (const int switchRef : switchRefs) {
+        m_lua.getRef(switchRef);
+        lua_call(L, 0, 0);
+        m_lua.unref(switchRef);
+    }
 }
 
-void LuaInterface::registerGlobalFunction(std::string_view name, const LuaCppFunction& function)
+void LuaClassRegistry::noteOwnFields(const LuaObject& object)
 {
-    pushCppFunction(function);
-    setGlobal(name);
+    const std::string name = object.getClassName();
+    if (!m_lua.m_bindings->classesWithOwnFields.insert(name).second)
+        return;
+    auto& switches = m_lua.m_bindings->directIndexSwitches;
+    if (const auto found = switches.find(name); found != switches.end()) {
+        leaveDirectIndex(found->second);
+        switches.erase(found);
+    }
 }
 
-void LuaInterface::registerLuaObject()
+void LuaClassRegistry::registerSingletonClass(std::string_view global)
 {
-    registerClass<LuaObject, LuaObject>();
-    bindClassMemberFunction<LuaObject>("getClassName", &LuaObject::getClassName);
-    registerClassMemberFunction<LuaObject>("getFieldsTable", [](LuaInterface* lua) {
+    m_lua.newTable();
+    m_lua.setGlobal(global);
+}
+
+void LuaClassRegistry::registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function)
+{
+    m_lua.getGlobal(global);
+    m_lua.pushCppFunction(function);
+    m_lua.setField(name);
+    m_lua.pop();
+}
+
+void LuaClassRegistry::registerGlobalFunction(std::string_view name, const LuaCppFunction& function)
+{
+    m_lua.pushCppFunction(function);
+    m_lua.setGlobal(name);
+}
+
+void LuaClassRegistry::registerLuaObject()
+{
+    m_lua.registerClass<LuaObject, LuaObject>();
+    m_lua.bindClassMemberFunction<LuaObject>("getClassName", &LuaObject::getClassName);
+    m_lua.registerClassMemberFunction<LuaObject>("getFieldsTable", [](LuaInterface* lua) {
         std::shared_ptr<LuaObject> object;
         if (lua->stackSize() > 0) {
             if (const std::shared_ptr<LuaObject>* held = lua->toObjectHolder(-1))
@@ -227,19 +301,20 @@ void LuaInterface::registerLuaObject()
     });
 }
 
-int LuaInterface::metatableReference(const LuaObject& object)
+int LuaClassRegistry::metatableReference(const LuaObject& object)
 {
     const std::type_info* type = &typeid(object);
-    if (const auto known = m_bindings->metatableRefs.find(type); known != m_bindings->metatableRefs.end())
+    if (const auto known = m_lua.m_bindings->metatableRefs.find(type); known != m_lua.m_bindings->metatableRefs.end())
         return known->second;
-    getGlobal(concat(object.getClassName(), kMetatableSuffix));
-    const int reference = ref();
-    m_bindings->metatableRefs.emplace(type, reference);
+    m_lua.getGlobal(concat(object.getClassName(), kMetatableSuffix));
+    const int reference = m_lua.ref();
+    m_lua.m_bindings->metatableRefs.emplace(type, reference);
     return reference;
 }
 
-void LuaInterface::pushObject(std::shared_ptr<LuaObject> object)
+void LuaClassRegistry::pushObject(std::shared_ptr<LuaObject> object)
 {
+    lua_State* const L = m_lua.getState();
     const int metatable = metatableReference(*object);
     auto* holder =
         new (lua_newuserdata(L, sizeof(luastack::ObjectHolder))) luastack::ObjectHolder{std::move(object), &luastack::kObjectTag};
@@ -249,20 +324,22 @@ void LuaInterface::pushObject(std::shared_ptr<LuaObject> object)
     lua_setmetatable(L, -2);
 }
 
-std::shared_ptr<LuaObject>* LuaInterface::objectHolder(int index) const
+std::shared_ptr<LuaObject>* LuaClassRegistry::objectHolder(int index) const
 {
+    lua_State* const L = m_lua.getState();
     luastack::ObjectHolder* holder = luastack::objectHolderAt(L, index);
     return holder ? &holder->object : nullptr;
 }
 
-const std::shared_ptr<LuaObject>* LuaInterface::toObjectHolder(int index) const
+const std::shared_ptr<LuaObject>* LuaClassRegistry::toObjectHolder(int index) const
 {
     return objectHolder(index);
 }
 
-void LuaInterface::getObjectField(std::string_view key)
+void LuaClassRegistry::getObjectField(std::string_view key)
 {
-    const int userdata = stackSize();
+    lua_State* const L = m_lua.getState();
+    const int userdata = m_lua.stackSize();
     if (lua_getmetatable(L, userdata) == 0) {
         lua_pushnil(L);
         return;
@@ -273,7 +350,7 @@ void LuaInterface::getObjectField(std::string_view key)
     indexObject(userdata, userdata + 4, userdata + 2, userdata + 3);
     // The helpers below the result go, unless a failed getter emptied the
     // stack (a LuaException empties it).
-    if (stackSize() > userdata + 1) {
+    if (m_lua.stackSize() > userdata + 1) {
         lua_replace(L, userdata + 1);
         lua_settop(L, userdata + 1);
     }
@@ -284,13 +361,14 @@ void LuaInterface::getObjectField(std::string_view key)
 // function; `methods` and `accessors` hold the tables of the class.
 // NOTE: the object is used only before any script runs, so no strong
 // reference is taken.
-void LuaInterface::indexObject(int userdata, int key, int methods, int accessors)
+void LuaClassRegistry::indexObject(int userdata, int key, int methods, int accessors)
 {
+    lua_State* const L = m_lua.getState();
     const luastack::ObjectHolder* holder = luastack::objectHolderAt(L, userdata);
     const LuaObject* object = holder ? holder->object.get() : nullptr;
-    if (m_bindings->hasAccessors && pushAccessor(L, accessors, "get_", key)) {
+    if (m_lua.m_bindings->hasAccessors && pushAccessor(L, accessors, "get_", key)) {
         lua_pushvalue(L, userdata);
-        protectedCall(1, 1);
+        m_lua.protectedCall(1, 1);
         return;
     }
     if (object && pushOwnField(L, *object, key))
@@ -302,7 +380,7 @@ void LuaInterface::indexObject(int userdata, int key, int methods, int accessors
 // accessor exists anywhere and the object has no fields of its own, nothing
 // can come before the class table: it is read at once, without the guard of
 // a native call, which only the full lookup needs.
-int LuaInterface::objectIndexEntry(lua_State* state)
+int LuaClassRegistry::objectIndexEntry(lua_State* state)
 {
     if (!g_lua.m_bindings->hasAccessors && lua_type(state, 2) == LUA_TSTRING) {
         const luastack::ObjectHolder* holder = luastack::objectHolderAt(state, 1);
@@ -312,21 +390,21 @@ int LuaInterface::objectIndexEntry(lua_State* state)
             return 1;
         }
     }
-    return luanative::nativeEntry<luanative::StatelessFunction<objectIndex>>(state);
+    return luanative::nativeEntry<luanative::StatelessFunction<&LuaClassRegistry::objectIndex>>(state);
 }
 
-int LuaInterface::objectIndex(LuaInterface* lua)
+int LuaClassRegistry::objectIndex(LuaInterface* lua)
 {
-    lua_State* L = lua->L;
+    lua_State* L = lua->getState();
     lua_settop(L, 2);
     normalizeKey(L, 2);
-    lua->indexObject(1, 2, lua_upvalueindex(1), lua_upvalueindex(2));
+    lua->m_classes.indexObject(1, 2, lua_upvalueindex(1), lua_upvalueindex(2));
     return 1;
 }
 
-int LuaInterface::objectNewIndex(LuaInterface* lua)
+int LuaClassRegistry::objectNewIndex(LuaInterface* lua)
 {
-    lua_State* L = lua->L;
+    lua_State* L = lua->getState();
     lua_settop(L, 3);
     normalizeKey(L, 2);
     const luastack::ObjectHolder* holder = luastack::objectHolderAt(L, 1);
@@ -352,31 +430,36 @@ int LuaInterface::objectNewIndex(LuaInterface* lua)
 // A store into an accessor table. Until the first one, object fields are
 // read and written without looking for accessors.
 // NOTE: an accessor put there with rawset is not noticed.
-int LuaInterface::accessorStored(LuaInterface* lua)
+int LuaClassRegistry::accessorStored(LuaInterface* lua)
 {
-    lua_State* L = lua->L;
+    lua_State* L = lua->getState();
     lua_settop(L, 3);
     lua_rawset(L, 1);
-    lua->m_bindings->hasAccessors = true;
+    if (!lua->m_bindings->hasAccessors) {
+        lua->m_bindings->hasAccessors = true;
+        for (const auto& [name, switchRefs] : lua->m_bindings->directIndexSwitches)
+            lua->m_classes.leaveDirectIndex(switchRefs);
+        lua->m_bindings->directIndexSwitches.clear();
+    }
     return 0;
 }
 
-int LuaInterface::objectEquals(LuaInterface* lua)
+int LuaClassRegistry::objectEquals(LuaInterface* lua)
 {
-    const std::shared_ptr<LuaObject>* first = lua->objectHolder(1);
-    const std::shared_ptr<LuaObject>* second = lua->objectHolder(2);
+    const std::shared_ptr<LuaObject>* first = lua->m_classes.objectHolder(1);
+    const std::shared_ptr<LuaObject>* second = lua->m_classes.objectHolder(2);
     const bool equal = first && second && first->get() == second->get();
     lua->clearStack();
     lua->pushBoolean(equal);
     return 1;
 }
 
-int LuaInterface::objectCollect(LuaInterface* lua)
+int LuaClassRegistry::objectCollect(LuaInterface* lua)
 {
     // Emptied rather than destroyed: a second call finds an empty pointer.
     // Beyond this handler's own call, a native function runs that may still
     // use the object.
-    if (std::shared_ptr<LuaObject>* held = lua->objectHolder(1)) {
+    if (std::shared_ptr<LuaObject>* held = lua->m_classes.objectHolder(1)) {
         if (lua->getCppCallbackDepth() > 1)
             lua->deferRelease(std::move(*held));
         else
@@ -386,19 +469,19 @@ int LuaInterface::objectCollect(LuaInterface* lua)
     return 0;
 }
 
-void LuaInterface::deferRelease(std::shared_ptr<LuaObject> object)
+void LuaClassRegistry::deferRelease(std::shared_ptr<LuaObject> object)
 {
     if (!object)
         return;
-    m_bindings->deferredReleases.push_back(std::move(object));
-    m_hasDeferredReleases = true;
+    m_lua.m_bindings->deferredReleases.push_back(std::move(object));
+    m_lua.m_hasDeferredReleases = true;
 }
 
-void LuaInterface::releaseDeferredObjects()
+void LuaClassRegistry::releaseDeferredObjects()
 {
-    m_hasDeferredReleases = false;
+    m_lua.m_hasDeferredReleases = false;
     // Destroying one may defer others (a destructor that calls scripts).
     std::vector<std::shared_ptr<LuaObject>> released;
-    released.swap(m_bindings->deferredReleases);
+    released.swap(m_lua.m_bindings->deferredReleases);
     released.clear();
 }

@@ -1,0 +1,121 @@
+#pragma once
+
+// One client WebSocket connection (RFC 6455) for the HTTP client: it
+// resolves the server, connects (TLS for wss and port 443, verified as
+// every TLS connection of the client), sends the opening handshake, checks
+// the server's accept value, then delivers every message the server sends
+// and sends the scripts' texts as masked frames, one frame at a time.
+//
+// It reports through one callback: open once the handshake is through, a
+// message for each non-empty data message (its frames joined), an error
+// for every failure and the time-out, and exactly one close, last, however
+// the session ends; after an error the error comes first. Every step is
+// asynchronous on the I/O context it is given and runs under the time-out
+// until the handshake response; afterwards each written frame re-arms it
+// when `timeoutOnReadWrite` is set and cancels it otherwise.
+
+#include "httpresult.h"
+#include "websocketframes.h"
+
+#include <framework/core/url.h>
+
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+class ClientStream;
+
+// The report kinds, as the HTTP client hands them on.
+enum class WebsocketCallbackType : uint8_t {
+    Open = 0,
+    Message = 1,
+    Error = 2,
+    Close = 3,
+};
+
+struct WebsocketSessionLimits
+{
+    // Of one frame, and of the frames of one message joined.
+    size_t maxMessageBytes = WebsocketFrameReader::kDefaultMaxMessageBytes;
+    size_t maxHeadBytes = 16 * 1024;
+    // How long a closing session lets its close frame and the TLS
+    // close_notify take before the socket is closed regardless.
+    std::chrono::milliseconds closeGrace{1000};
+};
+
+class WebsocketSession : public std::enable_shared_from_this<WebsocketSession>
+{
+public:
+    using Callback = std::function<void(WebsocketCallbackType type, const std::string& text)>;
+
+    static constexpr std::string_view kOpenText = "code::websocket_open";
+    static constexpr std::string_view kCloseText = "code::websocket_close";
+
+    WebsocketSession(asio::io_context& context, std::string url, bool timeoutOnReadWrite, std::chrono::milliseconds timeout,
+        HttpResultPtr result, Callback callback, WebsocketSessionLimits limits = {});
+    ~WebsocketSession();
+
+    void start();
+    // One message; a first byte of 0 is a final text frame. Sends asked for
+    // before the session is open wait and go out in order once it is.
+    void send(std::string text, uint8_t firstByte = 0);
+    // Ends the session: its close frame goes out first, then (over TLS) the
+    // close_notify, then the socket closes.
+    void close();
+
+private:
+    template<typename Step>
+    void run(Step&& step);
+
+    void onResolve(const std::error_code& error, const asio::ip::tcp::resolver::results_type& addresses);
+    void onConnect(const std::error_code& error);
+    void onHandshake(const std::error_code& error);
+    void writeRequest();
+    void onRequestSent(const std::error_code& error);
+    void readHead();
+    void onHeadRead(const std::error_code& error, size_t count);
+    void onOpen(std::string_view framesAfterHead);
+    void readFrames();
+    void onRead(const std::error_code& error, size_t count);
+    void handleFrames();
+    void queueFrame(std::string frame);
+    void writeFront();
+    void onWrite(const std::error_code& error);
+    void onTimer(uint64_t generation);
+    void fail(const std::string& text);
+    void armTimer(std::chrono::milliseconds duration);
+    void cancelTimer();
+
+    asio::io_context& m_context;
+    const std::string m_urlText;
+    const bool m_timeoutOnReadWrite;
+    const std::chrono::milliseconds m_timeout;
+    const HttpResultPtr m_result;
+    const Callback m_callback;
+    const WebsocketSessionLimits m_limits;
+    ParsedUrl m_url;
+    std::string m_key;
+    std::string m_request;
+    asio::ip::tcp::resolver m_resolver;
+    asio::steady_timer m_timer;
+    uint64_t m_timerGeneration = 0;
+    std::shared_ptr<ClientStream> m_stream;
+    std::vector<char> m_readBuffer;
+    std::string m_head;
+    WebsocketFrameReader m_frames;
+    std::deque<std::pair<std::string, uint8_t>> m_pendingSends;
+    // Framed and waiting; the front one is being written.
+    std::deque<std::string> m_sendQueue;
+    bool m_open = false;
+    bool m_closed = false;
+};
