@@ -56,7 +56,7 @@ std::string readFile(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const uint8_t* pixelAt(const Image& image, int x, int y)
+const uint8_t* pixelBytesAt(const Image& image, int x, int y)
 {
     return image.getPixelData() + (static_cast<size_t>(y) * static_cast<size_t>(image.getSize().width) + static_cast<size_t>(x)) * 4;
 }
@@ -109,7 +109,7 @@ TEST_F(Interface, drawsDebugBoxesAndDeliversPointerClicksToTheWidgetUnderThePoin
     const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ASSERT_NE(image, nullptr);
     const auto isGreen = [&image](int x, int y) {
-        const uint8_t* rgba = pixelAt(*image, x, y);
+        const uint8_t* rgba = pixelBytesAt(*image, x, y);
         return rgba[0] == 0 && rgba[1] == 255 && rgba[2] == 0;
     };
     EXPECT_TRUE(isGreen(100, 80));
@@ -152,7 +152,7 @@ TEST_F(Interface, showsAStyledWidgetsBackgroundInsideItsBorder)
     const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ASSERT_NE(image, nullptr) << run.output;
     const auto colourAt = [&image](int x, int y) {
-        const uint8_t* rgba = pixelAt(*image, x, y);
+        const uint8_t* rgba = pixelBytesAt(*image, x, y);
         return std::tuple(rgba[0], rgba[1], rgba[2]);
     };
     using Rgb = std::tuple<uint8_t, uint8_t, uint8_t>;

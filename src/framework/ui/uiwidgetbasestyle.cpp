@@ -5,6 +5,7 @@
 #include "uiwidget.h"
 
 #include "eventlistenernames.h"
+#include "stylechunkname.h"
 #include "uianchorlayout.h"
 #include "uiboxlayout.h"
 #include "uigridlayout.h"
@@ -89,11 +90,6 @@ const std::unordered_map<std::string_view, DisplayType>& displayWords()
 constexpr std::array<std::string_view, 10> kBorderStyleWords = {
     "solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset", "hidden", "none"};
 
-std::string chunkNameOf(const ZBMLNode& node)
-{
-    return "@" + node.source() + ": [" + node.tag() + "]";
-}
-
 } // namespace
 
 void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
@@ -110,7 +106,7 @@ void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
         if (tag.size() > 1 && tag[0] == '@') {
             if (!hasFlag(FlagFirstOnStyle))
                 continue;
-            g_lua.loadFunction(node->value<std::string>(), chunkNameOf(*node));
+            g_lua.loadFunction(node->value<std::string>(), styleChunkName(*node));
             const std::string field = tag.substr(1);
             setField(field);
             // The handler is there now, whatever an earlier event found.
@@ -121,7 +117,7 @@ void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
             if (value.starts_with('#'))
                 g_lua.pushString(value);
             else
-                g_lua.evaluateExpression(value, chunkNameOf(*node));
+                g_lua.evaluateExpression(value, styleChunkName(*node));
             setField(tag.substr(1));
         }
     }

@@ -2,11 +2,12 @@
 
 #include "uiwidget.h"
 
+#include "stylechunkname.h"
 #include "uimanager.h"
 
-#include <framework/events/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/core/string.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/luazbmlcasts.h>
@@ -62,11 +63,6 @@ bool conditionHolds(std::string_view condition, uint32_t states)
     return true;
 }
 
-std::string chunkNameOf(const ZBMLNode& node)
-{
-    return "@" + node.source() + ": [" + node.tag() + "]";
-}
-
 } // namespace
 
 void UIWidget::applyStyle(const ZBMLNodePtr& styleNode)
@@ -79,7 +75,7 @@ void UIWidget::applyStyle(const ZBMLNodePtr& styleNode)
         for (const ZBMLNodePtr& node : styleNode->childList()) {
             if (node->isNull() || !node->tag().starts_with('!'))
                 continue;
-            g_lua.evaluateExpression(fmt::format("tostring({})", node->value()), chunkNameOf(*node));
+            g_lua.evaluateExpression(fmt::format("tostring({})", node->value()), styleChunkName(*node));
             node->setValue(g_lua.popString());
             node->setTag(node->tag().substr(1));
         }
