@@ -13,6 +13,8 @@
 #include <framework/core/logger.h>
 #include <framework/resources/resourcemanager.h>
 
+#include <google/protobuf/arena.h>
+
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -30,12 +32,22 @@ std::string readAssetsHash(const std::string& directory)
     return g_resources.readFileContents(g_resources.resolvePath(g_resources.guessFilePath(directory + "assets", "json.sha256")));
 }
 
-catalogschema::Appearances parseAppearances(const std::string& path, const char* failure)
+// The messages live in the arena: tens of thousands of them are then made
+// and dropped without one heap call each.
+const catalogschema::Appearances& parseAppearances(const std::string& path, const char* failure, google::protobuf::Arena& arena)
 {
-    catalogschema::Appearances appearances;
-    if (!appearances.ParseFromString(g_resources.readFileContents(g_resources.resolvePath(path))))
+    auto* appearances = google::protobuf::Arena::CreateMessage<catalogschema::Appearances>(&arena);
+    if (!appearances->ParseFromString(g_resources.readFileContents(g_resources.resolvePath(path))))
         throw stdext::exception("{}", failure);
-    return appearances;
+    return *appearances;
+}
+
+google::protobuf::ArenaOptions appearancesArenaOptions()
+{
+    google::protobuf::ArenaOptions options;
+    options.start_block_size = 64 * 1024;
+    options.max_block_size = 1024 * 1024;
+    return options;
 }
 
 // The sheets of the catalog, each held to what its sprite type lets it hold,
@@ -124,7 +136,8 @@ bool ThingTypeManager::loadAppearances(const std::string& directory)
     const AssetCatalog catalog = AssetCatalog::read(directory);
     int spritesCount = 0;
     std::vector<SpriteSheetPtr> sheets = makeSheets(catalog.sheets, spritesCount);
-    const catalogschema::Appearances appearances = parseAppearances(directory + catalog.appearancesFile, "Couldn't parse appearances lib.");
+    google::protobuf::Arena arena(appearancesArenaOptions());
+    const catalogschema::Appearances& appearances = parseAppearances(directory + catalog.appearancesFile, "Couldn't parse appearances lib.", arena);
     CategoryTables tables;
     tables[ThingCategoryItem] = makeCategory(appearances.object(), ThingCategoryItem, sheets, m_nullThingType);
     tables[ThingCategoryCreature] = makeCategory(appearances.outfit(), ThingCategoryCreature, sheets, m_nullThingType);
@@ -141,7 +154,8 @@ bool ThingTypeManager::loadAppearances(const std::string& directory)
 void ThingTypeManager::overlayAppearanceFlags(const std::string& file) const
 {
     // Parsed whole before any type changes; laying flags over cannot fail.
-    const catalogschema::Appearances appearances = parseAppearances(file, "Couldn't parse appearances.dat.");
+    google::protobuf::Arena arena(appearancesArenaOptions());
+    const catalogschema::Appearances& appearances = parseAppearances(file, "Couldn't parse appearances.dat.", arena);
     for (const catalogschema::Appearance& appearance : appearances.object()) {
         if (appearance.id() > kLargestClientId) {
             g_logger.error("invalid thing type client id {} in category {}", appearance.id(), static_cast<int>(ThingCategoryItem));
