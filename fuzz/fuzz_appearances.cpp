@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     g_game.setClientVersion(1300);
+    g_game.disableFeature(Zmb::GameSpriteFileAssets);
     switch (data[0] % 4) {
     case 0:
         writeFile("catalog-content.json", bytes);

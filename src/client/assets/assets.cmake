@@ -7,6 +7,8 @@ find_package(nlohmann_json 3.11 REQUIRED)
 set(zb_assets_schema_root ${PROJECT_BINARY_DIR}/generated/assets)
 file(MAKE_DIRECTORY ${zb_assets_schema_root})
 add_library(zb_assets_schema STATIC)
+# Each generated file keeps its tables under the same static names.
+set_target_properties(zb_assets_schema PROPERTIES UNITY_BUILD OFF)
 protobuf_generate(TARGET zb_assets_schema LANGUAGE cpp
     PROTOS ${CMAKE_CURRENT_SOURCE_DIR}/client/assets/appearances.proto ${CMAKE_CURRENT_SOURCE_DIR}/client/assets/staticdata.proto
     IMPORT_DIRS ${CMAKE_CURRENT_SOURCE_DIR}

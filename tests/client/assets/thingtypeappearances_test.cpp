@@ -6,9 +6,12 @@
 #include <client/assets/phaseanimator.h>
 #include <client/assets/spriteappearances.h>
 #include <client/assets/thingtype.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/image/image.h>
 
 #include <support/catalogwriter.h>
 #include <support/logcapture.h>
+#include <support/sheetwriter.h>
 #include <support/luafixture.h>
 #include <support/vfsfixture.h>
 
@@ -41,10 +44,12 @@ protected:
     {
         AssetTest::SetUp();
         useGameVersion(1300);
+        g_game.setProtocolVersion(1300);
     }
     void TearDown() override
     {
         g_spriteAppearances.unload();
+        g_game.setProtocolVersion(0);
         AssetTest::TearDown();
     }
 
@@ -97,6 +102,33 @@ TEST_F(AppearancesTest, TheCatalogGivesTypesSheetsAndTheHash)
     ASSERT_NE(effect(1)->getIdleAnimator(), nullptr);
     EXPECT_EQ(missile(1)->getNumPatternX(), 3);
     EXPECT_EQ(missile(1)->getSprites().size(), 9u);
+
+    // The registered sheets serve the textures: object 100's frame is sheet
+    // sprite 1, cell 0 of the sheet, in the colour the canvas gives it.
+    ASSERT_TRUE(item(100)->loadTexture(0));
+    const PhaseTexturePtr texture = item(100)->getTexture(0);
+    ASSERT_NE(texture->texture, nullptr);
+    ASSERT_NE(texture->texture->getPendingImage(), nullptr);
+    const Image& image = *texture->texture->getPendingImage();
+    const std::vector<uint8_t> color = cellColor(0);
+    EXPECT_EQ(std::vector<uint8_t>(image.getPixelData() + 4 * 40, image.getPixelData() + 4 * 40 + 3), std::vector<uint8_t>(color.begin(), color.begin() + 3));
+}
+
+TEST_F(AppearancesTest, TheLastEntryOfATypeCountsAndOthersAreSkipped)
+{
+    CatalogWriter writer = CatalogWriter::fixture();
+    writeCatalog(writer);
+    writeReal("work/things/catalog/catalog-content.json",
+        "[{\"type\": \"appearances\", \"file\": \"missing.dat\"}, {\"type\": \"map\", \"file\": 5},"
+        " {\"type\": \"staticdata\", \"file\": \"missing.dat\"},"
+        " {\"type\": \"appearances\", \"file\": \"appearances.dat\"}, {\"type\": \"staticdata\", \"file\": \"staticdata.dat\"}]");
+    EXPECT_TRUE(g_things.loadAppearances("/things/catalog/"));
+    EXPECT_EQ(item(100)->getName(), "grass");
+    // No sheets: a sprite count of one past none.
+    EXPECT_TRUE(g_spriteAppearances.getSheets().empty());
+    EXPECT_EQ(g_spriteAppearances.getSpritesCount(), 1);
+    EXPECT_TRUE(g_things.loadStaticData("/things/catalog/"));
+    EXPECT_EQ(g_things.getRacesByName("").size(), 3u);
 }
 
 TEST_F(AppearancesTest, FrameGroupsOfEveryShape)
@@ -118,6 +150,11 @@ TEST_F(AppearancesTest, FrameGroupsOfEveryShape)
     // A sheet sprite of type 1 (32 x 64) makes a type two cells high.
     writer.sheets.push_back({"sheet-2.bmp.lzma", 200, 271, 1});
     *writer.object(105).mutable_frame_group(0) = CatalogWriter::frameGroup(1, 1, 1, 1, 200);
+    // Phases of no duration at all last 1 ms each.
+    flagpb::FrameGroup still = CatalogWriter::frameGroup(1, 1, 1, 2);
+    for (flagpb::SpritePhase& phase : *still.mutable_sprite_info()->mutable_animation()->mutable_sprite_phase())
+        phase.Clear();
+    *writer.object(106).mutable_frame_group(0) = still;
     ASSERT_TRUE(load(writer));
 
     EXPECT_EQ(item(102)->getTotalAnimationPhases(), 0);
@@ -129,6 +166,9 @@ TEST_F(AppearancesTest, FrameGroupsOfEveryShape)
     ASSERT_NE(item(104)->getMovingAnimator(), nullptr);
     EXPECT_EQ(item(104)->getMovingAnimator()->getLoopCount(), 127);
     EXPECT_EQ(item(105)->getSize(), Size(1, 2));
+    ASSERT_NE(item(106)->getIdleAnimator(), nullptr);
+    const PhaseAnimator::Duration shortest{1, 1};
+    EXPECT_EQ(item(106)->getIdleAnimator()->getDurations(), (std::vector{shortest, shortest}));
 }
 
 TEST_F(AppearancesTest, EachFlagReachesItsProperty)
