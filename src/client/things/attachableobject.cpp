@@ -5,6 +5,8 @@
 
 #include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/particles/particleeffect.h>
 #include <framework/graphics/particles/particleeffecttype.h>
 #include <framework/graphics/particles/particlemanager.h>
@@ -28,6 +30,15 @@ AttachableObject::~AttachableObject()
     clearAttachedEffects(true);
     m_data->attachedParticleEffects.clear();
     clearAttachedWidgets(false);
+}
+
+void AttachableObject::copyAttachments(const AttachableObject& source)
+{
+    if (!source.m_data)
+        return;
+    m_data = std::make_unique<Data>();
+    m_data->attachedEffects = source.m_data->attachedEffects;
+    m_data->attachedParticleEffects = source.m_data->attachedParticleEffects;
 }
 
 AttachableObject::Data& AttachableObject::data()
@@ -234,9 +245,11 @@ bool AttachableObject::detachWidgetById(const std::string& id)
         return false;
     const UIWidgetPtr widget = *found;
     widgets.erase(found);
-    thingsWorld().removeAttachedWidget(widget);
+    // "onDetached" before the map destroys the widget: a destroyed widget
+    // has let its script fields go, so the handler would never run after.
     widget->removeOnDestroyCallback(std::string(kWidgetDestroyCallback));
     widget->callLuaField("onDetached", ownerAsLuaObject());
+    thingsWorld().removeAttachedWidget(widget);
     return true;
 }
 
@@ -254,10 +267,46 @@ void AttachableObject::clearAttachedWidgets(bool callEvent)
     if (!m_data)
         return;
     const std::vector<UIWidgetPtr> widgets = std::exchange(m_data->attachedWidgets, {});
+    // As in detachWidgetById, "onDetached" comes while the widget still
+    // has its script fields.
     for (const UIWidgetPtr& widget : widgets) {
-        thingsWorld().removeAttachedWidget(widget);
         widget->removeOnDestroyCallback(std::string(kWidgetDestroyCallback));
         if (callEvent)
             widget->callLuaField("onDetached", ownerAsLuaObject());
+        thingsWorld().removeAttachedWidget(widget);
     }
+}
+
+void AttachableObject::drawAttachedEffect(const Point& dest, const Point& ownerDest, LightView* lightView, bool onTopPass)
+{
+    if (!m_data)
+        return;
+    // Drawing changes no list: a finished effect is let go by a posted event.
+    for (const AttachedEffectPtr& effect : m_data->attachedEffects) {
+        effect->draw(effect->isFollowingOwner() ? ownerDest : dest, onTopPass, lightView, true);
+        if (effect->getLoop() == 0)
+            postDetach(effect);
+    }
+}
+
+void AttachableObject::drawAttachedLightEffect(const Point& dest, LightView* lightView)
+{
+    if (!m_data || !lightView)
+        return;
+    for (const AttachedEffectPtr& effect : m_data->attachedEffects)
+        effect->drawLight(dest, lightView);
+}
+
+void AttachableObject::drawAttachedParticlesEffect(const Point& dest)
+{
+    if (!m_data || m_data->attachedParticleEffects.empty())
+        return;
+    DrawPool* const pool = g_drawPool.getCurrentPool();
+    if (!pool)
+        return;
+    pool->pushTransformMatrix();
+    pool->translate(static_cast<float>(dest.x), static_cast<float>(dest.y));
+    for (const ParticleEffectPtr& effect : m_data->attachedParticleEffects)
+        effect->draw();
+    pool->popTransformMatrix();
 }

@@ -84,6 +84,12 @@ public:
     void drawAttachedParticlesEffect(const Point& dest);
 
 protected:
+    // A clone's lists: copies of the source's effect and particle lists,
+    // holding the same objects. Widgets stay with the source: the map holds
+    // a widget for one owner only, and a clone letting it go would destroy
+    // the source's widget.
+    void copyAttachments(const AttachableObject& source);
+
     virtual void onEffectAttaching(const AttachedEffectPtr& effect) { (void)effect; }
     virtual void onEffectAttached(const AttachedEffectPtr& effect) { (void)effect; }
     virtual void onEffectDetached(const AttachedEffectPtr& effect) { (void)effect; }

@@ -29,7 +29,7 @@ AttachedEffectPtr AttachedEffect::clone()
     LuaObject::copyFields(*copy, *this);
     copy->m_frame = 0;
     copy->m_phaseTick = -1;
-    copy->m_phase = 0;
+    copy->m_phaseState = {};
     copy->m_animationTimer.restart();
     copy->m_bounce.timer.restart();
     copy->m_pulse.timer.restart();
@@ -132,5 +132,5 @@ void AttachedEffect::setTexture(std::string path, bool smooth)
 int AttachedEffect::getCurrentPhase() const
 {
     const std::scoped_lock lock(m_phaseLock.lock);
-    return m_phase;
+    return m_phaseState.phase;
 }

@@ -162,13 +162,25 @@ public:
 private:
     friend class AttachedEffectManager;
 
+    // What the phase bookkeeping gives a draw.
+    struct PhaseState
+    {
+        int phase = 0;
+        uint32_t frame = 0;
+        // The loop count ran out: the effect is not drawn.
+        bool finished = false;
+    };
+
     static uint8_t toPercentByte(float value);
     static void setWave(Bounce& wave, uint8_t minHeight, uint8_t height, uint16_t speed);
-    // Advances the phase bookkeeping once per clock tick; false when the
-    // loop count ran out (the effect is finished and not drawn).
-    bool advancePhase(const ThingType* type);
+    // Advances the phase bookkeeping once per clock tick, under the lock;
+    // later calls within the same tick see the same state.
+    PhaseState advancePhase(const ThingType* type);
     int computePhase(const ThingType* type);
-    void drawTexture(int x, int y, float scale);
+    // The drawing of the effect itself (not of its attached effects); false
+    // when the draw stopped in a way that skips the attached effects too.
+    bool drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type);
+    void drawTexture(int x, int y, uint32_t frame, float scale);
 
     // Copies start unlocked: a clone has a lock of its own.
     struct PhaseLock
@@ -181,11 +193,11 @@ private:
 
     mutable PhaseLock m_phaseLock;
     int64_t m_phaseTick = -1;
-    int m_phase = 0;
+    PhaseState m_phaseState;
     int8_t m_loop = -1;
     uint8_t m_speed = 100;
     uint8_t m_opacity = 100;
-    uint8_t m_lastPhase = 0;
+    int m_lastPhase = 0;
     DrawOrder m_drawOrder = static_cast<DrawOrder>(kDefaultDrawOrder);
     uint16_t m_id = 0;
     uint16_t m_duration = 0;
