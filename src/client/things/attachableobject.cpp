@@ -283,8 +283,7 @@ void AttachableObject::drawAttachedEffect(const Point& dest, const Point& ownerD
         return;
     // Drawing changes no list: a finished effect is let go by a posted event.
     for (const AttachedEffectPtr& effect : m_data->attachedEffects) {
-        effect->draw(effect->isFollowingOwner() ? ownerDest : dest, onTopPass, lightView, true);
-        if (effect->getLoop() == 0)
+        if (effect->draw(effect->isFollowingOwner() ? ownerDest : dest, onTopPass, lightView, true))
             postDetach(effect);
     }
 }

@@ -74,8 +74,9 @@ public:
 
     // The drawing: dest is where the owner is drawn; the effect draws only
     // in the pass (onTopPass) that its current direction's on-top setting
-    // names. With drawThings false only lights are added.
-    void draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings);
+    // names. With drawThings false only lights are added. True when the
+    // effect is finished (its loops ran out) and its owner lets it go.
+    bool draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings);
     // The lights of this effect and of the effects attached to it.
     void drawLight(const Point& dest, LightView* lightView);
 
@@ -179,7 +180,10 @@ private:
     int computePhase(const ThingType* type);
     // The drawing of the effect itself (not of its attached effects); false
     // when the draw stopped in a way that skips the attached effects too.
-    bool drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type);
+    bool drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, bool& finished);
+    // The type of thingId and category; null for an image effect or an id
+    // the types do not hold.
+    ThingType* getThingType() const;
     void drawTexture(int x, int y, uint32_t frame, float scale);
 
     // Copies start unlocked: a clone has a lock of its own.
@@ -191,39 +195,41 @@ private:
         SpinLock lock;
     };
 
+    // What every draw reads comes first, so that a frame touches as few
+    // cache lines of each effect as it can.
     mutable PhaseLock m_phaseLock;
-    int64_t m_phaseTick = -1;
-    PhaseState m_phaseState;
     int8_t m_loop = -1;
     uint8_t m_speed = 100;
     uint8_t m_opacity = 100;
-    int m_lastPhase = 0;
     DrawOrder m_drawOrder = static_cast<DrawOrder>(kDefaultDrawOrder);
-    uint16_t m_id = 0;
+    Zmb::Direction m_direction = Zmb::North;
+    ThingCategory m_category = ThingInvalidCategory;
+    uint16_t m_thingId = 0;
     uint16_t m_duration = 0;
-    uint32_t m_frame = 0;
-    bool m_hideOwner = false;
     bool m_transform = false;
     bool m_canDrawOnUI = true;
+    bool m_followOwner = false;
+    bool m_hideOwner = false;
     bool m_disableWalkAnimation = false;
     bool m_permanent = false;
     bool m_smooth = true;
-    bool m_followOwner = false;
-    Outfit m_outfit;
-    Light m_light;
-    uint16_t m_thingId = 0;
-    ThingCategory m_category = ThingInvalidCategory;
-    Size m_size{-1, -1};
+    int m_lastPhase = 0;
+    int64_t m_phaseTick = -1;
+    PhaseState m_phaseState;
+    uint32_t m_frame = 0;
     Timer m_animationTimer;
-    Zmb::Direction m_direction = Zmb::North;
+    Point m_moveOffset;
+    Light m_light;
+    TexturePtr m_texture;
+    PainterShaderProgramPtr m_shader;
+    std::vector<AttachedEffectPtr> m_attachedEffects;
     std::array<DirControl, kDirections> m_dirControls;
-    std::string m_texturePath;
     Bounce m_bounce;
     Bounce m_pulse;
     Bounce m_fade;
-    PainterShaderProgramPtr m_shader;
-    TexturePtr m_texture;
+    uint16_t m_id = 0;
+    Size m_size{-1, -1};
+    std::string m_texturePath;
     std::string m_name;
-    std::vector<AttachedEffectPtr> m_attachedEffects;
-    Point m_moveOffset;
+    Outfit m_outfit;
 };

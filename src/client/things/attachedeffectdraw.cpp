@@ -50,7 +50,8 @@ int AttachedEffect::computePhase(const ThingType* type)
         const int count = type->getMovingAnimator() ? type->getMovingAnimator()->getPhaseCount() : type->getAnimationPhases();
         if (count <= 0 || m_speed == 0)
             return 0;
-        const auto step = std::max<int64_t>(1, static_cast<int64_t>(g_gameConfig.getEffectTicksPerFrame() * (100.0 / m_speed)));
+        // E x (100 / speed), truncated: exactly the integer quotient.
+        const int64_t step = std::max<int64_t>(1, int64_t{g_gameConfig.getEffectTicksPerFrame()} * 100 / m_speed);
         const int phase = static_cast<int>(std::min<int64_t>(m_animationTimer.ticksElapsed() / step, count - 1));
         if (phase == count - 1)
             m_animationTimer.restart();
@@ -91,33 +92,45 @@ AttachedEffect::PhaseState AttachedEffect::advancePhase(const ThingType* type)
     return m_phaseState;
 }
 
-void AttachedEffect::draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings)
+ThingType* AttachedEffect::getThingType() const
+{
+    if (m_thingId == 0 || m_category >= ThingInvalidCategory)
+        return nullptr;
+    const ThingTypeList& types = g_things.getThingTypes(m_category);
+    return m_thingId < types.size() ? types[m_thingId].get() : nullptr;
+}
+
+bool AttachedEffect::draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings)
 {
     if (m_transform)
-        return;
-    ThingType* type = m_thingId != 0 ? g_things.getThingTypePtr(m_thingId, m_category) : nullptr;
+        return false;
+    ThingType* type = getThingType();
+    bool finished = false;
     if (m_texture || type) {
-        if (!drawOwn(dest, onTopPass, lightView, drawThings, type) || !drawThings)
-            return;
+        if (!drawOwn(dest, onTopPass, lightView, drawThings, type, finished) || !drawThings)
+            return finished;
     } else if (!drawThings) {
-        return;
+        return false;
     }
     for (const AttachedEffectPtr& effect : m_attachedEffects)
         effect->draw(dest, onTopPass, lightView, true);
+    return finished;
 }
 
-bool AttachedEffect::drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type)
+bool AttachedEffect::drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, bool& finished)
 {
     const DirControl& control = getDirControl(m_direction);
     if (onTopPass != control.onTop)
         return false;
-    if (!m_canDrawOnUI && g_drawPool.getCurrentType() == DrawPoolType::ForegroundUI)
+    const DrawPoolType poolType = g_drawPool.getCurrentType();
+    if (!m_canDrawOnUI && poolType == DrawPoolType::ForegroundUI)
         return false;
     DrawPool* const pool = g_drawPool.getCurrentPool();
     if (!pool)
         return false;
 
     const PhaseState state = advancePhase(type);
+    finished = state.finished;
     if (state.finished)
         return false;
     if (!m_texture && (type->isNull() || type->getAnimationPhases() == 0))
@@ -153,7 +166,7 @@ bool AttachedEffect::drawOwn(const Point& dest, bool onTopPass, LightView* light
         lightView->addLightSource(dest, m_light);
 
     const DrawOrder order = pool->getDrawOrder();
-    if (g_drawPool.getCurrentType() == DrawPoolType::Map)
+    if (poolType == DrawPoolType::Map)
         pool->setDrawOrder(m_drawOrder);
     if (!m_texture)
         type->draw(Point(x, y), 0, m_direction, 0, 0, state.phase, Color::white, drawThings, lightView);
