@@ -10,6 +10,7 @@
 #include <client/client.h>
 #include <client/clientassets.h>
 #include <client/game/game.h>
+#include <client/things/attachedeffectmanager.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
@@ -210,6 +211,8 @@ const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLo
 ThingTypeManager g_things;
 SpriteAppearances g_spriteAppearances;
 SpriteManager g_sprites;
+// Its templates hold textures; they go before the texture manager.
+AttachedEffectManager g_attachedEffects;
 namespace {
 
 // The client's hooks reach the assets through them, and the application's
