@@ -1,0 +1,9 @@
+#pragma once
+
+#include <memory>
+
+class Minimap;
+class MinimapBlock;
+class SatelliteMap;
+
+using MinimapBlockPtr = std::shared_ptr<MinimapBlock>;
