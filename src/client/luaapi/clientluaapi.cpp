@@ -2,6 +2,7 @@
 
 #include <client/assets/luabindings.h>
 #include <client/game/luabindings.h>
+#include <client/map/luabindings.h>
 
 // The order is fixed: each subsystem of the client registers its names here
 // as it lands, at its place in the list, base classes before derived ones.
@@ -10,7 +11,9 @@ void registerClientLuaApi()
     registerThingTypeManagerBindings();
     registerSpriteManagerBindings();
     registerSpriteAppearancesBindings();
-    // g_map, g_minimap, g_satelliteMap.
+    // g_map.
+    registerMinimapBindings();
+    // g_satelliteMap.
     registerGameBindings();
     // g_gameConfig, g_client, g_attachedEffects and g_paperdolls; the global
     // functions getOutfitColor, getAngleFromPos and getDirectionFromPos;

@@ -24,6 +24,7 @@ const BoundTable kTables[] = {
             "getCyclopediaItemName", "getRaceData", "getRacesByName"}},
     {"g_sprites", {"loadSpr", "unload", "isLoaded", "getSprSignature", "getSpritesCount", "setScaleFactor", "getScaleFactor"}},
     {"g_spriteAppearances", {"saveSpriteToFile", "saveSheetToFileBySprite"}},
+    {"g_minimap", {"clean", "loadImage", "saveImage", "loadZbmm", "saveZbmm"}},
     {"g_game",
         {"getProtocolVersion", "setProtocolVersion", "getClientVersion", "setClientVersion", "getFeature", "setFeature", "enableFeature",
             "disableFeature", "isUsingProtobuf"}},
