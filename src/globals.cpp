@@ -8,7 +8,9 @@
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
 #include <client/clientassets.h>
+#include <client/clientworld.h>
 #include <client/game/game.h>
+#include <client/map/minimap.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
@@ -214,6 +216,14 @@ namespace {
 // The client's hooks reach the assets through them.
 ClientAssets g_clientAssets;
 const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
+
+} // namespace
+Minimap g_minimap;
+namespace {
+
+// The client's stop hook empties the world through it.
+ClientWorld g_clientWorld;
+const ScopedTie g_clientWorldTied([] { g_client.setWorld(&g_clientWorld); }, [] { g_client.setWorld(nullptr); });
 
 } // namespace
 Crypt g_crypt;

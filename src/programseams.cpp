@@ -73,6 +73,7 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
     {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
         "the thing types and the sprite sheets"},
+    {"client/client.h", "setWorld", SeamState::Installed, [] { return isReal(g_client.getWorld()); }, "the minimap"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -100,7 +101,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
         "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
-    {"client/client.h", "setWorld", SeamState::StandIn, [] { return isReal(g_client.getWorld()); }, "the map is not built yet"},
 });
 
 } // namespace
