@@ -1,5 +1,6 @@
 // Loading a minimap file of 2,000 blocks into g_minimap, beside a walk over
-// the same records that only inflates each block with zlib into one buffer.
+// the same records that only inflates each block with zlib into one buffer,
+// and one that inflates each into fresh memory.
 
 #include <client/map/minimap.h>
 #include <client/map/minimapblock.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,5 +109,31 @@ void BM_UncompressZbmmRecords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBenchZbmmBlocks);
 }
 BENCHMARK(BM_UncompressZbmmRecords)->Unit(benchmark::kMillisecond);
+
+// The same walk inflating each record into a buffer of its own, all of them
+// freed before the next run as clean() frees the blocks: the share of a load
+// that is the fresh memory itself.
+void BM_UncompressZbmmRecordsIntoNewBuffers(benchmark::State& state)
+{
+    const std::string& bytes = benchZbmmFile();
+    std::vector<std::unique_ptr<uint8_t[]>> buffers;
+    buffers.reserve(kBenchZbmmBlocks);
+    for (auto _ : state) {
+        state.PauseTiming();
+        buffers.clear();
+        state.ResumeTiming();
+        size_t at = benchU16(bytes, 4);
+        while (static_cast<uint8_t>(bytes[at + 4]) != 255) {
+            const uint16_t length = benchU16(bytes, at + 5);
+            auto& tiles = buffers.emplace_back(new uint8_t[MinimapBlock::kByteSize]);
+            uLongf inflated = MinimapBlock::kByteSize;
+            uncompress(tiles.get(), &inflated, reinterpret_cast<const Bytef*>(bytes.data() + at + 7), length);
+            at += 7 + length;
+        }
+        benchmark::DoNotOptimize(buffers.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchZbmmBlocks);
+}
+BENCHMARK(BM_UncompressZbmmRecordsIntoNewBuffers)->Unit(benchmark::kMillisecond);
 
 } // namespace

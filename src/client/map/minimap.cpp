@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr MinimapTile kDefaultMinimapTile{};
-
 // The name of a file of the write directory, as the file system would place
 // it there, made a path of the real folder.
 std::filesystem::path realWritePath(const std::string& fileName)
@@ -63,11 +61,11 @@ MinimapBlock& Minimap::blockFor(uint8_t z, uint32_t key)
 MinimapTile Minimap::getTile(const Position& position) const
 {
     if (!isInside(position))
-        return kDefaultMinimapTile;
+        return kUnknownMinimapTile;
     const std::lock_guard lock(m_lock);
     const BlockMap& floor = m_floors[position.z];
     const auto found = floor.find(blockKey(position.x, position.y));
-    return found == floor.end() ? kDefaultMinimapTile : found->second->tileAt(position.x, position.y);
+    return found == floor.end() ? kUnknownMinimapTile : found->second->tileAt(position.x, position.y);
 }
 
 void Minimap::updateTile(const Position& position, const MinimapTile& tile)
@@ -170,10 +168,13 @@ bool Minimap::loadZbmm(const std::string& fileName)
     try {
         const std::string contents = g_resources.readFileContents(fileName);
         ZbmmReader reader(std::span(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()));
-        std::vector<uint8_t> tiles(MinimapBlock::kByteSize);
         while (const std::optional<ZbmmBlockRecord> record = reader.next(Position::highestFloor())) {
-            inflateZbmmBlock(*record, tiles.data());
-            storeLoadedBlock(record->x, record->y, record->z, tiles.data());
+            // Inflated outside the lock into a block of its own: a broken
+            // record changes nothing, and the path finder's workers do not
+            // wait for zlib.
+            auto block = std::make_shared<MinimapBlock>(MinimapBlock::Unfilled{});
+            inflateZbmmBlock(*record, block->bytes());
+            storeLoadedBlock(record->x, record->y, record->z, std::move(block));
         }
         return true;
     } catch (const std::exception& error) {
@@ -182,13 +183,19 @@ bool Minimap::loadZbmm(const std::string& fileName)
     }
 }
 
-void Minimap::storeLoadedBlock(int x, int y, uint8_t z, const uint8_t* tiles)
+void Minimap::storeLoadedBlock(int x, int y, uint8_t z, MinimapBlockPtr loaded)
 {
+    loaded->setHasData();
     const std::lock_guard lock(m_lock);
-    MinimapBlock& block = blockFor(z, blockKey(x, y));
-    std::memcpy(block.bytes(), tiles, MinimapBlock::kByteSize);
-    block.setMustUpdate(true);
-    block.setHasData();
+    MinimapBlockPtr& block = m_floors[z][blockKey(x, y)];
+    if (!block) {
+        block = std::move(loaded);
+        return;
+    }
+    // A block already handed out (to the minimap widget) keeps its identity.
+    std::memcpy(block->bytes(), loaded->bytes(), MinimapBlock::kByteSize);
+    block->setMustUpdate(true);
+    block->setHasData();
 }
 
 std::string Minimap::encodeZbmm() const

@@ -43,7 +43,7 @@ public:
     // The block of the position, made empty when absent; null for a
     // position outside the map or above the highest floor.
     MinimapBlockPtr getBlock(const Position& position);
-    // The default tile {0, 255, 10} where no block is (nothing is made).
+    // kUnknownMinimapTile where no block is (nothing is made).
     MinimapTile getTile(const Position& position) const;
     // Stores the tile and marks its block as holding data; a new colour
     // makes the block's picture due for an update. Positions outside the
@@ -88,7 +88,7 @@ private:
     // Under the lock.
     MinimapBlock& blockFor(uint8_t z, uint32_t key);
     void importImage(const Image& image, const Position& topLeft, float colorFactor);
-    void storeLoadedBlock(int x, int y, uint8_t z, const uint8_t* tiles);
+    void storeLoadedBlock(int x, int y, uint8_t z, MinimapBlockPtr loaded);
     // The ZBMM file of every block that holds data, floor by floor.
     std::string encodeZbmm() const;
 

@@ -13,20 +13,24 @@ enum MinimapTileFlag : uint8_t {
 };
 
 // What the minimap remembers of one map position, in the order the ZBMM file
-// stores it.
+// stores it. No defaults of its own: a block being loaded from a file is
+// filled straight by zlib, not first with unknown tiles (kUnknownMinimapTile).
 struct MinimapTile
 {
-    uint8_t flags = 0;
+    uint8_t flags;
     // A palette index: 1..215 the 6 x 6 x 6 colour cube, 255 unknown.
-    uint8_t color = 255;
+    uint8_t color;
     // The ground speed / 10.
-    uint8_t speed = 10;
+    uint8_t speed;
 
     bool hasFlag(MinimapTileFlag flag) const { return (flags & flag) != 0; }
     constexpr bool operator==(const MinimapTile&) const = default;
 };
 
 static_assert(sizeof(MinimapTile) == 3, "a block's tiles are stored and saved as 3 bytes each");
+
+// What the minimap answers where it knows nothing.
+inline constexpr MinimapTile kUnknownMinimapTile{0, 255, 10};
 
 // The minimap data of one 64 x 64 area of one floor. Its tiles are guarded by
 // the minimap's lock.
@@ -39,6 +43,14 @@ public:
 
     // The tile of a map position inside the block.
     static size_t tileIndex(int x, int y) { return static_cast<size_t>(y % kSize) * kSize + static_cast<size_t>(x % kSize); }
+
+    // Every tile unknown.
+    MinimapBlock() { m_tiles.fill(kUnknownMinimapTile); }
+    // Tiles left for the caller to write whole through bytes().
+    struct Unfilled
+    {
+    };
+    explicit MinimapBlock(Unfilled) {}
 
     MinimapTile& tileAt(int x, int y) { return m_tiles[tileIndex(x, y)]; }
     const MinimapTile& tileAt(int x, int y) const { return m_tiles[tileIndex(x, y)]; }
@@ -56,7 +68,7 @@ public:
     void setHasData() { m_hasData = true; }
 
 private:
-    std::array<MinimapTile, kTileCount> m_tiles{};
+    std::array<MinimapTile, kTileCount> m_tiles;
     bool m_mustUpdate = true;
     bool m_hasData = false;
 };

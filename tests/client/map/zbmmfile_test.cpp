@@ -81,6 +81,18 @@ TEST_F(ZbmmFileTest, SavingThenLoadingGivesBackEveryBlockThatHoldsData)
     EXPECT_FALSE(g_minimap.hasBlock({3000, 3000, 7}));
 }
 
+TEST_F(ZbmmFileTest, ALoadedBlockReplacesTheTilesOfABlockHandedOut)
+{
+    const MinimapBlockPtr held = g_minimap.getBlock({64, 128, 7});
+    held->setMustUpdate(false);
+    const TileBytes tiles = ZbmmBuilder::patternTiles(2);
+    ASSERT_TRUE(loadBytes(ZbmmBuilder().block(64, 128, 7, tiles).end().text()));
+    EXPECT_EQ(g_minimap.getBlock({64, 128, 7}), held);
+    EXPECT_EQ(TileBytes(held->bytes(), held->bytes() + MinimapBlock::kByteSize), tiles);
+    EXPECT_TRUE(held->mustUpdate());
+    EXPECT_TRUE(held->hasData());
+}
+
 TEST_F(ZbmmFileTest, AnEmptyMinimapSavesTheHeaderAndTheEndRecord)
 {
     ASSERT_TRUE(g_minimap.saveZbmm("minimap.zbmm"));
