@@ -5,5 +5,6 @@
 class Minimap;
 class MinimapBlock;
 class SatelliteMap;
+struct SatelliteChunk;
 
 using MinimapBlockPtr = std::shared_ptr<MinimapBlock>;
