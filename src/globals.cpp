@@ -12,6 +12,7 @@
 #include <client/clientworld.h>
 #include <client/game/game.h>
 #include <client/map/minimap.h>
+#include <client/map/satellitemap.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
@@ -223,6 +224,7 @@ const ScopedTie g_thingTexturesTied([] { g_app.setThingTextureSource(&g_thingTyp
 
 } // namespace
 Minimap g_minimap;
+SatelliteMap g_satelliteMap;
 namespace {
 
 // The client's stop hook empties the world through it.

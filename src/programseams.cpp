@@ -73,7 +73,7 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
     {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
         "the thing types and the sprite sheets"},
-    {"client/client.h", "setWorld", SeamState::Installed, [] { return isReal(g_client.getWorld()); }, "the minimap"},
+    {"client/client.h", "setWorld", SeamState::Installed, [] { return isReal(g_client.getWorld()); }, "the minimap and the satellite map"},
     {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::Installed,
         [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of g_things"},
 

@@ -13,7 +13,7 @@ void registerClientLuaApi()
     registerSpriteAppearancesBindings();
     // g_map.
     registerMinimapBindings();
-    // g_satelliteMap.
+    registerSatelliteMapBindings();
     registerGameBindings();
     // g_gameConfig, g_client, g_attachedEffects and g_paperdolls; the global
     // functions getOutfitColor, getAngleFromPos and getDirectionFromPos;

@@ -4,3 +4,5 @@
 
 // g_minimap, after g_map.
 void registerMinimapBindings();
+// g_satelliteMap, after g_minimap.
+void registerSatelliteMapBindings();
