@@ -2,6 +2,7 @@
 
 #include <client/assets/luabindings.h>
 #include <client/game/luabindings.h>
+#include <client/map/luabindings.h>
 #include <client/things/luabindings.h>
 
 // The order is fixed: each subsystem of the client registers its names here
@@ -11,7 +12,9 @@ void registerClientLuaApi()
     registerThingTypeManagerBindings();
     registerSpriteManagerBindings();
     registerSpriteAppearancesBindings();
-    // g_map, g_minimap, g_satelliteMap.
+    // g_map.
+    registerMinimapBindings();
+    registerSatelliteMapBindings();
     registerGameBindings();
     // g_gameConfig, g_client.
     registerAttachedEffectManagerBindings();
