@@ -8,6 +8,18 @@
 # that mirrors `src/` for that folder. A layer sees the headers of exactly the
 # layers it links, so a header of a layer above it cannot be found.
 
+# Xlib's headers define macros (None, Bool, Status, Success...) that break the
+# names of every file compiled after them in one unity unit: a source that
+# includes them is compiled alone.
+function(zb_compile_xlib_users_alone)
+    foreach(source IN LISTS ARGN)
+        file(STRINGS ${source} xlib REGEX "^#include <(X11/|vulkan/vulkan_xlib)" LIMIT_COUNT 1)
+        if(xlib)
+            set_source_files_properties(${source} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
+
 function(zb_layer name)
     cmake_parse_arguments(LAYER "" "DIR" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
     set(source_dir ${PROJECT_SOURCE_DIR}/src/${LAYER_DIR})
@@ -41,6 +53,7 @@ function(zb_layer name)
         target_link_libraries(zb_${name} INTERFACE ${LAYER_PUBLIC})
         return()
     endif()
+    zb_compile_xlib_users_alone(${sources})
     add_library(zb_${name} STATIC ${sources})
     target_include_directories(zb_${name} PUBLIC ${include_root})
     target_link_libraries(zb_${name} PUBLIC ${LAYER_PUBLIC} PRIVATE zb_warnings ${LAYER_PRIVATE})

@@ -12,13 +12,14 @@ cmake --build "$tree" --parallel "$(nproc)" --target zb_bench
 ensure_display
 
 log=$(mktemp)
-trap 'rm -f "$log"; kill ${xvfb_pid:-} 2>/dev/null || true' EXIT
 status=0
 "$tree/bench/zb_bench" --benchmark_min_time=0 --benchmark_repetitions=1 >"$log" 2>&1 || status=$?
 count=$(grep -c '^BM_' "$log" || true)
 if [ $status -ne 0 ] || grep -q 'ERROR OCCURRED' "$log"; then
     cat "$log"
+    rm -f "$log"
     echo "benchmarks failed (status $status)"
     exit 1
 fi
+rm -f "$log"
 echo "benchmarks: $count ran once each"

@@ -17,7 +17,7 @@ packages=(
     libboost1.81-dev libinih-dev
     # window, GPU and Vulkan path
     libx11-dev libxtst-dev libxcursor-dev libxfixes-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-    libvulkan-dev mesa-vulkan-drivers glslang-tools glslang-dev
+    libvulkan-dev mesa-vulkan-drivers glslang-tools glslang-dev spirv-tools vulkan-validationlayers
     # the TrueType font of the font tests
     fonts-dejavu-core
     # headless display for graphical tests

@@ -25,19 +25,11 @@ configure_tree() {
     fi
 }
 
-# Starts a private virtual X server when none is set, for the tests and
-# benchmarks that draw; it stops when the calling script exits.
+# A private virtual X server when none is set, for the tests and benchmarks
+# that draw.
 ensure_display() {
-    [ -n "${DISPLAY:-}" ] && return
-    local display=":$((100 + RANDOM % 800))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-    export DISPLAY="$display"
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.1
-    done
+    source scripts/display.sh
+    start_private_display || { echo "No display, and the virtual X server (Xvfb) did not start." >&2; exit 1; }
 }
 
 # The sanitizers' settings for every run of the tree's programs.

@@ -3,7 +3,11 @@
 // NOTE: the order within this file is the order of construction; a manager
 // that reads another during construction must come after it.
 
+#include <client/assets/spriteappearances.h>
+#include <client/assets/spritemanager.h>
+#include <client/assets/thingtypemanager.h>
 #include <client/client.h>
+#include <client/clientassets.h>
 #include <client/game/game.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
@@ -31,6 +35,7 @@
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/graphics/text/fontmanagergamefontsource.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/clientversion.h>
 #include <framework/net/crypt.h>
 #include <framework/net/http/http.h>
 #include <framework/net/iocontext.h>
@@ -45,7 +50,10 @@
 #include <framework/resources/resourcemanager.h>
 #include <framework/resources/vfsscriptfiles.h>
 #include <framework/sound/reverbpresets.h>
+#include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/widgetcensus.h>
 #include <framework/ui/html/htmlnames.h>
 #include <framework/window/x11window.h>
 
@@ -84,6 +92,7 @@ OutputBufferPool g_outputBufferPool;
 
 Client g_client;
 Game g_game;
+GameVersion& g_gameVersion = g_game;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 ConfigManager g_configs;
 EventDispatcher g_dispatcher;
@@ -107,6 +116,10 @@ public:
 private:
     std::function<void()> m_undo;
 };
+
+// The message framing follows the client version the session speaks.
+const ScopedTie g_clientVersionTied([] { setClientVersionSource([] { return g_gameVersion.getClientVersion(); }); },
+    [] { setClientVersionSource({}); });
 
 // The ties between layers that a lower layer cannot make itself: the logger
 // re-posts through the logic thread's dispatcher, and the Lua engine reads
@@ -193,6 +206,17 @@ const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLo
     [] { PainterShaderProgram::setMultiTextureLoader(nullptr); });
 
 } // namespace
+// Thing types hold textures of their own; they go before the texture manager.
+ThingTypeManager g_things;
+SpriteAppearances g_spriteAppearances;
+SpriteManager g_sprites;
+namespace {
+
+// The client's hooks reach the assets through them.
+ClientAssets g_clientAssets;
+const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
+
+} // namespace
 Crypt g_crypt;
 // Idle until main starts its I/O thread. The resource layer serves its
 // downloads, and asks it which of them came over verified TLS.
@@ -248,6 +272,30 @@ const ScopedTie g_windowTied(
 
 } // namespace
 Mouse g_mouse(g_window);
+UIManager g_ui(g_window);
+namespace {
+
+// The interface is the widget toolkit's, and the statistics report counts
+// the widgets its tree reaches.
+[[maybe_unused]] const bool g_widgetCensusTied = [] {
+    g_stats.setWidgetCensusTaker(takeUIWidgetCensus);
+    g_app.setUserInterface(&g_ui);
+    return true;
+}();
+
+} // namespace
 const ReverbPresetTable g_reverbPresets = makeReverbPresets();
+// Effects read the presets; the application runs the sound hooks.
+SoundManager g_sounds;
+namespace {
+
+[[maybe_unused]] const bool g_soundTied = [] {
+    g_app.setSoundSystem(&g_sounds);
+    // Widgets play their click and display sounds on the interface channel.
+    g_ui.setSoundPlayer([](int soundId) { g_sounds.playSoundById(soundId); });
+    return true;
+}();
+
+} // namespace
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();

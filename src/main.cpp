@@ -5,6 +5,8 @@
 #include <framework/app/startupoptions.h>
 #include <framework/app/usage.h>
 #include <framework/core/logger.h>
+#include <framework/graphics/vulkan/vulkanloader.h>
+#include <framework/graphics/vulkan/vulkanprobe.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
 #include <framework/net/http/http.h>
@@ -32,14 +34,17 @@ bool startedNewerExecutable(const std::vector<std::string>& arguments)
     return startNewerExecutable(*executable, arguments).has_value();
 }
 
-// The Vulkan renderer is not part of this program yet: a request for it ends
-// on OpenGL ES, the window getting the GL context it went without.
+// "renderBackend = vulkan" brings the Vulkan renderer up; when it cannot
+// start, the window gets the GL context it went without. Any other renderer
+// only has the probe log what the machine's Vulkan offers.
 void chooseRenderBackend()
 {
     if (g_configs.getRenderBackend() != PlatformWindow::kVulkanBackend) {
-        // FIXME: the Vulkan probe logs what the machine offers, once it exists.
+        (void)VulkanProbe::run(VulkanLoader::instance());
         return;
     }
+    if (g_app.startVulkanRendering())
+        return;
     g_logger.info("[vulkan] backend unavailable, rendering with OpenGL");
     if (!g_window.hasGLContext())
         g_app.restoreGLRendering();

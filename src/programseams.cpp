@@ -16,6 +16,8 @@
 #include <framework/resources/gameconfig.h>
 #include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
+#include <framework/sound/soundmanager.h>
+#include <framework/sound/soundworld.h>
 #include <framework/sound/soundsystem.h>
 #include <framework/ui/html/htmldocuments.h>
 #include <framework/ui/userinterface.h>
@@ -58,10 +60,20 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/graphics/particles/particlemanager.h", "setDrawTarget", SeamState::Installed,
         [] { return g_particles.getDrawTarget() != nullptr; }, "the draw pools"},
     {"framework/net/proxyroute.h", "setProxyRoute", SeamState::Installed, [] { return proxyRoute() != nullptr; }, "the proxy manager"},
+    {"framework/core/stats.h", "setWidgetCensusTaker", SeamState::Installed, [] { return static_cast<bool>(g_stats.getWidgetCensusTaker()); },
+        "the widgets' census"},
+    {"framework/app/graphicalapplication.h", "setUserInterface", SeamState::Installed, [] { return isReal(g_app.getUserInterface()); },
+        "the UI manager g_ui"},
+    {"framework/app/graphicalapplication.h", "setSoundSystem", SeamState::Installed, [] { return isReal(g_app.getSoundSystem()); },
+        "the sound manager"},
     {"framework/resources/resourcemanager.h", "setDownloadLookup", SeamState::Installed,
         [] { return static_cast<bool>(g_resources.getDownloadLookup()); }, "the HTTP client's downloads"},
     {"framework/resources/resourcemanager.h", "setDownloadOriginQuery", SeamState::Installed,
         [] { return static_cast<bool>(g_resources.getDownloadOriginQuery()); }, "the HTTP client's downloads"},
+    {"framework/net/clientversion.h", "setClientVersionSource", SeamState::Installed,
+        [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
+    {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
+        "the thing types and the sprite sheets"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -69,29 +81,25 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/resources/resourcemanager.h", "setSourcePathQuery", SeamState::Provided, nullptr,
         "the Lua engine's running script by default"},
     {"framework/platform/platform.h", "setOpener", SeamState::Provided, nullptr, "the desktop's opener by default"},
+    {"framework/window/platformwindow.h", "setVulkanSwapChainResize", SeamState::Provided, nullptr,
+        "GraphicalApplication::startVulkanRendering, once the Vulkan renderer runs"},
+    {"framework/graphics/vulkan/vulkanbackend.h", "setVerticalSyncSource", SeamState::Provided, nullptr,
+        "GraphicalApplication::startVulkanRendering: the window's setting"},
     {"framework/window/platformwindow.h", "setRenderBackendSource", SeamState::Provided, nullptr,
         "GraphicalApplication::init, from the graphics settings"},
+    {"framework/sound/fadeclock.h", "setSource", SeamState::Provided, nullptr, "the live clock by default"},
 
     // At their stand-ins.
-    {"framework/net/clientversion.h", "setClientVersionSource", SeamState::StandIn,
-        [] { return static_cast<bool>(getClientVersionSource()); }, kNoGameSession},
     {"framework/net/worldname.h", "setWorldNameSource", SeamState::StandIn, [] { return static_cast<bool>(getWorldNameSource()); },
         kNoGameSession},
-    {"framework/core/stats.h", "setWidgetCensusTaker", SeamState::StandIn, [] { return static_cast<bool>(g_stats.getWidgetCensusTaker()); },
-        "the widgets are not built yet"},
-    {"framework/app/graphicalapplication.h", "setUserInterface", SeamState::StandIn, [] { return isReal(g_app.getUserInterface()); },
-        "the UI toolkit is not built yet"},
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
         "the HTML layer is not built yet"},
-    {"framework/app/graphicalapplication.h", "setSoundSystem", SeamState::StandIn, [] { return isReal(g_app.getSoundSystem()); },
-        "the sound system is not built yet"},
     {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::StandIn,
         [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of the assets are not built yet"},
-    {"framework/window/platformwindow.h", "setVulkanSwapChainResize", SeamState::StandIn,
-        [] { return static_cast<bool>(g_window.getVulkanSwapChainResize()); }, "the Vulkan renderer is not built yet"},
+    {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
+        "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
     {"client/client.h", "setWorld", SeamState::StandIn, [] { return isReal(g_client.getWorld()); }, "the map is not built yet"},
-    {"client/client.h", "setAssets", SeamState::StandIn, [] { return isReal(g_client.getAssets()); }, "the game assets are not built yet"},
 });
 
 } // namespace

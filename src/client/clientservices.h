@@ -45,8 +45,8 @@ public:
     virtual ~GameSession() = default;
 
     virtual bool isOnline() const { return false; }
-    virtual uint16_t getProtocolVersion() const { return 0; }
-    // The session's feature set.
+    // The session's protocol version and feature set.
+    virtual uint16_t getProtocolVersion() const;
     virtual bool getFeature(Zmb::GameFeature feature) const;
     // Back to the state of no game.
     virtual void resetGameStates() {}

@@ -40,7 +40,7 @@ TEST(ProgramHttp, theEntryScriptsRequestComesBackAsItsCallback)
                 tls ? "https" : "http", server.port()));
         const ProgramRun run = runProgram(program, {program}, work.path());
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
-        EXPECT_NE(run.output.find("get 1\nonGet 1 [] hello from the server\n"), std::string::npos) << run.output;
+        EXPECT_NE(withoutVulkanProbeLines(run.output).find("get 1\nonGet 1 [] hello from the server\n"), std::string::npos) << run.output;
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_TRUE(server.requests()[0].starts_with("GET /hello HTTP/1.0\r\n"));
     }

@@ -4,8 +4,11 @@
 
 #include <framework/graphics/image/image.h>
 
+#include <support/filecontents.h>
 #include <support/program.h>
+#include <support/scopedenvironment.h>
 #include <support/temporarydirectory.h>
+#include <support/vulkandevice.h>
 
 #include <gtest/gtest.h>
 
@@ -37,12 +40,6 @@ constexpr const char* kCountingScript = R"(
     say('init.lua ran')
 )";
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class MainLoop : public testing::Test
 {
 protected:
@@ -55,22 +52,32 @@ protected:
 
 TEST_F(MainLoop, countsFramesTakesAScreenshotAndStopsOnRequest)
 {
+    const std::string softwareDriver = SoftwareVulkanDriver::manifest().string();
     const struct Case
     {
         const char* name;
         const char* configIni;
+        std::string vulkanDriver;
         const char* logged;
+        // What the empty interface shows: each frame starts from it.
+        uint8_t background[3];
     } cases[] = {
-        {"OpenGL ES", "[graphics]\nrenderBackend = gl\n", nullptr},
-        // No Vulkan renderer is built: the window gets its GL context back.
-        {"Vulkan asked for", "[graphics]\nrenderBackend = vulkan\n", "[vulkan] backend unavailable, rendering with OpenGL\n"},
+        {"OpenGL ES", "[graphics]\nrenderBackend = gl\n", softwareDriver, nullptr, {0, 0, 0}},
+        // The sprite batch draws the pools: the same frame as OpenGL ES.
+        {"Vulkan", "[graphics]\nrenderBackend = vulkan\n", softwareDriver, nullptr, {0, 0, 0}},
+        // The window gets the GL context it went without.
+        {"Vulkan without a driver", "[graphics]\nrenderBackend = vulkan\n", (std::filesystem::temp_directory_path() / "zb-no-icd.json").string(),
+            "[vulkan] backend unavailable, rendering with OpenGL\n", {0, 0, 0}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
+        const ScopedEnv driver("VK_ICD_FILENAMES", row.vulkanDriver);
         TemporaryDirectory workDirectory;
         workDirectory.writeFile("init.lua", kCountingScript);
         workDirectory.writeFile("config.ini", row.configIni);
         workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+        for (const char* shader : {"sprite.vert.spv", "sprite.frag.spv"})
+            workDirectory.writeFile(std::string("data/shaders/vulkan/") + shader, builtVulkanShader(shader));
         std::filesystem::create_directory(workDirectory.path() / "out");
         const std::string program = zembraExecutable().string();
 
@@ -85,20 +92,22 @@ TEST_F(MainLoop, countsFramesTakesAScreenshotAndStopsOnRequest)
         EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
         if (row.logged) {
             EXPECT_NE(run.output.find(row.logged), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.output.find("staying on the OpenGL path"), std::string::npos) << run.output;
         }
 
         // The window's frame, upright and opaque: the empty interface over
-        // the black that each frame starts from.
-        const std::string bytes = readFile(workDirectory.path() / "out" / "screenshot.png");
+        // the colour that each frame starts from.
+        const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
         const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->getSize(), Size(600, 480));
-        size_t opaqueBlack = 0;
+        size_t background = 0;
         for (size_t pixel = 0; pixel < image->getPixelCount(); ++pixel) {
             const uint8_t* rgba = image->getPixelData() + pixel * 4;
-            opaqueBlack += rgba[0] == 0 && rgba[1] == 0 && rgba[2] == 0 && rgba[3] == 255;
+            background += rgba[0] == row.background[0] && rgba[1] == row.background[1] && rgba[2] == row.background[2] && rgba[3] == 255;
         }
-        EXPECT_EQ(opaqueBlack, image->getPixelCount());
+        EXPECT_EQ(background, image->getPixelCount());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <framework/graphics/image/image.h>
 
+#include <support/filecontents.h>
 #include <support/pngbuilder.h>
 #include <support/program.h>
 #include <support/temporarydirectory.h>
@@ -44,12 +45,6 @@ constexpr const char* kScreenShaderScript = R"(
 
 constexpr uint8_t kTint[] = {200, 40, 90, 255};
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 size_t countLines(const std::string& text, const std::string& line)
 {
     size_t count = 0;
@@ -82,7 +77,7 @@ TEST(MultiTextures, aScreenShaderShowsItsMultiTextureAndRefusesAFourth)
     EXPECT_EQ(countLines(run.output, "ERROR: cannot add more multi textures to shader, the max is 3\n"), 1u) << run.output;
     EXPECT_EQ(countLines(run.output, "ERROR"), 2u) << run.output;
 
-    const std::string bytes = readFile(workDirectory.path() / "out" / "screenshot.png");
+    const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
     const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ASSERT_NE(image, nullptr);
     size_t tinted = 0;

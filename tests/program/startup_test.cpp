@@ -67,7 +67,7 @@ TEST(ProgramStop, aTerminationSignalStopsTheProgramCleanly)
         running.sendSignal(signal);
         const ProgramRun run = running.finish();
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_TRUE(run.output.ends_with("init.lua ran\nonClose\nonExit\nonTerminate\n")) << run.output;
+        EXPECT_TRUE(withoutVulkanProbeLines(run.output).ends_with("init.lua ran\nonClose\nonExit\nonTerminate\n")) << run.output;
         EXPECT_EQ(run.errors, "");
     }
 }

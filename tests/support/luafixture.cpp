@@ -1,13 +1,16 @@
 #include "luafixture.h"
 
+#include <client/luaapi/clientluaapi.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
 
 void LuaFixture::SetUp()
 {
     g_lua.init();
-    if (m_api == LuaApi::Framework)
+    if (m_api != LuaApi::None)
         registerFrameworkLuaApi();
+    if (m_api == LuaApi::Client)
+        registerClientLuaApi();
 }
 
 void LuaFixture::TearDown()

@@ -10,6 +10,8 @@
 enum class LuaApi {
     None,
     Framework,
+    // The framework's and the game client's.
+    Client,
 };
 
 // A fresh Lua state per test (g_lua), with the framework's API when asked.

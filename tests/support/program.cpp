@@ -1,9 +1,12 @@
 #include "program.h"
 
+#include "filecontents.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -20,12 +23,6 @@ namespace {
 // Long enough for a loaded machine running sanitized builds; only a hung
 // program ever waits this long.
 constexpr int kOutputTimeoutMs = 60'000;
-
-std::string readWhole(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class SpawnActions
 {
@@ -91,8 +88,8 @@ ProgramRun runProgram(
 
     ProgramRun run;
     run.exitStatus = waitForExit(pid);
-    run.output = readWhole(outputFile);
-    run.errors = readWhole(errorFile);
+    run.output = readFileContents(outputFile);
+    run.errors = readFileContents(errorFile);
     return run;
 }
 
@@ -168,6 +165,17 @@ ProgramRun RunningProgram::finish()
     run.exitStatus = waitForExit(m_pid);
     m_pid = -1;
     run.output = m_outputText;
-    run.errors = readWhole(m_errors / "stderr");
+    run.errors = readFileContents(m_errors / "stderr");
     return run;
+}
+
+std::string withoutVulkanProbeLines(const std::string& output)
+{
+    std::string kept;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("[vulkan]"))
+            kept += line + "\n";
+    }
+    return kept;
 }

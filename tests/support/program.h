@@ -19,6 +19,10 @@ struct ProgramRun
 // The built client executable.
 std::filesystem::path zembraExecutable();
 
+// The program's output without the lines of the Vulkan probe, which its
+// thread may write between a script's lines.
+std::string withoutVulkanProbeLines(const std::string& output);
+
 // Runs a program to its end in the given working directory; arguments[0]
 // becomes its program path.
 ProgramRun runProgram(
@@ -41,6 +45,8 @@ public:
     // closed its output first, or gave nothing for a long while.
     bool waitForOutput(std::string_view text);
     void sendSignal(int signal);
+    // What the program wrote so far.
+    const std::string& outputSoFar() const { return m_outputText; }
     // Reads the rest of the output and waits for the program to end.
     ProgramRun finish();
 

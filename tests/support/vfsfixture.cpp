@@ -1,5 +1,7 @@
 #include "vfsfixture.h"
 
+#include "filecontents.h"
+
 #include <framework/resources/resourcemanager.h>
 
 #include <gtest/gtest.h>
@@ -46,8 +48,7 @@ std::filesystem::path VfsFixture::writeReal(std::string_view relativePath, std::
 
 std::string VfsFixture::readReal(std::string_view relativePath) const
 {
-    std::ifstream in(root() / relativePath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return readFileContents(root() / relativePath);
 }
 
 bool VfsFixture::existsReal(std::string_view relativePath) const

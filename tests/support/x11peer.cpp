@@ -81,6 +81,25 @@ Size X11Peer::size(unsigned long window) const
     return {attributes.width, attributes.height};
 }
 
+X11Peer::Rgb X11Peer::pixel(unsigned long window, const Point& point) const
+{
+    XImage* image = XGetImage(m_display, window, point.x, point.y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    const unsigned long value = XGetPixel(image, 0, 0);
+    const auto channel = [value](unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<uint8_t>((value >> shift) & mask);
+    };
+    const Rgb rgb{channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+    XDestroyImage(image);
+    return rgb;
+}
+
 std::string X11Peer::windowClass(unsigned long window) const
 {
     XClassHint hint{};

@@ -54,6 +54,15 @@ public:
     std::vector<long> cardinalProperty(unsigned long window, const std::string& name) const;
     // The minimum size of the window's WM_NORMAL_HINTS, (0, 0) for none.
     Size minimumSize(unsigned long window) const;
+    // What the server shows of the window at a point of it: red, green, blue.
+    struct Rgb
+    {
+        uint8_t red = 0;
+        uint8_t green = 0;
+        uint8_t blue = 0;
+        bool operator==(const Rgb&) const = default;
+    };
+    Rgb pixel(unsigned long window, const Point& point) const;
 
     // The cursor the server shows where the pointer is: premultiplied ARGB.
     struct CursorImage

@@ -73,14 +73,17 @@ void handPushObject(lua_State* L, const std::shared_ptr<BenchShape>& shape)
 class BenchState
 {
 public:
-    BenchState()
+    enum class Engine { Interpreter, Compiler };
+
+    explicit BenchState(Engine engine = Engine::Interpreter)
     {
         g_lua.init();
         lua_State* L = g_lua.getState();
         // The compiler stitches traces around C functions by heuristics that
         // vary from run to run; the interpreter calls them the same way
-        // every time, which is what is compared here.
-        luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+        // every time, which is what most rows compare.
+        if (engine == Engine::Interpreter)
+            luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
         g_lua.registerClass<BenchShape>();
         g_lua.bindClassMemberFunction<BenchShape>("value", &BenchShape::value);
         // The registrations bind their global functions as lambdas; a plain
@@ -147,6 +150,17 @@ BENCHMARK_CAPTURE(BM_LuaLoop, MemberCall_Hand, "local o = handShape local f = o.
 // The whole of `o:value()`: the lookup through the object's metatable too.
 BENCHMARK_CAPTURE(BM_LuaLoop, MethodCall_Bound, "local o = boundShape", "o:value()");
 BENCHMARK_CAPTURE(BM_LuaLoop, MethodCall_Hand, "local o = handShape", "o:value()");
+
+// The same with the trace compiler on, as the client runs scripts: the
+// method lookup of a bound class is Lua, which the compiler takes in.
+void BM_CompiledLuaLoop(benchmark::State& state, const char* prologue, const char* body)
+{
+    BenchState lua(BenchState::Engine::Compiler);
+    BenchState::loadLoop(prologue, body);
+    BenchState::runLoop(state);
+}
+BENCHMARK_CAPTURE(BM_CompiledLuaLoop, MethodCall_Bound, "local o = boundShape", "o:value()");
+BENCHMARK_CAPTURE(BM_CompiledLuaLoop, MethodCall_Hand, "local o = handShape", "o:value()");
 
 // Pushes and drops; the collection of the userdata is part of the cost.
 void BM_ObjectPush_Bound(benchmark::State& state)

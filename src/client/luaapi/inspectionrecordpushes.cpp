@@ -1,6 +1,6 @@
 #include <client/luaapi/inspectionrecordpushes.h>
 
-#include <client/luaapi/outfitlightcasts.h>
+#include <client/assets/outfitlightcasts.h>
 #include <client/luaapi/recordtable.h>
 #include <client/protocol/inspectiondata.h>
 #include <client/things/item.h>

@@ -5,7 +5,7 @@
 // or level-gated key that does not apply is left out (nil), sequences are
 // arrays from 1 and empty ones empty tables, never nil.
 
-#include <client/luaapi/assetrecordpushes.h>
+#include <client/assets/assetrecordpushes.h>
 #include <client/luaapi/bestiaryrecordpushes.h>
 #include <client/luaapi/blessrecordpushes.h>
 #include <client/luaapi/cyclopediaappearancepushes.h>
@@ -15,7 +15,7 @@
 #include <client/luaapi/forgerecordpushes.h>
 #include <client/luaapi/imbuementrecordpushes.h>
 #include <client/luaapi/inspectionrecordpushes.h>
-#include <client/luaapi/outfitlightcasts.h>
+#include <client/assets/outfitlightcasts.h>
 #include <client/luaapi/outfitwindowpushes.h>
 #include <client/luaapi/sessionrecordpushes.h>
 #include <client/luaapi/storerecordpushes.h>

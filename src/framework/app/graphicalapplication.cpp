@@ -22,6 +22,8 @@
 #include <framework/graphics/particles/particlemanager.h>
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/graphics/text/ttfloader.h>
+#include <framework/graphics/vulkan/vulkanbackend.h>
+#include <framework/graphics/vulkan/vulkanrenderer.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/configmanager.h>
 #include <framework/sound/soundsystem.h>
@@ -136,6 +138,33 @@ void GraphicalApplication::restoreGLRendering()
     resize(g_window.getSize());
 }
 
+bool GraphicalApplication::startVulkanRendering()
+{
+    VulkanBackend& backend = VulkanBackend::instance();
+    backend.setVerticalSyncSource([] { return g_window.vsyncEnabled(); });
+    if (!backend.init(g_window.getWindowHandle(), g_window.getWidth(), g_window.getHeight()))
+        return false;
+    // A changed vertical sync takes effect with a new swap chain.
+    g_window.setVulkanSwapChainResize([](const Size& size) {
+        if (VulkanBackend::instance().isInitialized())
+            VulkanBackend::instance().resize(size.width, size.height);
+    });
+    m_vulkanRendering = true;
+    return true;
+}
+
+void GraphicalApplication::fallBackToGLRendering(std::future<void>& logicTask)
+{
+    m_vulkanRendering = false;
+    g_window.setVulkanSwapChainResize(nullptr);
+    g_logger.info("[vulkan] backend unavailable, rendering with OpenGL");
+    m_logicPauseRequested.store(true);
+    logicTask.wait();
+    m_logicPauseRequested.store(false);
+    restoreGLRendering();
+    logicTask = g_threadPool.submit([this] { runLogicTask(); });
+}
+
 void GraphicalApplication::deinit()
 {
     g_window.hide();
@@ -160,6 +189,8 @@ void GraphicalApplication::terminate()
     TTFLoader::terminate();
     g_textures.terminate();
     g_graphics.terminate();
+    // Its surface lives on the window's X connection.
+    VulkanBackend::instance().shutdown();
     g_window.terminate();
 }
 
@@ -186,6 +217,8 @@ void GraphicalApplication::run()
         }
         drawFrame();
         presentFrame();
+        if (m_vulkanRendering && !VulkanBackend::instance().isInitialized())
+            fallBackToGLRendering(logicTask);
         if (m_graphicsFrameCounter.update())
             onGraphicsSecond();
         if (!g_window.hasFocus())
@@ -203,10 +236,17 @@ void GraphicalApplication::run()
 void GraphicalApplication::drawFrame()
 {
     const StatsZone zone(StatsCategory::Drawing, "DrawPool");
-    // FIXME: the Vulkan renderer takes the pools when it is active and
-    // feeding, once it exists; until then every frame is OpenGL ES.
-    if (!g_window.hasGLContext() || !g_painter)
+    VulkanBackend& vulkan = VulkanBackend::instance();
+    m_vulkanBatchActive = m_vulkanRendering && vulkan.isBatchReady();
+    if (m_vulkanBatchActive) {
+        VulkanRenderer::instance().feed(vulkan.getSpriteBatch(), vulkan.getExtent());
         return;
+    }
+    if (!g_window.hasGLContext() || !g_painter) {
+        // Nothing draws the pools: the logic thread records on all the same.
+        VulkanRenderer::instance().discardPools();
+        return;
+    }
     // After a swap the back buffer holds nothing defined: each frame starts
     // from black.
     g_painter->clear(Color::black);
@@ -219,7 +259,32 @@ void GraphicalApplication::drawFrame()
 void GraphicalApplication::presentFrame()
 {
     const StatsZone zone(StatsCategory::Drawing, "SwapBuffers");
+    if (m_vulkanRendering && presentVulkanFrame())
+        return;
+    // The frame the batch was fed is lost: every pool records anew.
+    if (m_vulkanBatchActive) {
+        for (uint8_t type = 0; type < kDrawPoolCount; ++type)
+            g_drawPool.repaint(static_cast<DrawPoolType>(type));
+    }
     g_window.swapBuffers();
+}
+
+bool GraphicalApplication::presentVulkanFrame()
+{
+    VulkanBackend& backend = VulkanBackend::instance();
+    if (!backend.isInitialized())
+        return false;
+    const bool capturing = m_screenshots.hasPending();
+    if (capturing)
+        backend.requestCapture();
+    const bool presented = backend.renderFrame(m_vulkanBatchActive);
+    Size size;
+    std::vector<uint8_t> pixels;
+    if (backend.takeCapture(size, pixels))
+        m_screenshots.saveFrame(size, pixels);
+    else if (capturing && !backend.isCaptureRequested())
+        m_screenshots.clear(); // tried, and dropped with its reason logged
+    return presented;
 }
 
 void GraphicalApplication::onGraphicsSecond()
@@ -260,7 +325,7 @@ void GraphicalApplication::runLogicTask()
 void GraphicalApplication::runLogicLoop()
 {
     m_processingFrameCounter.restart();
-    while (!isStopping()) {
+    while (!isStopping() && !m_logicPauseRequested.load()) {
         poll();
         if (!g_window.isVisible()) {
             std::this_thread::sleep_for(kHiddenLoopSleep);

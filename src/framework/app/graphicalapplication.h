@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 
 class ApplicationDrawEvents;
@@ -81,6 +82,9 @@ public:
     // not there): makes one and builds the graphics context, the atlases and
     // the pools again on it. Main thread, before run.
     void restoreGLRendering();
+    // Brings the Vulkan renderer up on the window ("renderBackend =
+    // vulkan"); false when it cannot start. Main thread, before run.
+    bool startVulkanRendering();
 
     // Installed by the subsystems that provide them; null restores the
     // stand-in that does nothing. Set before init.
@@ -153,6 +157,11 @@ private:
     void runLogicLoop();
     void drawFrame();
     void presentFrame();
+    // The Vulkan frame cycle; false when the frame still needs the GL path.
+    bool presentVulkanFrame();
+    // The Vulkan renderer failed while running: the logic thread stops
+    // recording while the GL context and the pools are built, then goes on.
+    void fallBackToGLRendering(std::future<void>& logicTask);
     void onGraphicsSecond();
     void deliverPendingMouseMove();
     void deliverInputEvent(const InputEvent& event);
@@ -174,6 +183,12 @@ private:
     // Main thread only.
     ScreenshotQueue m_screenshots;
     int64_t m_lastTexturePoll = 0;
+    // Main thread: whether Vulkan draws the frames, and whether its sprite
+    // batch was fed for the frame being drawn.
+    bool m_vulkanRendering = false;
+    bool m_vulkanBatchActive = false;
+    // Asks the logic loop to end without stopping the application.
+    std::atomic<bool> m_logicPauseRequested{false};
 };
 
 extern GraphicalApplication g_app;

@@ -5,6 +5,7 @@
 #include <framework/graphics/gl/glfunctions.h>
 #include <framework/graphics/image/image.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -42,6 +43,26 @@ void ScreenshotQueue::readFrame(const Size& viewport)
         g_gl.readPixels(0, 0, viewport.width, viewport.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
         // Queued with no one waiting for it.
         (void)g_threadPool.submit([job = ScreenshotJob{viewport, std::move(pixels), std::move(file)}] { saveScreenshot(job); });
+    }
+    m_pending.clear();
+}
+
+void ScreenshotQueue::saveFrame(const Size& size, const std::vector<uint8_t>& rgbaTopFirst)
+{
+    const size_t rowBytes = static_cast<size_t>(std::max(size.width, 0)) * kRgbaBytes;
+    const size_t rows = static_cast<size_t>(std::max(size.height, 0));
+    if (rowBytes * rows != rgbaTopFirst.size() || rgbaTopFirst.empty()) {
+        g_logger.error("Can't do screenshot: the frame of {}x{} has no pixels", size.width, size.height);
+        m_pending.clear();
+        return;
+    }
+    for (std::string& file : m_pending) {
+        // The workers take GL's order, bottom row first.
+        auto pixels = std::make_shared<std::vector<uint8_t>>(rgbaTopFirst.size());
+        for (size_t row = 0; row < rows; ++row)
+            std::copy_n(rgbaTopFirst.begin() + static_cast<ptrdiff_t>(row * rowBytes), rowBytes,
+                pixels->begin() + static_cast<ptrdiff_t>((rows - 1 - row) * rowBytes));
+        (void)g_threadPool.submit([job = ScreenshotJob{size, std::move(pixels), std::move(file)}] { saveScreenshot(job); });
     }
     m_pending.clear();
 }

@@ -37,6 +37,9 @@ public:
     // Reads the bound frame buffer's pixels over the viewport for every
     // pending screenshot and hands each to a worker.
     void readFrame(const Size& viewport);
+    // Hands a frame read elsewhere, rows top first, to a worker for every
+    // pending screenshot.
+    void saveFrame(const Size& size, const std::vector<uint8_t>& rgbaTopFirst);
     // Forgets what was asked and never read (the window never showed a frame).
     void clear() { m_pending.clear(); }
 

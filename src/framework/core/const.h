@@ -175,4 +175,53 @@ enum Key : uint8_t {
     KeyLast = KeyNumpad9,
 };
 
+// The edges of a widget that an anchor ties together.
+enum AnchorEdge : uint8_t {
+    AnchorNone = 0,
+    AnchorTop = 1,
+    AnchorBottom = 2,
+    AnchorLeft = 3,
+    AnchorRight = 4,
+    AnchorVerticalCenter = 5,
+    AnchorHorizontalCenter = 6,
+};
+
+// Bits of a widget's state set.
+enum WidgetState : int32_t {
+    InvalidState = -1,
+    DefaultState = 0,
+    ActiveState = 1,
+    FocusState = 2,
+    HoverState = 4,
+    PressedState = 8,
+    DisabledState = 16,
+    CheckedState = 32,
+    OnState = 64,
+    FirstState = 128,
+    MiddleState = 256,
+    LastState = 512,
+    AlternateState = 1024,
+    DraggingState = 2048,
+    HiddenState = 4096,
+    MobileState = 8192,
+    LastWidgetState = 16384,
+};
+
+// Why a widget took or lost the focus: a mouse press hands it down the
+// chain of the widgets under the pointer, keys move it, the widgets' own
+// operations (focus, locks, removal, hiding) pass an active reason.
+enum FocusReason : uint8_t {
+    MouseFocusReason = 0,
+    KeyboardFocusReason = 1,
+    ActiveFocusReason = 2,
+    OtherFocusReason = 3,
+};
+
+// Which child a widget gives the focus to when children come and go.
+enum AutoFocusPolicy : uint8_t {
+    AutoFocusNone = 0,
+    AutoFocusFirst = 1,
+    AutoFocusLast = 2,
+};
+
 }

@@ -2,6 +2,9 @@
 
 #include "stats.h"
 
+#include <algorithm>
+#include <utility>
+
 StatsZoneBatch::StatsZoneBatch(int category) : m_category(category), m_mark(std::chrono::steady_clock::now()) {}
 
 StatsZoneBatch::~StatsZoneBatch()
@@ -10,15 +13,17 @@ StatsZoneBatch::~StatsZoneBatch()
         g_stats.addZoneTotals(m_category, m_totals, m_slow);
 }
 
-void StatsZoneBatch::close(const std::string& name)
+void StatsZoneBatch::closeGroup(const std::string& name)
 {
     const auto now = std::chrono::steady_clock::now();
     const int64_t duration = std::chrono::duration_cast<std::chrono::microseconds>(now - m_mark).count();
     m_mark = now;
+    const size_t items = std::exchange(m_groupItems, 0);
+    m_groupLimit = duration < kQuickGroupMicros ? std::min(m_groupLimit * 2, kMaxSharedItems) : 1;
     if (g_stats.isPaused())
         return;
     Total& total = totalFor(name);
-    ++total.calls;
+    total.calls += static_cast<uint32_t>(items);
     total.duration += duration;
     if (duration > Stats::kSlowZoneMicros)
         m_slow.push_back({duration, name, {}});

@@ -1,6 +1,50 @@
 #include "event.h"
 
-Event::Event(std::function<void()> callback, std::string name) : m_name(std::move(name)), m_callback(std::move(callback)) {}
+#include "eventobject.h"
+
+Event::Event(std::function<void()> callback, std::string name)
+    : m_callback(std::move(callback)), m_ownName(std::move(name)), m_name(&m_ownName)
+{}
+
+Event::Event(std::function<void()> callback, LastingName name) : m_callback(std::move(callback)), m_name(name.name) {}
+
+Event::Event(const Event& other)
+    : m_callback(other.m_callback), m_canceled(other.m_canceled), m_executed(other.m_executed), m_ownName(other.m_ownName),
+      m_name(nameFrom(other))
+{}
+
+Event& Event::operator=(const Event& other)
+{
+    if (this != &other) {
+        m_ownName = other.m_ownName;
+        m_name = nameFrom(other);
+        m_callback = other.m_callback;
+        m_canceled = other.m_canceled;
+        m_executed = other.m_executed;
+    }
+    return *this;
+}
+
+// The script object stays with the event it was made for, which its
+// sharing keeps alive.
+Event::Event(Event&& other) noexcept
+    : m_callback(std::move(other.m_callback)), m_canceled(other.m_canceled), m_executed(other.m_executed),
+      m_ownName(std::move(other.m_ownName)), m_name(nameFrom(other))
+{}
+
+Event& Event::operator=(Event&& other) noexcept
+{
+    if (this != &other) {
+        m_ownName = std::move(other.m_ownName);
+        m_name = nameFrom(other);
+        m_callback = std::move(other.m_callback);
+        m_canceled = other.m_canceled;
+        m_executed = other.m_executed;
+    }
+    return *this;
+}
+
+Event::~Event() = default;
 
 void Event::execute()
 {

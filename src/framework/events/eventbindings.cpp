@@ -1,15 +1,15 @@
-// Event: a callback posted to a dispatcher.
+// Event: a callback posted to a dispatcher, as scripts see it.
 
 #include "luabindings.h"
 
-#include <framework/events/event.h>
+#include <framework/events/eventobject.h>
 #include <framework/lua/luabinder.h>
 
 void registerEventBindings()
 {
-    g_lua.registerClass<Event>();
-    g_lua.bindClassMemberFunction<Event>("cancel", &Event::cancel);
-    g_lua.bindClassMemberFunction<Event>("execute", &Event::execute);
-    g_lua.bindClassMemberFunction<Event>("isCanceled", &Event::isCanceled);
-    g_lua.bindClassMemberFunction<Event>("isExecuted", &Event::isExecuted);
+    g_lua.registerClass<EventObject>();
+    g_lua.bindClassMemberFunction<EventObject>("cancel", &EventObject::cancel);
+    g_lua.bindClassMemberFunction<EventObject>("execute", &EventObject::execute);
+    g_lua.bindClassMemberFunction<EventObject>("isCanceled", &EventObject::isCanceled);
+    g_lua.bindClassMemberFunction<EventObject>("isExecuted", &EventObject::isExecuted);
 }

@@ -21,7 +21,7 @@ const std::string kDeferEventName = "DeferEvent";
 
 EventPtr detachedEvent()
 {
-    return std::make_shared<Event>(nullptr, kEventName);
+    return std::make_shared<Event>(nullptr, Event::LastingName{&kEventName});
 }
 
 // Moves a queue's batch into what a drain has gathered so far. A batch larger
@@ -79,17 +79,67 @@ void EventDispatcher::init()
 
 EventDispatcher::ThreadQueue& EventDispatcher::getThreadQueue()
 {
-    // The index is read as unsigned so that a counter past 32767 still picks a queue.
-    const auto index = static_cast<uint16_t>(stdext::getThreadIndex());
-    return *m_threadQueues[index % m_threadQueues.size()];
+    // The calling thread's entry among a number of queues, worked out once
+    // for each number: every post asks, and a division costs more than the
+    // rest of the choice. The dispatchers usually have the same number.
+    struct QueueEntry
+    {
+        size_t queues = 0;
+        size_t entry = 0;
+    };
+    thread_local QueueEntry t_entry;
+    const size_t queues = m_threadQueues.size();
+    if (t_entry.queues != queues) {
+        // The index is read as unsigned so that a counter past 32767 still picks a queue.
+        const auto index = static_cast<uint16_t>(stdext::getThreadIndex());
+        t_entry = {queues, index % queues};
+    }
+    return *m_threadQueues[t_entry.entry];
 }
 
+// The unnamed forms keep a pointer to their lasting name; the named ones copy theirs.
 EventPtr EventDispatcher::addEvent(std::function<void()> callback)
 {
-    return addEventEx(kEventName, std::move(callback));
+    return post(Event::LastingName{&kEventName}, std::move(callback));
 }
 
 EventPtr EventDispatcher::addEventEx(const std::string& name, std::function<void()> callback)
+{
+    return post(name, std::move(callback));
+}
+
+ScheduledEventPtr EventDispatcher::scheduleEvent(std::function<void()> callback, int delay)
+{
+    return postScheduled(Event::LastingName{&kScheduledEventName}, std::move(callback), delay, 1);
+}
+
+ScheduledEventPtr EventDispatcher::scheduleEventEx(const std::string& name, std::function<void()> callback, int delay)
+{
+    return postScheduled(name, std::move(callback), delay, 1);
+}
+
+ScheduledEventPtr EventDispatcher::cycleEvent(std::function<void()> callback, int delay)
+{
+    return postScheduled(Event::LastingName{&kCycleEventName}, std::move(callback), delay, 0);
+}
+
+ScheduledEventPtr EventDispatcher::cycleEventEx(const std::string& name, std::function<void()> callback, int delay)
+{
+    return postScheduled(name, std::move(callback), delay, 0);
+}
+
+void EventDispatcher::deferEvent(std::function<void()> callback)
+{
+    postDeferred(Event::LastingName{&kDeferEventName}, std::move(callback));
+}
+
+void EventDispatcher::deferEventEx(const std::string& name, std::function<void()> callback)
+{
+    postDeferred(name, std::move(callback));
+}
+
+template<typename Name>
+EventPtr EventDispatcher::post(const Name& name, std::function<void()>&& callback)
 {
     if (isStopped() || m_threadQueues.empty())
         return detachedEvent();
@@ -112,27 +162,8 @@ EventPtr EventDispatcher::addEventEx(const std::string& name, std::function<void
     return event;
 }
 
-ScheduledEventPtr EventDispatcher::scheduleEvent(std::function<void()> callback, int delay)
-{
-    return scheduleEventEx(kScheduledEventName, std::move(callback), delay);
-}
-
-ScheduledEventPtr EventDispatcher::scheduleEventEx(const std::string& name, std::function<void()> callback, int delay)
-{
-    return postScheduled(name, std::move(callback), delay, 1);
-}
-
-ScheduledEventPtr EventDispatcher::cycleEvent(std::function<void()> callback, int delay)
-{
-    return cycleEventEx(kCycleEventName, std::move(callback), delay);
-}
-
-ScheduledEventPtr EventDispatcher::cycleEventEx(const std::string& name, std::function<void()> callback, int delay)
-{
-    return postScheduled(name, std::move(callback), delay, 0);
-}
-
-ScheduledEventPtr EventDispatcher::postScheduled(const std::string& name, std::function<void()> callback, int delay, int maxCycles)
+template<typename Name>
+ScheduledEventPtr EventDispatcher::postScheduled(const Name& name, std::function<void()>&& callback, int delay, int maxCycles)
 {
     if (isStopped() || m_threadQueues.empty())
         return ScheduledEvent::create(name, nullptr, delay, maxCycles);
@@ -146,12 +177,8 @@ ScheduledEventPtr EventDispatcher::postScheduled(const std::string& name, std::f
     return event;
 }
 
-void EventDispatcher::deferEvent(std::function<void()> callback)
-{
-    deferEventEx(kDeferEventName, std::move(callback));
-}
-
-void EventDispatcher::deferEventEx(const std::string& name, std::function<void()> callback)
+template<typename Name>
+void EventDispatcher::postDeferred(const Name& name, std::function<void()>&& callback)
 {
     if (isStopped() || m_threadQueues.empty())
         return;
@@ -183,7 +210,7 @@ void EventDispatcher::mergeDeferredEvents()
     }
 }
 
-void EventDispatcher::executeEvent(Event& event, StatsZoneBatch& zones)
+void EventDispatcher::executeEvent(Event& event, StatsZoneBatch& zones, const Event* next)
 {
     try {
         event.execute();
@@ -191,7 +218,7 @@ void EventDispatcher::executeEvent(Event& event, StatsZoneBatch& zones)
         zones.close(event.getName());
         throw;
     }
-    zones.close(event.getName());
+    zones.close(event.getName(), next && next->sharesNameWith(event));
 }
 
 void EventDispatcher::executeEvents()
@@ -205,8 +232,8 @@ void EventDispatcher::executeEvents()
         ~ClearOnExit() { events.clear(); }
     } clearOnExit{m_events};
     StatsZoneBatch zones(StatsCategory::DispatcherEvents);
-    for (const EventPtr& event : m_events)
-        executeEvent(*event, zones);
+    for (size_t i = 0; i < m_events.size(); ++i)
+        executeEvent(*m_events[i], zones, i + 1 < m_events.size() ? m_events[i + 1].get() : nullptr);
 }
 
 void EventDispatcher::rearm(const ScheduledEventPtr& event)
@@ -226,10 +253,17 @@ void EventDispatcher::executeDueScheduledEvents()
         // Taken out before it runs, so that a throwing callback leaves no
         // walked event behind in the set.
         ScheduledEventPtr event = std::move(m_scheduledEvents.extract(first).value());
-        executeEvent(*event, zones);
+        executeEvent(*event, zones, nextDueScheduledEvent());
         if (event->nextCycle())
             rearm(event);
     }
+}
+
+const ScheduledEvent* EventDispatcher::nextDueScheduledEvent() const
+{
+    if (m_scheduledEvents.empty() || !(*m_scheduledEvents.begin())->isDue())
+        return nullptr;
+    return m_scheduledEvents.begin()->get();
 }
 
 void EventDispatcher::executeDeferredEvents()
@@ -240,8 +274,8 @@ void EventDispatcher::executeDeferredEvents()
         std::vector<Event> batch;
         batch.swap(m_deferredEvents);
         StatsZoneBatch zones(StatsCategory::DispatcherEvents);
-        for (Event& event : batch)
-            executeEvent(event, zones);
+        for (size_t i = 0; i < batch.size(); ++i)
+            executeEvent(batch[i], zones, i + 1 < batch.size() ? &batch[i + 1] : nullptr);
         mergeDeferredEvents();
     }
 }
@@ -285,5 +319,5 @@ void EventDispatcher::shutdown()
 
 void postToLogicThread(std::function<void()> task)
 {
-    g_dispatcher.addEventEx(kEventName, std::move(task));
+    g_dispatcher.addEvent(std::move(task));
 }

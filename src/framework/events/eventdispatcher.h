@@ -50,14 +50,23 @@ private:
     };
 
     ThreadQueue& getThreadQueue();
-    ScheduledEventPtr postScheduled(const std::string& name, std::function<void()> callback, int delay, int maxCycles);
+    // `Name`: the text of a named post, or the lasting name of an unnamed one.
+    template<typename Name>
+    EventPtr post(const Name& name, std::function<void()>&& callback);
+    template<typename Name>
+    ScheduledEventPtr postScheduled(const Name& name, std::function<void()>&& callback, int delay, int maxCycles);
+    template<typename Name>
+    void postDeferred(const Name& name, std::function<void()>&& callback);
     void mergeEvents();
     void mergeDeferredEvents();
     void executeEvents();
     void executeDueScheduledEvents();
     void executeDeferredEvents();
     void rearm(const ScheduledEventPtr& event);
-    void executeEvent(Event& event, StatsZoneBatch& zones);
+    // `next`: the event that runs after this one, if known, so that events
+    // of one name in a row may share their clock reads.
+    void executeEvent(Event& event, StatsZoneBatch& zones, const Event* next);
+    const ScheduledEvent* nextDueScheduledEvent() const;
 
     std::atomic<bool> m_stopped{false};
     std::vector<ThreadQueue*> m_threadQueues;

@@ -7,9 +7,18 @@ ScheduledEvent::ScheduledEvent(std::string name, std::function<void()> callback,
     : Event(std::move(callback), std::move(name)), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
 {}
 
+ScheduledEvent::ScheduledEvent(LastingName name, std::function<void()> callback, int delay, int maxCycles)
+    : Event(std::move(callback), name), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
+{}
+
 ScheduledEventPtr ScheduledEvent::create(std::string name, std::function<void()> callback, int delay, int maxCycles)
 {
     return std::allocate_shared<ScheduledEvent>(PoolAllocator<ScheduledEvent>(), std::move(name), std::move(callback), delay, maxCycles);
+}
+
+ScheduledEventPtr ScheduledEvent::create(LastingName name, std::function<void()> callback, int delay, int maxCycles)
+{
+    return std::allocate_shared<ScheduledEvent>(PoolAllocator<ScheduledEvent>(), name, std::move(callback), delay, maxCycles);
 }
 
 void ScheduledEvent::execute()

@@ -10,8 +10,10 @@ class ScheduledEvent : public Event
 {
 public:
     ScheduledEvent(std::string name, std::function<void()> callback, int delay, int maxCycles);
+    ScheduledEvent(LastingName name, std::function<void()> callback, int delay, int maxCycles);
 
     static ScheduledEventPtr create(std::string name, std::function<void()> callback, int delay, int maxCycles);
+    static ScheduledEventPtr create(LastingName name, std::function<void()> callback, int delay, int maxCycles);
 
     void execute() override;
     // Re-arms the event one period after its previous due time.
@@ -36,3 +38,7 @@ private:
     int32_t m_maxCycles;
     int32_t m_cyclesExecuted = 0;
 };
+
+// Scheduled events in Lua, as objects of the class ScheduledEvent (see event.h).
+int luavalue_push(const ScheduledEventPtr& event);
+bool luavalue_cast(int index, ScheduledEventPtr& event);

@@ -2,18 +2,18 @@
 
 #include "luabindings.h"
 
-#include <framework/events/scheduledevent.h>
+#include <framework/events/scheduledeventobject.h>
 #include <framework/lua/luabinder.h>
 
 void registerScheduledEventBindings()
 {
-    g_lua.registerClass<ScheduledEvent, Event>();
-    g_lua.bindClassMemberFunction<ScheduledEvent>("nextCycle", &ScheduledEvent::nextCycle);
+    g_lua.registerClass<ScheduledEventObject, EventObject>();
+    g_lua.bindClassMemberFunction<ScheduledEventObject>("nextCycle", &ScheduledEventObject::nextCycle);
     // The due time in full: its low 32 bits would stop matching
     // g_clock.millis() after 24.8 days of running.
-    g_lua.bindClassMemberFunction<ScheduledEvent>("ticks", &ScheduledEvent::dueTime);
-    g_lua.bindClassMemberFunction<ScheduledEvent>("remainingTicks", &ScheduledEvent::remainingTicks);
-    g_lua.bindClassMemberFunction<ScheduledEvent>("delay", &ScheduledEvent::delay);
-    g_lua.bindClassMemberFunction<ScheduledEvent>("cyclesExecuted", &ScheduledEvent::cyclesExecuted);
-    g_lua.bindClassMemberFunction<ScheduledEvent>("maxCycles", &ScheduledEvent::maxCycles);
+    g_lua.bindClassMemberFunction<ScheduledEventObject>("ticks", &ScheduledEventObject::dueTime);
+    g_lua.bindClassMemberFunction<ScheduledEventObject>("remainingTicks", &ScheduledEventObject::remainingTicks);
+    g_lua.bindClassMemberFunction<ScheduledEventObject>("delay", &ScheduledEventObject::delay);
+    g_lua.bindClassMemberFunction<ScheduledEventObject>("cyclesExecuted", &ScheduledEventObject::cyclesExecuted);
+    g_lua.bindClassMemberFunction<ScheduledEventObject>("maxCycles", &ScheduledEventObject::maxCycles);
 }

@@ -16,19 +16,36 @@ std::string demangle(const char* mangled)
     return status == 0 && text ? std::string(text.get()) : std::string(mangled);
 }
 
+// Keyed by the type's identity object: two objects for one type (from two
+// shared libraries) only cost a second entry with the same text. The map's
+// nodes never move, so handed-out references stay valid.
+struct ClassNames
+{
+    std::mutex mutex;
+    std::unordered_map<const std::type_info*, std::string> names;
+};
+
+ClassNames& classNames()
+{
+    static ClassNames names;
+    return names;
+}
+
 }
 
 const std::string& demangleClassName(const std::type_info& type)
 {
-    // Keyed by the type's identity object: two objects for one type (from two
-    // shared libraries) only cost a second entry with the same text. The
-    // map's nodes never move, so handed-out references stay valid.
-    static std::mutex mutex;
-    static std::unordered_map<const std::type_info*, std::string> names;
-
-    const std::lock_guard lock(mutex);
-    auto [entry, inserted] = names.try_emplace(&type);
+    ClassNames& known = classNames();
+    const std::lock_guard lock(known.mutex);
+    auto [entry, inserted] = known.names.try_emplace(&type);
     if (inserted)
         entry->second = demangle(type.name());
     return entry->second;
+}
+
+void setClassName(const std::type_info& type, std::string name)
+{
+    ClassNames& known = classNames();
+    const std::lock_guard lock(known.mutex);
+    known.names.insert_or_assign(&type, std::move(name));
 }

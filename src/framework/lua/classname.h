@@ -9,6 +9,11 @@
 // Each name is worked out once per type and kept for the life of the
 // process, so the reference stays valid; any thread may ask.
 const std::string& demangleClassName(const std::type_info& type);
+// Gives a class the name that scripts know it by in place of its own: the
+// script form of a native type that is no LuaObject itself answers for that
+// type. Call it before anything asks for the name (from a static
+// initializer of the class's file).
+void setClassName(const std::type_info& type, std::string name);
 
 template<typename T>
 const std::string& demangleClassName()

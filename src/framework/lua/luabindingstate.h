@@ -7,6 +7,7 @@
 #include "luaobject.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include <string>
 #include <typeinfo>
@@ -23,6 +24,14 @@ struct LuaInterface::BindingState
     std::string failureText;
     // Whether a script has stored into an accessor table (X_fieldmethods).
     bool hasAccessors = false;
+    // The classes one of whose objects has held fields of its own, and, by
+    // class name, the registry references of the functions that end the
+    // direct index of a class that is still read directly (one for each
+    // registration of the name).
+    boost::unordered_flat_set<std::string> classesWithOwnFields;
+    boost::unordered_flat_map<std::string, std::vector<int>> directIndexSwitches;
+    // The compiled maker of the index functions.
+    int indexMakerRef = -1;
     // The one metatable of the userdata that own bound functions.
     int functionMetatableRef = -1;
 };

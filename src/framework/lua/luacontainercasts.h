@@ -4,6 +4,7 @@
 // so that the generic code below it (the binder, callbacks) sees these
 // overloads; the element conversions are found wherever they are declared.
 //
+//   std::deque       array table, elements at 1..n (push only)
 //   std::vector      array table, elements at 1..n; read back from any
 //                    table in traversal order, dropping elements that do
 //                    not convert
@@ -14,6 +15,7 @@
 #include "luavaluecasts.h"
 
 #include <cstddef>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -42,6 +44,8 @@ void popValues(int count);
 
 template<typename T, typename A>
 int luavalue_push(const std::vector<T, A>& values);
+template<typename T, typename A>
+int luavalue_push(const std::deque<T, A>& values);
 template<typename... T>
 int luavalue_push(const std::tuple<T...>& values);
 template<typename K, typename V, typename C, typename A>
@@ -122,6 +126,13 @@ bool castMap(int index, Map& values)
 
 template<typename T, typename A>
 int luavalue_push(const std::vector<T, A>& values)
+{
+    luabinder::detail::pushArray(values, [](const T& value) { luavalue_push(value); });
+    return 1;
+}
+
+template<typename T, typename A>
+int luavalue_push(const std::deque<T, A>& values)
 {
     luabinder::detail::pushArray(values, [](const T& value) { luavalue_push(value); });
     return 1;

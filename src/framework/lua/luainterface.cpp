@@ -86,9 +86,9 @@ void LuaInterface::init()
     lua_pushcfunction(L, tracebackHandler);
     m_tracebackHandlerRef = ref();
 
-    installScriptGlobals();
+    m_scripts.installScriptGlobals();
     installBindings();
-    registerLuaObject();
+    m_classes.registerLuaObject();
 
     lua_pushthread(L);
     lua_getfenv(L, -1);
@@ -318,21 +318,6 @@ void LuaInterface::getWeakRef(int id)
     remove(-2);
 }
 
-int LuaInterface::ref()
-{
-    return luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
-void LuaInterface::unref(int ref)
-{
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-}
-
-void LuaInterface::getRef(int ref)
-{
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-}
-
 void LuaInterface::setGlobalEnvironment(int envRef)
 {
     lua_pushthread(L);
@@ -344,164 +329,6 @@ void LuaInterface::setGlobalEnvironment(int envRef)
 void LuaInterface::resetGlobalEnvironment()
 {
     setGlobalEnvironment(m_globalEnvironmentRef);
-}
-
-int LuaInterface::stackSize() const
-{
-    return lua_gettop(L);
-}
-
-int LuaInterface::absoluteIndex(int index) const
-{
-    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-}
-void LuaInterface::clearStack()
-{
-    lua_settop(L, 0);
-}
-void LuaInterface::pop(int count)
-{
-    lua_pop(L, count);
-}
-void LuaInterface::insert(int index)
-{
-    lua_insert(L, index);
-}
-void LuaInterface::remove(int index)
-{
-    lua_remove(L, index);
-}
-void LuaInterface::pushValue(int index)
-{
-    lua_pushvalue(L, index);
-}
-void LuaInterface::resizeStack(int size)
-{
-    lua_settop(L, size);
-}
-
-void LuaInterface::pushNil()
-{
-    lua_pushnil(L);
-}
-void LuaInterface::pushBoolean(bool value)
-{
-    lua_pushboolean(L, value);
-}
-void LuaInterface::pushInteger(int64_t value)
-{
-    lua_pushinteger(L, static_cast<lua_Integer>(value));
-}
-void LuaInterface::pushNumber(double value)
-{
-    lua_pushnumber(L, value);
-}
-void LuaInterface::pushString(std::string_view value)
-{
-    lua_pushlstring(L, value.data(), value.size());
-}
-void LuaInterface::newTable()
-{
-    lua_newtable(L);
-}
-void LuaInterface::createTable(int arraySize, int hashSize)
-{
-    lua_createtable(L, arraySize, hashSize);
-}
-
-bool LuaInterface::isNil(int index) const
-{
-    return lua_isnil(L, index);
-}
-bool LuaInterface::isBoolean(int index) const
-{
-    return lua_isboolean(L, index);
-}
-bool LuaInterface::isNumber(int index) const
-{
-    return lua_type(L, index) == LUA_TNUMBER;
-}
-bool LuaInterface::isString(int index) const
-{
-    return lua_type(L, index) == LUA_TSTRING;
-}
-bool LuaInterface::isTable(int index) const
-{
-    return lua_istable(L, index);
-}
-bool LuaInterface::isFunction(int index) const
-{
-    return lua_isfunction(L, index);
-}
-bool LuaInterface::isUserdata(int index) const
-{
-    return lua_isuserdata(L, index);
-}
-bool LuaInterface::rawEqual(int index1, int index2) const
-{
-    return lua_rawequal(L, index1, index2) != 0;
-}
-
-bool LuaInterface::toBoolean(int index) const
-{
-    return lua_toboolean(L, index) != 0;
-}
-double LuaInterface::toNumber(int index) const
-{
-    return lua_tonumber(L, index);
-}
-int64_t LuaInterface::toInteger(int index) const
-{
-    return lua_tointeger(L, index);
-}
-
-bool LuaInterface::isValidIndex(int index) const
-{
-    const int top = lua_gettop(L);
-    return index > 0 ? index <= top : (index < 0 && -index <= top) || index <= LUA_REGISTRYINDEX;
-}
-
-std::string LuaInterface::toString(int index) const
-{
-    if (!isValidIndex(index))
-        return {};
-    size_t length = 0;
-    if (lua_type(L, index) == LUA_TSTRING) {
-        const char* text = lua_tolstring(L, index, &length);
-        return {text, length};
-    }
-    if (lua_type(L, index) != LUA_TNUMBER)
-        return {};
-    // A number is converted on a copy: in place it would turn into a string,
-    // which would break a table walk that reads the key.
-    lua_pushvalue(L, index);
-    const char* text = lua_tolstring(L, -1, &length);
-    std::string result(text, length);
-    lua_pop(L, 1);
-    return result;
-}
-
-std::string LuaInterface::typeName(int index) const
-{
-    return lua_typename(L, isValidIndex(index) ? lua_type(L, index) : LUA_TNONE);
-}
-
-std::string LuaInterface::popString()
-{
-    if (stackSize() == 0)
-        return {};
-    std::string text = toString();
-    pop();
-    return text;
-}
-
-bool LuaInterface::popBoolean()
-{
-    if (stackSize() == 0)
-        return false;
-    const bool value = toBoolean();
-    pop();
-    return value;
 }
 
 bool LuaInterface::pushGlobalField(const std::string& global, const std::string& field)
@@ -525,51 +352,3 @@ bool LuaInterface::pushGlobalField(const std::string& global, const std::string&
     return true;
 }
 
-void LuaInterface::getGlobal(std::string_view name)
-{
-    pushString(name);
-    lua_gettable(L, LUA_GLOBALSINDEX);
-}
-
-void LuaInterface::setGlobal(std::string_view name)
-{
-    pushString(name);
-    insert(-2);
-    lua_settable(L, LUA_GLOBALSINDEX);
-}
-
-void LuaInterface::getField(std::string_view key, int index)
-{
-    const int table = absoluteIndex(index);
-    pushString(key);
-    lua_gettable(L, table);
-}
-
-void LuaInterface::setField(std::string_view key, int index)
-{
-    const int table = absoluteIndex(index);
-    pushString(key);
-    insert(-2);
-    lua_settable(L, table);
-}
-
-void LuaInterface::rawGeti(int n, int index)
-{
-    lua_rawgeti(L, index, n);
-}
-void LuaInterface::rawSeti(int n, int index)
-{
-    lua_rawseti(L, index, n);
-}
-void LuaInterface::rawSet(int index)
-{
-    lua_rawset(L, index);
-}
-bool LuaInterface::next(int index)
-{
-    return lua_next(L, index) != 0;
-}
-void LuaInterface::setMetatable(int index)
-{
-    lua_setmetatable(L, index);
-}

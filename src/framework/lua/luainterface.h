@@ -25,7 +25,10 @@
 //   (bind..., defined in luabinder.h) make of ordinary native code.
 
 #include "classname.h"
+#include "luaclassregistry.h"
 #include "luavaluecasts.h"
+#include "luascriptrunner.h"
+#include "luavaluestack.h"
 
 #include <framework/core/statszone.h>
 
@@ -37,15 +40,10 @@
 #include <string_view>
 
 struct lua_State;
-class LuaInterface;
 class LuaObject;
 class ScriptFiles;
 
-// A native function callable from Lua: it works on the stack of the running
-// call (its arguments), leaves its results on top and returns their number.
-using LuaCppFunction = std::function<int(LuaInterface*)>;
-
-class LuaInterface
+class LuaInterface : public LuaValueStack
 {
 public:
     // Makes `state` the stack that the operations work on for the scope's
@@ -74,30 +72,26 @@ public:
     // Two full collections in a row; a call during a running one does nothing.
     void collectGarbage();
 
-    bool hasState() const { return L != nullptr; }
-    // The stack being worked on, for the engine's own files.
-    lua_State* getState() const { return L; }
-
     // Where scripts are read from; not owned. Null until the file system is up.
     void setScriptFiles(ScriptFiles* files) { m_scriptFiles = files; }
     ScriptFiles* getScriptFiles() const { return m_scriptFiles; }
 
-    // Scripts and code strings. Each operation that pushes leaves exactly one value.
-    // Loads and runs a script file; false, with the failure logged, when that fails.
-    bool safeRunScript(const std::string& fileName);
-    // Pushes the compiled chunk of a script file; a relative name is taken from
-    // the directory of the running script, and ".lua" is added when missing.
-    void loadScript(const std::string& fileName);
-    void loadBuffer(std::string_view buffer, const std::string& source);
-    // Pushes a function made of `buffer`: a text that begins with "function"
-    // is that function, any other is the body of a function of `self`. Nil for
-    // an empty text.
-    void loadFunction(const std::string& buffer, const std::string& source = "lua function buffer");
-    // Pushes the value of `expression`, nil for an empty text.
-    void evaluateExpression(const std::string& expression, const std::string& source = "lua expression");
-    // Runs the scripts of a directory, optionally of its subdirectories too, whose
-    // names contain `contains`; the first failure stops the walk and is thrown.
-    void loadFiles(const std::string& directory, bool recursive = false, const std::string& contains = {});
+    // Scripts and code strings (see LuaScriptRunner).
+    bool safeRunScript(const std::string& fileName) { return m_scripts.safeRunScript(fileName); }
+    void loadScript(const std::string& fileName) { m_scripts.loadScript(fileName); }
+    void loadBuffer(std::string_view buffer, const std::string& source) { m_scripts.loadBuffer(buffer, source); }
+    void loadFunction(const std::string& buffer, const std::string& source = "lua function buffer")
+    {
+        m_scripts.loadFunction(buffer, source);
+    }
+    void evaluateExpression(const std::string& expression, const std::string& source = "lua expression")
+    {
+        m_scripts.evaluateExpression(expression, source);
+    }
+    void loadFiles(const std::string& directory, bool recursive = false, const std::string& contains = {})
+    {
+        m_scripts.loadFiles(directory, recursive, contains);
+    }
 
     // Calls the function that lies below its `numArgs` arguments, with a
     // traceback on error; logs and throws LuaException when it fails. Returns
@@ -137,26 +131,25 @@ public:
     // Lets tests reach the wrap of the weak reference ids.
     void setLastWeakRef(int id) { m_lastWeakRef = id; }
 
-    // Pops the top value into the registry and returns its reference.
-    int ref();
-    void unref(int ref);
-    void getRef(int ref);
 
     // Registration, on the main thread before the first script runs. A base
     // class is registered before the classes that name it: its tables are
     // looked up when the derived class is registered. Registering a name
     // again replaces it.
-    void registerClass(std::string_view className, std::string_view baseClass);
+    void registerClass(std::string_view className, std::string_view baseClass) { m_classes.registerClass(className, baseClass); }
     template<typename T, typename Base = LuaObject>
     void registerClass()
     {
         registerClass(demangleClassName<T>(), demangleClassName<Base>());
     }
     // The global becomes a new, empty table.
-    void registerSingletonClass(std::string_view global);
+    void registerSingletonClass(std::string_view global) { m_classes.registerSingletonClass(global); }
     // The field `name` of the global table `global`, which must exist.
-    void registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function);
-    void registerGlobalFunction(std::string_view name, const LuaCppFunction& function);
+    void registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function)
+    {
+        m_classes.registerSingletonFunction(global, name, function);
+    }
+    void registerGlobalFunction(std::string_view name, const LuaCppFunction& function) { m_classes.registerGlobalFunction(name, function); }
     template<typename T>
     void registerClassMemberFunction(std::string_view name, const LuaCppFunction& function)
     {
@@ -188,16 +181,16 @@ public:
     // Pushes a userdata that shares the ownership of `object` (not empty),
     // with the metatable of its dynamic class. An object of a class that was
     // never registered ends the process with a fatal message.
-    void pushObject(std::shared_ptr<LuaObject> object);
+    void pushObject(std::shared_ptr<LuaObject> object) { m_classes.pushObject(std::move(object)); }
     // Pushes a Lua function that runs `function`. A native exception that
     // escapes it becomes a Lua error of the calling script.
     void pushCppFunction(LuaCppFunction function);
     // The object held by the userdata at `index`, or null when the value is
     // no object userdata (the held pointer itself is empty once collected).
-    const std::shared_ptr<LuaObject>* toObjectHolder(int index) const;
+    const std::shared_ptr<LuaObject>* toObjectHolder(int index) const { return m_classes.toObjectHolder(index); }
     // With an object userdata on top, pushes its field `key` as scripts see
     // it: accessor, then the object's own fields, then the class functions.
-    void getObjectField(std::string_view key);
+    void getObjectField(std::string_view key) { m_classes.getObjectField(key); }
 
     // Converts and pops the top value; throws LuaBadValueCastException, leaving
     // the value, when it does not convert. Defined in luabinder.h.
@@ -250,12 +243,15 @@ public:
     // are released only when the outermost of them returns: every object a
     // running native function was given stays alive until it returns, even
     // when a failure empties the stack that held it.
-    void deferRelease(std::shared_ptr<LuaObject> object);
-    void releaseDeferredObjects();
+    void deferRelease(std::shared_ptr<LuaObject> object) { m_classes.deferRelease(std::move(object)); }
+    void releaseDeferredObjects() { m_classes.releaseDeferredObjects(); }
     // Gives the function userdata on top its metatable.
     void setFunctionMetatable();
     // Pops the value on top into the field `name` of the global table `global`.
     void setGlobalTableField(std::string_view global, std::string_view name);
+    // For LuaObject: the object made its fields table, so that the index of
+    // its class can no longer skip the object's own fields.
+    void noteOwnFields(const LuaObject& object) { m_classes.noteOwnFields(object); }
 
     // Makes the table behind `envRef` the globals of the running Lua thread;
     // chunks compiled afterwards see it. Reset brings back the globals of init.
@@ -264,98 +260,21 @@ public:
     // The registry reference of the globals of init.
     int getGlobalEnvironmentRef() const { return m_globalEnvironmentRef; }
 
-    // Stack operations. Indexes are those of the Lua library: 1 is the
-    // bottom of the running call's stack, -1 its top.
-    int stackSize() const;
-    // The same slot counted from the bottom (pseudo-indexes stay as they
-    // are), which stays valid while values are pushed above it.
-    int absoluteIndex(int index) const;
-    void clearStack();
-    void pop(int count = 1);
-    void insert(int index);
-    void remove(int index);
-    void pushValue(int index);
-    // Drops values from the top, or pushes nils, until `size` values remain.
-    void resizeStack(int size);
-
-    void pushNil();
-    void pushBoolean(bool value);
-    void pushInteger(int64_t value);
-    void pushNumber(double value);
-    void pushString(std::string_view value);
-    void newTable();
-    // A new table with room for `arraySize` elements and `hashSize` named fields.
-    void createTable(int arraySize, int hashSize);
-
-    bool isNil(int index = -1) const;
-    bool isBoolean(int index = -1) const;
-    bool isNumber(int index = -1) const;
-    bool isString(int index = -1) const;
-    bool isTable(int index = -1) const;
-    bool isFunction(int index = -1) const;
-    bool isUserdata(int index = -1) const;
-    bool rawEqual(int index1, int index2) const;
-
-    bool toBoolean(int index = -1) const;
-    double toNumber(int index = -1) const;
-    int64_t toInteger(int index = -1) const;
-    // The value as text, without converting it on the stack; empty when it has
-    // no text form (only strings and numbers have one).
-    std::string toString(int index = -1) const;
-    // Lua's name of the value's type: "nil", "number", ..., "no value" past the top.
-    std::string typeName(int index = -1) const;
-
-    std::string popString();
-    bool popBoolean();
-
-    void getGlobal(std::string_view name);
-    // Pops the top value into the global `name`.
-    void setGlobal(std::string_view name);
-    // Pushes table[key] of the table at `index`, through its metamethods.
-    void getField(std::string_view key, int index = -1);
-    // Pops the top value into table[key] of the table at `index` (before the pop).
-    void setField(std::string_view key, int index = -2);
-    void rawGeti(int n, int index = -1);
-    // Pops the top value into table[n] of the table at `index` (before the pop).
-    void rawSeti(int n, int index = -2);
-    // Pops a key and a value (pushed in that order) into the table at `index`
-    // (before the pops), without metamethods.
-    void rawSet(int index = -3);
-    // Pops a key and pushes the key and value that follow it in the table at
-    // `index` (before the pop); a nil key starts the walk. After the last
-    // entry it pushes nothing and answers false. Setting a visited field to
-    // nil during the walk is allowed; adding fields is not.
-    bool next(int index = -2);
-    // Pops a table and makes it the metatable of the value at `index` (before the pop).
-    void setMetatable(int index = -2);
 
 private:
+    friend class LuaClassRegistry;
     struct BindingState;
 
-    void installScriptGlobals();
     void installBindings();
-    void registerLuaObject();
-    bool isValidIndex(int index) const;
     int callHandlers(int numArgs, int numRets);
     // Pushes global.field when the global is a table and the field is not nil.
     bool pushGlobalField(const std::string& global, const std::string& field);
-    int metatableReference(const LuaObject& object);
 
-    std::shared_ptr<LuaObject>* objectHolder(int index) const;
-    void indexObject(int userdata, int key, int methods, int accessors);
-    static bool pushOwnField(lua_State* state, const LuaObject& object, int key);
     // The message followed by a traceback from `level`, unless it holds one.
     std::string addTraceback(std::string_view message, int level);
 
     static int collectCppFunction(lua_State* state);
-    static int objectIndex(LuaInterface* lua);
-    static int objectIndexEntry(lua_State* state);
-    static int objectNewIndex(LuaInterface* lua);
-    static int objectEquals(LuaInterface* lua);
-    static int accessorStored(LuaInterface* lua);
-    static int objectCollect(LuaInterface* lua);
 
-    lua_State* L = nullptr;
     lua_State* m_mainState = nullptr;
     int m_weakTableRef = -1;
     int m_cppCallbackDepth = 0;
@@ -368,6 +287,8 @@ private:
     // itself stays constant-initialised.
     BindingState* m_bindings = nullptr;
     ScriptFiles* m_scriptFiles = nullptr;
+    LuaScriptRunner m_scripts{*this};
+    LuaClassRegistry m_classes{*this};
 };
 
 extern LuaInterface g_lua;

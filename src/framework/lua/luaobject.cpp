@@ -12,6 +12,13 @@ LuaObject::~LuaObject()
     m_fieldsTableRef = -1;
 }
 
+void LuaObject::releaseLuaFieldsTable()
+{
+    if (m_fieldsTableRef >= 0 && g_lua.hasState())
+        g_lua.unref(m_fieldsTableRef);
+    m_fieldsTableRef = -1;
+}
+
 std::string LuaObject::getClassName() const
 {
     return demangleClassName(typeid(*this));
@@ -28,6 +35,7 @@ void LuaObject::setField(std::string_view key)
     if (m_fieldsTableRef < 0) {
         g_lua.newTable();
         m_fieldsTableRef = g_lua.ref();
+        g_lua.noteOwnFields(*this);
     }
     g_lua.getRef(m_fieldsTableRef);
     g_lua.insert(-2);

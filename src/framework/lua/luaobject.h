@@ -48,6 +48,8 @@ public:
     void clearField(std::string_view key);
     // Pushes the object's field `key`: nil when it has none.
     void getField(std::string_view key);
+    // Drops every script field of the object at once.
+    void releaseLuaFieldsTable();
 
     // Calls the field (a function, or a table of handlers asked in turn
     // until one returns true) with the object and `args`. Returns the number
@@ -61,6 +63,10 @@ public:
     template<typename R = void, typename... T>
     R callLuaField(const std::string& field, const T&... args);
 
+    // The object has the field now: events that found it missing before
+    // call it from here on.
+    void markLuaFieldPresent(const std::string& field) { m_events[field] = true; }
+
     template<typename T>
     std::shared_ptr<T> static_self_cast()
     {
@@ -68,6 +74,7 @@ public:
     }
 
 private:
+    friend class LuaClassRegistry;
     friend class LuaInterface;
 
     // Pushes the field's value with the object above it; false, with
@@ -92,9 +99,10 @@ int LuaObject::luaCallLuaField(const std::string& field, const T&... args)
         warnCallDuringConstruction();
         return -1;
     }
-    const StatsZone zone(StatsCategory::ScriptCallbacks, demangleClassName(typeid(*this)) + ":" + field);
+    // A missing field is not a call: only calls are timed.
     if (!pushFieldForCall(self, field))
         return -1;
+    const StatsZone zone(StatsCategory::ScriptCallbacks, demangleClassName(typeid(*this)) + ":" + field);
     const int numArgs = (0 + ... + luavalue_push(args));
     return g_lua.protectedCall(1 + numArgs, -1);
 }

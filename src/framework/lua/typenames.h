@@ -204,6 +204,11 @@ struct Light;
 ZB_TYPE_NAME(Light, "struct Light");
 
 ZB_TYPE_NAME(Fw::LogLevel, "enum Fw::LogLevel");
+ZB_TYPE_NAME(Fw::AnchorEdge, "enum Fw::AnchorEdge");
+ZB_TYPE_NAME(Fw::WidgetState, "enum Fw::WidgetState");
+ZB_TYPE_NAME(Fw::FocusReason, "enum Fw::FocusReason");
+ZB_TYPE_NAME(Fw::AutoFocusPolicy, "enum Fw::AutoFocusPolicy");
+ZB_TYPE_NAME(Fw::AlignmentFlag, "enum Fw::AlignmentFlag");
 
 // The classes whose objects reach Lua.
 ZB_CLASS_TYPE_NAME(LuaObject);

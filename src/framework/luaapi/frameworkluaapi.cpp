@@ -13,6 +13,8 @@
 #include <framework/net/proxy/luabindings.h>
 #include <framework/platform/luabindings.h>
 #include <framework/resources/luabindings.h>
+#include <framework/sound/luabindings.h>
+#include <framework/ui/luabindings.h>
 
 // The order is fixed: a table is created before anything is added to it and
 // a base class before the classes derived from it. Each subsystem registers
@@ -45,11 +47,19 @@ void registerFrameworkLuaApi()
     registerGraphicsBindings();
     registerAtlasBindings();
     registerTextureManagerBindings();
-    // g_ui, g_html.
+    registerUIManagerBindings();
+    // g_html.
     registerFontManagerBindings();
     registerParticleManagerBindings();
     registerShaderManagerBindings();
-    // UIWidget, the layout classes, UITextEdit, UIQrCode.
+    registerUIWidgetBindings();
+    registerUILayoutBindings();
+    registerUIBoxLayoutBindings();
+    registerUIVerticalLayoutBindings();
+    registerUIHorizontalLayoutBindings();
+    registerUIGridLayoutBindings();
+    registerUIAnchorLayoutBindings();
+    // UITextEdit, UIQrCode.
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
     // UIParticles.
@@ -58,5 +68,10 @@ void registerFrameworkLuaApi()
     registerProtocolBindings();
     registerInputMessageBindings();
     registerOutputMessageBindings();
-    // g_sounds and the sound classes.
+    registerSoundManagerBindings();
+    registerSoundSourceBindings();
+    registerCombinedSoundSourceBindings();
+    registerStreamSoundSourceBindings();
+    registerSoundEffectBindings();
+    registerSoundChannelBindings();
 }

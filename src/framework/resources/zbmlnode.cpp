@@ -43,22 +43,25 @@ ZBMLNodePtr ZBMLNode::create(std::string tag, bool unique)
 
 std::string ZBMLNode::source() const
 {
-    if (!m_sourceName)
+    const std::shared_ptr<const std::string>& name = sourceName();
+    if (!name)
         return {};
     if (m_sourceLine < 0)
-        return *m_sourceName;
-    return fmt::format("{}:{}", *m_sourceName, m_sourceLine);
+        return *name;
+    return fmt::format("{}:{}", *name, m_sourceLine);
 }
 
 void ZBMLNode::setSource(std::string source)
 {
     m_sourceName = source.empty() ? nullptr : std::make_shared<const std::string>(std::move(source));
+    m_documentName = nullptr;
     m_sourceLine = -1;
 }
 
-void ZBMLNode::setSourceLine(std::shared_ptr<const std::string> name, int line)
+void ZBMLNode::setDocumentLine(const std::shared_ptr<const std::string>& documentName, int line)
 {
-    m_sourceName = std::move(name);
+    m_sourceName = nullptr;
+    m_documentName = &documentName;
     m_sourceLine = line;
 }
 
@@ -176,7 +179,8 @@ void ZBMLNode::merge(const ZBMLNodePtr& other)
     for (const ZBMLNodePtr& child : otherChildren)
         addChild(child->clone());
     m_tag = other->m_tag;
-    m_sourceName = other->m_sourceName;
+    m_sourceName = other->sourceName();
+    m_documentName = nullptr;
     m_sourceLine = other->m_sourceLine;
 }
 
@@ -185,7 +189,7 @@ ZBMLNodePtr ZBMLNode::copyWithoutChildren() const
     ZBMLNodePtr copy = create(m_tag, m_unique);
     copy->m_value = m_value;
     copy->m_null = m_null;
-    copy->m_sourceName = m_sourceName;
+    copy->m_sourceName = sourceName();
     copy->m_sourceLine = m_sourceLine;
     return copy;
 }

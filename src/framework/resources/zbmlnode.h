@@ -50,8 +50,6 @@ public:
     void setTag(std::string tag) { m_tag = std::move(tag); }
     void setValue(std::string value) { m_value = std::move(value); }
     void setSource(std::string source);
-    // The parser's form: the document's name, shared by its nodes, and a line.
-    void setSourceLine(std::shared_ptr<const std::string> name, int line);
     void setUnique(bool unique) { m_unique = unique; }
     void setNull(bool null) { m_null = null; }
 
@@ -98,6 +96,12 @@ public:
 
 private:
     friend class ZBMLChildAdder;
+    friend class ZBMLParser;
+
+    // The parser's form: the document's name, kept by the arena that holds
+    // the node (so that it lasts as long as the node), and a line.
+    void setDocumentLine(const std::shared_ptr<const std::string>& documentName, int line);
+    const std::shared_ptr<const std::string>& sourceName() const { return m_documentName ? *m_documentName : m_sourceName; }
 
     void replaceChild(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild);
     void adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild);
@@ -109,8 +113,11 @@ private:
     std::string m_value;
     // NOTE: a name shared by the nodes of a document and a line, rather than
     // a text per node: a long document would otherwise allocate one text for
-    // each of its lines.
+    // each of its lines. A parsed node reads the name through its arena
+    // (m_documentName), without a count of its own; any other node owns a
+    // share of its name.
     std::shared_ptr<const std::string> m_sourceName;
+    const std::shared_ptr<const std::string>* m_documentName = nullptr;
     int m_sourceLine = -1;
     bool m_unique = false;
     bool m_null = false;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The memory of the nodes of one parsed text, handed out in order from large
@@ -12,23 +13,43 @@
 // NOTE: a node kept after the rest of its document is gone keeps the whole
 // arena alive; documents are small beside what that saves.
 //
+// The arena also keeps the name of the document, which its nodes read without
+// a count of their own.
+//
 // Each allocation holds a reference to the arena until it is deallocated; the
-// one who makes the arena holds the first and drops it with release().
+// one who makes the arena holds the first and drops it with finish(). Only
+// the maker allocates, on one thread; nodes may be released on any.
 class ZBMLNodeArena
 {
 public:
-    static ZBMLNodeArena* make() { return new ZBMLNodeArena; }
+    static ZBMLNodeArena* make(std::shared_ptr<const std::string> documentName)
+    {
+        return new ZBMLNodeArena(std::move(documentName));
+    }
 
     void* allocate(size_t bytes, size_t alignment);
+    // The release of one allocation.
     void release();
+    // The maker's release.
+    void finish();
+
+    // Lasts as long as anything allocated here.
+    const std::shared_ptr<const std::string>& documentName() const { return m_documentName; }
 
 private:
-    ZBMLNodeArena() = default;
+    // Allocations take their references from the count this many at a time,
+    // so that a node costs no atomic operation of its own while it is made.
+    static constexpr size_t kReferenceBatch = 1024;
+
+    explicit ZBMLNodeArena(std::shared_ptr<const std::string> documentName) : m_documentName(std::move(documentName)) {}
+    void drop(size_t references);
 
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     std::byte* m_next = nullptr;
     size_t m_left = 0;
-    // Nodes may be released on any thread.
+    const std::shared_ptr<const std::string> m_documentName;
+    // Taken from the count and not handed out yet; the maker's alone.
+    size_t m_unusedReferences = 0;
     std::atomic<size_t> m_references = 1;
 };
 

@@ -61,15 +61,15 @@ NodeLine splitNodeLine(std::string_view line)
 }
 
 ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals)
-    : m_document(document), m_text(text), m_globals(globals), m_sourceName(std::make_shared<const std::string>(document->source())),
-      m_arena(ZBMLNodeArena::make())
+    : m_document(document), m_text(text), m_globals(globals),
+      m_arena(ZBMLNodeArena::make(std::make_shared<const std::string>(document->source())))
 {
     m_parents.emplace_back(std::in_place, *m_document);
 }
 
 ZBMLParser::~ZBMLParser()
 {
-    m_arena->release();
+    m_arena->finish();
 }
 
 void ZBMLParser::parse()
@@ -142,11 +142,12 @@ void ZBMLParser::parseNode(std::string_view line)
 
     ZBMLNodePtr node = makeNode(split.tag);
     node->setUnique(split.unique);
-    node->setSourceLine(m_sourceName, m_currentLine);
+    node->setDocumentLine(m_arena->documentName(), m_currentLine);
 
     std::string blockValue;
     std::string_view value = split.value;
-    if (isBlockMarker(value)) {
+    const bool isBlock = isBlockMarker(value);
+    if (isBlock) {
         blockValue = readBlockValue(value);
         value = blockValue;
     }
@@ -158,7 +159,7 @@ void ZBMLParser::parseNode(std::string_view line)
     else if (value.size() >= 2 && value.front() == '[' && value.back() == ']')
         addInlineList(*node, value.substr(1, value.size() - 2));
     else
-        node->setValue(std::string(value));
+        node->setValue(isBlock ? std::move(blockValue) : std::string(value));
 
     m_previousNode = node.get();
     parent->add(std::move(node));
@@ -175,24 +176,37 @@ void ZBMLParser::closeParentsFrom(size_t depth)
 
 // Collects the lines deeper than the node, from the column of the level
 // below it; blank lines count as empty lines. The first other line ends the
-// block and is read again as a node line.
+// block and is read again as a node line. The lines are read twice, so that
+// the text is made in one allocation: first to find where the block ends
+// and how long its text is, then to copy it.
 std::string ZBMLParser::readBlockValue(std::string_view marker)
 {
     const size_t contentColumn = static_cast<size_t>(m_currentDepth + 1) * 2;
-    std::string text;
+    const size_t blockStart = m_position;
+    size_t length = 0;
     while (m_position < m_text.size()) {
         const size_t lineStart = m_position;
         const std::string_view line = readLine();
         if (getLineDepth(line, true) > m_currentDepth) {
-            text.append(line.substr(contentColumn));
-            text += '\n';
+            length += line.size() - contentColumn + 1;
         } else if (trimmed(line).empty()) {
-            text += '\n';
+            ++length;
         } else {
             m_position = lineStart;
             --m_currentLine;
             break;
         }
+    }
+
+    std::string text;
+    text.reserve(length + 1);
+    for (size_t at = blockStart; at < m_position;) {
+        const size_t end = std::min(m_text.find('\n', at), m_text.size());
+        const std::string_view line = m_text.substr(at, end - at);
+        if (getLineDepth(line, true) > m_currentDepth)
+            text.append(line.substr(contentColumn));
+        text += '\n';
+        at = end + 1;
     }
 
     if (marker != "|+") {

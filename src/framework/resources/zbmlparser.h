@@ -50,7 +50,6 @@ private:
     ZBMLDocumentPtr m_document;
     std::string_view m_text;
     const ZBMLVariables& m_globals;
-    std::shared_ptr<const std::string> m_sourceName;
     ZBMLNodeArena* m_arena;
     size_t m_position = 0;
     int m_currentDepth = 0;
@@ -62,4 +61,5 @@ private:
     // Held by its parent until the next node line, which may open it.
     ZBMLNode* m_previousNode = nullptr;
     bool m_hasVariables = false;
+
 };

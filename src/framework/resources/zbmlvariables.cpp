@@ -9,6 +9,7 @@
 #include <framework/core/string.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -104,22 +105,25 @@ private:
     std::optional<std::string_view> resolveVariable(std::string_view name) const
     {
         const std::string_view first = name;
-        std::vector<const Variables::value_type*> resolving;
+        // On the stack: a document may reference a variable every few lines.
+        std::array<const Variables::value_type*, ZBMLParser::kMaxVariableChain> resolving;
+        size_t links = 0;
         while (true) {
             const auto entry = name.empty() ? m_variables.end() : m_variables.find(name);
             if (entry == m_variables.end()) {
                 g_logger.error("Undefined ZBML variable: {}", name);
                 return std::nullopt;
             }
-            if (std::find(resolving.begin(), resolving.end(), &*entry) != resolving.end()) {
+            const auto resolved = resolving.begin() + static_cast<std::ptrdiff_t>(links);
+            if (std::find(resolving.begin(), resolved, &*entry) != resolved) {
                 g_logger.error("Circular ZBML variable reference: {}", name);
                 return std::nullopt;
             }
-            if (resolving.size() == ZBMLParser::kMaxVariableChain) {
+            if (links == resolving.size()) {
                 g_logger.error("ZBML variable reference chain longer than {} links: {}", ZBMLParser::kMaxVariableChain, first);
                 return std::nullopt;
             }
-            resolving.push_back(&*entry);
+            resolving[links++] = &*entry;
 
             const std::string_view text = unquote(entry->second);
             const std::optional<std::string_view> next = referencedName(text);

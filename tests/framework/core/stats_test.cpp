@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -304,6 +306,38 @@ TEST_F(GlobalStatsTest, aZoneCountsWhenItCloses)
     }
     g_stats.resume();
     EXPECT_EQ(g_stats.get(StatsCategory::ServerMessages, 10, false).find("while paused"), std::string::npos);
+}
+
+// Items of one name in a row may share clock reads; each still counts.
+TEST_F(GlobalStatsTest, aBatchCountsEveryItemOfTheGroupsThatShareClockReads)
+{
+    {
+        StatsZoneBatch batch(StatsCategory::DispatcherEvents);
+        for (int i = 0; i < 200; ++i)
+            batch.close("quick", i + 1 < 200);
+        batch.close("other", true);
+        batch.close("other");
+        batch.close("quick");
+    }
+    const std::string report = g_stats.get(StatsCategory::DispatcherEvents, 10, false);
+    EXPECT_NE(report.find("\nquick|201|"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nother|2|"), std::string::npos) << report;
+}
+
+TEST_F(GlobalStatsTest, aSlowItemAfterQuickOnesOfItsNameIsRecordedAsSlow)
+{
+    {
+        StatsZoneBatch batch(StatsCategory::DispatcherEvents);
+        for (int i = 0; i < 100; ++i)
+            batch.close("timer", true);
+        std::this_thread::sleep_for(std::chrono::microseconds(Stats::kSlowZoneMicros * 2));
+        batch.close("timer", true);
+        batch.close("timer");
+    }
+    const std::string slow = g_stats.getSlow(StatsCategory::DispatcherEvents, 10, 0, false);
+    const size_t first = slow.find("\ntimer|");
+    EXPECT_NE(first, std::string::npos) << slow;
+    EXPECT_EQ(slow.find("\ntimer|", first + 1), std::string::npos) << slow;
 }
 
 TEST_F(GlobalStatsTest, dispatcherTimesEachEventAndThePoll)

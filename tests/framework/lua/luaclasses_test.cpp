@@ -175,6 +175,68 @@ TEST_F(LuaClassesTest, UserdataThatIsNoObjectIsRefused)
         << error;
 }
 
+TEST_F(LuaClassesTest, KeysThatAreNoStringsAreReadByTheirText)
+{
+    run("ShapeBase['7'] = 'seven'\n"
+        "ShapeBase[''] = 'empty'\n"
+        "shape = ShapeBase.create()");
+    EXPECT_EQ(text("shape[7]"), "seven");
+    EXPECT_EQ(text("shape[true]"), "empty");
+    EXPECT_EQ(text("shape[8]"), "nil");
+}
+
+// The method lookup is compiled into the traces of the scripts that use it.
+// Whatever comes before the class table once it exists (an own field of the
+// object, an accessor) must win there too, in a trace made before it came.
+struct LaterLookupCase
+{
+    const char* name;
+    // Lua code run after the trace exists; empty for the native store.
+    const char* change;
+    const char* expected;
+
+    friend void PrintTo(const LaterLookupCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class LaterLookupTest : public BinderTest, public testing::WithParamInterface<LaterLookupCase>
+{};
+
+TEST_P(LaterLookupTest, winsOverTheMethodLookedUpBefore)
+{
+    const auto shape = std::make_shared<ShapeBase>();
+    for (const char* name : {"shape", "again"}) {
+        g_lua.pushObject(shape);
+        g_lua.setGlobal(name);
+    }
+    run("function readValue(o)\n"
+        "    local seen\n"
+        "    for i = 1, 500 do seen = o.value end\n"
+        "    return seen == ShapeBase.value and 'method' or seen\n"
+        "end\n"
+        "other = ShapeBase.create()");
+    ASSERT_EQ(text("readValue(shape)"), "method");
+
+    if (*GetParam().change)
+        run(GetParam().change);
+    else
+        shape->setLuaField("value", std::string("native"));
+    EXPECT_EQ(text("readValue(shape)"), GetParam().expected);
+    EXPECT_EQ(text("readValue(again)"), GetParam().expected);
+}
+
+const LaterLookupCase kLaterLookupCases[] = {
+    {"fieldStoredThroughTheUserdata", "shape.value = 'own'", "own"},
+    {"fieldStoredThroughAnotherUserdata", "again.value = 'own'", "own"},
+    {"fieldStoredByNativeCode", "", "native"},
+    {"accessorOfTheClass", "ShapeBase_fieldmethods.get_value = function() return 'accessor' end", "accessor"},
+    {"accessorOfABase", "LuaObject_fieldmethods.get_value = function() return 'base accessor' end", "base accessor"},
+    // A field of another object of the class changes nothing for this one.
+    {"fieldOfAnotherObject", "other.value = 'other'", "method"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LuaClasses, LaterLookupTest, testing::ValuesIn(kLaterLookupCases),
+    [](const auto& param) { return std::string(param.param.name); });
+
 using LuaClassesDeathTest = BinderTest;
 
 TEST_F(LuaClassesDeathTest, PushingAnObjectOfAnUnregisteredClassIsFatal)

@@ -74,6 +74,10 @@ const BoundTable kTables[] = {
     {"g_graphics", {"getViewportSize", "getVendor", "getRenderer", "getVersion"}},
     {"g_atlas", {"getStats"}},
     {"g_textures", {"preload", "clearCache", "liveReload"}},
+    {"g_ui",
+        {"clearStyles", "importStyle", "getStyle", "getStyleName", "getStyleClass", "loadUI", "loadUIFromString", "displayUI",
+            "createWidget", "createWidgetFromZBML", "getRootWidget", "getDraggingWidget", "getPressedWidget", "setDebugBoxesDrawing", "isDrawingDebugBoxes", "isMouseGrabbed",
+            "isKeyboardGrabbed"}},
     {"g_fonts", {"clearFonts", "importFont", "importFontWithSize", "fontExists"}},
     {"g_particles", {"importParticle", "getEffectsTypes", "terminate"}},
     {"g_shaders",
@@ -89,6 +93,75 @@ const BoundTable kTables[] = {
         true},
     {"Event", {"cancel", "execute", "isCanceled", "isExecuted"}, true},
     {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}, true},
+    {"UIWidget",
+        {"create", "addChild", "insertChild", "removeChild", "removeChildByIndex", "focusChild", "focusNextChild",
+            "focusPreviousChild", "lowerChild", "raiseChild", "moveChildToIndex", "reorderChildren", "lockChild",
+            "unlockChild", "mergeStyle", "applyStyle", "addAnchor", "removeAnchor", "fill", "centerIn", "breakAnchors",
+            "updateParentLayout", "updateLayout", "lock", "unlock", "focus", "lower", "raise", "grabMouse",
+            "ungrabMouse", "grabKeyboard", "ungrabKeyboard", "bindRectToParent", "destroy", "destroyChildren",
+            "removeChildren", "hideChildren", "showChildren", "setId", "setWidgetId", "setParent", "setLayout",
+            "setRect", "setStyle", "setStyleFromNode", "setEnabled", "setDisabled", "setVisible", "setClickSound",
+            "addSound", "removeSound", "setDisplay", "getDisplay", "setConditionIf", "setOn", "setChecked",
+            "setFocusable", "setPhantom", "setDraggable", "setFixedSize", "setClipping", "setLastFocusReason",
+            "setAutoFocusPolicy", "setAutoRepeatDelay", "setVirtualOffset", "isVisible", "isEffectivelyVisible",
+            "isChildLocked", "hasChild", "getChildIndex", "getMarginRect", "getPaddingRect", "getChildrenRect",
+            "getAnchoredLayout", "getAnchors", "getAnchorType", "getRootParent", "getChildAfter", "getChildBefore",
+            "getChildById", "getChildByIndex", "getChildByPos", "getChildByState", "getChildByStyleName",
+            "getNearestChild", "recursiveGetChildById", "recursiveGetChildByPos", "recursiveGetChildByState",
+            "recursiveGetChildren", "recursiveGetChildrenByPos", "recursiveGetChildrenByMarginPos",
+            "recursiveGetChildrenByState", "recursiveGetChildrenByStyleName", "backwardsGetWidgetById", "resize",
+            "move", "hide", "show", "disable", "enable", "isActive", "isEnabled", "isDisabled", "isFocused",
+            "isHovered", "isChildHovered", "isPressed", "isFirst", "isMiddle", "isLast", "isAlternate", "isChecked",
+            "isOn", "isDragging", "isHidden", "isExplicitlyEnabled", "isExplicitlyVisible", "isFocusable", "isPhantom",
+            "isDraggable", "isFixedSize", "isClipping", "isDestroyed", "isFirstOnStyle", "hasChildren",
+            "containsMarginPoint", "containsPaddingPoint", "containsPoint", "intersects", "intersectsMargin",
+            "intersectsPadding", "getId", "getSource", "getParent", "getFocusedChild", "getHoveredChild", "getChildren",
+            "getReverseChildren", "getFirstChild", "getLastChild", "getLayout", "getStyle", "getChildCount",
+            "getLastFocusReason", "getAutoFocusPolicy", "getAutoRepeatDelay", "getVirtualOffset", "getStyleName",
+            "getLastClickPosition", "setX", "setY", "setWidth", "setHeight", "setSize", "setMinWidth", "setMaxWidth",
+            "setMinHeight", "setMaxHeight", "setMinSize", "setMaxSize", "setPosition", "setColor", "setBackgroundColor",
+            "setBackgroundOffsetX", "setBackgroundOffsetY", "setBackgroundOffset", "setBackgroundWidth",
+            "setBackgroundHeight", "setBackgroundSize", "setBackgroundRect", "setIcon", "setIconColor",
+            "setIconOffsetX", "setIconOffsetY", "setIconOffset", "setIconWidth", "setIconHeight", "setIconSize",
+            "setIconRect", "setIconClip", "setIconAlign", "setBorderWidth", "setBorderWidthTop", "setBorderWidthRight",
+            "setBorderWidthBottom", "setBorderWidthLeft", "setBorderColor", "setBorderColorTop", "setBorderColorRight",
+            "setBorderColorBottom", "setBorderColorLeft", "setMargin", "setMarginHorizontal", "setMarginVertical",
+            "setMarginTop", "setMarginRight", "setMarginBottom", "setMarginLeft", "setPadding", "setPaddingHorizontal",
+            "setPaddingVertical", "setPaddingTop", "setPaddingRight", "setPaddingBottom", "setPaddingLeft",
+            "setOpacity", "setRotation", "rotate", "setTop", "setBottom", "setRight", "setLeft", "setPlacement", "getX",
+            "getY", "getPosition", "getCenter", "getWidth", "getHeight", "getSize", "getRect", "getMinWidth",
+            "getMaxWidth", "getMinHeight", "getMaxHeight", "getMinSize", "getMaxSize", "getColor", "getBackgroundColor",
+            "getBackgroundOffsetX", "getBackgroundOffsetY", "getBackgroundOffset", "getBackgroundWidth",
+            "getBackgroundHeight", "getBackgroundSize", "getBackgroundRect", "getIconColor", "getIconOffsetX",
+            "getIconOffsetY", "getIconOffset", "getIconWidth", "getIconHeight", "getIconSize", "getIconRect",
+            "getIconClip", "getIconAlign", "getBorderTopColor", "getBorderRightColor", "getBorderBottomColor",
+            "getBorderLeftColor", "getBorderTopWidth", "getBorderRightWidth", "getBorderBottomWidth",
+            "getBorderLeftWidth", "getMarginTop", "getMarginRight", "getMarginBottom", "getMarginLeft", "getPaddingTop",
+            "getPaddingRight", "getPaddingBottom", "getPaddingLeft", "getOpacity", "getRotation", "setShader",
+            "hasShader", "disableUpdateTemporarily", "getNextWidget", "getPrevWidget", "hasAnchoredLayout", "isOnHtml",
+            "setBackgroundDrawOrder", "setImageDrawOrder", "setIconDrawOrder", "setTextDrawOrder", "setBorderDrawOrder"},
+        true},
+    {"UILayout",
+        {"update", "updateLater", "applyStyle", "addWidget", "removeWidget", "disableUpdates", "enableUpdates",
+            "setParent", "getParentWidget", "isUpdateDisabled", "isUpdating", "isUIAnchorLayout", "isUIBoxLayout",
+            "isUIHorizontalLayout", "isUIVerticalLayout", "isUIGridLayout"},
+        true},
+    {"UIBoxLayout",
+        {"setSpacing", "setFitChildren"},
+        true},
+    {"UIVerticalLayout",
+        {"create", "setAlignBottom", "isAlignBottom"},
+        true},
+    {"UIHorizontalLayout",
+        {"create", "setAlignRight"},
+        true},
+    {"UIGridLayout",
+        {"create", "setCellSize", "setCellWidth", "setCellHeight", "setCellSpacing", "setFlow", "setNumColumns",
+            "setNumLines", "getNumColumns", "getNumLines", "getCellSize", "getCellSpacing", "isUIGridLayout"},
+        true},
+    {"UIAnchorLayout",
+        {"create", "removeAnchors", "centerIn", "fill"},
+        true},
     {"ShaderProgram", {}, true},
     {"PainterShaderProgram", {"addMultiTexture"}, true},
     {"ParticleEffectType", {"create", "getName", "getDescription"}, true},
@@ -106,6 +179,18 @@ const BoundTable kTables[] = {
         {"create", "setBuffer", "getBuffer", "reset", "addU8", "addU16", "addU32", "addU64", "addString", "addBytes", "addPaddingBytes",
             "encryptRsa", "getMessageSize", "setMessageSize", "getWritePos", "setWritePos"},
         true},
+    {"g_sounds",
+        {"preload", "play", "getChannel", "stopAll", "enableAudio", "disableAudio", "setAudioEnabled", "isAudioEnabled", "getAudioDevices",
+            "getAudioDevice", "setAudioDevice", "setPosition", "createSoundEffect", "isEaxEnabled", "loadClientFiles", "getAudioFileNameById",
+            "getRandomSoundIds", "getSoundEffectType", "refreshProtocolSoundSettings", "toggleDebugMode", "isDebugMode"}},
+    {"SoundSource",
+        {"create", "setName", "play", "stop", "isPlaying", "setGain", "setPosition", "setVelocity", "setFading", "setLooping", "setRelative",
+            "setReferenceDistance", "setEffect", "removeEffect"},
+        true},
+    {"CombinedSoundSource", {}, true},
+    {"StreamSoundSource", {}, true},
+    {"SoundEffect", {"setPreset"}, true},
+    {"SoundChannel", {"play", "stop", "enqueue", "enable", "disable", "setGain", "getGain", "setEnabled", "isEnabled", "getId"}, true},
 };
 
 const std::vector<std::string> kGlobalFunctions = {"torect", "topoint", "tocolor", "tosize", "recttostring", "pointtostring",
@@ -211,6 +296,22 @@ TEST_F(ApiNamesTest, EffectTypesDeriveFromLuaObjectWithAFactoryAndPainterProgram
 {
     EXPECT_EQ(text("ParticleEffectType.__baseName .. ' ' .. type(ParticleEffectType.create)"), "LuaObject function");
     EXPECT_EQ(text("tostring(ShaderProgram.create) .. ' ' .. tostring(PainterShaderProgram.create)"), "nil nil");
+}
+
+TEST_F(ApiNamesTest, TheSoundClassesHaveTheirBasesAndOnlySourcesAFactory)
+{
+    run("local shown = {}\n"
+        "for _, name in ipairs({'SoundSource', 'CombinedSoundSource', 'StreamSoundSource', 'SoundEffect', 'SoundChannel'}) do\n"
+        "  local class = _G[name]\n"
+        "  shown[#shown + 1] = name .. ':' .. class.__baseName .. ':' .. type(rawget(class, 'create'))\n"
+        "end\n"
+        "return table.concat(shown, ' ')",
+        1);
+    EXPECT_EQ(g_lua.popString(),
+        "SoundSource:LuaObject:function CombinedSoundSource:SoundSource:nil StreamSoundSource:SoundSource:nil SoundEffect:LuaObject:nil "
+        "SoundChannel:LuaObject:nil");
+    // The derived sources answer every name of SoundSource through it.
+    EXPECT_EQ(text("StreamSoundSource.setFading == SoundSource.setFading and CombinedSoundSource.stop == SoundSource.stop"), "true");
 }
 
 }

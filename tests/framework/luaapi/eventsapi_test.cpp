@@ -1,5 +1,7 @@
 #include <framework/core/clock.h>
 #include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
+#include <framework/lua/luabinder.h>
 #include <framework/lua/luainterface.h>
 
 #include <support/luafixture.h>
@@ -63,6 +65,54 @@ TEST_F(EventsApiTest, ExecuteRunsTheScheduledEventsOwnCycle)
         "events = {event}\n"
         "event:execute()");
     EXPECT_EQ(text("count .. ' ' .. event:cyclesExecuted() .. ' ' .. event:maxCycles()"), "1 1 0");
+}
+
+// A native post is a plain record until a script is given the event; from
+// then on the script sees one object for it, whose fields stay with the
+// event however often it is pushed, and which holds the event while a
+// script does.
+TEST_F(EventsApiTest, EventPostedNativelyIsOneObjectForScriptsOnceTheyGetIt)
+{
+    int runs = 0;
+    EventPtr event = g_dispatcher.addEvent([&runs] { ++runs; });
+    const std::weak_ptr<Event> watch = event;
+    g_lua.bindGlobalFunction("pending", [event] { return event; });
+    g_lua.bindGlobalFunction("same", [event](const EventPtr& given) { return given == event; });
+
+    run("first = pending()\n"
+        "first.note = 'kept'\n"
+        "second = pending()");
+    EXPECT_EQ(text("first:getClassName() .. ' ' .. tostring(first == second) .. ' ' .. second.note"), "Event true kept");
+    EXPECT_EQ(text("same(second)"), "true");
+    run("first, second = nil, nil");
+    g_lua.collectGarbage();
+    EXPECT_EQ(text("pending().note"), "kept");
+
+    // The script cancels it; the native handle sees it, and it never runs.
+    run("held = pending()\n"
+        "held:cancel()");
+    g_lua.bindGlobalFunction("pending", [] {});
+    g_lua.bindGlobalFunction("same", [] {});
+    EXPECT_TRUE(event->isCanceled());
+    g_dispatcher.poll();
+    EXPECT_EQ(runs, 0);
+
+    event.reset();
+    g_lua.collectGarbage();
+    EXPECT_FALSE(watch.expired()) << "the script still holds the event";
+    run("held = nil");
+    g_lua.collectGarbage();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(EventsApiTest, ScheduledEventSeenThroughItsBaseIsAScheduledEvent)
+{
+    const EventPtr event = g_dispatcher.scheduleEvent([] {}, 50);
+    g_lua.bindGlobalFunction("pending", [event] { return event; });
+    run("held = pending()\n"
+        "events = {held}");
+    EXPECT_EQ(text("held:getClassName() .. ' ' .. held:delay() .. ' ' .. held:maxCycles()"), "ScheduledEvent 50 1");
+    g_lua.bindGlobalFunction("pending", [] {});
 }
 
 }

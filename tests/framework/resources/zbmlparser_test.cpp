@@ -114,6 +114,26 @@ TEST(ZBMLParser, NodesOutliveTheirDocument)
     std::thread([node = std::move(copy)]() mutable { node = nullptr; }).join();
 }
 
+// A parsed node reads the document's name from the memory it lives in,
+// which lasts as long as the last node made there; a node that takes the
+// name over holds a share of its own.
+TEST(ZBMLParser, SourceNamesLastAsLongAsTheirNodes)
+{
+    ZBMLNodePtr kept;
+    const ZBMLNodePtr merged = ZBMLNode::create();
+    {
+        std::string text;
+        for (int i = 0; i < 3000; ++i)
+            text += fmt::format("n{}: {}\n", i, i);
+        const ZBMLDocumentPtr document = ZBMLDocument::parseString(text, "/big.zbml", {});
+        kept = document->at("n2500");
+        merged->merge(document->at("n7"));
+    }
+    EXPECT_EQ(kept->source(), "/big.zbml:2501");
+    kept = nullptr;
+    EXPECT_EQ(merged->source(), "/big.zbml:8");
+}
+
 TEST(ZBMLParser, EmptyTextGivesEmptyDocument)
 {
     std::istringstream in("");

@@ -1,7 +1,6 @@
-// One map frame recorded into the map pool and replayed, against a plain
-// batched GLES2 loop that draws the same alpha-blended quads: a view of 15 x
-// 11 tiles, 8 floors, 10 things a tile (13,200 quads), each of one sprite of
-// a shared texture, into a frame buffer that is then drawn to the screen.
+// One map frame (support/mapframe.h) recorded into the map pool and
+// replayed, against a plain batched GLES2 loop that draws the same
+// alpha-blended quads into a frame buffer that is then drawn to the screen.
 // Quads of 32 x 32 pixels, and of 8 x 8, where the cost per quad dominates.
 
 #include <framework/graphics/drawpool/drawpool.h>
@@ -10,6 +9,7 @@
 #include <framework/graphics/gl/texture.h>
 #include <framework/graphics/image/image.h>
 
+#include <support/mapframe.h>
 #include <support/softwarecontext.h>
 
 #include <benchmark/benchmark.h>
@@ -22,54 +22,8 @@
 
 namespace {
 
-constexpr int kTile = 32;
-constexpr int kViewWidth = 15;
-constexpr int kViewHeight = 11;
-constexpr int kFloors = 8;
-constexpr int kThingsPerTile = 10;
-constexpr int kAtlasSide = 256;
-constexpr int kSpritesPerRow = kAtlasSide / kTile;
-const Size kViewSize(kViewWidth* kTile, kViewHeight* kTile);
-
-// Sprites at half opacity, so that every quad is blended.
-ImagePtr spriteSheet()
-{
-    std::vector<uint8_t> pixels(static_cast<size_t>(kAtlasSide) * kAtlasSide * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = static_cast<uint8_t>(i / 4 % 251);
-        pixels[i + 1] = static_cast<uint8_t>(i / 1024 % 253);
-        pixels[i + 2] = 90;
-        pixels[i + 3] = 128;
-    }
-    return std::make_shared<Image>(Size(kAtlasSide, kAtlasSide), std::move(pixels));
-}
-
-struct Quad
-{
-    Rect dest;
-    Rect src;
-};
-
-// The draws of one map frame, floor by floor from the bottom one up.
-std::vector<Quad> mapFrame(int quadSide)
-{
-    std::vector<Quad> quads;
-    quads.reserve(static_cast<size_t>(kViewWidth) * kViewHeight * kFloors * kThingsPerTile);
-    for (int floor = 0; floor < kFloors; ++floor) {
-        for (int y = 0; y < kViewHeight; ++y) {
-            for (int x = 0; x < kViewWidth; ++x) {
-                for (int thing = 0; thing < kThingsPerTile; ++thing) {
-                    const int sprite = (floor * 7 + thing * 3 + x + y) % (kSpritesPerRow * kSpritesPerRow);
-                    const Point spriteOrigin(sprite % kSpritesPerRow * kTile, sprite / kSpritesPerRow * kTile);
-                    // Things of a tile are drawn a little up and left of each other, as elevation does.
-                    quads.push_back({Rect(x * kTile + thing, y * kTile + thing - floor, quadSide, quadSide),
-                        Rect(spriteOrigin, Size(quadSide, quadSide))});
-                }
-            }
-        }
-    }
-    return quads;
-}
+using MapFrame::kViewSize;
+using MapFrame::Quad;
 
 void BM_DrawPoolMapFrame(benchmark::State& state)
 {
@@ -77,8 +31,8 @@ void BM_DrawPoolMapFrame(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    const std::vector<Quad> quads = mapFrame(static_cast<int>(state.range(0)));
-    const auto texture = std::make_shared<Texture>(spriteSheet(), MipmapChain::None);
+    const std::vector<Quad> quads = MapFrame::quads(static_cast<int>(state.range(0)));
+    const auto texture = std::make_shared<Texture>(MapFrame::spriteSheet(), MipmapChain::None);
     g_graphics.setViewportSize(kViewSize);
     g_drawPool.init();
     g_drawPool.get(DrawPoolType::Map)->resizeFrameBuffer(kViewSize);
@@ -125,7 +79,7 @@ void BM_PlainGlesMapFrame(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    const std::vector<Quad> quads = mapFrame(static_cast<int>(state.range(0)));
+    const std::vector<Quad> quads = MapFrame::quads(static_cast<int>(state.range(0)));
     const GLuint program = compileProgram(
         "attribute vec2 a_Vertex; attribute vec2 a_TexCoord; uniform vec2 u_Scale; uniform vec2 u_Flip; varying vec2 v_TexCoord;\n"
         "void main() { gl_Position = vec4(a_Vertex * u_Scale * vec2(2.0, -2.0 * u_Flip.x) + vec2(-1.0, u_Flip.x), 0.0, 1.0); "
@@ -135,11 +89,11 @@ void BM_PlainGlesMapFrame(benchmark::State& state)
     const GLint scale = glGetUniformLocation(program, "u_Scale");
     const GLint flip = glGetUniformLocation(program, "u_Flip");
 
-    const ImagePtr sheet = spriteSheet();
+    const ImagePtr sheet = MapFrame::spriteSheet();
     GLuint sprites = 0;
     glGenTextures(1, &sprites);
     glBindTexture(GL_TEXTURE_2D, sprites);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSide, kAtlasSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet->getPixelData());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, MapFrame::kAtlasSide, MapFrame::kAtlasSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet->getPixelData());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
@@ -159,7 +113,7 @@ void BM_PlainGlesMapFrame(benchmark::State& state)
 
     std::vector<float> vertices;
     std::vector<float> texCoords;
-    const float texel = 1.0f / kAtlasSide;
+    const float texel = 1.0f / MapFrame::kAtlasSide;
     const float screenQuad[] = {0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1};
     glUseProgram(program);
     glEnableVertexAttribArray(0);

@@ -150,6 +150,9 @@ public:
     const FrameBufferPtr& getFrameBuffer(uint8_t depth);
     // Takes over a published frame; false when none is waiting.
     bool takeFrame();
+    // The same, with the rects of the last publication copied in the same
+    // hold of the lock, so that they belong to the commands taken.
+    bool takeFrame(Rects& rects);
     void replay();
     const std::vector<DrawCommand>& getReplayCommands() const { return m_frontCommands; }
     // Called around drawing the own frame buffer onto the screen.

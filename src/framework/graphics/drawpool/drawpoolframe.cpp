@@ -181,6 +181,17 @@ bool DrawPool::takeFrame()
     return true;
 }
 
+bool DrawPool::takeFrame(Rects& rects)
+{
+    std::lock_guard lock(m_lock);
+    rects = m_publishedRects;
+    if (!m_frameReady)
+        return false;
+    m_backCommands.swap(m_frontCommands);
+    m_frameReady = false;
+    return true;
+}
+
 void DrawPool::replay()
 {
     TextureAtlas* atlas = m_atlas.get();

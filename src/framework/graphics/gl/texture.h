@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // How an image's pixels reach the GPU: its own level alone, or with the
 // chain of halved levels below it.
@@ -88,6 +89,13 @@ public:
     uint16_t getMatrixIndex() const { return m_matrixIndex; }
     const Matrix3* getTextureMatrix() const;
     bool hasPendingImage() const { return m_pendingImage != nullptr; }
+    // Main thread: the image still waiting for the GPU, for renderers that
+    // upload it themselves (the Vulkan path); null once uploaded.
+    const ImagePtr& getPendingImage() const { return m_pendingImage; }
+    // The image file the texture came from, empty when none; set before the
+    // texture is shared.
+    const std::string& getSourcePath() const { return m_sourcePath; }
+    void setSourcePath(std::string path) { m_sourcePath = std::move(path); }
 
     bool hasHardwareMipmaps() const { return hasFlag(kHardwareMipmaps); }
     // Asked for at construction, and set once a chain was uploaded.
@@ -136,6 +144,7 @@ private:
     Timer m_lastUse;
     uint16_t m_matrixIndex = 0;
     ImagePtr m_pendingImage;
+    std::string m_sourcePath;
     std::atomic<uint16_t> m_flags{0};
 };
 

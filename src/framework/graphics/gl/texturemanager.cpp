@@ -138,6 +138,7 @@ TexturePtr TextureManager::loadFile(const std::string& fileName, const std::stri
     }
 
     texture->setLoadTime(secondsSinceEpoch());
+    texture->setSourcePath(path);
     texture->setInAtlas();
     const std::unique_lock lock(m_lock);
     m_cache.insert_or_assign(resolved, texture);

@@ -93,6 +93,8 @@ public:
     int getBpp() const { return m_bpp; }
     // Whether any pixel is less than opaque; set when decoded.
     bool hasTransparentPixel() const { return m_transparent; }
+    // For images filled by their maker, which knows what it wrote.
+    void setTransparentPixel(bool transparent) { m_transparent = transparent; }
     const std::vector<Frame>& getFrames() const { return m_frames; }
     bool isAnimated() const { return !m_frames.empty(); }
     uint16_t getLoopCount() const { return m_loopCount; }

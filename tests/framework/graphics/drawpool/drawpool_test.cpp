@@ -13,6 +13,7 @@
 
 #include <support/colors.h>
 #include <support/logcapture.h>
+#include <support/poolframe.h>
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,7 @@ protected:
 
     static void record(DrawPoolType type, const std::function<void()>& draw) { g_drawPool.preDraw(type, draw); }
     // The frame the main thread takes over; empty when none was published.
-    static std::vector<const DrawCommand*> takeFrame(DrawPoolType type)
-    {
-        std::vector<const DrawCommand*> commands;
-        if (!pool(type).takeFrame())
-            return commands;
-        for (const DrawCommand& command : pool(type).getReplayCommands())
-            commands.push_back(&command);
-        return commands;
-    }
+    static std::vector<const DrawCommand*> takeFrame(DrawPoolType type) { return takePoolFrameCommands(type); }
     // The batches of a frame, by their vertex counts; actions are left out.
     static std::vector<int> batchSizes(DrawPoolType type)
     {

@@ -1,0 +1,61 @@
+// Any text loaded as an untrusted UI document under a root: it never runs
+// script code (a Lua hook counts every call into scripts) and never changes
+// the program's style map.
+
+#include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
+#include <framework/luaapi/frameworkluaapi.h>
+#include <framework/resources/zbmlnode.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/uiwidget.h>
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int g_scriptCalls = 0;
+
+// Counts calls of functions defined in scripts; native functions (the
+// widget class's create) are the program's own.
+void countScriptCalls(lua_State* L, lua_Debug* ar)
+{
+    if (lua_getinfo(L, "S", ar) != 0 && ar->what && std::string(ar->what) != "C")
+        ++g_scriptCalls;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_logger.setLevel(Fw::LogFatal);
+    g_lua.init();
+    registerFrameworkLuaApi();
+    g_ui.createRoot();
+    g_ui.importStyleFromZBML([] {
+        const ZBMLNodePtr button = ZBMLNode::create("Button < UIWidget");
+        button->addValueChild("color", "red");
+        return button;
+    }());
+    lua_sethook(g_lua.getState(), countScriptCalls, LUA_MASKCALL, 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    g_scriptCalls = 0;
+    if (const UIWidgetPtr widget = g_ui.loadUIFromString(text, g_ui.getRootWidget(), true))
+        widget->destroy();
+    if (g_scriptCalls != 0)
+        std::abort();
+    const ZBMLNodePtr button = g_ui.getStyle("Button");
+    if (!button || button->valueAt<std::string>("color", "") != "red")
+        std::abort();
+    g_ui.getRootWidget()->destroyChildren();
+    return 0;
+}

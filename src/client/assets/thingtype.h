@@ -1,0 +1,205 @@
+#pragma once
+
+#include "const.h"
+#include "declarations.h"
+#include "light.h"
+#include "marketdata.h"
+#include "npcdata.h"
+#include "thingattr.h"
+
+#include <framework/core/point.h>
+#include <framework/core/size.h>
+#include <framework/lua/luaobject.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FileStream;
+class PhaseAnimator;
+struct DatFormat;
+
+// The definition of one visible kind of game thing: an item, a creature look,
+// an effect or a missile. It holds the sprite layout (size in cells, layers,
+// x/y/z patterns, animation phases with their animators, the sprite ids in
+// frame order), a 64-bit word of property bits (ThingFlag) with the values
+// some of them carry, and the market and NPC data of items.
+//
+// Types are made by the loaders (the dat reader, the appearances loader) and
+// by scripts (ThingType.create), owned by g_things and shared with every
+// thing drawn from them. Loaders fill a type on the logic thread before it is
+// published; afterwards only the markup overrides change a few fields in
+// place, while no frame is recorded.
+class ThingType : public LuaObject
+{
+public:
+    // The most sprite ids one type may hold.
+    static constexpr size_t kMaxSprites = 4096;
+
+    ThingType();
+    ~ThingType() override;
+
+    // The property bit of an attribute code; 0 for a code without one.
+    static uint64_t attrToFlag(uint8_t attr);
+
+    // Reads the dat record of a type of that id and category; throws
+    // stdext::exception on corrupt or truncated data.
+    void unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format);
+
+    bool isNull() const { return m_null; }
+    uint16_t getId() const { return m_id; }
+    ThingCategory getCategory() const { return m_category; }
+
+    const Size& getSize() const { return m_size; }
+    int getWidth() const { return m_size.width; }
+    int getHeight() const { return m_size.height; }
+    // In drawn pixels: the stored displacement times the sprite scale.
+    Point getDisplacement() const;
+    int getDisplacementX() const { return getDisplacement().x; }
+    int getDisplacementY() const { return getDisplacement().y; }
+    int getRealSize() const { return m_realSize; }
+    int getLayers() const { return m_layers; }
+    int getNumPatternX() const { return m_numPatternX; }
+    int getNumPatternY() const { return m_numPatternY; }
+    int getNumPatternZ() const { return m_numPatternZ; }
+    // The moving animator's phase count when there is one, else the phases
+    // of all frame groups.
+    int getAnimationPhases() const;
+    // The phases of all frame groups, which the textures follow.
+    int getTotalAnimationPhases() const { return m_animationPhases; }
+    PhaseAnimator* getIdleAnimator() const { return m_idleAnimator.get(); }
+    PhaseAnimator* getMovingAnimator() const { return m_movingAnimator.get(); }
+
+    uint16_t getGroundSpeed() const { return m_groundSpeed; }
+    int getMaxTextLength() const { return m_maxTextLength; }
+    const Light& getLight() const { return m_light; }
+    int getMinimapColor() const { return m_minimapColor; }
+    int getLensHelp() const { return m_lensHelp; }
+    int getElevation() const { return m_elevation; }
+    int getClothSlot() const { return m_clothSlot; }
+    uint16_t getClassification() const { return m_classification; }
+    uint8_t getDefaultAction() const { return m_defaultAction; }
+    const MarketData& getMarketData() const { return m_marketData; }
+    const std::vector<NPCData>& getNpcSaleData() const { return m_npcSaleData; }
+    uint32_t getMeanPrice() const;
+    const std::vector<uint32_t>& getSprites() const { return m_sprites; }
+    const std::string& getName() const { return m_name; }
+    const std::string& getDescription() const { return m_description; }
+    uint32_t getSkillWheelGemQualityId() const { return static_cast<uint32_t>(m_skillWheelGemQualityId); }
+    uint32_t getSkillWheelGemVocationId() const { return static_cast<uint32_t>(m_skillWheelGemVocationId); }
+    uint32_t getCyclopediaType() const { return static_cast<uint32_t>(m_cyclopediaType); }
+    uint32_t getProficiencyId() const { return static_cast<uint32_t>(m_proficiencyId); }
+    float getOpacity() const { return m_opacity; }
+    const std::string& getCustomImage() const { return m_customImage; }
+    // -1 undecided, 0 with transparent pixels, 1 fully opaque.
+    int getOpaque() const { return m_opaque; }
+    bool isOpaque() const { return m_opaque == 1; }
+
+    uint64_t getFlags() const { return m_flags; }
+    bool hasFlag(ThingFlag flag) const { return (m_flags >> flag) & 1; }
+    bool hasAttribute(uint8_t attr) const { return (m_flags & attrToFlag(attr)) != 0; }
+
+    bool isGround() const { return hasFlag(ThingFlagGround); }
+    bool isGroundBorder() const { return hasFlag(ThingFlagGroundBorder); }
+    bool isOnBottom() const { return hasFlag(ThingFlagOnBottom); }
+    bool isOnTop() const { return hasFlag(ThingFlagOnTop); }
+    bool isContainer() const { return hasFlag(ThingFlagContainer); }
+    bool isStackable() const { return hasFlag(ThingFlagStackable); }
+    bool isForceUse() const { return hasFlag(ThingFlagForceUse); }
+    bool isMultiUse() const { return hasFlag(ThingFlagMultiUse); }
+    bool isWritable() const { return hasFlag(ThingFlagWritable); }
+    bool isChargeable() const { return hasFlag(ThingFlagChargeable); }
+    bool isWritableOnce() const { return hasFlag(ThingFlagWritableOnce); }
+    bool isFluidContainer() const { return hasFlag(ThingFlagFluidContainer); }
+    bool isSplash() const { return hasFlag(ThingFlagSplash); }
+    bool isNotWalkable() const { return hasFlag(ThingFlagNotWalkable); }
+    bool isNotMoveable() const { return hasFlag(ThingFlagNotMoveable); }
+    bool blockProjectile() const { return hasFlag(ThingFlagBlockProjectile); }
+    bool isNotPathable() const { return hasFlag(ThingFlagNotPathable); }
+    bool isPickupable() const { return hasFlag(ThingFlagPickupable); }
+    bool isHangable() const { return hasFlag(ThingFlagHangable); }
+    bool isHookSouth() const { return hasFlag(ThingFlagHookSouth); }
+    bool isHookEast() const { return hasFlag(ThingFlagHookEast); }
+    bool isRotateable() const { return hasFlag(ThingFlagRotateable); }
+    bool hasLight() const { return hasFlag(ThingFlagLight); }
+    bool isDontHide() const { return hasFlag(ThingFlagDontHide); }
+    bool isTranslucent() const { return hasFlag(ThingFlagTranslucent); }
+    bool hasDisplacement() const { return hasFlag(ThingFlagDisplacement); }
+    bool hasElevation() const { return hasFlag(ThingFlagElevation); }
+    bool isLyingCorpse() const { return hasFlag(ThingFlagLyingCorpse); }
+    bool isAnimateAlways() const { return hasFlag(ThingFlagAnimateAlways); }
+    bool hasMiniMapColor() const { return hasFlag(ThingFlagMinimapColor); }
+    bool hasLensHelp() const { return hasFlag(ThingFlagLensHelp); }
+    bool isFullGround() const { return hasFlag(ThingFlagFullGround); }
+    bool isIgnoreLook() const { return hasFlag(ThingFlagIgnoreLook); }
+    bool isCloth() const { return hasFlag(ThingFlagCloth); }
+    bool isMarketable() const { return hasFlag(ThingFlagMarketable); }
+    bool isUsable() const { return hasFlag(ThingFlagUsable); }
+    bool isWrapable() const { return hasFlag(ThingFlagWrapable); }
+    bool isUnwrapable() const { return hasFlag(ThingFlagUnwrapable); }
+    bool hasWearOut() const { return hasFlag(ThingFlagWearOut); }
+    bool hasClockExpire() const { return hasFlag(ThingFlagClockExpire); }
+    bool hasExpire() const { return hasFlag(ThingFlagExpire); }
+    bool hasExpireStop() const { return hasFlag(ThingFlagExpireStop); }
+    bool isPodium() const { return hasFlag(ThingFlagPodium); }
+    bool isTopEffect() const { return hasFlag(ThingFlagTopEffect); }
+    bool isAmmo() const { return hasFlag(ThingFlagAmmo); }
+    bool hasFloorChange() const { return hasFlag(ThingFlagFloorChange); }
+    bool isDualWield() const { return hasFlag(ThingFlagDualWield); }
+    bool hasSkillWheelGem() const { return hasFlag(ThingFlagSkillWheelGem); }
+    bool isQuiver() const;
+
+    // True clears the not-pathable bit, false sets it.
+    void setPathable(bool pathable);
+    void setFlag(ThingFlag flag, bool on);
+    void setOpacity(float opacity) { m_opacity = opacity; }
+    void setCustomImage(std::string image) { m_customImage = std::move(image); }
+
+private:
+    friend class AppearanceReader;
+
+    // The attribute list of a dat record: each code's bit, then its payload.
+    void readAttributes(FileStream& stream, const DatFormat& format);
+    void readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format);
+    // The frame groups of a dat record with their sprite ids.
+    void readFrameGroups(FileStream& stream, const DatFormat& format);
+    void addAnimationPhases(int phases);
+
+    ThingCategory m_category = ThingInvalidCategory;
+    bool m_null = true;
+    int8_t m_opaque = -1;
+    Size m_size;
+    Point m_displacement;
+    std::unique_ptr<PhaseAnimator> m_movingAnimator;
+    std::unique_ptr<PhaseAnimator> m_idleAnimator;
+    uint8_t m_animationPhases = 0;
+    uint8_t m_realSize = 0;
+    uint8_t m_numPatternX = 0;
+    uint8_t m_numPatternY = 0;
+    uint8_t m_numPatternZ = 0;
+    uint8_t m_layers = 0;
+    uint8_t m_visibleHeight = 0;
+    uint8_t m_minimapColor = 0;
+    uint8_t m_clothSlot = 0;
+    uint8_t m_lensHelp = 0;
+    uint8_t m_elevation = 0;
+    uint8_t m_defaultAction = 0;
+    uint16_t m_id = 0;
+    uint16_t m_groundSpeed = 0;
+    uint16_t m_maxTextLength = 0;
+    uint16_t m_classification = 0;
+    int32_t m_cyclopediaType = 0;
+    int32_t m_proficiencyId = 0;
+    uint64_t m_flags = 0;
+    MarketData m_marketData;
+    std::vector<NPCData> m_npcSaleData;
+    Light m_light;
+    float m_opacity = 1.0f;
+    std::string m_customImage;
+    std::vector<uint32_t> m_sprites;
+    std::string m_name;
+    std::string m_description;
+    int32_t m_skillWheelGemQualityId = 0;
+    int32_t m_skillWheelGemVocationId = 0;
+};

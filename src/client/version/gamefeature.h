@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Zmb {
+
+// A game feature is one bit of the session's feature set; scripts switch the
+// features on that the chosen protocol version speaks. The numbers are what
+// scripts pass, so they never change.
+enum GameFeature : uint8_t {
+    GameMounts = 12,
+    // Sprite ids and the sprite count of the sprite file are 32-bit.
+    GameWideSpriteIds = 18,
+    GameOutfitAddons = 44,
+    // Coloured sprite pixels carry an alpha byte.
+    GameSpriteAlphaChannel = 56,
+    // Animated frame groups carry their phase timings.
+    GameAnimationRecords = 59,
+    // Creature looks hold several frame groups (idle, moving).
+    GameFrameGroups = 71,
+    // The sprites come from the sprite file, not from sprite sheets, and the
+    // appearances file only lays its flags over the types of a dat file.
+    GameSpriteFileAssets = 100,
+    // Thing displacements are signed.
+    GameSignedDisplacement = 116,
+    GameWingsAurasEffectsShader = 118,
+    GameFamiliars = 138,
+    LastGameFeature = 145,
+};
+
+}

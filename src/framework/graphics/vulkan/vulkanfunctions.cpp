@@ -1,0 +1,3 @@
+#include "vulkanfunctions.h"
+
+VulkanFunctions g_vk;

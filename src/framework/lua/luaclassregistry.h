@@ -1,0 +1,78 @@
+#pragma once
+
+// The classes, singletons and global functions that scripts see, and the
+// object userdata: the tables of a class, the handlers of its userdata
+// (index, new index, equality, collection), the push of an object and the
+// release of objects collected while native functions run. g_lua holds it;
+// its operations are g_lua's (see LuaInterface for the tables of a class).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct lua_State;
+class LuaInterface;
+class LuaObject;
+
+// A native function callable from Lua: it works on the stack of the running
+// call (its arguments), leaves its results on top and returns their number.
+using LuaCppFunction = std::function<int(LuaInterface*)>;
+
+class LuaClassRegistry
+{
+public:
+    explicit constexpr LuaClassRegistry(LuaInterface& lua) : m_lua(lua) {}
+    LuaClassRegistry(const LuaClassRegistry&) = delete;
+    LuaClassRegistry& operator=(const LuaClassRegistry&) = delete;
+
+    // Registration, on the main thread before the first script runs. A base
+    // class is registered before the classes that name it: its tables are
+    // looked up when the derived class is registered. Registering a name
+    // again replaces it.
+    void registerClass(std::string_view className, std::string_view baseClass);
+    // LuaObject itself, with its own two functions; first of all classes.
+    void registerLuaObject();
+    // The global becomes a new, empty table.
+    void registerSingletonClass(std::string_view global);
+    // The field `name` of the global table `global`, which must exist.
+    void registerSingletonFunction(std::string_view global, std::string_view name, const LuaCppFunction& function);
+    void registerGlobalFunction(std::string_view name, const LuaCppFunction& function);
+
+    // Pushes a userdata that shares the ownership of `object` (not empty),
+    // with the metatable of its dynamic class. An object of a class that was
+    // never registered ends the process with a fatal message.
+    void pushObject(std::shared_ptr<LuaObject> object);
+    // The object held by the userdata at `index`, or null when the value is
+    // no object userdata (the held pointer itself is empty once collected).
+    const std::shared_ptr<LuaObject>* toObjectHolder(int index) const;
+    // With an object userdata on top, pushes its field `key` as scripts see
+    // it: accessor, then the object's own fields, then the class functions.
+    void getObjectField(std::string_view key);
+    // The object made its fields table, so that the index of its class can
+    // no longer skip the object's own fields.
+    void noteOwnFields(const LuaObject& object);
+
+    // Objects whose last userdata is collected while native functions run
+    // are released only when the outermost of them returns.
+    void deferRelease(std::shared_ptr<LuaObject> object);
+    void releaseDeferredObjects();
+
+private:
+    int metatableReference(const LuaObject& object);
+    void pushIndexFunction(const std::string& name, int methods, int fieldMethods);
+    void leaveDirectIndex(const std::vector<int>& switchRefs);
+    std::shared_ptr<LuaObject>* objectHolder(int index) const;
+    void indexObject(int userdata, int key, int methods, int accessors);
+    static bool pushOwnField(lua_State* state, const LuaObject& object, int key);
+
+    static int objectIndex(LuaInterface* lua);
+    static int objectIndexEntry(lua_State* state);
+    static int objectNewIndex(LuaInterface* lua);
+    static int objectEquals(LuaInterface* lua);
+    static int accessorStored(LuaInterface* lua);
+    static int objectCollect(LuaInterface* lua);
+
+    LuaInterface& m_lua;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// The widget toolkit's tables and classes, registered in order by the framework's Lua API.
+
+void registerUIManagerBindings();
+void registerUIWidgetBindings();
+void registerUILayoutBindings();
+void registerUIBoxLayoutBindings();
+void registerUIVerticalLayoutBindings();
+void registerUIHorizontalLayoutBindings();
+void registerUIGridLayoutBindings();
+void registerUIAnchorLayoutBindings();

@@ -1,0 +1,142 @@
+#pragma once
+
+// Places each child by anchors: an edge of the child tied to an edge of a
+// sibling or of the parent, plus the child's margin. The first anchor of an
+// axis moves the child, a second one on that axis stretches it.
+
+#include "uilayout.h"
+
+#include <framework/core/const.h>
+#include <framework/core/rect.h>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class UIAnchor : public std::enable_shared_from_this<UIAnchor>
+{
+public:
+    UIAnchor(Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge) : m_anchoredEdge(anchoredEdge)
+    {
+        setHook(hookedWidgetId, hookedEdge);
+    }
+    virtual ~UIAnchor() = default;
+
+    // The widget the anchor is tied to: the parent, the next or previous
+    // sibling, or the sibling of that id; null when there is none. The
+    // parent owns what this returns.
+    virtual UIWidget* getHookedWidget(const UIWidget& widget, UIWidget* parentWidget) const;
+    // The coordinate of the hooked edge.
+    virtual int getHookedPoint(const UIWidget& hookedWidget, const UIWidget& parentWidget) const;
+
+    Fw::AnchorEdge getAnchoredEdge() const { return m_anchoredEdge; }
+    Fw::AnchorEdge getHookedEdge() const { return m_hookedEdge; }
+    const std::string& getHookedWidgetId() const { return m_hookedWidgetId; }
+    void setHook(std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
+
+private:
+    // The hooked id's kind, read once rather than compared on every pass.
+    enum class Hook : uint8_t { Parent, Next, Prev, Sibling };
+
+    Fw::AnchorEdge m_anchoredEdge;
+    Fw::AnchorEdge m_hookedEdge = Fw::AnchorNone;
+    Hook m_hook = Hook::Sibling;
+    std::string m_hookedWidgetId;
+};
+
+// The anchors of one widget, in the order they were added.
+class UIAnchorGroup
+{
+public:
+    void addAnchor(UIAnchorPtr anchor) { m_anchors.push_back(std::move(anchor)); }
+    const std::vector<UIAnchorPtr>& getAnchors() const { return m_anchors; }
+    UIAnchorPtr findAnchor(Fw::AnchorEdge anchoredEdge) const;
+    void clearAnchors() { m_anchors.clear(); }
+
+    // Marks of one layout pass: solved, or being solved.
+    bool isUpdated() const { return m_updated; }
+    void setUpdated(bool updated) { m_updated = updated; }
+    bool isSolving() const { return m_solving; }
+    void setSolving(bool solving) { m_solving = solving; }
+
+private:
+    std::vector<UIAnchorPtr> m_anchors;
+    bool m_updated = true;
+    bool m_solving = false;
+};
+
+class UIAnchorLayout : public UILayout
+{
+public:
+    using UILayout::UILayout;
+
+    static UIAnchorLayoutPtr create(const UIWidgetPtr& parentWidget);
+
+    void addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
+    void removeAnchors(const UIWidgetPtr& anchoredWidget);
+    bool hasAnchors(const UIWidgetPtr& anchoredWidget) const;
+    void resetAnchors(const UIWidgetPtr& anchoredWidget);
+    void centerIn(const UIWidgetPtr& anchoredWidget, std::string_view hookedWidgetId);
+    void fill(const UIWidgetPtr& anchoredWidget, std::string_view hookedWidgetId);
+    // The anchored edges of the widget's anchors, in their order.
+    std::vector<Fw::AnchorEdge> getAnchors(const UIWidgetPtr& anchoredWidget) const;
+    // The edge the widget's anchor on that edge is hooked to; none without one.
+    Fw::AnchorEdge getAnchorType(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge) const;
+    UIAnchorGroupPtr getAnchorGroup(const UIWidgetPtr& anchoredWidget) const;
+
+    void removeWidget(const UIWidgetPtr& widget) override;
+    bool isUIAnchorLayout() const override { return true; }
+
+protected:
+    bool internalUpdate() override;
+    // Places the widget by its anchors, first placing the anchored widgets
+    // it depends on; true when any rectangle changed. The solve keeps its
+    // own stack, so a chain of any length never deepens the native one.
+    virtual bool updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group);
+
+private:
+    // A widget's group, held with a strong reference to the widget; keyed by
+    // the widget's address so that the solver looks groups up cheaply.
+    struct AnchoredWidget
+    {
+        UIWidgetPtr widget;
+        UIAnchorGroupPtr group;
+        // The marks of a pass, beside the key rather than in the group, so
+        // that the solver's checks touch no other memory.
+        uint32_t solvedPass = 0;
+        bool solving = false;
+    };
+
+    // What the flow rules take from an HTML widget's line for its margin terms.
+    struct FlowValues
+    {
+        bool inlineLevel = false;
+        int lineTopOffset = 0;
+        int runWidth = 0;
+        int verticalLineOffset = 0;
+    };
+    // One widget being placed. The parent owns the widgets, and the layout
+    // their groups, for the whole pass, which changes neither.
+    struct SolveFrame
+    {
+        AnchoredWidget* entry = nullptr;
+        size_t next = 0;
+        Rect rect;
+        bool verticalPlaced = false;
+        bool horizontalPlaced = false;
+        FlowValues flow;
+    };
+    AnchoredWidget* findEntry(const UIWidget* widget);
+    UIAnchorGroup* findGroup(const UIWidget* widget) const;
+    void beginSolve(std::vector<SolveFrame>& stack, AnchoredWidget& entry) const;
+    void applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent) const;
+    bool solve(AnchoredWidget& entry);
+
+    boost::unordered_flat_map<const UIWidget*, AnchoredWidget> m_anchorGroups;
+    // Kept between passes, so that a pass allocates nothing.
+    std::vector<SolveFrame> m_solveStack;
+    uint32_t m_pass = 0;
+};

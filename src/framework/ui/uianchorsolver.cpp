@@ -1,0 +1,338 @@
+// The anchor solver: each widget placed once per pass, after the widgets it
+// is anchored to, with the flow rules that make the widgets of HTML
+// documents line up like CSS boxes.
+
+#include "uianchorlayout.h"
+
+#include "uiwidget.h"
+
+#include <framework/core/logger.h>
+
+#include <algorithm>
+
+namespace {
+
+bool isInlineLevel(const UIWidget& widget)
+{
+    return widget.getDisplay() == DisplayInline || widget.getDisplay() == DisplayInlineBlock;
+}
+
+bool isOneOf(DisplayType display, std::initializer_list<DisplayType> displays)
+{
+    return std::find(displays.begin(), displays.end(), display) != displays.end();
+}
+
+int contentWidthOf(const UIWidget& widget)
+{
+    return std::max(0, widget.getWidth() - widget.getPaddingLeft() - widget.getPaddingRight());
+}
+
+// Adjoining vertical margins collapse into the larger when both are positive.
+int collapsedMargin(int own, int other)
+{
+    return own > 0 && other > 0 ? std::max(own, other) : own + other;
+}
+
+} // namespace
+
+bool UIAnchorLayout::internalUpdate()
+{
+    if (!getParentWidget())
+        return false;
+    // A new pass number leaves every widget unsolved.
+    if (++m_pass == 0)
+        ++m_pass;
+    bool changed = false;
+    for (auto& [key, entry] : m_anchorGroups) {
+        if (entry.solvedPass != m_pass)
+            changed |= solve(entry);
+    }
+    return changed;
+}
+
+bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group)
+{
+    AnchoredWidget* const entry = widget && group ? findEntry(widget.get()) : nullptr;
+    if (!getParentWidget() || !entry)
+        return false;
+    return solve(*entry);
+}
+
+void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, AnchoredWidget& entry) const
+{
+    entry.solving = true;
+    SolveFrame& frame = stack.emplace_back();
+    frame.entry = &entry;
+    frame.rect = entry.widget->getRect();
+    if (!entry.widget->isOnHtml())
+        return;
+
+    const UIWidget& self = *entry.widget;
+    const UIAnchorGroup& group = *entry.group;
+    const UIWidgetPtr& parent = getParentWidget();
+    FlowValues& flow = frame.flow;
+    flow.inlineLevel = isInlineLevel(self);
+    if (!flow.inlineLevel)
+        return;
+
+    const UIWidgetPtr prev = self.getPrevWidget();
+    const bool lineStart = !prev || prev->getDisplay() == DisplayBlock;
+    if (lineStart && self.getDisplay() == DisplayInlineBlock)
+        flow.lineTopOffset = self.getMarginTop();
+    const bool centred =
+        (parent->getTextAlign() == Fw::AlignCenter || parent->getJustifyItems() == 1) && (!prev || !isInlineLevel(*prev));
+    if (centred)
+        flow.runWidth = (self.getPaddingRight() + self.getPaddingLeft()) / 2;
+
+    if (lineStart || centred) {
+        const int contentWidth = contentWidthOf(*parent);
+        int lineLength = self.getMarginLeft() + self.getMarginRight() + self.getWidth();
+        for (UIWidgetPtr next = self.getNextWidget(); next && next->isHtmlFlow() && next->getPositionType() != 1 && isInlineLevel(*next);
+             next = next->getNextWidget()) {
+            const Rect& rect = next->getRect();
+            const int length = next->getPaddingLeft() + next->getPaddingRight() + next->getMarginLeft() + (rect.x2 - rect.x1) + 1;
+            if (contentWidth > 0 && lineLength + length > contentWidth)
+                break;
+            lineLength += length;
+            if (lineStart && next->getDisplay() == DisplayInlineBlock)
+                flow.lineTopOffset = std::max(flow.lineTopOffset, next->getMarginTop());
+            if (centred)
+                flow.runWidth += length;
+        }
+    }
+
+    if (!group.findAnchor(Fw::AnchorVerticalCenter)) {
+        int lineHeight = self.getHeight();
+        std::string chainId = self.getId();
+        for (UIWidgetPtr next = self.getNextWidget(); next; next = next->getNextWidget()) {
+            const UIAnchorGroup* nextGroup = findGroup(next.get());
+            const UIAnchorPtr centre = nextGroup ? nextGroup->findAnchor(Fw::AnchorVerticalCenter) : nullptr;
+            if (centre && centre->getHookedEdge() == Fw::AnchorVerticalCenter && centre->getHookedWidgetId() == chainId) {
+                lineHeight = std::max(lineHeight, next->getHeight());
+                chainId = next->getId();
+                continue;
+            }
+            if (next->getPositionType() != 1 && next->getCssFloat() == 0 && !next->hasState(Fw::HiddenState))
+                break;
+        }
+        flow.verticalLineOffset = std::max(0, (lineHeight - self.getHeight()) / 2);
+    }
+}
+
+bool UIAnchorLayout::solve(AnchoredWidget& start)
+{
+    UIWidget* const parent = getParentWidget().get();
+    bool changed = false;
+    std::vector<SolveFrame>& stack = m_solveStack;
+    stack.clear();
+    beginSolve(stack, start);
+    while (!stack.empty()) {
+        SolveFrame& frame = stack.back();
+        AnchoredWidget& entry = *frame.entry;
+        UIWidget& widget = *entry.widget;
+        const std::vector<UIAnchorPtr>& anchors = entry.group->getAnchors();
+        if (frame.next >= anchors.size()) {
+            entry.solvedPass = m_pass;
+            entry.solving = false;
+            entry.group->setUpdated(true);
+            const Rect rect = frame.rect;
+            stack.pop_back();
+            changed |= widget.setRect(rect);
+            continue;
+        }
+
+        const UIAnchor& anchor = *anchors[frame.next];
+        if (anchor.getHookedEdge() == Fw::AnchorNone) {
+            ++frame.next;
+            continue;
+        }
+        UIWidget* referenceParent = parent;
+        UIWidgetPtr containingBlock;
+        const Fw::AnchorEdge edge = anchor.getAnchoredEdge();
+        if (widget.isOnHtml() && widget.getPositionType() == 1) {
+            const bool offsetEdge = edge == Fw::AnchorTop || edge == Fw::AnchorBottom || edge == Fw::AnchorLeft || edge == Fw::AnchorRight;
+            if (offsetEdge && widget.getCssOffset(edge).isSet()) {
+                containingBlock = widget.getContainingBlock();
+                if (containingBlock)
+                    referenceParent = containingBlock.get();
+            }
+        }
+        UIWidget* const hooked = anchor.getHookedWidget(widget, referenceParent);
+        if (!hooked) {
+            ++frame.next;
+            continue;
+        }
+        if (hooked != parent) {
+            AnchoredWidget* const hookedEntry = findEntry(hooked);
+            if (hookedEntry && hookedEntry->solvedPass != m_pass) {
+                if (!hookedEntry->solving) {
+                    // Placed first; this anchor is taken up again after it.
+                    beginSolve(stack, *hookedEntry);
+                    continue;
+                }
+                // Back at a widget whose own placement waits on this one:
+                // it is placed from the rectangle it has now.
+                g_logger.error("Child '{}' of parent widget '{}' is recursively anchored to itself, please fix this", hooked->getId(),
+                    parent->getId());
+            }
+        }
+        applyAnchor(frame, anchor, *hooked, *referenceParent);
+        ++frame.next;
+    }
+    return changed;
+}
+
+void UIAnchorLayout::applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent) const
+{
+    const UIWidget* const hooked = &hookedWidget;
+    const UIWidget& widget = *frame.entry->widget;
+    const bool html = widget.isOnHtml();
+    const FlowValues& flow = frame.flow;
+    const Fw::AnchorEdge edge = anchor.getAnchoredEdge();
+    const bool edgesDiffer = edge != anchor.getHookedEdge();
+    const bool hookedIsReference = hooked == &referenceParent;
+    const EdgeValues<int32_t>& margin = widget.getMargin();
+    const uint8_t position = widget.getPositionType();
+    const bool positioned = position == 1 || position == 2;
+    const bool floated = widget.getCssFloat() != 0;
+    Rect& rect = frame.rect;
+    const int point = anchor.getHookedPoint(*hooked, referenceParent);
+
+    // Auto horizontal margins share the free width of a block's line.
+    if (html && hookedIsReference && (edge == Fw::AnchorLeft || edge == Fw::AnchorRight || edge == Fw::AnchorHorizontalCenter)) {
+        const EdgeValues<bool>& autoMargin = widget.getMarginAuto();
+        const UIWidget& parent = referenceParent;
+        if ((autoMargin.left || autoMargin.right) && position != 1 && !floated &&
+            isOneOf(widget.getDisplay(), {DisplayBlock, DisplayFlex, DisplayGrid, DisplayTable, DisplayListItem}) &&
+            isOneOf(parent.getDisplay(), {DisplayBlock, DisplayInlineBlock, DisplayTableCell, DisplayListItem})) {
+            const int fixedMargins = (autoMargin.left ? 0 : margin.left) + (autoMargin.right ? 0 : margin.right);
+            const int freeWidth = std::max(0, contentWidthOf(parent) - widget.getWidth() - fixedMargins);
+            const int share = autoMargin.left ? (autoMargin.right ? freeWidth / 2 : freeWidth) : 0;
+            int relative = 0;
+            if (position == 2) {
+                if (widget.getCssOffset(Fw::AnchorLeft).isSet())
+                    relative = widget.getCssOffset(Fw::AnchorLeft).value;
+                else if (widget.getCssOffset(Fw::AnchorRight).isSet())
+                    relative = -widget.getCssOffset(Fw::AnchorRight).value;
+            }
+            rect.moveLeft(parent.getRect().x1 + parent.getPaddingLeft() - parent.getVirtualOffset().x + (autoMargin.left ? 0 : margin.left) + share +
+                relative);
+            frame.horizontalPlaced = true;
+            return;
+        }
+    }
+
+    const auto placeVertical = [&frame, &rect](int y, bool top) {
+        if (frame.verticalPlaced) {
+            top ? rect.setTop(y) : rect.setBottom(y);
+        } else {
+            top ? rect.moveTop(y) : rect.moveBottom(y);
+            frame.verticalPlaced = true;
+        }
+    };
+    const auto placeHorizontal = [&frame, &rect](int x, bool left) {
+        if (frame.horizontalPlaced) {
+            left ? rect.setLeft(x) : rect.setRight(x);
+        } else {
+            left ? rect.moveLeft(x) : rect.moveRight(x);
+            frame.horizontalPlaced = true;
+        }
+    };
+
+    switch (edge) {
+    case Fw::AnchorTop: {
+        int term = margin.top;
+        if (html) {
+            if (!hookedIsReference) {
+                bool adjusted = true;
+                if (flow.inlineLevel)
+                    term = flow.lineTopOffset;
+                else if (floated)
+                    term -= hooked->getMarginTop();
+                else if (hooked->getDisplay() == DisplayBlock)
+                    term = collapsedMargin(margin.top, hooked->getMarginBottom());
+                else
+                    adjusted = false;
+                if (adjusted && hooked->getPositionType() == 2)
+                    term -= hooked->getCssOffset(Fw::AnchorTop).value;
+            } else if (flow.inlineLevel) {
+                term = flow.lineTopOffset;
+            }
+            if (flow.inlineLevel)
+                term += widget.getCssLineHeight().specified - hooked->getCssLineHeight().specified + flow.verticalLineOffset;
+            if (positioned) {
+                if (widget.getCssOffset(Fw::AnchorTop).isSet())
+                    term -= hooked->getPaddingTop();
+                term += widget.getCssOffset(Fw::AnchorTop).value;
+            }
+            if (edgesDiffer)
+                term += 1;
+        }
+        placeVertical(point + term, true);
+        break;
+    }
+    case Fw::AnchorBottom: {
+        int term = margin.bottom;
+        if (html) {
+            if (!hookedIsReference) {
+                bool adjusted = true;
+                if (floated)
+                    term -= hooked->getMarginBottom();
+                else if (widget.getDisplay() == DisplayInline)
+                    term = 0;
+                else if (hooked->getDisplay() == DisplayBlock)
+                    term = collapsedMargin(margin.bottom, hooked->getMarginTop());
+                else
+                    adjusted = false;
+                if (adjusted && hooked->getPositionType() == 2)
+                    term += hooked->getCssOffset(Fw::AnchorBottom).value;
+            }
+            if (position == 1 && widget.getCssOffset(Fw::AnchorBottom).isSet())
+                term -= hooked->getPaddingBottom();
+            if (positioned && !widget.getCssOffset(Fw::AnchorTop).isSet())
+                term += widget.getCssOffset(Fw::AnchorBottom).value;
+        }
+        placeVertical(point - term, false);
+        break;
+    }
+    case Fw::AnchorLeft: {
+        int term = margin.left;
+        if (html) {
+            if (!hookedIsReference && isInlineLevel(*hooked))
+                term += hooked->getMarginRight();
+            if (positioned) {
+                if (widget.getCssOffset(Fw::AnchorLeft).isSet())
+                    term -= hooked->getPaddingLeft();
+                term += widget.getCssOffset(Fw::AnchorLeft).value;
+            }
+            if (edgesDiffer)
+                term += 1;
+        }
+        placeHorizontal(point + term, true);
+        break;
+    }
+    case Fw::AnchorRight: {
+        int term = margin.right;
+        if (html) {
+            if (position == 1 && widget.getCssOffset(Fw::AnchorRight).isSet())
+                term -= hooked->getPaddingRight();
+            if (positioned && !widget.getCssOffset(Fw::AnchorLeft).isSet())
+                term += widget.getCssOffset(Fw::AnchorRight).value;
+        }
+        placeHorizontal(point - term, false);
+        break;
+    }
+    case Fw::AnchorVerticalCenter:
+        rect.moveTop(point + margin.top - margin.bottom - (rect.y2 - rect.y1) / 2);
+        frame.verticalPlaced = true;
+        break;
+    case Fw::AnchorHorizontalCenter: {
+        const int term = html && flow.runWidth > 0 ? -(flow.runWidth / 2) : margin.left - margin.right;
+        rect.moveLeft(point + term - (rect.x2 - rect.x1) / 2);
+        frame.horizontalPlaced = true;
+        break;
+    }
+    case Fw::AnchorNone:
+        break;
+    }
+}

@@ -1,0 +1,756 @@
+#pragma once
+
+// The base of every element of the interface. A widget owns its children
+// and holds its parent by a strong pointer too; the cycle is broken by
+// destroy(), after which the object stays valid for whoever still holds it
+// but almost every operation returns at once.
+//
+// Widgets are made, changed and destroyed on the logic thread. Drawing runs
+// on the task that records the interface pool: it reads the fields and
+// writes only the drawing caches.
+//
+// Scripts reach a child with an explicit id as a field of its parent, and
+// hear of events through the widget's "on..." fields.
+
+#include "cssvalues.h"
+#include "declarations.h"
+
+#include <framework/core/color.h>
+#include <framework/core/const.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
+#include <framework/core/timer.h>
+#include <framework/graphics/gl/declarations.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
+#include <framework/lua/luageometrycasts.h>
+#include <framework/lua/luaobject.h>
+#include <framework/lua/typenames.h>
+#include <framework/resources/zbmldeclarations.h>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The CSS display of a widget; 0 keeps it from being drawn.
+enum DisplayType : uint8_t {
+    DisplayNone = 0,
+    DisplayBlock = 1,
+    DisplayInline = 2,
+    DisplayInlineBlock = 3,
+    DisplayFlex = 4,
+    DisplayInlineFlex = 5,
+    DisplayGrid = 6,
+    DisplayInlineGrid = 7,
+    DisplayTable = 8,
+    DisplayTableRowGroup = 9,
+    DisplayTableHeaderGroup = 10,
+    DisplayTableFooterGroup = 11,
+    DisplayTableRow = 12,
+    DisplayTableCell = 13,
+    DisplayTableColumnGroup = 14,
+    DisplayTableColumn = 15,
+    DisplayTableCaption = 16,
+    DisplayListItem = 17,
+    DisplayRunIn = 18,
+    DisplayContents = 19,
+    DisplayInitial = 20,
+    DisplayInherit = 21,
+};
+ZB_TYPE_NAME(DisplayType, "enum DisplayType");
+
+// A requested CSS length.
+struct CssLength
+{
+    enum Unit : uint8_t {
+        Auto = 0,
+        FitContent = 1,
+        Pixels = 2,
+        Em = 3,
+        Percent = 4,
+    };
+    Unit unit = Pixels;
+    int32_t value = 0;
+    int32_t specified = -1;
+    int32_t computed = 0;
+    bool needsComputing = false;
+
+    bool isSet() const { return unit != Auto; }
+};
+
+// A span of a widget's text that raises text events, where it was drawn.
+struct WidgetTextEvent
+{
+    Rect rect;
+    std::string text;
+};
+
+// Four values, one per side, in CSS order.
+template<typename T>
+struct EdgeValues
+{
+    T top{};
+    T right{};
+    T bottom{};
+    T left{};
+};
+
+class UIWidget : public LuaObject
+{
+public:
+    using DestroyCallbacks = std::unordered_map<std::string, std::function<void()>>;
+
+    UIWidget();
+    ~UIWidget() override;
+    UIWidget(const UIWidget&) = delete;
+    UIWidget& operator=(const UIWidget&) = delete;
+
+    // A new widget in one shared allocation.
+    static UIWidgetPtr create();
+
+    // Drawing, while the interface pool records (see the class comment).
+    virtual void drawSelf(DrawPoolType pool);
+    virtual void draw(const Rect& visibleRect, DrawPoolType pool);
+    virtual void drawChildren(const Rect& visibleRect, DrawPoolType pool);
+
+    // The tree. Bad arguments are logged and change nothing.
+    void addChild(const UIWidgetPtr& child);
+    void insertChild(int index, const UIWidgetPtr& child);
+    void removeChild(const UIWidgetPtr& child);
+    void removeChildByIndex(int index);
+    void removeChildren();
+    void setParent(const UIWidgetPtr& parent);
+    bool hasChild(const UIWidgetPtr& child) const;
+    int getChildIndex(const UIWidgetPtr& child = nullptr) const;
+    UIWidgetPtr getNextWidget() const;
+    UIWidgetPtr getPrevWidget() const;
+    int getChildCount() const { return static_cast<int>(m_children.size()); }
+    void focusChild(const UIWidgetPtr& child, Fw::FocusReason reason);
+    void focusNextChild(Fw::FocusReason reason, bool rotate = false);
+    void focusPreviousChild(Fw::FocusReason reason, bool rotate = false);
+    void focus();
+    void recursiveFocus(Fw::FocusReason reason = Fw::MouseFocusReason);
+    void lowerChild(const UIWidgetPtr& child);
+    void raiseChild(const UIWidgetPtr& child);
+    void lower();
+    void raise();
+    void moveChildToIndex(const UIWidgetPtr& child, int index);
+    void reorderChildren(const std::vector<UIWidgetPtr>& children);
+    void lockChild(const UIWidgetPtr& child);
+    void unlockChild(const UIWidgetPtr& child);
+    void lock();
+    void unlock();
+    bool isChildLocked(const UIWidgetPtr& child) const;
+    void hideChildren();
+    void showChildren();
+
+    // Lookups.
+    UIWidgetPtr getChildById(std::string_view id) const;
+    UIWidgetPtr getChildByIndex(int index) const;
+    UIWidgetPtr getChildAfter(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getChildBefore(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getRootParent() const;
+    UIWidgetPtr getFirstChild() const { return getChildByIndex(1); }
+    UIWidgetPtr getLastChild() const { return getChildByIndex(-1); }
+
+    // Geometry. setRect keeps the size within the limits (-1 is none) and
+    // reports a change once per dispatcher pass, from the first old
+    // rectangle to the last.
+    bool setRect(const Rect& rect);
+    bool setPixelWidth(int width);
+    bool setPixelHeight(int height);
+    void resize(int width, int height) { setRect(Rect(m_rect.topLeft(), Size(width, height))); }
+    void setSize(const Size& size) { resize(size.width, size.height); }
+    void bindRectToParent();
+    void setVirtualOffset(const Point& offset);
+    void setMinSize(const Size& size);
+    void setMaxSize(const Size& size);
+    void setMinWidth(int width) { setMinSize(Size(width, m_minSize.height)); }
+    void setMaxWidth(int width) { setMaxSize(Size(width, m_maxSize.height)); }
+    void setMinHeight(int height) { setMinSize(Size(m_minSize.width, height)); }
+    void setMaxHeight(int height) { setMaxSize(Size(m_maxSize.width, height)); }
+    const Size& getMinSize() const { return m_minSize; }
+    const Size& getMaxSize() const { return m_maxSize; }
+    int getMinWidth() const { return m_minSize.width; }
+    int getMaxWidth() const { return m_maxSize.width; }
+    int getMinHeight() const { return m_minSize.height; }
+    int getMaxHeight() const { return m_maxSize.height; }
+    int getX() const { return m_rect.x(); }
+    int getY() const { return m_rect.y(); }
+    Point getPosition() const { return m_rect.topLeft(); }
+    int getWidth() const { return m_rect.width(); }
+    int getHeight() const { return m_rect.height(); }
+    Size getSize() const { return m_rect.size(); }
+    Point getCenter() const { return m_rect.center(); }
+
+    // Layout.
+    void setLayout(const UILayoutPtr& layout);
+    void updateLayout();
+    void updateParentLayout();
+    UIAnchorLayoutPtr getAnchoredLayout() const;
+    bool hasAnchoredLayout() const { return getAnchoredLayout() != nullptr; }
+    // Anchors in the parent's anchor layout; without one they are refused
+    // with an error.
+    void addAnchor(Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
+    void removeAnchor(Fw::AnchorEdge anchoredEdge);
+    void fill(std::string_view hookedWidgetId);
+    void centerIn(std::string_view hookedWidgetId);
+    void breakAnchors();
+    void resetAnchors();
+    std::vector<Fw::AnchorEdge> getAnchors();
+    Fw::AnchorEdge getAnchorType(Fw::AnchorEdge anchoredEdge);
+    // Whether the parent's anchor layout holds anchors for this widget.
+    bool isAnchored() const;
+
+    // Switches and identity.
+    void setId(std::string_view id);
+    void setEnabled(bool enabled);
+    void setDisabled(bool disabled) { setEnabled(!disabled); }
+    void setVisible(bool visible);
+    void setFocusable(bool focusable);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void enable() { setEnabled(true); }
+    void disable() { setEnabled(false); }
+    void setOn(bool on);
+    void setChecked(bool checked);
+    void setFixedSize(bool fixed);
+    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
+    void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
+    void setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
+    void setOpacity(float opacity);
+    void setRotation(float degrees);
+    // None hides the widget, leaving none shows it again.
+    void setDisplay(DisplayType display);
+    void setOverflow(uint8_t overflow) { m_overflow = overflow; }
+    // Hides the widget (display none) while the condition is false and
+    // brings its display back when it holds again.
+    void setConditionIf(bool condition);
+
+    // Appearance; each change asks for a repaint of the interface pool.
+    void setColor(const Color& color);
+    void setBackgroundColor(const Color& color);
+    void setBackgroundOffsetX(int x);
+    void setBackgroundOffsetY(int y);
+    void setBackgroundOffset(const Point& offset);
+    void setBackgroundWidth(int width);
+    void setBackgroundHeight(int height);
+    void setBackgroundSize(const Size& size);
+    void setBackgroundRect(const Rect& rect);
+    // Loads the icon one dispatcher pass later.
+    void setIcon(const std::string& iconFile);
+    void setIconColor(const Color& color);
+    void setIconOffsetX(int x);
+    void setIconOffsetY(int y);
+    void setIconOffset(const Point& offset);
+    void setIconWidth(int width);
+    void setIconHeight(int height);
+    void setIconSize(const Size& size);
+    void setIconRect(const Rect& rect);
+    void setIconClip(const Rect& rect);
+    void setIconAlign(Fw::AlignmentFlag align);
+    void setBorderWidth(int width);
+    void setBorderWidthTop(int width);
+    void setBorderWidthRight(int width);
+    void setBorderWidthBottom(int width);
+    void setBorderWidthLeft(int width);
+    void setBorderColor(const Color& color);
+    void setBorderColorTop(const Color& color);
+    void setBorderColorRight(const Color& color);
+    void setBorderColorBottom(const Color& color);
+    void setBorderColorLeft(const Color& color);
+    // As a byte, values above 4 taken as 4; the stored value comes back.
+    uint8_t setBackgroundDrawOrder(int order);
+    uint8_t setImageDrawOrder(int order);
+    uint8_t setIconDrawOrder(int order);
+    uint8_t setTextDrawOrder(int order);
+    uint8_t setBorderDrawOrder(int order);
+    void setPlacement(const std::string& placement);
+    void setX(int x) { move(x, m_rect.y1); }
+    void setY(int y) { move(m_rect.x1, y); }
+    void setPosition(const Point& position) { move(position.x, position.y); }
+    // A CSS length ("auto", "fit-content", pixels, "em" or "%") for the width
+    // or the height; a plain widget takes pixel lengths at once.
+    void setWidth(const std::string& width) { setCssSize(true, width); }
+    void setHeight(const std::string& height) { setCssSize(false, height); }
+    void setCssSize(bool width, std::string_view text);
+    void setLineHeight(const std::string& lineHeight);
+
+    // The flex values; each change lays out again.
+    void setFlexDirection(uint8_t direction);
+    void setFlexWrap(uint8_t wrap);
+    void setJustifyContent(uint8_t justify);
+    void setAlignItems(uint8_t align);
+    void setAlignContent(uint8_t align);
+    void setRowGap(int gap);
+    void setColumnGap(int gap);
+    void setGap(int rowGap, int columnGap);
+    void setFlexOrder(int order);
+    void setFlexGrow(float grow);
+    void setFlexShrink(float shrink);
+    void setFlexBasis(uint8_t unit, float value);
+    void setAlignSelf(uint8_t align);
+    void setFlex(std::string_view text);
+    // Box values; a margin setter clears that edge's auto mark.
+    void setMarginTop(int margin);
+    void setMarginRight(int margin);
+    void setMarginBottom(int margin);
+    void setMarginLeft(int margin);
+    void setMargin(int margin);
+    void setMarginHorizontal(int margin);
+    void setMarginVertical(int margin);
+    void setMarginTopAuto();
+    void setMarginBottomAuto();
+    void setMarginLeftAuto();
+    void setMarginRightAuto();
+    void setPaddingTop(int padding);
+    void setPaddingRight(int padding);
+    void setPaddingBottom(int padding);
+    void setPaddingLeft(int padding);
+    void setPadding(int padding);
+    void setPaddingHorizontal(int padding);
+    void setPaddingVertical(int padding);
+    void setPadding(int top, int right, int bottom, int left);
+    void setTextAlign(Fw::AlignmentFlag align);
+    // The CSS values that the HTML flow and the flex layout read.
+    void setPositionType(uint8_t positionType);
+    void setCssFloat(uint8_t cssFloat);
+    void setJustifyItems(uint8_t justifyItems);
+    void setHtmlFlow(bool flow) { m_htmlFlow = flow; }
+    void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value);
+    void setTop(int value);
+    void setRight(int value);
+    void setBottom(int value);
+    void setLeft(int value);
+    void setLineHeightLength(const CssLength& length) { m_cssLineHeight = length; }
+    // Marks the widget of an HTML document for the deferred HTML pass.
+    void queueDeferredRefresh(uint32_t flags);
+    // The HTML layer's node for this widget; a widget with one is an HTML widget.
+    void setHtmlNode(HtmlNodePtr node) { m_htmlNode = std::move(node); }
+    void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
+    void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
+    void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
+    // Where the next child made from markup is inserted; -1 appends.
+    void setPendingInsertIndex(int index) { m_pendingInsertIndex = index; }
+    int getPendingInsertIndex() const { return m_pendingInsertIndex; }
+
+    // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
+    void addSound(int kind, int soundId);
+    void removeSound(int kind);
+    void setClickSound(int soundId) { addSound(1, soundId); }
+    int getSound(int kind) const;
+
+    // The UI manager's receivers of the mouse and the keyboard.
+    void grabMouse();
+    void ungrabMouse();
+    void grabKeyboard();
+    void ungrabKeyboard();
+
+    // Moves the rect at once and runs the rect change at the end of the pass.
+    void move(int x, int y);
+    // Holds the layout's updates until the end of the pass, then updates.
+    void disableUpdateTemporarily();
+    // The shader of that name from the next pass on; an empty name clears it.
+    virtual void setShader(std::string_view name);
+    virtual bool hasShader() const { return m_shader != nullptr; }
+
+    // Styles: a node's children are properties, "$" children state styles.
+    void applyStyle(const ZBMLNodePtr& styleNode);
+    void setStyle(std::string_view name);
+    void setStyleFromNode(const ZBMLNodePtr& styleNode);
+    void mergeStyle(const ZBMLNodePtr& styleNode);
+    std::string getStyleName() const;
+
+    void addOnDestroyCallback(const std::string& name, std::function<void()> callback) { m_onDestroyCallbacks[name] = std::move(callback); }
+    void removeOnDestroyCallback(const std::string& name) { m_onDestroyCallbacks.erase(name); }
+
+    // Destroys the widget and its descendants: callbacks, "onDestroy", and
+    // the release of every reference the widget holds.
+    void destroy();
+    void destroyChildren();
+
+    // States.
+    void updateState(Fw::WidgetState state, bool htmlStatus = false);
+    void updateStates();
+    bool hasState(Fw::WidgetState state) const { return (m_states & state) != 0; }
+    uint32_t getStates() const { return m_states; }
+
+    // Plain readers.
+    const std::string& getId() const { return m_id; }
+    const std::string& getSource() const { return m_source; }
+    uint8_t getStatsMark() const { return m_statsMark ? 1 : 0; }
+    const UIWidgetPtr& getParent() const { return m_parent; }
+    const UIWidgetList& getChildren() const { return m_children; }
+    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
+    bool hasChildren() const { return !m_children.empty(); }
+    const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
+    const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
+    const UILayoutPtr& getLayout() const { return m_layout; }
+    const ZBMLNodePtr& getStyle() const { return m_style; }
+    const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
+    const Rect& getRect() const { return m_rect; }
+    Rect getPaddingRect() const;
+    const Point& getVirtualOffset() const { return m_virtualOffset; }
+    const EdgeValues<int32_t>& getPadding() const { return m_padding; }
+    const EdgeValues<int32_t>& getMargin() const { return m_margin; }
+    const EdgeValues<bool>& getMarginAuto() const { return m_marginAuto; }
+    int getMarginTop() const { return m_margin.top; }
+    int getMarginRight() const { return m_margin.right; }
+    int getMarginBottom() const { return m_margin.bottom; }
+    int getMarginLeft() const { return m_margin.left; }
+    int getPaddingTop() const { return m_padding.top; }
+    int getPaddingRight() const { return m_padding.right; }
+    int getPaddingBottom() const { return m_padding.bottom; }
+    int getPaddingLeft() const { return m_padding.left; }
+    Rect getMarginRect() const;
+    Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
+    uint8_t getPositionType() const { return m_positionType; }
+    uint8_t getCssFloat() const { return m_cssFloat; }
+    uint8_t getJustifyItems() const { return m_justifyItems; }
+    bool isHtmlFlow() const { return m_htmlFlow; }
+    const CssLength& getCssOffset(Fw::AnchorEdge edge) const;
+    const CssLength& getCssLineHeight() const { return m_cssLineHeight; }
+    // For an absolutely positioned widget, the nearest positioned ancestor;
+    // otherwise the parent.
+    UIWidgetPtr getContainingBlock() const;
+    DisplayType getDisplay() const { return m_display; }
+    uint8_t getOverflow() const { return m_overflow; }
+    float getOpacity() const { return m_opacity; }
+    float getRotation() const { return m_rotation; }
+    Fw::FocusReason getLastFocusReason() const { return m_lastFocusReason; }
+    Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_autoFocusPolicy; }
+    const Color& getColor() const { return m_color; }
+    const Color& getBackgroundColor() const { return m_backgroundColor; }
+    int getBackgroundOffsetX() const { return m_backgroundRect.x1; }
+    int getBackgroundOffsetY() const { return m_backgroundRect.y1; }
+    Point getBackgroundOffset() const { return m_backgroundRect.topLeft(); }
+    int getBackgroundWidth() const { return m_backgroundRect.width(); }
+    int getBackgroundHeight() const { return m_backgroundRect.height(); }
+    Size getBackgroundSize() const { return m_backgroundRect.size(); }
+    const Rect& getBackgroundRect() const { return m_backgroundRect; }
+    const Color& getIconColor() const { return m_iconColor; }
+    int getIconOffsetX() const { return m_iconOffset.x; }
+    int getIconOffsetY() const { return m_iconOffset.y; }
+    const Point& getIconOffset() const { return m_iconOffset; }
+    int getIconWidth() const { return m_iconRect.width(); }
+    int getIconHeight() const { return m_iconRect.height(); }
+    Size getIconSize() const { return m_iconRect.size(); }
+    const Rect& getIconRect() const { return m_iconRect; }
+    const Rect& getIconClip() const { return m_iconClip; }
+    Fw::AlignmentFlag getIconAlign() const { return m_iconAlign; }
+    const TexturePtr& getIconTexture() const { return m_icon; }
+    const Color& getBorderTopColor() const { return m_borderColor.top; }
+    const Color& getBorderRightColor() const { return m_borderColor.right; }
+    const Color& getBorderBottomColor() const { return m_borderColor.bottom; }
+    const Color& getBorderLeftColor() const { return m_borderColor.left; }
+    int getBorderTopWidth() const { return m_borderWidth.top; }
+    int getBorderRightWidth() const { return m_borderWidth.right; }
+    int getBorderBottomWidth() const { return m_borderWidth.bottom; }
+    int getBorderLeftWidth() const { return m_borderWidth.left; }
+    uint32_t getPlacement() const { return m_placement; }
+    const CssLength& getCssWidth() const { return m_cssWidth; }
+    const CssLength& getCssHeight() const { return m_cssHeight; }
+    uint8_t getFlexDirection() const { return m_flexDirection; }
+    uint8_t getFlexWrap() const { return m_flexWrap; }
+    uint8_t getJustifyContent() const { return m_justifyContent; }
+    uint8_t getAlignItems() const { return m_alignItems; }
+    uint8_t getAlignContent() const { return m_alignContent; }
+    int getRowGap() const { return m_rowGap; }
+    int getColumnGap() const { return m_columnGap; }
+    int getFlexOrder() const { return m_flexOrder; }
+    float getFlexGrow() const { return m_flexGrow; }
+    float getFlexShrink() const { return m_flexShrink; }
+    const FlexBasis& getFlexBasis() const { return m_flexBasis; }
+    uint8_t getAlignSelf() const { return m_alignSelf; }
+    bool isEffectivelyVisible() const { return !(hasState(Fw::HiddenState) && m_display == DisplayNone); }
+    bool isOnHtml() const { return m_htmlNode != nullptr; }
+    bool isDestroyed() const { return hasFlag(FlagDestroyed); }
+    bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
+    bool isExplicitlyVisible() const { return hasFlag(FlagVisible); }
+    bool isFocusable() const { return hasFlag(FlagFocusable); }
+    bool isPhantom() const { return hasFlag(FlagPhantom); }
+    bool isDraggable() const { return hasFlag(FlagDraggable); }
+    bool isFixedSize() const { return hasFlag(FlagFixedSize); }
+    bool isClipping() const;
+    bool hasCustomId() const { return hasFlag(FlagCustomId); }
+    bool isFirstOnStyle() const { return hasFlag(FlagFirstOnStyle); }
+    bool isEnabled() const { return !hasState(Fw::DisabledState); }
+    bool isDisabled() const { return hasState(Fw::DisabledState); }
+    bool isVisible() const { return !hasState(Fw::HiddenState); }
+    bool isHidden() const { return hasState(Fw::HiddenState); }
+    bool isActive() const { return hasState(Fw::ActiveState); }
+    bool isFocused() const { return hasState(Fw::FocusState); }
+    bool isPressed() const { return hasState(Fw::PressedState); }
+    bool isFirst() const { return hasState(Fw::FirstState); }
+    bool isMiddle() const { return hasState(Fw::MiddleState); }
+    bool isLast() const { return hasState(Fw::LastState); }
+    bool isAlternate() const { return hasState(Fw::AlternateState); }
+    bool isChecked() const { return hasState(Fw::CheckedState); }
+    bool isOn() const { return hasState(Fw::OnState); }
+    bool isDragging() const { return hasState(Fw::DraggingState); }
+    bool containsPoint(const Point& point) const { return m_rect.contains(point); }
+    // Overlap tests with inclusive corners; the other rect is taken as it is.
+    bool intersects(const Rect& rect) const { return overlaps(m_rect, rect); }
+    bool intersectsMargin(const Rect& rect) const { return overlaps(getMarginRect(), rect); }
+    bool intersectsPadding(const Rect& rect) const { return overlaps(getPaddingRect(), rect); }
+
+    // Input, as the UI manager delivers it: each returns whether a widget
+    // of the focus chain handled the key.
+    bool propagateOnKeyText(const std::string& keyText);
+    bool propagateOnKeyDown(uint8_t keyCode, int keyboardModifiers);
+    bool propagateOnKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepeatTicks);
+    bool propagateOnKeyUp(uint8_t keyCode, int keyboardModifiers);
+    // Appends the widgets that receive a mouse event at the position: the
+    // topmost branch first, the deepest widgets before their ancestors.
+    bool propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widgets, bool checkContainsPoint = true);
+    bool propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgets);
+
+    // Lookups by position, state, style and nearness.
+    UIWidgetPtr getChildByPos(const Point& childPos) const;
+    UIWidgetPtr getChildByState(Fw::WidgetState state) const;
+    UIWidgetPtr getChildByStyleName(std::string_view styleName) const;
+    UIWidgetPtr getNearestChild(const Point& point) const;
+    UIWidgetPtr getHoveredChild() const;
+    UIWidgetPtr recursiveGetChildById(std::string_view id) const;
+    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const;
+    UIWidgetPtr recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const;
+    UIWidgetList recursiveGetChildren() const;
+    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByState(Fw::WidgetState state) const;
+    UIWidgetList recursiveGetChildrenByStyleName(std::string_view styleName) const;
+    UIWidgetPtr backwardsGetWidgetById(std::string_view id) const;
+    Rect getChildrenRect() const;
+    bool containsMarginPoint(const Point& point) const { return getMarginRect().contains(point); }
+    bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
+    bool isHovered(bool includeChildren = false) const { return hasState(Fw::HoverState) || (includeChildren && isChildHovered()); }
+    bool isChildHovered() const { return getHoveredChild() != nullptr; }
+
+    void setAutoRepeatDelay(int delay) { m_autoRepeatDelay = static_cast<uint16_t>(delay); }
+    int getAutoRepeatDelay() const { return m_autoRepeatDelay; }
+    const Point& getLastClickPosition() const { return m_lastClickPosition; }
+    // Plays the widget's sound of that kind (1 click, 2 display).
+    void playSound(int kind) const;
+
+    // The kinds of text event that have listeners (1 click, 2 hover).
+    void setEventListener(uint8_t events) { m_eventListenerMask |= events; }
+    void removeEventListener(uint8_t events) { m_eventListenerMask &= static_cast<uint8_t>(~events); }
+    bool hasEventListener(uint8_t events) const { return (m_eventListenerMask & events) != 0; }
+    const std::vector<WidgetTextEvent>& getTextEvents() const { return m_textEvents; }
+
+protected:
+    // The flag word. Named bits of one 64-bit switch set, so that a widget
+    // carries its many switches in one field.
+    enum Flag : uint64_t {
+        FlagTextWrap = 1ull << 0,
+        FlagTextVerticalAutoResize = 1ull << 1,
+        FlagTextHorizontalAutoResize = 1ull << 2,
+        FlagEnabled = 1ull << 4,
+        FlagVisible = 1ull << 5,
+        FlagFocusable = 1ull << 6,
+        FlagFixedSize = 1ull << 7,
+        FlagPhantom = 1ull << 8,
+        FlagDraggable = 1ull << 9,
+        FlagDestroyed = 1ull << 10,
+        FlagClipping = 1ull << 11,
+        FlagCustomId = 1ull << 12,
+        FlagGeometryEventPending = 1ull << 13,
+        FlagMovePending = 1ull << 14,
+        FlagStyleApplying = 1ull << 15,
+        FlagStateStyleUpdatePending = 1ull << 16,
+        FlagFirstOnStyle = 1ull << 17,
+        FlagImageBorderSet = 1ull << 18,
+        FlagImageFixedRatio = 1ull << 19,
+        FlagImageRepeated = 1ull << 20,
+        FlagImageSmooth = 1ull << 21,
+        FlagImageAutoResize = 1ull << 22,
+        FlagImageIndividualAnimation = 1ull << 23,
+        FlagChildrenIndexStatesPending = 1ull << 24,
+        FlagUpdateTemporarilyDisabled = 1ull << 25,
+        FlagHtmlAlignRefreshPending = 1ull << 26,
+        FlagHtmlTextRefreshPending = 1ull << 27,
+    };
+
+    // The kinds of the deferred HTML refresh.
+    static constexpr uint32_t kHtmlAlignRefresh = 0x4000000;
+    static constexpr uint32_t kHtmlBoxLayoutRefresh = 0x8000000;
+
+    bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }
+    void setFlag(Flag flag, bool on)
+    {
+        if (on)
+            m_flags |= flag;
+        else
+            m_flags &= ~static_cast<uint64_t>(flag);
+    }
+
+    // Event operations; the base class tells scripts.
+    virtual void onStyleApply(std::string_view styleName, const ZBMLNodePtr& styleNode);
+    // The last step of a style application, for the keys of derived widgets.
+    virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
+    void parseBaseStyle(const ZBMLNodePtr& styleNode);
+    void applyBaseProperty(const ZBMLNode& node);
+    void applyBorderShorthand(const ZBMLNode& node);
+    void applyMargin(std::string_view edge, const std::string& value);
+    void applyMarginShorthand(const std::string& value);
+    void applyPaddingShorthand(const std::string& value);
+    void applyPositionOffset(std::string_view edge, std::string value);
+    void applyLayoutProperty(const ZBMLNode& node);
+    void applyAnchorProperty(const ZBMLNode& node);
+    virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
+    virtual void onLayoutUpdate();
+    virtual void onFocusChange(bool focused, Fw::FocusReason reason);
+    virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild, Fw::FocusReason reason);
+    virtual void onVisibilityChange(bool visible);
+    virtual void onHoverChange(bool hovered);
+    virtual bool onDragEnter(const Point& mousePos);
+    virtual bool onDragLeave(const UIWidgetPtr& droppedWidget, const Point& mousePos);
+    virtual bool onDragMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onDrop(const UIWidgetPtr& draggedWidget, const Point& mousePos);
+    virtual bool onKeyText(const std::string& keyText);
+    virtual bool onKeyDown(uint8_t keyCode, int keyboardModifiers);
+    virtual bool onKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepeatTicks);
+    virtual bool onKeyUp(uint8_t keyCode, int keyboardModifiers);
+    virtual bool onMousePress(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseRelease(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onMouseWheel(const Point& mousePos, Fw::MouseWheelDirection direction);
+    virtual bool onClick(const Point& mousePos);
+    virtual bool onDoubleClick(const Point& mousePos);
+    virtual void onTextHoverChange(const std::string& text, bool hovered);
+
+    // The answer of the script's handler: the truth of the last value it
+    // returned; false without one. Looked up on every call.
+    template<typename... T>
+    bool askScript(const std::string& field, const T&... args)
+    {
+        return callLuaField<bool>(field, args...);
+    }
+
+    // The parts of drawSelf, each at its own draw order.
+    void drawBackground(const Rect& screenRect);
+    void drawImage(const Rect& screenRect);
+    void drawIcon(const Rect& screenRect);
+    void drawText(const Rect& screenRect);
+    void drawBorder(const Rect& screenRect);
+    Rect iconDestination(const Rect& screenRect) const;
+    // The icon's texture, its whole area the clip when none was set.
+    void setIconTexture(const TexturePtr& texture);
+
+private:
+    friend class UILayout;
+    friend class UIManager;
+
+    UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    static bool overlaps(const Rect& own, const Rect& other)
+    {
+        return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
+    }
+    CssLength& cssOffset(Fw::AnchorEdge edge);
+    void setPositionOffset(Fw::AnchorEdge edge, int value);
+    void refreshFlexParent();
+    // A child position for an index that counts from 1, or from the end
+    // when 0 or negative; -1 when out of range (the caller clamps).
+    int positionOfIndex(int index) const;
+    std::optional<size_t> findChildPosition(const UIWidgetPtr& child) const;
+    void renumberChildren(size_t from, size_t to);
+    bool canAdopt(const UIWidgetPtr& child, std::string_view operation) const;
+    void ensureLayout();
+    void updateChildrenIndexStates();
+    void updateStyle();
+    void internalDestroy();
+    void postGeometryEvent(const Rect& oldRect);
+    // Whether the widget's own Lua field of that name holds a value.
+    bool hasLuaField(std::string_view name);
+    void publishChild(const UIWidgetPtr& child);
+    void unpublishChild(const UIWidgetPtr& child);
+    static std::string findCreatingSource();
+
+    std::string m_id;
+    UIWidgetPtr m_parent;
+    UIWidgetList m_children;
+    HtmlNodePtr m_htmlNode;
+    ZBMLNodePtr m_style;
+    ZBMLNodePtr m_stateStyle;
+    std::string m_source;
+    // NOTE: 32 bits, not 16: a widget may hold more than 32767 children.
+    int32_t m_childIndex = -1;
+    Rect m_rect;
+    Point m_virtualOffset;
+    Size m_minSize{-1, -1};
+    Size m_maxSize{-1, -1};
+    DisplayType m_display = DisplayInline;
+    uint8_t m_overflow = 1;
+    bool m_flexLayoutRunning = false;
+    CssLength m_cssWidth;
+    CssLength m_cssHeight;
+    UILayoutPtr m_layout;
+    UIWidgetList m_lockedChildren;
+    UIWidgetPtr m_focusedChild;
+    boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
+    DestroyCallbacks m_onDestroyCallbacks;
+    int32_t m_pendingInsertIndex = -1;
+    Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
+    Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
+    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    PainterShaderProgramPtr m_shader;
+    uint32_t m_states = 0;
+    Color m_color = Color::white;
+    Color m_backgroundColor = Color::transparent;
+    Rect m_backgroundRect;
+    TexturePtr m_icon;
+    Color m_iconColor = Color::white;
+    Rect m_iconRect;
+    Rect m_iconClip;
+    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
+    Point m_iconOffset;
+    EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
+    EdgeValues<int32_t> m_borderWidth;
+    DrawOrder m_backgroundDrawOrder = DrawOrder::First;
+    DrawOrder m_imageDrawOrder = DrawOrder::First;
+    DrawOrder m_iconDrawOrder = DrawOrder::First;
+    DrawOrder m_textDrawOrder = DrawOrder::First;
+    DrawOrder m_borderDrawOrder = DrawOrder::First;
+    uint32_t m_placement = 0;
+    DisplayType m_displayBeforeCondition = DisplayInline;
+    uint8_t m_flexDirection = 0;
+    uint8_t m_flexWrap = 0;
+    uint8_t m_justifyContent = 0;
+    uint8_t m_alignItems = 0;
+    uint8_t m_alignContent = 0;
+    int32_t m_rowGap = 0;
+    int32_t m_columnGap = 0;
+    int32_t m_flexOrder = 0;
+    float m_flexGrow = 0;
+    float m_flexShrink = 1;
+    FlexBasis m_flexBasis;
+    uint8_t m_alignSelf = 0;
+    EdgeValues<int32_t> m_margin;
+    EdgeValues<int32_t> m_padding;
+    EdgeValues<bool> m_marginAuto;
+    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
+    uint8_t m_positionType = 0;
+    uint8_t m_cssFloat = 0;
+    uint8_t m_justifyItems = 0;
+    bool m_htmlFlow = true;
+    CssLength m_cssLineHeight;
+    CssLength m_cssTop{CssLength::Auto};
+    CssLength m_cssRight{CssLength::Auto};
+    CssLength m_cssBottom{CssLength::Auto};
+    CssLength m_cssLeft{CssLength::Auto};
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+    bool m_statsMark = false;
+    Timer m_clickTimer;
+    Point m_lastClickPosition;
+    uint16_t m_autoRepeatDelay = 500;
+    uint8_t m_eventListenerMask = 0;
+    std::vector<WidgetTextEvent> m_textEvents;
+    std::unordered_map<int, int> m_sounds;
+};

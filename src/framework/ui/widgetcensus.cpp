@@ -1,0 +1,12 @@
+#include "widgetcensus.h"
+
+#include "uimanager.h"
+#include "uiwidget.h"
+
+#include <framework/core/stats.h>
+#include <framework/core/statswidgetcensus.h>
+
+WidgetCensus takeUIWidgetCensus()
+{
+    return takeWidgetCensus(g_stats.getWidgets(), g_ui.getRootWidget().get());
+}

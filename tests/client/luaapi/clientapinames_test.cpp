@@ -1,0 +1,86 @@
+// The names that scripts see in the client's tables and classes, against the
+// published API: exactly these, no more, as far as the client is built.
+
+#include <framework/lua/luainterface.h>
+
+#include <support/luafixture.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BoundTable
+{
+    const char* name;
+    std::vector<std::string> functions;
+    bool isClass = false;
+};
+
+const BoundTable kTables[] = {
+    {"g_things",
+        {"loadDat", "isDatLoaded", "getDatSignature", "getContentRevision", "getThingType", "getThingTypes", "findThingTypeByAttr",
+            "getCyclopediaItemName", "getRaceData", "getRacesByName"}},
+    {"g_sprites", {"loadSpr", "unload", "isLoaded", "getSprSignature", "getSpritesCount", "setScaleFactor", "getScaleFactor"}},
+    {"g_spriteAppearances", {"saveSpriteToFile", "saveSheetToFileBySprite"}},
+    {"g_game",
+        {"getProtocolVersion", "setProtocolVersion", "getClientVersion", "setClientVersion", "getFeature", "setFeature", "enableFeature",
+            "disableFeature", "isUsingProtobuf"}},
+    {"ThingType",
+        {"create", "getId", "getClothSlot", "getCategory", "getSize", "getWidth", "getHeight", "getDisplacement", "getDisplacementX",
+            "getDisplacementY", "getRealSize", "getLayers", "getNumPatternX", "getNumPatternY", "getNumPatternZ", "getAnimationPhases",
+            "getEffectAnimationDuration", "getGroundSpeed", "getMaxTextLength", "getLight", "getMinimapColor", "getLensHelp",
+            "getElevation", "isGround", "isGroundBorder", "isOnBottom", "isOnTop", "isContainer", "isStackable", "isQuiver", "isForceUse",
+            "isMultiUse", "isWritable", "isChargeable", "isWritableOnce", "isFluidContainer", "isSplash", "isNotWalkable",
+            "isNotMoveable", "blockProjectile", "isNotPathable", "setPathable", "isPickupable", "isHangable", "isHookSouth", "isHookEast",
+            "isRotateable", "hasLight", "isDontHide", "isTranslucent", "hasDisplacement", "hasElevation", "hasFloorChange",
+            "isLyingCorpse", "isAnimateAlways", "hasMiniMapColor", "hasLensHelp", "isFullGround", "isIgnoreLook", "isCloth",
+            "isMarketable", "getMarketData", "getNpcSaleData", "getMeanPrice", "isUsable", "isWrapable", "isUnwrapable", "isTopEffect",
+            "getSprites", "hasAttribute", "getClassification", "hasWearOut", "hasClockExpire", "hasExpire", "hasExpireStop", "isPodium",
+            "getDefaultAction", "getName", "getDescription", "isAmmo", "isDualWield", "hasSkillWheelGem", "getSkillWheelGemQualityId",
+            "getSkillWheelGemVocationId", "getCyclopediaType", "getProficiencyId"},
+        true},
+};
+
+std::string sortedJoined(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+class ClientApiNamesTest : public LuaFixture
+{
+protected:
+    ClientApiNamesTest() : LuaFixture(LuaApi::Client) {}
+
+    // The sorted names of the functions a table holds itself.
+    static std::string functionsOf(const std::string& table)
+    {
+        run("local names = {}\n"
+            "for name, value in pairs(" +
+                table +
+                ") do if type(value) == 'function' then names[#names + 1] = name end end\n"
+                "table.sort(names) return table.concat(names, ' ')",
+            1);
+        return g_lua.popString();
+    }
+};
+
+TEST_F(ClientApiNamesTest, EveryTableAndClassHoldsExactlyItsFunctions)
+{
+    for (const BoundTable& table : kTables) {
+        SCOPED_TRACE(table.name);
+        EXPECT_EQ(functionsOf(table.name), sortedJoined(table.functions));
+        if (!table.isClass) {
+            EXPECT_EQ(text(std::string("getmetatable(") + table.name + ")"), "nil");
+        }
+    }
+    // A class's table chains to its base's.
+    EXPECT_EQ(text("ThingType_mt ~= nil"), "true");
+}
+
+} // namespace

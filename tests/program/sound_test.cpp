@@ -1,0 +1,42 @@
+// Sound in the real program: its start opens the output device (OpenAL's
+// null one here), "init.lua" streams a tone through g_sounds, and the logic
+// thread's updates hand the file over and keep it playing.
+
+#include <support/oggwriter.h>
+#include <support/program.h>
+#include <support/temporarydirectory.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kSoundScript = R"(
+    local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+    local tone = g_sounds.play('/sounds/tone', 0, 0, 0)
+    say('played ' .. tone:getClassName() .. ' ' .. tostring(g_sounds.isAudioEnabled()))
+    say('channel ' .. g_sounds.getChannel(3):getId() .. ', effect ' .. tostring(SoundEffect.create))
+    g_app.onFps = function()
+        say('after the updates ' .. tostring(tone:isPlaying()))
+        tone:stop()
+        g_app.exit()
+    end
+)";
+
+TEST(ProgramSound, AScriptStreamsAToneThroughTheRunningProgram)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", kSoundScript);
+    workDirectory.writeFile("sounds/tone.ogg", encodeOggTone({.frames = framesOf(5.0, 44100)}));
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("played StreamSoundSource true\nchannel 3, effect nil\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("after the updates true\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("audio"), std::string::npos) << run.output;
+}
+
+}
