@@ -15,16 +15,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
 int g_scriptCalls = 0;
 
 // Counts calls of functions defined in scripts; native functions (the
-// widget class's create) are the program's own.
+// widget class's create) and the object index the binder compiles are the
+// program's own.
 void countScriptCalls(lua_State* L, lua_Debug* ar)
 {
-    if (lua_getinfo(L, "S", ar) != 0 && ar->what && std::string(ar->what) != "C")
+    if (lua_getinfo(L, "S", ar) == 0 || !ar->what || std::string_view(ar->what) == "C")
+        return;
+    if (std::string_view(ar->source) != "=object index")
         ++g_scriptCalls;
 }
 
@@ -57,5 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!button || button->valueAt<std::string>("color", "") != "red")
         std::abort();
     g_ui.getRootWidget()->destroyChildren();
+    // Widgets the document's styles created are held by Lua userdata until
+    // a collection: the leak check runs after every input.
+    lua_gc(g_lua.getState(), LUA_GCCOLLECT, 0);
     return 0;
 }

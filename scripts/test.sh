@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 source scripts/tree.sh
 configure_tree "${ZB_SANITIZE:-address,undefined}"
-cmake --build "$tree" --parallel "$(nproc)"
+cmake --build "$tree" --parallel "${ZB_JOBS:-$(nproc)}"
 ensure_display
 
 rm -rf "$tree/test-results"
@@ -20,7 +20,7 @@ status=0
 # fails again: LeakSanitizer's tracer now and then crashes at the exit of a
 # program whose cases all passed ("Tracer caught signal 11"). Its first
 # output is still shown.
-ctest --test-dir "$tree" --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@" || status=$?
+ctest --test-dir "$tree" --output-on-failure --parallel "${ZB_JOBS:-$(nproc)}" --repeat until-pass:2 "$@" || status=$?
 
 # Each suite wrote its cases' results; count what ran.
 results=("$tree"/test-results/*.xml)

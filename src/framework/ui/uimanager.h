@@ -74,6 +74,7 @@ public:
     // id; silent until the sound manager is installed.
     using SoundPlayer = std::function<void(int soundId)>;
     void setSoundPlayer(SoundPlayer player) { m_playSound = std::move(player); }
+    bool hasSoundPlayer() const { return static_cast<bool>(m_playSound); }
     void playSound(int soundId) const
     {
         if (m_playSound)

@@ -9,10 +9,8 @@ void GlState::adoptContext(uint32_t boundFrameBuffer)
     m_boundTexture = 0;
 }
 
-void GlState::useProgram(uint32_t program)
+void GlState::switchProgram(uint32_t program)
 {
-    if (m_programInUse == program)
-        return;
     g_gl.useProgram(program);
     m_programInUse = program;
 }
@@ -33,10 +31,8 @@ uint32_t GlState::bindFrameBuffer(uint32_t name)
     return previous;
 }
 
-void GlState::bindTexture(uint32_t name)
+void GlState::switchTexture(uint32_t name)
 {
-    if (name == m_boundTexture)
-        return;
     g_gl.bindTexture(GL_TEXTURE_2D, name);
     m_boundTexture = name;
 }

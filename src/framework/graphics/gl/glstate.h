@@ -18,7 +18,11 @@ public:
 
     uint32_t getProgramInUse() const { return m_programInUse; }
     // 0 leaves GL without a program in use.
-    void useProgram(uint32_t program);
+    void useProgram(uint32_t program)
+    {
+        if (program != m_programInUse)
+            switchProgram(program);
+    }
     // GL keeps a deleted program in use until another replaces it, but its
     // name may be handed out again.
     void forgetProgram(uint32_t program);
@@ -29,13 +33,21 @@ public:
 
     // The texture of unit 0; 0 when none is known to be bound.
     uint32_t getBoundTexture() const { return m_boundTexture; }
-    void bindTexture(uint32_t name);
+    void bindTexture(uint32_t name)
+    {
+        if (name != m_boundTexture)
+            switchTexture(name);
+    }
     // Stops believing any texture is bound, so the next bind calls GL.
     void forgetBoundTexture() { m_boundTexture = 0; }
     // GL unbinds a deleted texture and may hand its name out again.
     void forgetTexture(uint32_t name);
 
 private:
+    // The GL calls, out of line: a bind of what is bound costs a compare.
+    void switchProgram(uint32_t program);
+    void switchTexture(uint32_t name);
+
     uint32_t m_programInUse = 0;
     uint32_t m_boundFrameBuffer = 0;
     uint32_t m_boundTexture = 0;

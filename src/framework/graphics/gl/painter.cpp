@@ -35,7 +35,7 @@ PainterShaderProgramPtr makeProgram(
 
 }
 
-Painter::Painter(const Size& resolution, GlContext context)
+Painter::Painter(const Size& resolution, GlContext context) : m_glState(g_graphics.getGlState())
 {
     storeResolution(resolution, Matrix3::kIdentity);
     if (context == GlContext::Missing)
@@ -69,7 +69,7 @@ void Painter::sendWholeState()
     applyCompositionMode();
     g_gl.blendEquation(static_cast<GLenum>(m_blendEquation));
     applyClipRect();
-    g_graphics.getGlState().forgetBoundTexture();
+    m_glState.forgetBoundTexture();
     applyColorMask();
     g_gl.enableVertexAttribArray(PainterShaderProgram::kVertexAttribute);
     g_gl.enableVertexAttribArray(PainterShaderProgram::kTextureCoordAttribute);
@@ -172,21 +172,16 @@ void Painter::applyColorMask()
     g_gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, m_alphaWriting ? GL_TRUE : GL_FALSE);
 }
 
-uint32_t Painter::getTexture() const
-{
-    return g_graphics.getGlState().getBoundTexture();
-}
-
 void Painter::setTexture(uint32_t glName, const Matrix3* textureMatrix)
 {
     if (glName == 0) {
-        g_graphics.getGlState().forgetBoundTexture();
+        m_glState.forgetBoundTexture();
         return;
     }
     // The matrix follows even when the name is the bound one: a texture
     // resized in place keeps its name but not its matrix.
     m_textureMatrix = textureMatrix;
-    g_graphics.getGlState().bindTexture(glName);
+    m_glState.bindTexture(glName);
 }
 
 void Painter::setTexture(const TexturePtr& texture)

@@ -2,6 +2,7 @@
 
 #include "compositionmode.h"
 #include "declarations.h"
+#include "glstate.h"
 #include "matrix.h"
 
 #include <framework/core/color.h>
@@ -79,7 +80,7 @@ public:
     const Rect& getClipRect() const { return m_clipRect; }
     bool getAlphaWriting() const { return m_alphaWriting; }
     // The texture GL has bound for the painter's draws; 0 for none.
-    uint32_t getTexture() const;
+    uint32_t getTexture() const { return m_glState.getBoundTexture(); }
     const Matrix3* getTextureMatrix() const { return m_textureMatrix; }
     float getOpacity() const { return m_opacity; }
     const Color& getColor() const { return m_color; }
@@ -111,6 +112,8 @@ private:
 
     Matrix3 m_transformMatrix;
     Matrix3 m_projectionMatrix;
+    // The graphics context's, which outlives every painter.
+    GlState& m_glState;
     const Matrix3* m_textureMatrix = nullptr;
     BlendEquation m_blendEquation = BlendEquation::Add;
     bool m_alphaWriting = false;
