@@ -62,7 +62,8 @@ TEST(ProgramProxy, aProtocolOfTheEntryScriptTalksThroughItsRelay)
     const std::string program = zembraExecutable().string();
     const ProgramRun run = runProgram(program, {program}, work.path());
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_NE(withoutVulkanProbeLines(run.output).find("connected\nconnecting\nreceived hello\nerror 2\n"), std::string::npos) << run.output;
+    EXPECT_NE(withoutVulkanProbeLines(run.output).find("connected\nconnecting\nreceived hello\nerror 2\n"), std::string::npos)
+        << run.output;
     EXPECT_EQ(peer.takeMessages(), std::vector<std::string>{std::string("\x04\0ping", 6)});
 }
 

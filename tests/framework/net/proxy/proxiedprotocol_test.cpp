@@ -16,6 +16,7 @@
 #include <support/pollnetwork.h>
 #include <support/relayhub.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -159,6 +160,8 @@ TEST_F(ProxiedProtocolScriptTest, GoesOnThroughTheOtherRelayWhenOneDrops)
     FakeRelay second;
     first.relayTo(hub);
     second.relayTo(hub);
+    // Nothing is acknowledged: a relay that joins again gets every message again.
+    hub->withholdAcknowledgements(true);
     list(first);
     list(second);
 
@@ -174,6 +177,10 @@ TEST_F(ProxiedProtocolScriptTest, GoesOnThroughTheOtherRelayWhenOneDrops)
     first.dropConnection();
     ASSERT_TRUE(first.waitForConnections(2));
     run("say('two')");
+    ASSERT_TRUE(first.waitFor([](const FakeRelay::Frames& frames) {
+        return std::any_of(
+            frames.begin(), frames.end(), [](const RelayPeerFrame& frame) { return frame.connection == 2 && frame.packet == 1; });
+    })) << "the relay that came back gets what is unacknowledged";
     peer.send(framedString("second reply"));
     ASSERT_TRUE(pollUntilEvents("connect|recv first reply|recv second reply")) << events();
     ASSERT_TRUE(pollNetworkUntil([&] { return peer.messageCount() == 2; }));
