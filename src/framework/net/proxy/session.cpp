@@ -10,6 +10,12 @@
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 
+bool sessionSilentTooLong(std::chrono::nanoseconds silence, std::chrono::milliseconds limit)
+{
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(silence).count();
+    return static_cast<uint32_t>(millis) > static_cast<uint32_t>(limit.count());
+}
+
 Session::Session(asio::io_context& context, RelayRegistry& registry, const ProxyTimings& timings, uint32_t id, uint16_t port,
     ReceiveCallback onReceive, DisconnectCallback onDisconnect)
     : m_context(context), m_registry(registry), m_timings(timings), m_timer(context), m_id(id), m_port(port),
@@ -45,8 +51,7 @@ void Session::check(const std::error_code& error)
 {
     if (error || isTerminated())
         return;
-    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_lastActivity);
-    if (static_cast<uint32_t>(idle.count()) > static_cast<uint32_t>(m_timings.sessionIdleLimit.count())) {
+    if (sessionSilentTooLong(std::chrono::steady_clock::now() - m_lastActivity, m_timings.sessionIdleLimit)) {
         terminate(NetError::TimedOut);
         return;
     }

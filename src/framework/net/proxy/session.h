@@ -32,6 +32,10 @@
 
 class Proxy;
 
+// Whether a session silent for that long ends: the silence in whole
+// milliseconds, taken as an unsigned 32-bit number, over the limit.
+bool sessionSilentTooLong(std::chrono::nanoseconds silence, std::chrono::milliseconds limit);
+
 class Session : public RelaySessionSink, public std::enable_shared_from_this<Session>
 {
 public:

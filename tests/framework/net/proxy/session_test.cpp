@@ -35,7 +35,6 @@ ProxyTimings sessionTestTimings()
     return timings;
 }
 
-
 // What a session hands its creator, from the proxy thread.
 class Probe
 {
@@ -337,6 +336,27 @@ TEST_F(SessionTest, SilenceEndsItAndDataKeepsIt)
     EXPECT_EQ(silent.ends(), std::vector<std::error_code>{make_error_code(NetError::TimedOut)});
     EXPECT_TRUE(kept.ends().empty());
     manager.terminate();
+}
+
+TEST(SessionSilenceTest, EndsOnlyPastTheLimitInWholeMilliseconds)
+{
+    struct Case
+    {
+        std::chrono::nanoseconds silence;
+        bool ends;
+    };
+    const Case cases[] = {
+        {0ns, false},
+        {30000ms, false},
+        {30000ms + 999us, false},
+        {30001ms, true},
+        // The whole milliseconds wrap as 32-bit numbers.
+        {std::chrono::milliseconds(0x100000000LL + 5), false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.silence.count());
+        EXPECT_EQ(sessionSilentTooLong(row.silence, 30000ms), row.ends);
+    }
 }
 
 TEST_F(SessionTest, BoundsEndTheSessionWithNoBufferSpace)
