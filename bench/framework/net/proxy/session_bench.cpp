@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr size_t kGameMessageSize = 1024;
+// A run that gets no answer this long ends with an error instead of hanging.
+constexpr auto kEchoTimeout = std::chrono::seconds(5);
 
 bool moveExactly(int socket, char* bytes, size_t size, bool sending)
 {
@@ -176,8 +179,14 @@ void BM_ProxySessionEcho(benchmark::State& state)
     manager.init();
     manager.addProxy("127.0.0.1", relay.port(), 0);
     const auto proxy = manager.findProxy("127.0.0.1", relay.port());
-    while (!proxy->isReady())
+    const auto readyBy = std::chrono::steady_clock::now() + kEchoTimeout;
+    while (!proxy->isReady() && std::chrono::steady_clock::now() < readyBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!proxy->isReady()) {
+        state.SkipWithError("the relay never answered");
+        manager.terminate();
+        return;
+    }
     std::atomic<size_t> received{0};
     const uint32_t id = manager.openSession(
         7171, [&](std::shared_ptr<std::vector<uint8_t>>) { received.fetch_add(1, std::memory_order_release); },
@@ -189,8 +198,13 @@ void BM_ProxySessionEcho(benchmark::State& state)
         const size_t expected = received.load(std::memory_order_acquire) + 1;
         manager.send(id, std::make_shared<std::vector<uint8_t>>(message.begin(), message.end()));
         // Yielding, so that the proxy thread gets a core on a busy machine.
-        while (received.load(std::memory_order_acquire) < expected)
+        const auto deadline = std::chrono::steady_clock::now() + kEchoTimeout;
+        while (received.load(std::memory_order_acquire) < expected && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+        if (received.load(std::memory_order_acquire) < expected) {
+            state.SkipWithError("no echo through the session");
+            break;
+        }
     }
     manager.terminate();
     state.SetItemsProcessed(state.iterations());
