@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "proxy.h"
+#include "relaychoice.h"
 
 #include <framework/core/logger.h>
 #include <framework/net/iocontext.h>
@@ -9,6 +10,8 @@
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
+
+#include <vector>
 
 bool sessionSilentTooLong(std::chrono::nanoseconds silence, std::chrono::milliseconds limit)
 {
@@ -62,44 +65,37 @@ void Session::check(const std::error_code& error)
 
 void Session::selectProxies()
 {
-    // Relays that were terminated are no longer live: they leave the set.
-    std::erase_if(m_proxies, [&](const std::shared_ptr<Proxy>& proxy) { return !m_registry.liveProxies.contains(proxy); });
-    std::shared_ptr<Proxy> bestMember;
-    std::shared_ptr<Proxy> worstMember;
-    std::shared_ptr<Proxy> bestCandidate;
+    // Relays that were terminated are no longer live, and a relay that
+    // connected again since it was opened lost the session with its old
+    // connection, however soon it was ready again: they leave the set.
+    std::erase_if(m_proxies, [&](const auto& member) {
+        const auto& [proxy, connection] = member;
+        return !m_registry.liveProxies.contains(proxy) || proxy->getConnects() != connection;
+    });
+    std::vector<std::shared_ptr<Proxy>> walked;
+    std::vector<RelayChoiceEntry> entries;
+    walked.reserve(m_registry.liveProxies.size());
+    entries.reserve(m_registry.liveProxies.size());
     for (const std::shared_ptr<Proxy>& proxy : m_registry.liveProxies) {
-        const bool member = m_proxies.contains(proxy);
-        if (!proxy->isReady()) {
-            if (member)
-                m_proxies.erase(proxy);
-            continue;
-        }
-        const uint32_t score = proxy->getScore();
-        if (member) {
-            if (!bestMember || score < bestMember->getScore())
-                bestMember = proxy;
-            if (!worstMember || score > worstMember->getScore())
-                worstMember = proxy;
-        } else if (!bestCandidate || score < bestCandidate->getScore()) {
-            bestCandidate = proxy;
-        }
+        const bool ready = proxy->isReady();
+        if (!ready)
+            m_proxies.erase(proxy);
+        walked.push_back(proxy);
+        entries.push_back({ready, m_proxies.contains(proxy), proxy->getScore()});
     }
-    if (!bestCandidate)
-        return;
-    const bool replace = worstMember && worstMember != bestMember &&
-        worstMember->getScore() > static_cast<uint64_t>(bestCandidate->getScore()) + kReplaceMargin;
-    if (m_proxies.size() != m_maxProxies || replace)
-        join(bestCandidate);
-    if (m_proxies.size() > m_maxProxies && worstMember) {
-        worstMember->closeSession(m_id);
-        m_proxies.erase(worstMember);
+    const RelayChoice choice = chooseRelays(entries, m_maxProxies);
+    if (choice.join)
+        join(walked[*choice.join]);
+    if (choice.close) {
+        walked[*choice.close]->closeSession(m_id);
+        m_proxies.erase(walked[*choice.close]);
     }
 }
 
 void Session::join(const std::shared_ptr<Proxy>& proxy)
 {
     proxy->openSession(m_id, m_port);
-    m_proxies.insert(proxy);
+    m_proxies.emplace(proxy, proxy->getConnects());
     m_opened.insert(proxy);
     for (const auto& [packetId, frame] : m_sent)
         proxy->send(frame);
@@ -128,7 +124,7 @@ void Session::sendPacket(const std::shared_ptr<std::vector<uint8_t>>& message)
     m_sent.emplace(packetId, frame);
     m_sentBytes += frame->size();
     // One frame for every relay and the store.
-    for (const std::shared_ptr<Proxy>& proxy : m_proxies)
+    for (const auto& [proxy, connection] : m_proxies)
         proxy->send(frame);
 }
 
@@ -201,7 +197,7 @@ void Session::finish(const std::error_code& error)
     } catch (const std::exception& e) {
         g_logger.error("Proxy session {}: {}", m_id, e.what());
     }
-    for (const std::shared_ptr<Proxy>& proxy : m_proxies)
+    for (const auto& [proxy, connection] : m_proxies)
         proxy->closeSession(m_id);
     m_proxies.clear();
     m_opened.clear();

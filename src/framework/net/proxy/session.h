@@ -46,8 +46,6 @@ public:
     // Of either store; beyond, the session ends with "no buffer space".
     static constexpr size_t kMaxStoredMessages = 4096;
     static constexpr size_t kMaxStoredBytes = 8 * 1024 * 1024;
-    // A candidate replaces the worst relay only when it scores more than this better.
-    static constexpr uint64_t kReplaceMargin = 20;
 
     Session(asio::io_context& context, RelayRegistry& registry, const ProxyTimings& timings, uint32_t id, uint16_t port,
         ReceiveCallback onReceive, DisconnectCallback onDisconnect);
@@ -92,8 +90,9 @@ private:
     ReceiveCallback m_onReceive;
     DisconnectCallback m_onDisconnect;
     size_t m_maxProxies = 2;
-    // In the order of the relays' addresses.
-    std::set<std::shared_ptr<Proxy>> m_proxies;
+    // In the order of the relays' addresses, each with the connection
+    // (its connects count) that the session opened.
+    std::map<std::shared_ptr<Proxy>, uint32_t> m_proxies;
     // Every relay this session opened; only they speak for it.
     std::set<std::shared_ptr<Proxy>> m_opened;
     std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>> m_received;

@@ -152,6 +152,37 @@ TEST_F(SessionTest, MessagesBeforeAnyRelayLeaveInOrderAfterTheOpenFrame)
     EXPECT_EQ(frames[2].payload, message("second"));
 }
 
+TEST_F(SessionTest, ARelayThatConnectsAgainBetweenTwoChecksIsOpenedAgain)
+{
+    // The relay drops and is ready again long before the session's next check.
+    ProxyTimings timings = sessionTestTimings();
+    timings.sessionCheckInterval = 400ms;
+    ProxyManager manager;
+    manager.setTimings(timings);
+    manager.init();
+    manager.setMaxActiveProxies(1);
+    FakeRelay relay;
+    manager.addProxy("127.0.0.1", relay.port(), 0);
+    const auto proxy = manager.findProxy("127.0.0.1", relay.port());
+    ASSERT_TRUE(waitUntil([&] { return proxy->isReady(); }));
+    Probe probe;
+    const uint32_t id = manager.openSession(7171, probe.onReceive(), probe.onDisconnect());
+    manager.send(id, bytes(message("kept")));
+    ASSERT_TRUE(relay.waitFor([&](const FakeRelay::Frames& frames) { return sessionFrames(frames, id).size() == 2; }));
+
+    relay.dropConnection();
+    ASSERT_TRUE(relay.waitForConnections(2));
+    // The new connection knows nothing of the session: it gets its open
+    // frame and the unacknowledged message.
+    ASSERT_TRUE(relay.waitFor([&](const FakeRelay::Frames& frames) { return sessionFrames(frames, id).size() == 4; }));
+    const FakeRelay::Frames frames = sessionFrames(relay, id);
+    EXPECT_EQ(frames[2].connection, 2);
+    EXPECT_EQ(frames[2].packet, 0u);
+    EXPECT_EQ(frames[3].packet, 1u);
+    EXPECT_EQ(frames[3].payload, message("kept"));
+    manager.terminate();
+}
+
 TEST_F(SessionTest, ChoosesItsRelaysByScore)
 {
     struct Case
@@ -163,10 +194,11 @@ TEST_F(SessionTest, ChoosesItsRelaysByScore)
         // Which relays the session uses in the end, by priority.
         std::vector<int> uses;
     };
+    // Far apart, so that the loopback pings in the scores change nothing.
     const Case cases[] = {
-        {"25 replaces 50", 2, {30, 50, 100}, 25, {25, 30}},
-        {"31 does not", 2, {30, 50, 100}, 31, {30, 50}},
-        {"one relay is kept", 1, {50}, 25, {50}},
+        {"250 replaces 500", 2, {300, 500, 1000}, 250, {250, 300}},
+        {"700 does not", 2, {300, 500, 1000}, 700, {300, 500}},
+        {"one relay is kept", 1, {500}, 250, {500}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
