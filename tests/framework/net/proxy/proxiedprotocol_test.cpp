@@ -51,6 +51,14 @@ std::string framedString(std::string_view text)
     return std::string{static_cast<char>(text.size()), '\0'} + std::string(text);
 }
 
+// Whether the relay has had an open frame on a connection after the given one.
+bool opensSince(const FakeRelay& relay, int connection)
+{
+    const FakeRelay::Frames frames = relay.frames();
+    return std::any_of(frames.begin(), frames.end(),
+        [&](const RelayPeerFrame& frame) { return frame.session != 0 && frame.packet == 0 && frame.connection > connection; });
+}
+
 class ProxiedProtocolScriptTest : public LuaFixture
 {
 protected:
@@ -167,19 +175,20 @@ TEST_F(ProxiedProtocolScriptTest, GoesOnThroughTheOtherRelayWhenOneDrops)
 
     run("start(" + std::to_string(peer.port()) + ", {})");
     // Both carry it before anything is said.
-    ASSERT_TRUE(pollNetworkUntil([&] { return first.frames().size() > 1 && second.frames().size() > 1; }));
+    ASSERT_TRUE(pollNetworkUntil([&] { return opensSince(first, 0) && opensSince(second, 0); }));
     std::this_thread::sleep_for(50ms);
     run("say('one')");
     ASSERT_TRUE(pollNetworkUntil([&] { return peer.messageCount() == 1; }));
     peer.send(framedString("first reply"));
     ASSERT_TRUE(pollUntilEvents("connect|recv first reply")) << events();
 
+    const int connectionsBeforeDrop = first.connectionCount();
     first.dropConnection();
-    ASSERT_TRUE(first.waitForConnections(2));
+    ASSERT_TRUE(first.waitForConnections(connectionsBeforeDrop + 1));
     run("say('two')");
-    ASSERT_TRUE(first.waitFor([](const FakeRelay::Frames& frames) {
-        return std::any_of(
-            frames.begin(), frames.end(), [](const RelayPeerFrame& frame) { return frame.connection == 2 && frame.packet == 1; });
+    ASSERT_TRUE(first.waitFor([&](const FakeRelay::Frames& frames) {
+        return std::any_of(frames.begin(), frames.end(),
+            [&](const RelayPeerFrame& frame) { return frame.connection > connectionsBeforeDrop && frame.packet == 1; });
     })) << "the relay that came back gets what is unacknowledged";
     peer.send(framedString("second reply"));
     ASSERT_TRUE(pollUntilEvents("connect|recv first reply|recv second reply")) << events();
