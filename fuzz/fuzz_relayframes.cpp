@@ -17,10 +17,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kSessionId = 7;
+constexpr uint8_t kSentMessages = 3;
 
 }
 
@@ -39,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session->start();
     context.poll();
     session->join(relay);
+    // Unacknowledged messages, for the acknowledgements to erase.
+    for (uint8_t body = 1; body <= kSentMessages; ++body)
+        session->send(std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 0, body}));
+    context.poll();
 
     size_t at = 0;
     size_t bodySize = 0;
