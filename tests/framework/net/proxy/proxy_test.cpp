@@ -31,7 +31,6 @@ ProxyTimings relayTestTimings()
     return timings;
 }
 
-
 // The ping frames a relay received on one of its connections.
 std::vector<RelayPeerFrame> pingsOn(const FakeRelay::Frames& frames, int connection)
 {
