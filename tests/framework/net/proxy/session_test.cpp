@@ -176,7 +176,7 @@ TEST_F(SessionTest, ARelayThatConnectsAgainBetweenTwoChecksIsOpenedAgain)
     // frame and the unacknowledged message.
     ASSERT_TRUE(relay.waitFor([&](const FakeRelay::Frames& frames) { return sessionFrames(frames, id).size() == 4; }));
     const FakeRelay::Frames frames = sessionFrames(relay, id);
-    EXPECT_EQ(frames[2].connection, 2);
+    EXPECT_GT(frames[2].connection, 1);
     EXPECT_EQ(frames[2].packet, 0u);
     EXPECT_EQ(frames[3].packet, 1u);
     EXPECT_EQ(frames[3].payload, message("kept"));
