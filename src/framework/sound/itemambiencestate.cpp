@@ -11,21 +11,51 @@ namespace {
 // The largest coordinate of a valid position.
 constexpr int32_t kLastMapCoordinate = 65534;
 
-// (x, y) of the square of radius r around the centre that lie within r of
-// it, x outer and y inner, ascending, never outside the map.
-template<typename Visit>
-void forEachInDisc(const Position& centre, int32_t r, Visit visit)
+// The largest s with s * s <= n, for n >= 0.
+int32_t integerSqrt(int64_t n)
 {
-    const int64_t rr = static_cast<int64_t>(r) * r;
+    auto root = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+    while (root * root > n)
+        --root;
+    while ((root + 1) * (root + 1) <= n)
+        ++root;
+    return static_cast<int32_t>(root);
+}
+
+// How far the column at dx from the centre of a disc of radius r reaches
+// up and down: -1 when it lies outside.
+int32_t columnSpan(int64_t dx, int32_t r)
+{
+    const int64_t rest = static_cast<int64_t>(r) * r - dx * dx;
+    return rest < 0 ? -1 : integerSqrt(rest);
+}
+
+// (x, y) of the square of radius r around the centre that lie within r of
+// it and not within r of `skipped` (on the same floor; none when it is
+// null), x outer and y inner, ascending, never outside the map. Within r:
+// dx * dx + dy * dy <= r * r, which for integer offsets is
+// sqrt(dx * dx + dy * dy) <= r.
+template<typename Visit>
+void forEachInDisc(const Position& centre, int32_t r, const Position* skipped, Visit visit)
+{
     const int32_t firstX = std::max(0, centre.x - r);
     const int32_t lastX = std::min(kLastMapCoordinate, centre.x + r);
     for (int32_t x = firstX; x <= lastX; ++x) {
-        const int64_t dx = x - centre.x;
-        // Within r: dy * dy <= r * r - dx * dx.
-        const auto span = static_cast<int32_t>(std::sqrt(static_cast<double>(rr - dx * dx)));
+        const int32_t span = columnSpan(x - centre.x, r);
         const int32_t firstY = std::max(0, centre.y - span);
         const int32_t lastY = std::min(kLastMapCoordinate, centre.y + span);
-        for (int32_t y = firstY; y <= lastY; ++y)
+        // The column of the skipped disc: [skipFirst, skipLast], maybe empty.
+        int32_t skipFirst = lastY + 1;
+        int32_t skipLast = lastY;
+        if (skipped) {
+            if (const int32_t skippedSpan = columnSpan(x - skipped->x, r); skippedSpan >= 0) {
+                skipFirst = skipped->y - skippedSpan;
+                skipLast = skipped->y + skippedSpan;
+            }
+        }
+        for (int32_t y = firstY; y <= std::min(lastY, skipFirst - 1); ++y)
+            visit(Position(x, y, centre.z));
+        for (int32_t y = std::max(firstY, skipLast + 1); y <= lastY; ++y)
             visit(Position(x, y, centre.z));
     }
 }
@@ -59,20 +89,12 @@ bool ItemAmbienceState::isInAudibleRange(const Position& a, const Position& b) c
     return a.isValid() && b.isValid() && a.z == b.z && planarDistance(a, b) <= audibleRadius();
 }
 
-template<typename Visit>
-void ItemAmbienceState::forEachAudibleTile(const Position& centre, Visit visit) const
-{
-    // The disc holds exactly the tiles of the square within range: for
-    // integer offsets, sqrt(dx * dx + dy * dy) <= r when dx * dx + dy * dy <= r * r.
-    forEachInDisc(centre, audibleRadius(), visit);
-}
-
 void ItemAmbienceState::rescan(const Position& listener, const SoundWorld& world)
 {
     clear();
     m_listenerPosition = listener;
     m_listenerKnown = true;
-    forEachAudibleTile(listener, [&](const Position& tile) { scanTileAmbience(tile, world); });
+    forEachInDisc(listener, audibleRadius(), nullptr, [&](const Position& tile) { scanTileAmbience(tile, world); });
 }
 
 void ItemAmbienceState::step(const Position& newPosition, const SoundWorld& world)
@@ -80,34 +102,26 @@ void ItemAmbienceState::step(const Position& newPosition, const SoundWorld& worl
     const Position oldPosition = m_listenerPosition;
     m_listenerPosition = newPosition;
 
-    struct Bounds
-    {
-        Position tile;
-        uint32_t minDistance;
-        uint32_t maxDistance;
-    };
-    std::vector<Bounds> recorded;
-    recorded.reserve(m_tileAmbience.size());
-    for (const auto& [tile, record] : m_tileAmbience)
-        recorded.push_back({tile, record.minDistance, record.maxDistance});
-    for (const Bounds& entry : recorded) {
-        if (!isInAudibleRange(newPosition, entry.tile)) {
-            updateTileAmbience(entry.tile, {});
+    // A rescan changes only the tile it scans, so the walk goes on past it.
+    for (auto entry = m_tileAmbience.begin(); entry != m_tileAmbience.end();) {
+        const auto current = entry++;
+        const Position tile = current->first;
+        if (!isInAudibleRange(newPosition, tile)) {
+            updateTileAmbience(tile, {});
             continue;
         }
         // Every ambience of the tile counts from both places, or none does.
-        const double before = planarDistance(oldPosition, entry.tile);
-        const double after = planarDistance(newPosition, entry.tile);
-        const bool allCount = before <= entry.minDistance && after <= entry.minDistance;
-        const bool noneCounts = before > entry.maxDistance && after > entry.maxDistance;
+        const TileAmbience& record = current->second;
+        const double before = planarDistance(oldPosition, tile);
+        const double after = planarDistance(newPosition, tile);
+        const bool allCount = before <= record.minDistance && after <= record.minDistance;
+        const bool noneCounts = before > record.maxDistance && after > record.maxDistance;
         if (!allCount && !noneCounts)
-            scanTileAmbience(entry.tile, world);
+            scanTileAmbience(tile, world);
     }
 
-    forEachAudibleTile(newPosition, [&](const Position& tile) {
-        if (!isInAudibleRange(oldPosition, tile))
-            scanTileAmbience(tile, world);
-    });
+    // The rim: what the new place hears and the old one did not.
+    forEachInDisc(newPosition, audibleRadius(), &oldPosition, [&](const Position& tile) { scanTileAmbience(tile, world); });
 
     for (auto& [id, active] : m_activeItemAmbiences)
         nearestFromEmitters(id, active);

@@ -94,10 +94,6 @@ public:
     std::unordered_map<uint32_t, ActiveItemAmbience>& getActiveItemAmbiences() { return m_activeItemAmbiences; }
 
 private:
-    // The tiles of the audible square around the centre, x outer, y inner,
-    // both ascending, clipped to the map.
-    template<typename Visit>
-    void forEachAudibleTile(const Position& centre, Visit visit) const;
     void nearestFromEmitters(uint32_t ambienceId, ActiveItemAmbience& active) const;
 
     const SoundCatalog& m_catalog;
