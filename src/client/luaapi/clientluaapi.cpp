@@ -2,6 +2,7 @@
 
 #include <client/assets/luabindings.h>
 #include <client/game/luabindings.h>
+#include <client/luaapi/luabindings.h>
 
 // The order is fixed: each subsystem of the client registers its names here
 // as it lands, at its place in the list, base classes before derived ones.
@@ -17,6 +18,7 @@ void registerClientLuaApi()
     // then the classes ProtocolGame, Container, AttachableObject, Thing,
     // Creature.
     registerThingTypeBindings();
-    // The classes from Item to UIMap, g_sounds.getDebugSnapshot, and the
-    // classes from UIMinimap to UIMapAnchorLayout.
+    // The classes from Item to UIMap.
+    registerSoundDebugSnapshotBindings();
+    // The classes from UIMinimap to UIMapAnchorLayout.
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 class SoundWorld;
+struct SoundDebugSnapshot;
 
 class SoundManager : public SoundSystem
 {
@@ -160,6 +161,10 @@ public:
     };
     const std::unordered_map<uint32_t, ItemAmbientSource>& getItemAmbientSources() const { return m_itemAmbientSources; }
 
+    // What plays now, for scripts that show it; changes nothing but the
+    // trimming of the history.
+    SoundDebugSnapshot getDebugSnapshot();
+
     bool loadClientFiles(const std::string& directory);
     std::string getAudioFileNameById(int id) const { return m_catalog.getAudioFileNameById(id); }
     std::vector<uint32_t> getRandomSoundIds(uint32_t effectId) const { return m_catalog.getRandomSoundIds(effectId); }
@@ -187,6 +192,9 @@ private:
     void waitForStreamFiles();
     void handOverStreamFiles();
     void updateSources();
+    void snapshotChannels(SoundDebugSnapshot& snapshot) const;
+    void snapshotSources(SoundDebugSnapshot& snapshot) const;
+    void snapshotItemAmbiences(SoundDebugSnapshot& snapshot) const;
     bool hasItemAmbiences() const;
     void updateAmbientSources();
     void stopItemAmbience(uint32_t ambienceId);
