@@ -23,6 +23,7 @@
 #include <framework/core/timer.h>
 #include <framework/graphics/gl/declarations.h>
 #include <framework/graphics/drawpool/drawpooltype.h>
+#include <framework/graphics/text/textwrapoptions.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/lua/luaobject.h>
 #include <framework/lua/typenames.h>
@@ -36,7 +37,15 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+class BitmapFont;
+using BitmapFontPtr = std::shared_ptr<BitmapFont>;
+struct AtlasRegion;
+// Colours of a text by byte position (see BitmapFont).
+using TextColors = std::vector<std::pair<int, Color>>;
+using ColoredTextCoords = std::vector<std::pair<Color, CoordsBufferPtr>>;
 
 // The CSS display of a widget; 0 keeps it from being drawn.
 enum DisplayType : uint8_t {
@@ -84,8 +93,18 @@ struct CssLength
     bool isSet() const { return unit != Auto; }
 };
 
-// A span of a widget's text that raises text events, where it was drawn.
-struct WidgetTextEvent
+// A marked span of a widget's text: its byte range and whether it is drawn
+// without the dashed underline.
+struct TextEvent
+{
+    std::string text;
+    size_t start = 0;
+    size_t end = 0;
+    bool noUnderline = false;
+};
+
+// Where one line of a text event was drawn, edges inclusive.
+struct TextEventArea
 {
     Rect rect;
     std::string text;
@@ -340,6 +359,58 @@ public:
     void setPendingInsertIndex(int index) { m_pendingInsertIndex = index; }
     int getPendingInsertIndex() const { return m_pendingInsertIndex; }
 
+    // Text. Each change lays the text out again (updateText) and asks for
+    // a repaint; the Lua callbacks are "onTextChange" and "onFontChange".
+    void setText(std::string_view text, bool dontFireLuaCall = false);
+    void clearText() { setText({}); }
+    // "{text, colour}" spans coloured and "[text-event]" spans marked; the
+    // rest in the widget colour.
+    void setColoredText(std::string_view text, bool dontFireLuaCall = false);
+    virtual void updateText();
+    bool resizeToText();
+    void setFont(std::string_view name);
+    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor);
+    void setStroke(int width, const Color& color);
+    void setTextOffset(const Point& offset);
+    void setTextWrap(bool wrap);
+    void setTextAutoResize(bool autoResize);
+    void setTextHorizontalAutoResize(bool autoResize);
+    void setTextVerticalAutoResize(bool autoResize);
+    void setTextOnlyUpperCase(bool upperCase);
+    void setFontScale(float scale);
+    void setTextOverflowLength(uint16_t length);
+    void setTextOverflowCharacter(std::string_view overflow);
+    void setTextLanguage(std::string_view language) { m_textLanguage = language; }
+    void setTextWrapOptions(const TextWrapOptions& options) { m_textWrapOptions = options; }
+    // For an HTML widget: the whole text's size, laid out unwrapped.
+    void computeNaturalTextSize();
+    // The text of the first text-event area holding the point, or "".
+    std::string getTextByPos(const Point& point) const;
+    // Lays the draw text out per byte and rebuilds the text-event areas.
+    void updateTextCharRects();
+
+    // Image. "base64" takes the source as the image file's bytes in base64.
+    void setImageSource(std::string_view source, bool base64 = false);
+    void setImageClip(const Rect& clip);
+    void setImageOffsetX(int x);
+    void setImageOffsetY(int y);
+    void setImageOffset(const Point& offset);
+    void setImageWidth(int width);
+    void setImageHeight(int height);
+    void setImageSize(const Size& size);
+    void setImageRect(const Rect& rect);
+    void setImageColor(const Color& color);
+    void setImageFixedRatio(bool fixedRatio);
+    void setImageRepeated(bool repeated);
+    void setImageSmooth(bool smooth) { setFlag(FlagImageSmooth, smooth); }
+    void setImageAutoResize(bool autoResize) { setFlag(FlagImageAutoResize, autoResize); }
+    void setImageIndividualAnimation(bool individual) { setFlag(FlagImageIndividualAnimation, individual); }
+    void setImageBorderTop(int border);
+    void setImageBorderRight(int border);
+    void setImageBorderBottom(int border);
+    void setImageBorderLeft(int border);
+    void setImageBorder(int border);
+
     // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
     void addSound(int kind, int soundId);
     void removeSound(int kind);
@@ -454,6 +525,50 @@ public:
     int getBorderBottomWidth() const { return m_borderWidth.bottom; }
     int getBorderLeftWidth() const { return m_borderWidth.left; }
     uint32_t getPlacement() const { return m_placement; }
+    // Text and image readers.
+    const std::string& getText() const { return m_text; }
+    const std::string& getDrawText() const { return m_drawText; }
+    std::string getFont() const;
+    const BitmapFontPtr& getFontPtr() const { return m_font; }
+    const Point& getTextOffset() const { return m_textOffset; }
+    const Size& getTextSize() const { return m_textSize; }
+    const Size& getNaturalTextSize() const { return m_naturalTextSize; }
+    bool isTextWrap() const { return hasFlag(FlagTextWrap); }
+    bool isTextHorizontalAutoResize() const { return hasFlag(FlagTextHorizontalAutoResize); }
+    bool isTextVerticalAutoResize() const { return hasFlag(FlagTextVerticalAutoResize); }
+    bool isTextOnlyUpperCase() const { return hasFlag(FlagTextOnlyUpperCase); }
+    float getFontScale() const { return m_fontScale; }
+    uint16_t getTextOverflowLength() const { return m_textOverflowLength; }
+    const std::string& getTextOverflowCharacter() const { return m_textOverflowCharacter; }
+    const std::string& getTextLanguage() const { return m_textLanguage; }
+    const TextWrapOptions& getTextWrapOptions() const { return m_textWrapOptions; }
+    int getStrokeWidth() const { return m_strokeWidth; }
+    const Color& getStrokeColor() const { return m_strokeColor; }
+    const TextColors& getColorSpans() const { return m_colorSpans; }
+    const std::vector<TextEvent>& getTextEvents() const { return m_textEvents; }
+    const std::vector<TextEventArea>& getTextEventAreas() const { return m_textEventAreas; }
+    const std::string& getImageSource() const { return m_imageSource; }
+    const TexturePtr& getImageTexture() const { return m_imageTexture; }
+    const Rect& getImageClip() const { return m_imageClip; }
+    int getImageOffsetX() const { return m_imageRect.x1; }
+    int getImageOffsetY() const { return m_imageRect.y1; }
+    Point getImageOffset() const { return m_imageRect.topLeft(); }
+    int getImageWidth() const { return m_imageRect.width(); }
+    int getImageHeight() const { return m_imageRect.height(); }
+    Size getImageSize() const { return m_imageRect.size(); }
+    const Rect& getImageRect() const { return m_imageRect; }
+    const Color& getImageColor() const { return m_imageColor; }
+    bool isImageFixedRatio() const { return hasFlag(FlagImageFixedRatio); }
+    bool isImageRepeated() const { return hasFlag(FlagImageRepeated); }
+    bool isImageSmooth() const { return hasFlag(FlagImageSmooth); }
+    bool isImageAutoResize() const { return hasFlag(FlagImageAutoResize); }
+    bool isImageBordered() const { return hasFlag(FlagImageBorderSet); }
+    int getImageBorderTop() const { return m_imageBorder.top; }
+    int getImageBorderRight() const { return m_imageBorder.right; }
+    int getImageBorderBottom() const { return m_imageBorder.bottom; }
+    int getImageBorderLeft() const { return m_imageBorder.left; }
+    int getImageTextureWidth() const;
+    int getImageTextureHeight() const;
     const CssLength& getCssWidth() const { return m_cssWidth; }
     const CssLength& getCssHeight() const { return m_cssHeight; }
     uint8_t getFlexDirection() const { return m_flexDirection; }
@@ -539,10 +654,9 @@ public:
     void playSound(int kind) const;
 
     // The kinds of text event that have listeners (1 click, 2 hover).
-    void setEventListener(uint8_t events) { m_eventListenerMask |= events; }
-    void removeEventListener(uint8_t events) { m_eventListenerMask &= static_cast<uint8_t>(~events); }
+    void setEventListener(uint8_t events);
+    void removeEventListener(uint8_t events);
     bool hasEventListener(uint8_t events) const { return (m_eventListenerMask & events) != 0; }
-    const std::vector<WidgetTextEvent>& getTextEvents() const { return m_textEvents; }
 
 protected:
     // The flag word. Named bits of one 64-bit switch set, so that a widget
@@ -551,6 +665,7 @@ protected:
         FlagTextWrap = 1ull << 0,
         FlagTextVerticalAutoResize = 1ull << 1,
         FlagTextHorizontalAutoResize = 1ull << 2,
+        FlagTextOnlyUpperCase = 1ull << 3,
         FlagEnabled = 1ull << 4,
         FlagVisible = 1ull << 5,
         FlagFocusable = 1ull << 6,
@@ -595,6 +710,8 @@ protected:
     // The last step of a style application, for the keys of derived widgets.
     virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
     void parseBaseStyle(const ZBMLNodePtr& styleNode);
+    void parseImageStyle(const ZBMLNodePtr& styleNode);
+    void parseTextStyle(const ZBMLNodePtr& styleNode);
     void applyBaseProperty(const ZBMLNode& node);
     void applyBorderShorthand(const ZBMLNode& node);
     void applyMargin(std::string_view edge, const std::string& value);
@@ -624,6 +741,9 @@ protected:
     virtual bool onClick(const Point& mousePos);
     virtual bool onDoubleClick(const Point& mousePos);
     virtual void onTextHoverChange(const std::string& text, bool hovered);
+    virtual void onTextChange(const std::string& text, const std::string& oldText);
+    virtual void onFontChange(const std::string& font);
+    virtual bool isTextEdit() const { return false; }
 
     // The answer of the script's handler: the truth of the last value it
     // returned; false without one. Looked up on every call.
@@ -671,6 +791,19 @@ private:
     void publishChild(const UIWidgetPtr& child);
     void unpublishChild(const UIWidgetPtr& child);
     static std::string findCreatingSource();
+    // The text step of each layout.
+    std::string overflowCutText() const;
+    void autoSizeToText();
+    void clearTextMarkup();
+    void applyFontChange(const std::string& reported);
+    std::string extractTextEvents(std::string_view piece, size_t base);
+    void parseTextEvents();
+    void updateTextEventRects();
+    void addUnderline(const Rect& segment);
+    void rebuildTextCoords(const Rect& screenRect);
+    void invalidateImage() { m_imageCachedScreenRect = Rect(); }
+    void rebuildImageCoords(const Rect& screenRect);
+    void autoSizeToImage();
 
     std::string m_id;
     UIWidgetPtr m_parent;
@@ -751,6 +884,48 @@ private:
     Point m_lastClickPosition;
     uint16_t m_autoRepeatDelay = 500;
     uint8_t m_eventListenerMask = 0;
-    std::vector<WidgetTextEvent> m_textEvents;
+
+    std::string m_text;
+    std::string m_drawText;
+    BitmapFontPtr m_font;
+    Point m_textOffset;
+    Size m_textSize{-1, -1};
+    Size m_naturalTextSize{-1, -1};
+    std::vector<Point> m_glyphsPositions;
+    int32_t m_wrapWidth = -1;
+    float m_fontScale = 1.0f;
+    uint16_t m_textOverflowLength = 0;
+    std::string m_textOverflowCharacter = "...";
+    std::string m_textLanguage;
+    std::string m_ttfPath;
+    std::string m_ttfStem;
+    int32_t m_ttfSize = 0;
+    int32_t m_strokeWidth = 0;
+    Color m_strokeColor = Color::black;
+    Rect m_textCachedScreenRect;
+    TextWrapOptions m_textWrapOptions{WordBreak::Normal, OverflowWrap::BreakWord, Hyphens::Manual};
+    TextColors m_colorSpans;
+    TextColors m_wrappedColorSpans;
+    Color m_coloredTextBaseColor = Color::white;
+    std::vector<TextEvent> m_textEvents;
+    std::vector<TextEventArea> m_textEventAreas;
+    // One screen rect per byte of the draw text; invalid for bytes not drawn.
+    std::vector<Rect> m_glyphRects;
+    CoordsBufferPtr m_textCoords;
+    ColoredTextCoords m_colorCoords;
+    CoordsBufferPtr m_underlineCoords;
+    const AtlasRegion* m_textAtlasRegion = nullptr;
+
+    TexturePtr m_imageTexture;
+    std::string m_imageSource;
+    Rect m_imageClip;
+    Rect m_imageRect;
+    Color m_imageColor = Color::white;
+    EdgeValues<int32_t> m_imageBorder;
+    CoordsBufferPtr m_imageCoords;
+    Rect m_imageCachedScreenRect;
+    const AtlasRegion* m_imageAtlasRegion = nullptr;
+    uint32_t m_imageFrame = 0;
+    Timer m_imageAnimationTimer;
     std::unordered_map<int, int> m_sounds;
 };

@@ -191,6 +191,3 @@ void UIWidget::drawIcon(const Rect& screenRect)
         g_drawPool.addTexturedRect(destination, m_icon, m_iconClip, m_iconColor);
     current->setDrawOrder(DrawOrder::First);
 }
-
-void UIWidget::drawImage(const Rect&) {}
-void UIWidget::drawText(const Rect&) {}
