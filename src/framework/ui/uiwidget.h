@@ -768,6 +768,7 @@ private:
     friend class UIManager;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    static void prefetchDrawnFields(const UIWidget& widget);
     static bool overlaps(const Rect& own, const Rect& other)
     {
         return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
@@ -820,6 +821,22 @@ private:
     Size m_maxSize{-1, -1};
     DisplayType m_display = DisplayInline;
     uint8_t m_overflow = 1;
+    // Read by the drawing walk for every child, beside the rect and display.
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    // What drawing reads of the text and image each frame, kept together:
+    // the walk over many widgets costs their cache lines.
+    std::string m_drawText;
+    BitmapFontPtr m_font;
+    float m_fontScale = 1.0f;
+    Rect m_textCachedScreenRect;
+    TextColors m_wrappedColorSpans;
+    CoordsBufferPtr m_textCoords;
+    ColoredTextCoords m_colorCoords;
+    CoordsBufferPtr m_underlineCoords;
+    const AtlasRegion* m_textAtlasRegion = nullptr;
+    TexturePtr m_imageTexture;
     bool m_flexLayoutRunning = false;
     CssLength m_cssWidth;
     CssLength m_cssHeight;
@@ -831,7 +848,6 @@ private:
     int32_t m_pendingInsertIndex = -1;
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
-    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
     PainterShaderProgramPtr m_shader;
     uint32_t m_states = 0;
     Color m_color = Color::white;
@@ -877,8 +893,6 @@ private:
     CssLength m_cssRight{CssLength::Auto};
     CssLength m_cssBottom{CssLength::Auto};
     CssLength m_cssLeft{CssLength::Auto};
-    float m_opacity = 1.0f;
-    float m_rotation = 0.0f;
     bool m_statsMark = false;
     Timer m_clickTimer;
     Point m_lastClickPosition;
@@ -886,14 +900,11 @@ private:
     uint8_t m_eventListenerMask = 0;
 
     std::string m_text;
-    std::string m_drawText;
-    BitmapFontPtr m_font;
     Point m_textOffset;
     Size m_textSize{-1, -1};
     Size m_naturalTextSize{-1, -1};
     std::vector<Point> m_glyphsPositions;
     int32_t m_wrapWidth = -1;
-    float m_fontScale = 1.0f;
     uint16_t m_textOverflowLength = 0;
     std::string m_textOverflowCharacter = "...";
     std::string m_textLanguage;
@@ -902,21 +913,14 @@ private:
     int32_t m_ttfSize = 0;
     int32_t m_strokeWidth = 0;
     Color m_strokeColor = Color::black;
-    Rect m_textCachedScreenRect;
     TextWrapOptions m_textWrapOptions{WordBreak::Normal, OverflowWrap::BreakWord, Hyphens::Manual};
     TextColors m_colorSpans;
-    TextColors m_wrappedColorSpans;
     Color m_coloredTextBaseColor = Color::white;
     std::vector<TextEvent> m_textEvents;
     std::vector<TextEventArea> m_textEventAreas;
     // One screen rect per byte of the draw text; invalid for bytes not drawn.
     std::vector<Rect> m_glyphRects;
-    CoordsBufferPtr m_textCoords;
-    ColoredTextCoords m_colorCoords;
-    CoordsBufferPtr m_underlineCoords;
-    const AtlasRegion* m_textAtlasRegion = nullptr;
 
-    TexturePtr m_imageTexture;
     std::string m_imageSource;
     Rect m_imageClip;
     Rect m_imageRect;
