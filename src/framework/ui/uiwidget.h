@@ -411,6 +411,18 @@ public:
     void setImageBorderLeft(int border);
     void setImageBorder(int border);
 
+    // The HTML operations on the widget's document: queries by CSS
+    // selectors, and content inserted from HTML text. A widget outside a
+    // document gets null, an empty list or 0.
+    UIWidgetPtr append(const std::string& html);
+    UIWidgetPtr prepend(const std::string& html);
+    UIWidgetPtr insert(int index, const std::string& html);
+    UIWidgetPtr html(const std::string& html);
+    size_t remove(const std::string& selectors);
+    std::vector<UIWidgetPtr> querySelectorAll(const std::string& selectors);
+    UIWidgetPtr querySelector(const std::string& selector);
+    const std::string& getHtmlId() const { return m_htmlId; }
+
     // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
     void addSound(int kind, int soundId);
     void removeSound(int kind);
@@ -753,6 +765,10 @@ protected:
         return callLuaField<bool>(field, args...);
     }
 
+    // An image made by the widget itself (no file), the widget sized to it
+    // as to a loaded one.
+    void setImageTexture(const TexturePtr& texture);
+
     // The parts of drawSelf, each at its own draw order.
     void drawBackground(const Rect& screenRect);
     void drawImage(const Rect& screenRect);
@@ -807,6 +823,7 @@ private:
     void autoSizeToImage();
 
     std::string m_id;
+    std::string m_htmlId;
     UIWidgetPtr m_parent;
     UIWidgetList m_children;
     HtmlNodePtr m_htmlNode;

@@ -85,6 +85,15 @@ void UIWidget::setImageSource(std::string_view source, bool base64)
     autoSizeToImage();
 }
 
+void UIWidget::setImageTexture(const TexturePtr& texture)
+{
+    invalidateImage();
+    widgetimage::repaintImage();
+    m_imageTexture = texture;
+    if (m_imageTexture)
+        autoSizeToImage();
+}
+
 void UIWidget::autoSizeToImage()
 {
     const bool autoResize = hasFlag(FlagImageAutoResize);
