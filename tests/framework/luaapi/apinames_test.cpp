@@ -263,9 +263,11 @@ TEST_F(ApiNamesTest, TheInterfaceTablesHaveTheirPublishedCounts)
     const std::pair<std::string_view, size_t> counts[] = {{"g_ui", 17}, {"UIWidget", 349}, {"UILayout", 16}, {"UIBoxLayout", 2},
         {"UIVerticalLayout", 3}, {"UIHorizontalLayout", 2}, {"UIGridLayout", 13}, {"UIAnchorLayout", 4}, {"UIQrCode", 5},
         {"UIParticles", 4}};
-    for (const auto& [name, count] : counts) {
+    for (const auto& row : counts) {
+        const std::string_view name = row.first;
+        const size_t count = row.second;
         SCOPED_TRACE(name);
-        const auto table = std::find_if(std::begin(kTables), std::end(kTables), [&](const BoundTable& t) { return t.name == name; });
+        const auto table = std::find_if(std::begin(kTables), std::end(kTables), [name](const BoundTable& t) { return t.name == name; });
         ASSERT_NE(table, std::end(kTables));
         EXPECT_EQ(table->functions.size(), count);
         EXPECT_EQ(std::set<std::string>(table->functions.begin(), table->functions.end()).size(), count);
