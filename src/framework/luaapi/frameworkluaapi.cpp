@@ -59,10 +59,11 @@ void registerFrameworkLuaApi()
     registerUIHorizontalLayoutBindings();
     registerUIGridLayoutBindings();
     registerUIAnchorLayoutBindings();
-    // UITextEdit, UIQrCode.
+    // UITextEdit.
+    registerUIQrCodeBindings();
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
-    // UIParticles.
+    registerUIParticlesBindings();
     registerServerBindings();
     registerConnectionBindings();
     registerProtocolBindings();

@@ -10,3 +10,5 @@ void registerUIVerticalLayoutBindings();
 void registerUIHorizontalLayoutBindings();
 void registerUIGridLayoutBindings();
 void registerUIAnchorLayoutBindings();
+void registerUIQrCodeBindings();
+void registerUIParticlesBindings();
