@@ -178,6 +178,7 @@ void GraphicalApplication::terminate()
     g_particles.terminate();
     m_htmlDocuments->terminate();
     m_ui->terminate();
+    m_screenshots.waitForWrites();
     Application::terminate();
     m_sound->terminate();
     g_mouse.terminate();

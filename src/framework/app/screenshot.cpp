@@ -6,6 +6,7 @@
 #include <framework/graphics/image/image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -41,8 +42,7 @@ void ScreenshotQueue::readFrame(const Size& viewport)
         auto pixels = std::make_shared<std::vector<uint8_t>>(
             static_cast<size_t>(viewport.width) * static_cast<size_t>(viewport.height) * kRgbaBytes, 0);
         g_gl.readPixels(0, 0, viewport.width, viewport.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
-        // Queued with no one waiting for it.
-        (void)g_threadPool.submit([job = ScreenshotJob{viewport, std::move(pixels), std::move(file)}] { saveScreenshot(job); });
+        write(ScreenshotJob{viewport, std::move(pixels), std::move(file)});
     }
     m_pending.clear();
 }
@@ -62,7 +62,21 @@ void ScreenshotQueue::saveFrame(const Size& size, const std::vector<uint8_t>& rg
         for (size_t row = 0; row < rows; ++row)
             std::copy_n(rgbaTopFirst.begin() + static_cast<ptrdiff_t>(row * rowBytes), rowBytes,
                 pixels->begin() + static_cast<ptrdiff_t>((rows - 1 - row) * rowBytes));
-        (void)g_threadPool.submit([job = ScreenshotJob{size, std::move(pixels), std::move(file)}] { saveScreenshot(job); });
+        write(ScreenshotJob{size, std::move(pixels), std::move(file)});
     }
     m_pending.clear();
+}
+
+void ScreenshotQueue::write(ScreenshotJob job)
+{
+    // Only the writes still running are kept.
+    std::erase_if(m_writes, [](const std::future<void>& write) { return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    m_writes.push_back(g_threadPool.submit([job = std::move(job)] { saveScreenshot(job); }));
+}
+
+void ScreenshotQueue::waitForWrites()
+{
+    for (std::future<void>& write : m_writes)
+        write.wait();
+    m_writes.clear();
 }

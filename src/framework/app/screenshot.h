@@ -3,6 +3,7 @@
 #include <framework/core/size.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,13 @@ public:
     void saveFrame(const Size& size, const std::vector<uint8_t>& rgbaTopFirst);
     // Forgets what was asked and never read (the window never showed a frame).
     void clear() { m_pending.clear(); }
+    // Waits until the workers wrote every screenshot handed to them: they
+    // write through the resource manager, which must outlive them.
+    void waitForWrites();
 
 private:
+    void write(ScreenshotJob job);
+
     std::vector<std::string> m_pending;
+    std::vector<std::future<void>> m_writes;
 };

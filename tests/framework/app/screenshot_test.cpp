@@ -94,4 +94,20 @@ TEST_F(ScreenshotTest, aFileThatCannotBeWrittenIsLogged)
     EXPECT_TRUE(log.saw("ERROR: Can't do screenshot: ")) << log.text();
 }
 
+// The program waits for the writes before it closes the file system.
+TEST_F(ScreenshotTest, waitingForTheWritesLeavesEveryFileWritten)
+{
+    ScreenshotQueue screenshots;
+    for (const char* file : {"one.png", "two.png", "three.png"})
+        screenshots.add(file);
+    screenshots.saveFrame(Size(2, 1), std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255});
+    screenshots.waitForWrites();
+
+    for (const char* file : {"one.png", "two.png", "three.png"}) {
+        const ImagePtr image = savedImage(file);
+        ASSERT_NE(image, nullptr) << file;
+        EXPECT_EQ(pixelOf(*image, 1, 0), kBlue) << file;
+    }
+}
+
 } // namespace
