@@ -27,6 +27,9 @@ void registerClientLuaApi()
     registerEffectBindings();
     registerMissileBindings();
     registerAttachedEffectBindings();
-    // The classes from Paperdoll to UIMap, g_sounds.getDebugSnapshot, and the
+    // Paperdoll.
+    registerStaticTextBindings();
+    registerAnimatedTextBindings();
+    // The classes from Player to UIMap, g_sounds.getDebugSnapshot, and the
     // classes from UIMinimap to UIMapAnchorLayout.
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+class AnimatedText;
 class AttachableObject;
 class AttachedEffect;
 class AttachedEffectManager;
@@ -10,11 +11,13 @@ class Container;
 class Creature;
 class Effect;
 class SessionState;
+class StaticText;
 class Item;
 class Missile;
 class Thing;
 class ThingsWorld;
 
+using AnimatedTextPtr = std::shared_ptr<AnimatedText>;
 using AttachableObjectPtr = std::shared_ptr<AttachableObject>;
 using AttachedEffectPtr = std::shared_ptr<AttachedEffect>;
 using AttachedEffectList = std::vector<AttachedEffectPtr>;
@@ -23,5 +26,6 @@ using CreaturePtr = std::shared_ptr<Creature>;
 using EffectPtr = std::shared_ptr<Effect>;
 using ItemPtr = std::shared_ptr<Item>;
 using MissilePtr = std::shared_ptr<Missile>;
+using StaticTextPtr = std::shared_ptr<StaticText>;
 using ThingPtr = std::shared_ptr<Thing>;
 using ThingList = std::vector<ThingPtr>;

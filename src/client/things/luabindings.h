@@ -19,3 +19,6 @@ void registerEffectBindings();
 void registerMissileBindings();
 // The class AttachedEffect, after Missile.
 void registerAttachedEffectBindings();
+// The classes StaticText and AnimatedText, after Paperdoll.
+void registerStaticTextBindings();
+void registerAnimatedTextBindings();

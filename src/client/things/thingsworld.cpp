@@ -55,6 +55,16 @@ void ThingsWorld::removeThing(const ThingPtr& thing)
     (void)thing;
 }
 
+void ThingsWorld::removeStaticText(const StaticTextPtr& text)
+{
+    (void)text;
+}
+
+void ThingsWorld::removeAnimatedText(const AnimatedTextPtr& text)
+{
+    (void)text;
+}
+
 ThingsWorld& thingsWorld()
 {
     return g_thingsWorld ? *g_thingsWorld : standIn<ThingsWorld>();

@@ -45,6 +45,10 @@ public:
     virtual Position getCentralPosition() const;
     // Takes a thing off the map (a missile that flies nowhere).
     virtual void removeThing(const ThingPtr& thing);
+    // Take texts off the map's lists once their time is over; these come
+    // from the foreground-map dispatcher.
+    virtual void removeStaticText(const StaticTextPtr& text);
+    virtual void removeAnimatedText(const AnimatedTextPtr& text);
 };
 
 ThingsWorld& thingsWorld();

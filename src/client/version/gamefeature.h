@@ -11,6 +11,8 @@ enum GameFeature : uint8_t {
     GameMounts = 12,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
     GameWideSpriteIds = 18,
+    // Animated texts drift sideways as they rise.
+    GameAnimatedTextDrift = 34,
     GameOutfitAddons = 44,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,

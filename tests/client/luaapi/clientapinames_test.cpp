@@ -58,6 +58,8 @@ const BoundTable kTables[] = {
         true},
     {"Effect", {"create", "setId", "setPermanent", "isPermanent"}, true},
     {"Missile", {"create", "setId", "setPath"}, true},
+    {"StaticText", {"create", "addMessage", "setText", "setFont", "setColor", "getColor"}, true},
+    {"AnimatedText", {"getText", "getOffset", "getColor"}, true},
     {"ThingType",
         {"create", "getId", "getClothSlot", "getCategory", "getSize", "getWidth", "getHeight", "getDisplacement", "getDisplacementX",
             "getDisplacementY", "getRealSize", "getLayers", "getNumPatternX", "getNumPatternY", "getNumPatternZ", "getAnimationPhases",

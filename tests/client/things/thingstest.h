@@ -62,6 +62,8 @@ public:
     }
     Position getCentralPosition() const override { return central; }
     void removeThing(const ThingPtr& thing) override { removed.push_back(thing); }
+    void removeStaticText(const StaticTextPtr& text) override { removedStaticTexts.push_back(text); }
+    void removeAnimatedText(const AnimatedTextPtr& text) override { removedAnimatedTexts.push_back(text); }
 
     std::vector<std::string> calls;
     std::map<UIWidgetPtr, std::weak_ptr<AttachableObject>> table;
@@ -69,6 +71,8 @@ public:
     std::unordered_map<Position, TileHooks> hooks;
     Position central{100, 100, 7};
     std::vector<ThingPtr> removed;
+    std::vector<StaticTextPtr> removedStaticTexts;
+    std::vector<AnimatedTextPtr> removedAnimatedTexts;
 };
 
 class RecordingLightView : public LightView
@@ -88,7 +92,10 @@ protected:
     {
         LuaFixture::SetUp();
         static std::once_flag ready;
-        std::call_once(ready, [] { g_dispatcher.init(); });
+        std::call_once(ready, [] {
+            g_dispatcher.init();
+            g_foregroundMapDispatcher.init();
+        });
         setNow(1000);
         g_game.setClientVersion(1100);
         g_things.init();
@@ -98,7 +105,13 @@ protected:
 
     void TearDown() override
     {
-        poll();
+        // What a test left scheduled runs now, against this test's world,
+        // and never in a later test.
+        setNow(1'000'000'000);
+        for (int round = 0; round < 3; ++round) {
+            poll();
+            g_foregroundMapDispatcher.poll();
+        }
         setThingsWorld(nullptr);
         if (world.parent && !world.parent->isDestroyed())
             world.parent->destroy();
