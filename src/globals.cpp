@@ -12,6 +12,7 @@
 #include <client/game/game.h>
 #include <client/things/attachedeffectmanager.h>
 #include <client/things/effectalphasource.h>
+#include <client/things/paperdollmanager.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
@@ -215,6 +216,7 @@ SpriteAppearances g_spriteAppearances;
 SpriteManager g_sprites;
 // Its templates hold textures; they go before the texture manager.
 AttachedEffectManager g_attachedEffects;
+PaperdollManager g_paperdolls;
 namespace {
 
 // The client's hooks reach the assets through them, and the application's

@@ -15,7 +15,7 @@ void registerClientLuaApi()
     registerGameBindings();
     // g_gameConfig, g_client.
     registerAttachedEffectManagerBindings();
-    // g_paperdolls.
+    registerPaperdollManagerBindings();
     registerThingsGlobalFunctions();
     // ProtocolGame.
     registerContainerBindings();
@@ -27,7 +27,7 @@ void registerClientLuaApi()
     registerEffectBindings();
     registerMissileBindings();
     registerAttachedEffectBindings();
-    // Paperdoll.
+    registerPaperdollBindings();
     registerStaticTextBindings();
     registerAnimatedTextBindings();
     // The classes from Player to UIMap, g_sounds.getDebugSnapshot, and the

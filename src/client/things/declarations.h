@@ -14,6 +14,8 @@ class SessionState;
 class StaticText;
 class Item;
 class Missile;
+class Paperdoll;
+class PaperdollManager;
 class Thing;
 class ThingsWorld;
 
@@ -26,6 +28,7 @@ using CreaturePtr = std::shared_ptr<Creature>;
 using EffectPtr = std::shared_ptr<Effect>;
 using ItemPtr = std::shared_ptr<Item>;
 using MissilePtr = std::shared_ptr<Missile>;
+using PaperdollPtr = std::shared_ptr<Paperdoll>;
 using StaticTextPtr = std::shared_ptr<StaticText>;
 using ThingPtr = std::shared_ptr<Thing>;
 using ThingList = std::vector<ThingPtr>;

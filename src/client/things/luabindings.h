@@ -5,6 +5,8 @@
 
 // g_attachedEffects, after g_client.
 void registerAttachedEffectManagerBindings();
+// g_paperdolls, after g_attachedEffects.
+void registerPaperdollManagerBindings();
 // getOutfitColor, getAngleFromPos and getDirectionFromPos, after g_paperdolls.
 void registerThingsGlobalFunctions();
 // The class Container, after ProtocolGame.
@@ -19,6 +21,8 @@ void registerEffectBindings();
 void registerMissileBindings();
 // The class AttachedEffect, after Missile.
 void registerAttachedEffectBindings();
+// The class Paperdoll, after AttachedEffect.
+void registerPaperdollBindings();
 // The classes StaticText and AnimatedText, after Paperdoll.
 void registerStaticTextBindings();
 void registerAnimatedTextBindings();
