@@ -5,6 +5,7 @@
 
 #include <client/things/statictext.h>
 #include <client/things/textmarkup.h>
+#include <framework/core/clock.h>
 #include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 
@@ -13,11 +14,19 @@
 #include <memory>
 #include <string_view>
 
+namespace {
+
+// Longer than the longest message shows (4096 bytes in a doubled mode).
+constexpr int64_t kPastEveryMessageMicros = 10'000'000'000;
+
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         g_logger.setLevel(Fw::LogFatal);
         g_dispatcher.init();
+        g_foregroundMapDispatcher.init();
         return true;
     }();
     (void)ready;
@@ -37,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rest = lineEnd == std::string_view::npos ? std::string_view() : rest.substr(lineEnd + 1);
     } while (!rest.empty());
     (void)text->getText();
-    // The expiry events hold the text: dropping them lets it go.
-    g_dispatcher.shutdown();
-    g_dispatcher.init();
+    // Every message expires, one event after the other, and the emptied
+    // text is taken off the map: nothing is left for the next input.
+    for (size_t round = 0; round <= StaticText::kMaxMessages && text->hasMessages(); ++round) {
+        g_clock.setCurrentMicros(g_clock.micros() + kPastEveryMessageMicros);
+        g_dispatcher.poll();
+    }
+    g_foregroundMapDispatcher.poll();
     return 0;
 }
