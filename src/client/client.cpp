@@ -70,7 +70,7 @@ void Client::terminate()
     m_assets->unloadSprites();
     m_assets->clearSpriteSheets();
     g_shaders.clear();
-    m_assets->clearAttachedEffects();
+    m_assets->clearPaperdolls();
     g_gameConfig.terminate();
 }
 

@@ -3,6 +3,7 @@
 #include <client/assets/spriteappearances.h>
 #include <client/assets/spritemanager.h>
 #include <client/assets/thingtypemanager.h>
+#include <client/things/paperdollmanager.h>
 
 void ClientAssets::initThingTypes()
 {
@@ -38,4 +39,9 @@ void ClientAssets::reopenSpriteFiles()
 void ClientAssets::unloadSprites()
 {
     g_sprites.unload();
+}
+
+void ClientAssets::clearPaperdolls()
+{
+    g_paperdolls.clear();
 }

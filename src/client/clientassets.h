@@ -14,4 +14,5 @@ public:
     bool hasSpriteFile() const override;
     void reopenSpriteFiles() override;
     void unloadSprites() override;
+    void clearPaperdolls() override;
 };

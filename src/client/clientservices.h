@@ -96,5 +96,6 @@ public:
     virtual void reopenSpriteFiles() {}
     // SpriteManager::unload: the streams closed, the sprite count 0.
     virtual void unloadSprites() {}
-    virtual void clearAttachedEffects() {}
+    // Empties g_paperdolls.
+    virtual void clearPaperdolls() {}
 };

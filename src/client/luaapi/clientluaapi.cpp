@@ -19,14 +19,22 @@ void registerClientLuaApi()
     registerGameBindings();
     // g_gameConfig, g_client.
     registerAttachedEffectManagerBindings();
-    // g_paperdolls; the global functions getOutfitColor, getAngleFromPos and
-    // getDirectionFromPos; then the classes ProtocolGame, Container.
+    registerPaperdollManagerBindings();
+    registerThingsGlobalFunctions();
+    // ProtocolGame.
+    registerContainerBindings();
     registerAttachableObjectBindings();
-    // Thing, Creature.
+    registerThingBindings();
+    // Creature.
     registerThingTypeBindings();
-    // Item, Effect, Missile.
+    registerItemBindings();
+    registerEffectBindings();
+    registerMissileBindings();
     registerAttachedEffectBindings();
-    // The classes from Paperdoll to UIMap.
+    registerPaperdollBindings();
+    registerStaticTextBindings();
+    registerAnimatedTextBindings();
+    // The classes from Player to UIMap.
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.
 }

@@ -32,6 +32,14 @@ const BoundTable kTables[] = {
         {"getProtocolVersion", "setProtocolVersion", "getClientVersion", "setClientVersion", "getFeature", "setFeature", "enableFeature",
             "disableFeature", "isUsingProtobuf"}},
     {"g_attachedEffects", {"getById", "registerByThing", "registerByImage", "remove", "clear"}},
+    {"g_paperdolls", {"register", "getById", "remove", "clear"}},
+    {"Paperdoll",
+        {"clone", "getId", "getSpeed", "setOnTop", "setCanDrawOnUI", "setOnlyAddon", "setUseMountPattern", "setShowOnMount", "setSpeed",
+            "setOpacity", "setSizeFactor", "setOffset", "setMountOffset", "setDirOffset", "setMountDirOffset", "setOnTopByDir",
+            "setMountOnTopByDir", "setShader", "setPriority", "setColor", "setHeadColor", "setBodyColor", "setLegsColor", "setFeetColor",
+            "canDrawOnUI", "setAddons", "setAddon", "removeAddon", "hasAddon", "reset", "getHeadColor", "getBodyColor", "getLegsColor",
+            "getFeetColor", "setColorByOutfit"},
+        true},
     {"AttachableObject",
         {"getAttachedEffects", "attachEffect", "detachEffect", "detachEffectById", "getAttachedEffectById", "clearAttachedEffects",
             "attachParticleEffect", "detachParticleEffectByName", "clearAttachedParticlesEffect", "getAttachedWidgets", "attachWidget",
@@ -43,6 +51,27 @@ const BoundTable kTables[] = {
             "setOnTopByDir", "setShader", "setSize", "canDrawOnUI", "setCanDrawOnUI", "attachEffect", "setDrawOrder", "setLight",
             "setBounce", "setPulse", "setFade", "setFollowOwner", "isFollowingOwner", "setDirection", "getDirection", "move"},
         true},
+    {"Container", {}, true},
+    {"Thing",
+        {"setId", "setShader", "setMarked", "setHighlight", "setPosition", "setAnimate", "isMarked", "isItem", "isMonster", "isNpc",
+            "isCreature", "isEffect", "isMissile", "isPlayer", "isLocalPlayer", "isGround", "isGroundBorder", "isOnBottom", "isOnTop",
+            "isContainer", "isForceUse", "isMultiUse", "isRotateable", "isNotMoveable", "isPickupable", "isIgnoreLook", "isStackable",
+            "isHookSouth", "isTranslucent", "isFullGround", "isMarketable", "isUsable", "isWrapable", "isUnwrapable", "isTopEffect",
+            "isLyingCorpse", "isHighlighted", "canAnimate", "isAmmo", "isQuiver", "hasExpireStop", "hasWearout", "getId",
+            "getCyclopediaType", "getProficiencyId", "getTile", "getPosition", "getStackPos", "getMeanPrice", "getStackPriority",
+            "getMarketData", "getNpcSaleData", "getParentContainer", "getDefaultAction", "getClassification", "getExactSize",
+            "getScaleFactor", "setScaleFactor"},
+        true},
+    {"Item",
+        {"create", "clone", "setCount", "setTooltip", "setTier", "getCount", "getSubType", "getCountOrSubType", "getMeanPrice",
+            "getClothSlot", "getId", "getDurationTime", "getCharges", "getCyclopediaType", "getProficiencyId", "getTooltip", "getTier",
+            "hasDisplayCharges", "isStackable", "isQuiver", "isMarketable", "isFluidContainer", "hasWearOut", "hasClockExpire",
+            "hasExpire", "hasExpireStop", "isDualWield", "getMarketData", "getNpcSaleData"},
+        true},
+    {"Effect", {"create", "setId", "setPermanent", "isPermanent"}, true},
+    {"Missile", {"create", "setId", "setPath"}, true},
+    {"StaticText", {"create", "addMessage", "setText", "setFont", "setColor", "getColor"}, true},
+    {"AnimatedText", {"getText", "getOffset", "getColor"}, true},
     {"ThingType",
         {"create", "getId", "getClothSlot", "getCategory", "getSize", "getWidth", "getHeight", "getDisplacement", "getDisplacementX",
             "getDisplacementY", "getRealSize", "getLayers", "getNumPatternX", "getNumPatternY", "getNumPatternZ", "getAnimationPhases",
@@ -97,6 +126,8 @@ TEST_F(ClientApiNamesTest, EveryTableAndClassHoldsExactlyItsFunctions)
     }
     // A class's table chains to its base's.
     EXPECT_EQ(text("ThingType_mt ~= nil"), "true");
+    for (const char* global : {"getOutfitColor", "getAngleFromPos", "getDirectionFromPos"})
+        EXPECT_EQ(text(std::string("type(") + global + ")"), "function") << global;
 }
 
 } // namespace
