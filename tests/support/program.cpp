@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "filecontents.h"
+#include "x11peer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -62,6 +63,14 @@ int waitForExit(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Programs show their windows on the tests' X server.
+std::unique_ptr<X11ServerLock> shareDisplay()
+{
+    if (!std::getenv("DISPLAY"))
+        return nullptr;
+    return std::make_unique<X11ServerLock>(X11ServerLock::Mode::Shared);
+}
+
 } // namespace
 
 std::filesystem::path zembraExecutable()
@@ -84,6 +93,7 @@ ProgramRun runProgram(
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(actions.get(), 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::unique_ptr<X11ServerLock> displayShare = shareDisplay();
     const pid_t pid = spawn(program, arguments, actions, workingDirectory);
 
     ProgramRun run;
@@ -95,6 +105,7 @@ ProgramRun runProgram(
 
 RunningProgram::RunningProgram(
     const std::filesystem::path& program, const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory)
+    : m_displayShare(shareDisplay())
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -164,6 +175,7 @@ ProgramRun RunningProgram::finish()
     ProgramRun run;
     run.exitStatus = waitForExit(m_pid);
     m_pid = -1;
+    m_displayShare.reset();
     run.output = m_outputText;
     run.errors = readFileContents(m_errors / "stderr");
     return run;

@@ -3,11 +3,14 @@
 #include "temporarydirectory.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <sys/types.h>
+
+class X11ServerLock;
 
 struct ProgramRun
 {
@@ -24,7 +27,8 @@ std::filesystem::path zembraExecutable();
 std::string withoutVulkanProbeLines(const std::string& output);
 
 // Runs a program to its end in the given working directory; arguments[0]
-// becomes its program path.
+// becomes its program path. With DISPLAY set, its window shares the X server
+// with other tests' windows (see X11ServerLock).
 ProgramRun runProgram(
     const std::filesystem::path& program, const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory);
 
@@ -60,6 +64,7 @@ private:
 
     Read readSome();
 
+    std::unique_ptr<X11ServerLock> m_displayShare;
     TemporaryDirectory m_errors;
     pid_t m_pid = -1;
     int m_output = -1;

@@ -16,24 +16,69 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
-X11ServerLock::X11ServerLock()
+namespace {
+
+// The server's lock file, opened once a process, and how many holders of
+// each mode this process has.
+struct ServerLockState
+{
+    std::mutex mutex;
+    int file = -1;
+    int alone = 0;
+    int shared = 0;
+};
+
+ServerLockState& serverLockState()
+{
+    static ServerLockState state;
+    return state;
+}
+
+int openServerLockFile()
 {
     // One lock per server: the display name with its separators made safe.
     std::string name = XDisplayName(nullptr);
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '/' || c == ':'; }, '_');
     const std::filesystem::path path = std::filesystem::temp_directory_path() / ("zembra-x-server" + name + ".lock");
-    m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_file >= 0)
-        ::flock(m_file, LOCK_EX);
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+void lockServerFile(int file, int operation)
+{
+    if (file >= 0)
+        ::flock(file, operation);
+}
+
+}
+
+X11ServerLock::X11ServerLock(Mode mode) : m_mode(mode)
+{
+    ServerLockState& state = serverLockState();
+    const std::lock_guard guard(state.mutex);
+    if (state.file < 0)
+        state.file = openServerLockFile();
+    if (mode == Mode::Alone) {
+        if (state.alone++ == 0)
+            lockServerFile(state.file, LOCK_EX);
+    } else if (state.shared++ == 0 && state.alone == 0) {
+        lockServerFile(state.file, LOCK_SH);
+    }
 }
 
 X11ServerLock::~X11ServerLock()
 {
-    if (m_file >= 0)
-        ::close(m_file);
+    ServerLockState& state = serverLockState();
+    const std::lock_guard guard(state.mutex);
+    if (m_mode == Mode::Alone) {
+        if (--state.alone == 0)
+            lockServerFile(state.file, state.shared > 0 ? LOCK_SH : LOCK_UN);
+    } else if (--state.shared == 0 && state.alone == 0) {
+        lockServerFile(state.file, LOCK_UN);
+    }
 }
 
 X11Peer::X11Peer()

@@ -13,19 +13,26 @@
 using Display = struct _XDisplay;
 using XEvent = union _XEvent;
 
-// Holds the X server for one test: tests that show windows, type or move the
-// pointer wait for each other, across test processes too, so that no other
-// test's window covers theirs or takes their keys.
+// Holds the X server for one test, across test processes too. A test that
+// reads what the screen shows, types or moves the pointer holds it alone, so
+// that no other test's window covers its own or takes its keys; a test that
+// only shows a window shares it with the like. A process that holds it alone
+// may still start programs that ask to share it.
 class X11ServerLock
 {
 public:
-    X11ServerLock();
+    enum class Mode {
+        Alone,
+        Shared,
+    };
+
+    explicit X11ServerLock(Mode mode = Mode::Alone);
     ~X11ServerLock();
     X11ServerLock(const X11ServerLock&) = delete;
     X11ServerLock& operator=(const X11ServerLock&) = delete;
 
 private:
-    int m_file = -1;
+    Mode m_mode;
 };
 
 // A second client of the X server named by DISPLAY: it looks at a window

@@ -8,11 +8,13 @@
 
 #include <support/logcapture.h>
 #include <support/vfsfixture.h>
+#include <support/x11peer.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -38,7 +40,10 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "the application's window needs an X server (DISPLAY)";
+        displayShare.emplace(X11ServerLock::Mode::Shared);
     }
+
+    std::optional<X11ServerLock> displayShare;
 };
 
 // NOTE: before, the failure ended the logic thread alone, and the main loop

@@ -6,8 +6,8 @@
 #include <framework/app/graphicalapplication.h>
 #include <framework/graphics/vulkan/vulkanbackend.h>
 #include <framework/luaapi/frameworkluaapi.h>
-#include <framework/window/platformwindow.h>
 #include <framework/ui/userinterface.h>
+#include <framework/window/platformwindow.h>
 
 #include <support/logcapture.h>
 #include <support/vfsfixture.h>
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -68,8 +69,11 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "the application's window needs an X server (DISPLAY)";
+        displayShare.emplace(X11ServerLock::Mode::Shared);
         SoftwareVulkanTest::SetUp();
     }
+
+    std::optional<X11ServerLock> displayShare;
 };
 
 }
