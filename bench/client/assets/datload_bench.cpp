@@ -77,6 +77,9 @@ void BM_LoadDat(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 42000);
     g_things.terminate();
+    // Unset again, which clears the features: the benchmarks after this one
+    // read dat files of their own format.
+    g_game.setClientVersion(0);
 }
 BENCHMARK(BM_LoadDat)->Unit(benchmark::kMillisecond);
 

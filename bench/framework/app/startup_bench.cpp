@@ -16,7 +16,6 @@
 // one step, which costs the same.
 
 #include <framework/core/color.h>
-#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/gl/graphics.h>
@@ -27,9 +26,10 @@
 #include <framework/ui/userinterface.h>
 #include <framework/window/x11window.h>
 
+#include <support/softwarecontext.h>
+
 #include <benchmark/benchmark.h>
 
-#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -57,34 +57,6 @@ GraphicsSettings sampleSettings()
     return settings;
 }
 
-// What was current before, given back afterwards: other benchmarks of the
-// program draw on a context of their own.
-class KeptEglContext
-{
-public:
-    KeptEglContext()
-        : m_display(eglGetCurrentDisplay()), m_draw(eglGetCurrentSurface(EGL_DRAW)), m_read(eglGetCurrentSurface(EGL_READ)),
-          m_context(eglGetCurrentContext()), m_graphics(g_graphics.isInitialized())
-    {}
-    ~KeptEglContext()
-    {
-        if (m_context == EGL_NO_CONTEXT)
-            return;
-        eglMakeCurrent(m_display, m_draw, m_read, m_context);
-        if (m_graphics)
-            g_graphics.init(Size(64, 64));
-    }
-    KeptEglContext(const KeptEglContext&) = delete;
-    KeptEglContext& operator=(const KeptEglContext&) = delete;
-
-private:
-    EGLDisplay m_display;
-    EGLSurface m_draw;
-    EGLSurface m_read;
-    EGLContext m_context;
-    bool m_graphics;
-};
-
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -98,13 +70,10 @@ void BM_StartToFirstFrame(benchmark::State& state)
         return;
     }
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    static const bool dispatcherReady = [] {
-        g_mainThreadDispatcher.init();
-        return true;
-    }();
-    (void)dispatcherReady;
+    startMainThreadDispatcher();
     const GraphicsSettings settings = sampleSettings();
-    const KeptEglContext kept;
+    // The other benchmarks of the run draw on a context of their own.
+    const KeptGraphicsContext kept;
     UserInterface ui;
 
     for (auto _ : state) {
