@@ -1,6 +1,7 @@
 #include "thingtypemanager.h"
 
 #include "datformat.h"
+#include "loadarena.h"
 #include "thingtype.h"
 
 #include <framework/core/exception.h>
@@ -74,6 +75,9 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
     // cut short never sizes them for the ids it only claims, and grow with
     // the records read.
     const size_t recordsThatFit = (stream.size() - stream.tell()) / kSmallestRecord;
+    // The types of one load share a few large blocks, which go back when the
+    // last type of the load is released.
+    const LoadArenaAllocator<ThingType> allocator(LoadArena::create());
     CategoryTables tables;
     for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category) {
         ThingTypeList& table = tables[category];
@@ -82,7 +86,7 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
         table.reserve(std::min(size, firstId + recordsThatFit));
         table.assign(std::min(firstId, size), m_nullThingType);
         for (size_t id = firstId; id < size; ++id) {
-            auto type = std::make_shared<ThingType>();
+            auto type = std::allocate_shared<ThingType>(allocator);
             type->unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), stream, format);
             table.push_back(std::move(type));
         }

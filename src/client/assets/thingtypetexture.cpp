@@ -110,8 +110,10 @@ Rect visibleRectOf(const Image& image, const Rect& cell)
 
 void ThingType::resetTextureSlots()
 {
+    // The slots are made by the first texture stored: most types of a load
+    // are never drawn, and a load makes tens of thousands of them.
     const std::lock_guard lock(m_texturesLock);
-    m_textures.assign(m_animationPhases, nullptr);
+    m_textures.clear();
 }
 
 PhaseTexturePtr ThingType::textureSlot(size_t phase) const
@@ -125,8 +127,11 @@ void ThingType::storeTexture(size_t phase, PhaseTexturePtr texture)
     // The texture replaced, if any, goes outside the lock.
     {
         const std::lock_guard lock(m_texturesLock);
-        if (phase < m_textures.size())
+        if (phase < m_animationPhases) {
+            if (m_textures.size() <= phase)
+                m_textures.resize(m_animationPhases);
             m_textures[phase].swap(texture);
+        }
     }
 }
 

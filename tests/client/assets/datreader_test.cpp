@@ -207,6 +207,20 @@ TEST_F(DatReaderTest, ItemIdsBelow100StayNull)
     EXPECT_FALSE(g_things.getThingType(1, ThingCategoryMissile)->isNull());
 }
 
+TEST_F(DatReaderTest, AHeldTypeOutlivesItsLoad)
+{
+    readDat(sampleDat(currentDatLayout()));
+    const ThingTypePtr held = item(100);
+    const std::weak_ptr<LuaObject> watched = held->shared_from_this();
+    readDat(sampleDat(currentDatLayout()));
+    g_things.terminate();
+    g_things.init();
+
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(held->getGroundSpeed(), 150);
+    EXPECT_EQ(held->getSprites().size(), 1u);
+}
+
 TEST_F(DatReaderTest, ASignatureGivesTheContentRevision)
 {
     readDat(DatWriter(currentDatLayout(), 0x4F21A1B2).bytes());
