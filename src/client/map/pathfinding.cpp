@@ -4,6 +4,8 @@
 #include "minimap.h"
 #include "pathheap.h"
 
+#include <framework/resources/gameconfig.h>
+
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <algorithm>
@@ -88,6 +90,11 @@ bool isDiagonal(Zmb::Direction direction)
 }
 
 } // namespace
+
+float PathWorld::diagonalWalkFactor() const
+{
+    return static_cast<float>(g_gameConfig.getPlayerDiagonalWalkSpeed());
+}
 
 bool isPathGoalPassable(const PathWorld& world, const Position& goal, bool ignoreCreatures)
 {

@@ -66,9 +66,10 @@ public:
     // Every tile the map holds on the floor.
     virtual void forEachTile(uint8_t z, const std::function<void(const Position&, const PathTileFacts&)>& visit) const = 0;
     virtual const Minimap& minimap() const = 0;
-    // "diagonal-walk-speed" of the game configuration: the price of a
-    // diagonal step against a straight one, for the auto-walk and the flood.
-    virtual float diagonalWalkFactor() const { return 3.0f; }
+    // The player's "diagonal-walk-speed" of the game configuration: the
+    // price of a diagonal step against a straight one, for the auto-walk and
+    // the flood.
+    virtual float diagonalWalkFactor() const;
 };
 
 // The record of an asynchronous search, handed to its callback.
