@@ -13,6 +13,7 @@
 #include <client/game/game.h>
 #include <client/map/minimap.h>
 #include <client/map/satellitemap.h>
+#include <client/things/attachedeffectmanager.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
@@ -213,6 +214,8 @@ const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLo
 ThingTypeManager g_things;
 SpriteAppearances g_spriteAppearances;
 SpriteManager g_sprites;
+// Its templates hold textures; they go before the texture manager.
+AttachedEffectManager g_attachedEffects;
 namespace {
 
 // The client's hooks reach the assets through them, and the application's

@@ -1,6 +1,7 @@
 #include "programseams.h"
 
 #include <client/client.h>
+#include <client/things/thingsworld.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/thingtexturesweep.h>
 #include <framework/core/logger.h>
@@ -101,6 +102,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
         "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
+    {"client/things/thingsworld.h", "setThingsWorld", SeamState::StandIn, [] { return isReal(thingsWorld()); },
+        "the map (its attached-widget table and the game map panel) is not built yet"},
 });
 
 } // namespace
