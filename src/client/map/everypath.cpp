@@ -210,7 +210,7 @@ EveryPathResult findEveryPath(const PathWorld& world, const Position& start, int
                     if (tile.blockedByCreature && !read.ignoreCreatures) {
                         if (read.ignoreLastCreature) {
                             result[next.toString()] = {static_cast<int>(current->total + 100), current->steps + 1,
-                                static_cast<int>(getDirectionFromPos(current->position, next)), current->position.toString()};
+                                static_cast<int>(neighbourDirection(dx, dy)), current->position.toString()};
                         }
                         continue;
                     }

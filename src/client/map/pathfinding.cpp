@@ -145,7 +145,7 @@ std::pair<std::vector<Zmb::Direction>, Zmb::PathFindResult> findPath(const PathW
                 const BestPathTile tile = judgeBestPathTile(world, next, ignoreCreatures);
                 if (!mayEnter(tile, next == goal, flags))
                     continue;
-                const Zmb::Direction direction = getDirectionFromPos(current->position, next);
+                const Zmb::Direction direction = neighbourDirection(dx, dy);
                 const float factor = isDiagonal(direction) ? 0.03f : 0.01f;
                 const float cost = current->cost + static_cast<float>(tile.speed) * factor;
                 BestPathNode*& node = byPosition[next];
@@ -162,9 +162,16 @@ std::pair<std::vector<Zmb::Direction>, Zmb::PathFindResult> findPath(const PathW
                 open.push({node, node->total});
             }
         }
-        if (open.empty())
+        // An entry pushed before its node improved would expand the node
+        // again with the same cost and change nothing: it is passed over.
+        current = nullptr;
+        while (!open.empty() && !current) {
+            const BestPathEntry entry = open.pop();
+            if (entry.key <= entry.node->total)
+                current = entry.node;
+        }
+        if (!current)
             break;
-        current = open.pop().node;
     }
 
     if (found) {

@@ -1,8 +1,20 @@
 #pragma once
 
+#include <framework/core/direction.h>
+
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
+
+// The direction of a step to a neighbour (dx and dy each -1, 0 or 1, not
+// both 0), as getDirectionFromPos gives it, without its trigonometry.
+inline Zmb::Direction neighbourDirection(int dx, int dy)
+{
+    using namespace Zmb;
+    static constexpr std::array<Direction, 9> kByOffset{NorthWest, North, NorthEast, West, InvalidDirection, East, SouthWest, South, SouthEast};
+    return kByOffset[static_cast<size_t>((dy + 1) * 3 + dx + 1)];
+}
 
 // The open list of the path searches: a binary min-heap in an array whose
 // order is the searches' own (an entry equal to its parent stays below it; a

@@ -3,6 +3,7 @@
 
 #include <client/map/minimap.h>
 #include <client/map/pathfinding.h>
+#include <client/map/pathheap.h>
 #include <framework/core/exception.h>
 #include <framework/core/threadpool.h>
 #include <framework/events/eventdispatcher.h>
@@ -84,6 +85,16 @@ const Position kPathOrigin(100, 100, 7);
 Position pathOffset(int dx, int dy)
 {
     return Position(kPathOrigin.x + dx, kPathOrigin.y + dy, kPathOrigin.z);
+}
+
+TEST(PathNeighbourDirection, IsTheDirectionOfTheStep)
+{
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx != 0 || dy != 0)
+                EXPECT_EQ(neighbourDirection(dx, dy), getDirectionFromPos(kPathOrigin, pathOffset(dx, dy))) << dx << "," << dy;
+        }
+    }
 }
 
 TEST_F(PathFindingTest, BestPathEdgeCases)
