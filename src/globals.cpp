@@ -14,6 +14,7 @@
 #include <client/map/minimap.h>
 #include <client/map/satellitemap.h>
 #include <client/things/attachedeffectmanager.h>
+#include <client/things/effectalphasource.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/mouse.h>
 #include <framework/core/clock.h>
@@ -97,6 +98,7 @@ OutputBufferPool g_outputBufferPool;
 Client g_client;
 Game g_game;
 GameVersion& g_gameVersion = g_game;
+SessionState& g_sessionState = g_game;
 ThreadPool g_threadPool(ThreadPool::defaultWorkerCount());
 ConfigManager g_configs;
 EventDispatcher g_dispatcher;
@@ -221,6 +223,7 @@ namespace {
 // The client's hooks reach the assets through them, and the application's
 // texture clean-up the thing types.
 ClientAssets g_clientAssets;
+const ScopedTie g_effectAlphaSourceTied([] { setEffectAlphaSource(&g_client); }, [] { setEffectAlphaSource(nullptr); });
 const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
 ThingTypeTextureSource g_thingTypeTextures;
 const ScopedTie g_thingTexturesTied([] { g_app.setThingTextureSource(&g_thingTypeTextures); }, [] { g_app.setThingTextureSource(nullptr); });

@@ -1,6 +1,7 @@
 #include "programseams.h"
 
 #include <client/client.h>
+#include <client/things/effectalphasource.h>
 #include <client/things/thingsworld.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/thingtexturesweep.h>
@@ -56,6 +57,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return static_cast<bool>(PainterShaderProgram::getMultiTextureLoader()); }, "the texture manager"},
     {"framework/graphics/gl/texturedrawtarget.h", "g_textureDrawTarget", SeamState::Installed,
         [] { return g_textureDrawTarget != nullptr; }, "the draw pools"},
+    {"client/things/effectalphasource.h", "setEffectAlphaSource", SeamState::Installed, [] { return isReal(effectAlphaSource()); },
+        "the client's transparency of effects and missiles"},
     {"framework/graphics/particles/particlemanager.h", "setTextureSource", SeamState::Installed,
         [] { return g_particles.getTextureSource() != nullptr; }, "the texture manager"},
     {"framework/graphics/particles/particlemanager.h", "setDrawTarget", SeamState::Installed,

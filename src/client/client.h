@@ -2,6 +2,8 @@
 
 #include "clientservices.h"
 
+#include <client/things/effectalphasource.h>
+
 #include <framework/app/applicationdrawevents.h>
 
 #include <atomic>
@@ -17,7 +19,7 @@
 // recording tasks for the light, foreground-map and interface pools. The map
 // widget is therefore read, replaced and dropped from several threads of one
 // frame: every path works on a copy taken under its lock.
-class Client : public ApplicationDrawEvents
+class Client : public ApplicationDrawEvents, public EffectAlphaSource
 {
 public:
     // The id of the game map widget under the interface's root.
@@ -45,11 +47,11 @@ public:
     // The kinds of effects that take their own alpha: 2 another player's
     // spell, 3 a creature's spell, 4 a boss-area creature's; any other kind
     // is an own spell.
-    float getEffectAlpha(uint8_t kind) const;
+    float getEffectAlpha(uint8_t kind) const override;
     void setEffectAlpha(float alpha) { m_effectAlpha.store(alpha, std::memory_order_relaxed); }
-    float getEffectAlpha() const { return m_effectAlpha.load(std::memory_order_relaxed); }
+    float getEffectAlpha() const override { return m_effectAlpha.load(std::memory_order_relaxed); }
     void setMissileAlpha(float alpha) { m_missileAlpha.store(alpha, std::memory_order_relaxed); }
-    float getMissileAlpha() const { return m_missileAlpha.load(std::memory_order_relaxed); }
+    float getMissileAlpha() const override { return m_missileAlpha.load(std::memory_order_relaxed); }
     void setOwnSpellEffectAlpha(float alpha) { m_ownSpellEffectAlpha.store(alpha, std::memory_order_relaxed); }
     float getOwnSpellEffectAlpha() const { return m_ownSpellEffectAlpha.load(std::memory_order_relaxed); }
     void setOtherPlayerSpellEffectAlpha(float alpha) { m_otherPlayerSpellEffectAlpha.store(alpha, std::memory_order_relaxed); }

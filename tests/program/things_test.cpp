@@ -41,4 +41,40 @@ TEST(ProgramThings, AScriptRegistersAnEffectAndTakesDistinctCopiesThatShareItsFi
         << output;
 }
 
+TEST(ProgramThings, AScriptMakesItemsAndAnEffectAttachedForHalfASecondLeavesThen)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("things/sample.dat", sampleDat(DatLayout{.clientVersion = 1100}));
+    workDirectory.writeFile("init.lua", R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        g_game.setClientVersion(1100)
+        g_things.loadDat('/things/sample')
+        local it = Item.create(101)
+        it:setCount(25)
+        say('count ' .. it:getCount() .. ' stackable ' .. tostring(it:isStackable()))
+        say('beyond ' .. Item.create(5000):getId())
+        local blue = getOutfitColor(88)
+        say('colour ' .. blue.r .. ' ' .. blue.g .. ' ' .. blue.b .. ' ' .. blue.a)
+        g_attachedEffects.registerByThing(1, 'spark', 1, 2)
+        local spark = g_attachedEffects.getById(1)
+        spark:setDuration(500)
+        local attachedAt = g_clock.millis()
+        spark.onAttach = function(self, owner) say('attached to the item ' .. tostring(owner == it)) end
+        spark.onDetach = function(self, owner)
+            local after = g_clock.millis() - attachedAt
+            say('detached after about 500 ms ' .. tostring(after >= 490 and after < 1500))
+            g_app.exit()
+        end
+        it:attachEffect(spark)
+    )");
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string output = withoutVulkanProbeLines(run.output);
+    EXPECT_NE(output.find("count 25 stackable true\nbeyond 0\ncolour 0 0 255 255\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("attached to the item true\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("detached after about 500 ms true\n"), std::string::npos) << output;
+}
+
 } // namespace

@@ -18,13 +18,21 @@ void registerClientLuaApi()
     registerGameBindings();
     // g_gameConfig, g_client.
     registerAttachedEffectManagerBindings();
-    // g_paperdolls; the global functions getOutfitColor, getAngleFromPos and
-    // getDirectionFromPos; then the classes ProtocolGame, Container.
+    // g_paperdolls.
+    registerThingsGlobalFunctions();
+    // ProtocolGame.
+    registerContainerBindings();
     registerAttachableObjectBindings();
-    // Thing, Creature.
+    registerThingBindings();
+    // Creature.
     registerThingTypeBindings();
-    // Item, Effect, Missile.
+    registerItemBindings();
+    registerEffectBindings();
+    registerMissileBindings();
     registerAttachedEffectBindings();
-    // The classes from Paperdoll to UIMap, g_sounds.getDebugSnapshot, and the
+    // Paperdoll.
+    registerStaticTextBindings();
+    registerAnimatedTextBindings();
+    // The classes from Player to UIMap, g_sounds.getDebugSnapshot, and the
     // classes from UIMinimap to UIMapAnchorLayout.
 }

@@ -3,15 +3,29 @@
 #include <memory>
 #include <vector>
 
+class AnimatedText;
 class AttachableObject;
 class AttachedEffect;
 class AttachedEffectManager;
+class Container;
 class Creature;
+class Effect;
+class SessionState;
+class StaticText;
 class Item;
+class Missile;
+class Thing;
 class ThingsWorld;
 
+using AnimatedTextPtr = std::shared_ptr<AnimatedText>;
 using AttachableObjectPtr = std::shared_ptr<AttachableObject>;
 using AttachedEffectPtr = std::shared_ptr<AttachedEffect>;
 using AttachedEffectList = std::vector<AttachedEffectPtr>;
+using ContainerPtr = std::shared_ptr<Container>;
 using CreaturePtr = std::shared_ptr<Creature>;
+using EffectPtr = std::shared_ptr<Effect>;
 using ItemPtr = std::shared_ptr<Item>;
+using MissilePtr = std::shared_ptr<Missile>;
+using StaticTextPtr = std::shared_ptr<StaticText>;
+using ThingPtr = std::shared_ptr<Thing>;
+using ThingList = std::vector<ThingPtr>;

@@ -5,7 +5,20 @@
 
 // g_attachedEffects, after g_client.
 void registerAttachedEffectManagerBindings();
+// getOutfitColor, getAngleFromPos and getDirectionFromPos, after g_paperdolls.
+void registerThingsGlobalFunctions();
+// The class Container, after ProtocolGame.
+void registerContainerBindings();
 // The class AttachableObject, after Container.
 void registerAttachableObjectBindings();
+// The class Thing, after AttachableObject.
+void registerThingBindings();
+// The classes Item, Effect and Missile, after ThingType.
+void registerItemBindings();
+void registerEffectBindings();
+void registerMissileBindings();
 // The class AttachedEffect, after Missile.
 void registerAttachedEffectBindings();
+// The classes StaticText and AnimatedText, after Paperdoll.
+void registerStaticTextBindings();
+void registerAnimatedTextBindings();

@@ -33,6 +33,38 @@ UIWidgetPtr ThingsWorld::getAttachedWidgetsParent() const
     return nullptr;
 }
 
+AttachableObjectPtr ThingsWorld::getTile(const Position& position) const
+{
+    (void)position;
+    return nullptr;
+}
+
+ThingsWorld::TileHooks ThingsWorld::getTileHooks(const Position& position) const
+{
+    (void)position;
+    return {};
+}
+
+Position ThingsWorld::getCentralPosition() const
+{
+    return {};
+}
+
+void ThingsWorld::removeThing(const ThingPtr& thing)
+{
+    (void)thing;
+}
+
+void ThingsWorld::removeStaticText(const StaticTextPtr& text)
+{
+    (void)text;
+}
+
+void ThingsWorld::removeAnimatedText(const AnimatedTextPtr& text)
+{
+    (void)text;
+}
+
 ThingsWorld& thingsWorld()
 {
     return g_thingsWorld ? *g_thingsWorld : standIn<ThingsWorld>();

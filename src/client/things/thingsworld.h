@@ -9,6 +9,7 @@
 
 #include "declarations.h"
 
+#include <framework/core/position.h>
 #include <framework/ui/declarations.h>
 
 class ThingsWorld
@@ -28,6 +29,26 @@ public:
     // The widget that attached widgets are shown in: the client's game map
     // panel; none while there is no such widget.
     virtual UIWidgetPtr getAttachedWidgetsParent() const;
+
+    // The tile at a position, as scripts see it; none without a map.
+    virtual AttachableObjectPtr getTile(const Position& position) const;
+    // What hanging items ask of the tile they hang on.
+    struct TileHooks
+    {
+        bool hasTile = false;
+        bool hookSouth = false;
+        bool hookEast = false;
+    };
+    virtual TileHooks getTileHooks(const Position& position) const;
+    // The position the map view is centred on; effects pick their pattern
+    // by their distance to it.
+    virtual Position getCentralPosition() const;
+    // Takes a thing off the map (a missile that flies nowhere).
+    virtual void removeThing(const ThingPtr& thing);
+    // Take texts off the map's lists once their time is over; these come
+    // from the foreground-map dispatcher.
+    virtual void removeStaticText(const StaticTextPtr& text);
+    virtual void removeAnimatedText(const AnimatedTextPtr& text);
 };
 
 ThingsWorld& thingsWorld();

@@ -11,19 +11,28 @@ enum GameFeature : uint8_t {
     GameMounts = 12,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
     GameWideSpriteIds = 18,
+    // Animated texts drift sideways as they rise.
+    GameAnimatedTextDrift = 34,
     GameOutfitAddons = 44,
+    // Fluid values of the server are translated to the drawn fluid colours.
+    GameFluidColorTable = 47,
     // Coloured sprite pixels carry an alpha byte.
     GameSpriteAlphaChannel = 56,
     // Animated frame groups carry their phase timings.
     GameAnimationRecords = 59,
     // Creature looks hold several frame groups (idle, moving).
     GameFrameGroups = 71,
+    // Effects take their pattern from their signed distance to the map's
+    // centre.
+    GameEffectPatternByDistance = 80,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
     GameWingsAurasEffectsShader = 118,
+    // Effects and missiles carry who caused them, for their transparency.
+    GameEffectSource = 133,
     GameFamiliars = 138,
     LastGameFeature = 145,
 };

@@ -43,6 +43,27 @@ const BoundTable kTables[] = {
             "setOnTopByDir", "setShader", "setSize", "canDrawOnUI", "setCanDrawOnUI", "attachEffect", "setDrawOrder", "setLight",
             "setBounce", "setPulse", "setFade", "setFollowOwner", "isFollowingOwner", "setDirection", "getDirection", "move"},
         true},
+    {"Container", {}, true},
+    {"Thing",
+        {"setId", "setShader", "setMarked", "setHighlight", "setPosition", "setAnimate", "isMarked", "isItem", "isMonster", "isNpc",
+            "isCreature", "isEffect", "isMissile", "isPlayer", "isLocalPlayer", "isGround", "isGroundBorder", "isOnBottom", "isOnTop",
+            "isContainer", "isForceUse", "isMultiUse", "isRotateable", "isNotMoveable", "isPickupable", "isIgnoreLook", "isStackable",
+            "isHookSouth", "isTranslucent", "isFullGround", "isMarketable", "isUsable", "isWrapable", "isUnwrapable", "isTopEffect",
+            "isLyingCorpse", "isHighlighted", "canAnimate", "isAmmo", "isQuiver", "hasExpireStop", "hasWearout", "getId",
+            "getCyclopediaType", "getProficiencyId", "getTile", "getPosition", "getStackPos", "getMeanPrice", "getStackPriority",
+            "getMarketData", "getNpcSaleData", "getParentContainer", "getDefaultAction", "getClassification", "getExactSize",
+            "getScaleFactor", "setScaleFactor"},
+        true},
+    {"Item",
+        {"create", "clone", "setCount", "setTooltip", "setTier", "getCount", "getSubType", "getCountOrSubType", "getMeanPrice",
+            "getClothSlot", "getId", "getDurationTime", "getCharges", "getCyclopediaType", "getProficiencyId", "getTooltip", "getTier",
+            "hasDisplayCharges", "isStackable", "isQuiver", "isMarketable", "isFluidContainer", "hasWearOut", "hasClockExpire",
+            "hasExpire", "hasExpireStop", "isDualWield", "getMarketData", "getNpcSaleData"},
+        true},
+    {"Effect", {"create", "setId", "setPermanent", "isPermanent"}, true},
+    {"Missile", {"create", "setId", "setPath"}, true},
+    {"StaticText", {"create", "addMessage", "setText", "setFont", "setColor", "getColor"}, true},
+    {"AnimatedText", {"getText", "getOffset", "getColor"}, true},
     {"ThingType",
         {"create", "getId", "getClothSlot", "getCategory", "getSize", "getWidth", "getHeight", "getDisplacement", "getDisplacementX",
             "getDisplacementY", "getRealSize", "getLayers", "getNumPatternX", "getNumPatternY", "getNumPatternZ", "getAnimationPhases",
@@ -97,6 +118,8 @@ TEST_F(ClientApiNamesTest, EveryTableAndClassHoldsExactlyItsFunctions)
     }
     // A class's table chains to its base's.
     EXPECT_EQ(text("ThingType_mt ~= nil"), "true");
+    for (const char* global : {"getOutfitColor", "getAngleFromPos", "getDirectionFromPos"})
+        EXPECT_EQ(text(std::string("type(") + global + ")"), "function") << global;
 }
 
 } // namespace

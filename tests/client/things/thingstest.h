@@ -7,6 +7,7 @@
 
 #include <client/assets/light.h>
 #include <client/assets/lightview.h>
+#include <client/assets/thingtype.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
 #include <client/things/thingsworld.h>
@@ -15,11 +16,17 @@
 #include <framework/events/eventdispatcher.h>
 #include <framework/ui/uiwidget.h>
 
+#include <client/assets/spritemanager.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+
 #include <support/datwriter.h>
 #include <support/luafixture.h>
 #include <support/memorystream.h>
+#include <support/sprwriter.h>
+#include <support/vfsfixture.h>
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <mutex>
 #include <string>
@@ -48,9 +55,24 @@ public:
     }
     UIWidgetPtr getAttachedWidgetsParent() const override { return parent; }
 
+    TileHooks getTileHooks(const Position& position) const override
+    {
+        const auto found = hooks.find(position);
+        return found == hooks.end() ? TileHooks{} : found->second;
+    }
+    Position getCentralPosition() const override { return central; }
+    void removeThing(const ThingPtr& thing) override { removed.push_back(thing); }
+    void removeStaticText(const StaticTextPtr& text) override { removedStaticTexts.push_back(text); }
+    void removeAnimatedText(const AnimatedTextPtr& text) override { removedAnimatedTexts.push_back(text); }
+
     std::vector<std::string> calls;
     std::map<UIWidgetPtr, std::weak_ptr<AttachableObject>> table;
     UIWidgetPtr parent;
+    std::unordered_map<Position, TileHooks> hooks;
+    Position central{100, 100, 7};
+    std::vector<ThingPtr> removed;
+    std::vector<StaticTextPtr> removedStaticTexts;
+    std::vector<AnimatedTextPtr> removedAnimatedTexts;
 };
 
 class RecordingLightView : public LightView
@@ -70,7 +92,10 @@ protected:
     {
         LuaFixture::SetUp();
         static std::once_flag ready;
-        std::call_once(ready, [] { g_dispatcher.init(); });
+        std::call_once(ready, [] {
+            g_dispatcher.init();
+            g_foregroundMapDispatcher.init();
+        });
         setNow(1000);
         g_game.setClientVersion(1100);
         g_things.init();
@@ -80,7 +105,13 @@ protected:
 
     void TearDown() override
     {
-        poll();
+        // What a test left scheduled runs now, against this test's world,
+        // and never in a later test.
+        setNow(1'000'000'000);
+        for (int round = 0; round < 3; ++round) {
+            poll();
+            g_foregroundMapDispatcher.poll();
+        }
         setThingsWorld(nullptr);
         if (world.parent && !world.parent->isDestroyed())
             world.parent->destroy();
@@ -92,6 +123,12 @@ protected:
 
     static void setNow(int64_t millis) { g_clock.setCurrentMicros(millis * 1000); }
     static void poll() { g_dispatcher.poll(); }
+    // Replaces the fixture's thing types.
+    static void readTypes(const DatWriter& writer)
+    {
+        g_things.init();
+        g_things.readDat(*memoryStream(writer.bytes()));
+    }
 
     // Items 100 (still) and 101; effect 1 of three phases and effect 2 of
     // one; creature 1 and missile 1.
@@ -108,6 +145,29 @@ protected:
     }
 
     RecordingWorld world;
+};
+
+// With sprites 1 to 120, each a solid square of its own colour, and the
+// draw pools, which record without GL.
+class DrawingThingsTest : public ThingsTest, public VfsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ThingsTest::SetUp();
+        SprWriter sprites(false, false);
+        for (int id = 1; id <= 120; ++id)
+            sprites.sprite(solidSprite(32, static_cast<uint8_t>(2 * id), 100, 200));
+        writeReal("work/things.spr", sprites.bytes());
+        ASSERT_TRUE(g_sprites.loadSpr("/things"));
+        g_drawPool.init();
+    }
+    void TearDown() override
+    {
+        g_drawPool.terminate();
+        g_sprites.unload();
+        ThingsTest::TearDown();
+    }
 };
 
 }
