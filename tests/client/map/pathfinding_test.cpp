@@ -91,8 +91,9 @@ TEST(PathNeighbourDirection, IsTheDirectionOfTheStep)
 {
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
-            if (dx != 0 || dy != 0)
+            if (dx != 0 || dy != 0) {
                 EXPECT_EQ(neighbourDirection(dx, dy), getDirectionFromPos(kPathOrigin, pathOffset(dx, dy))) << dx << "," << dy;
+            }
         }
     }
 }
@@ -370,10 +371,11 @@ TEST_F(PathFindingTest, TheFloodListsEveryPositionWithinTheSteps)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const EveryPathResult result = findEveryPath(world, kPathOrigin, row.maxDistance, row.options);
-        if (row.entries != 0)
+        if (row.entries != 0) {
             EXPECT_EQ(result.size(), row.entries);
-        else
+        } else {
             EXPECT_LT(result.size(), 9u);
+        }
     }
     EXPECT_THROW(findEveryPath(world, kPathOrigin, 1, {{"destination", "1,x,7"}}), stdext::cast_exception);
 }
