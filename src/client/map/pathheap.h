@@ -1,0 +1,78 @@
+#pragma once
+
+#include <framework/core/direction.h>
+
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// The direction of a step to a neighbour (dx and dy each -1, 0 or 1, not
+// both 0), as getDirectionFromPos gives it, without its trigonometry.
+inline Zmb::Direction neighbourDirection(int dx, int dy)
+{
+    using namespace Zmb;
+    static constexpr std::array<Direction, 9> kByOffset{NorthWest, North, NorthEast, West, InvalidDirection, East, SouthWest, South, SouthEast};
+    return kByOffset[static_cast<size_t>((dy + 1) * 3 + dx + 1)];
+}
+
+// The open list of the path searches: a binary min-heap in an array whose
+// order is the searches' own (an entry equal to its parent stays below it; a
+// pop walks the hole down to a leaf, moving the smaller child up, the right
+// one when both are equal). The key is read when compared: an entry whose
+// key changed while in the heap is not moved.
+template<typename Entry, typename KeyOf>
+class PathHeap
+{
+public:
+    explicit PathHeap(KeyOf keyOf = {}) : m_keyOf(std::move(keyOf)) {}
+
+    bool empty() const { return m_entries.empty(); }
+    size_t size() const { return m_entries.size(); }
+    void reserve(size_t count) { m_entries.reserve(count); }
+
+    void push(Entry entry)
+    {
+        m_entries.push_back(std::move(entry));
+        siftUp(m_entries.size() - 1);
+    }
+
+    Entry pop()
+    {
+        Entry top = std::move(m_entries.front());
+        const size_t count = m_entries.size();
+        size_t hole = 0;
+        for (size_t child = 1; child < count; child = hole * 2 + 1) {
+            if (child + 1 < count && !(m_keyOf(m_entries[child]) < m_keyOf(m_entries[child + 1])))
+                ++child;
+            m_entries[hole] = std::move(m_entries[child]);
+            hole = child;
+        }
+        if (hole != count - 1) {
+            m_entries[hole] = std::move(m_entries.back());
+            m_entries.pop_back();
+            siftUp(hole);
+        } else {
+            m_entries.pop_back();
+        }
+        return top;
+    }
+
+private:
+    void siftUp(size_t index)
+    {
+        Entry entry = std::move(m_entries[index]);
+        const auto key = m_keyOf(entry);
+        while (index > 0) {
+            const size_t parent = (index - 1) / 2;
+            if (!(key < m_keyOf(m_entries[parent])))
+                break;
+            m_entries[index] = std::move(m_entries[parent]);
+            index = parent;
+        }
+        m_entries[index] = std::move(entry);
+    }
+
+    std::vector<Entry> m_entries;
+    KeyOf m_keyOf;
+};
