@@ -9,11 +9,12 @@
 
 #include <framework/core/logger.h>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -23,11 +24,92 @@ constexpr double kFlexInfinity = std::numeric_limits<double>::infinity();
 // Distribution stops once less than this is left to hand out.
 constexpr double kFlexSlack = 0.1;
 
+// The fields one pass reads, copied from the container before it starts.
+struct FlexSnapshot
+{
+    DisplayType display;
+    uint8_t positionType;
+    uint8_t direction;
+    uint8_t wrap;
+    uint8_t justify;
+    uint8_t alignItems;
+    uint8_t alignContent;
+    int rowGap;
+    int columnGap;
+    CssLength cssWidth;
+    CssLength cssHeight;
+    Size minSize;
+    Size maxSize;
+    EdgeValues<int32_t> padding;
+    EdgeValues<int32_t> margin;
+};
+
+struct FlexItem
+{
+    // NOTE: a constructor, so that a new item is not zero-filled first.
+    explicit FlexItem(UIWidget* widget) : widget(widget) {}
+
+    UIWidget* widget;
+    // The two border widths on each axis.
+    int horizontalBorders = 0;
+    int verticalBorders = 0;
+    int index = 0;
+    int order = 0;
+    double grow = 0;
+    double shrink = 1;
+    double baseSize = 0;
+    double mainSize = 0;
+    double minMain = 0;
+    double maxMain = kFlexInfinity;
+    double cssCross = 0;
+    double minCross = 0;
+    double maxCross = kFlexInfinity;
+    double mainMarginStart = 0;
+    double mainMarginEnd = 0;
+    double crossMarginStart = 0;
+    double crossMarginEnd = 0;
+    bool mainStartAuto = false;
+    bool mainEndAuto = false;
+    double contentMain = 0;
+    double mainPos = 0;
+    double crossPos = 0;
+    double crossSize = 0;
+    bool crossStretchable = true;
+    bool rectChanged = false;
+    bool frozen = false;
+    bool widthChanged = false;
+    uint8_t alignSelf = 0;
+
+    double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
+    double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
+};
+
+// Lines keep the item order, so each is a range of the sorted items.
+struct FlexLine
+{
+    size_t begin = 0;
+    size_t end = 0;
+    double crossSize = 0;
+    double mainSize = 0;
+
+    size_t count() const { return end - begin; }
+};
+
 // The widgets whose layout must be redone before the pass of a depth ends.
 struct FlexDepthQueue
 {
     std::vector<UIWidgetPtr> widgets;
-    std::unordered_set<const UIWidget*> queued;
+    boost::unordered_flat_set<const UIWidget*> queued;
+};
+
+// What a pass of one depth works in, kept between passes so that a pass in
+// the steady state allocates nothing.
+struct FlexScratch
+{
+    std::vector<FlexItem> items;
+    std::vector<FlexLine> lines;
+    std::vector<UIWidgetPtr> children;
+    std::vector<size_t> touched;
 };
 
 // NOTE: per thread, so that a pass on one thread never sees the depth or the
@@ -36,6 +118,7 @@ struct FlexThreadContext
 {
     int depth = 0;
     std::array<FlexDepthQueue, kMaxFlexDepth + 1> queues;
+    std::array<FlexScratch, kMaxFlexDepth + 1> scratch;
 };
 
 FlexThreadContext& flexContext()
@@ -69,9 +152,12 @@ int toPixels(double value)
 {
     if (std::isnan(value))
         return 0;
-    const double rounded = std::round(value);
-    return static_cast<int>(std::clamp(rounded, static_cast<double>(std::numeric_limits<int32_t>::min()),
-        static_cast<double>(std::numeric_limits<int32_t>::max())));
+    constexpr double lowest = std::numeric_limits<int32_t>::min();
+    constexpr double highest = std::numeric_limits<int32_t>::max();
+    const double clamped = std::clamp(value, lowest, highest);
+    // Truncating after adding a half away from zero rounds half away from zero.
+    const auto rounded = static_cast<int64_t>(clamped + (clamped < 0 ? -0.5 : 0.5));
+    return static_cast<int>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 double clampSize(double value, double minimum, double maximum)
@@ -86,69 +172,15 @@ double percentOf(double percent, double of)
 
 } // namespace
 
-// The fields one pass reads, copied from the container before it starts.
-struct FlexSnapshot
-{
-    DisplayType display;
-    uint8_t positionType;
-    uint8_t direction;
-    uint8_t wrap;
-    uint8_t justify;
-    uint8_t alignItems;
-    uint8_t alignContent;
-    int rowGap;
-    int columnGap;
-    CssLength cssWidth;
-    CssLength cssHeight;
-    Size minSize;
-    Size maxSize;
-    EdgeValues<int32_t> padding;
-    EdgeValues<int32_t> margin;
-};
-
-struct FlexItem
-{
-    UIWidget* widget = nullptr;
-    int index = 0;
-    int order = 0;
-    double grow = 0;
-    double shrink = 1;
-    double baseSize = 0;
-    double mainSize = 0;
-    double minMain = 0;
-    double maxMain = kFlexInfinity;
-    double cssCross = 0;
-    double minCross = 0;
-    double maxCross = kFlexInfinity;
-    double mainMarginStart = 0;
-    double mainMarginEnd = 0;
-    double crossMarginStart = 0;
-    double crossMarginEnd = 0;
-    bool mainStartAuto = false;
-    bool mainEndAuto = false;
-    double contentMain = 0;
-    double mainPos = 0;
-    double crossPos = 0;
-    double crossSize = 0;
-    bool crossStretchable = true;
-    bool rectChanged = false;
-    uint8_t alignSelf = 0;
-
-    double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
-    double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
-};
-
-struct FlexLine
-{
-    std::vector<size_t> items;
-    double crossSize = 0;
-    double mainSize = 0;
-};
-
 class FlexLayoutPass
 {
 public:
-    explicit FlexLayoutPass(UIWidget& container) : m_container(container), m_depth(flexContext().depth) {}
+    FlexLayoutPass(UIWidget& container, int depth, FlexScratch& scratch) :
+        m_container(container), m_depth(depth), m_scratch(scratch), m_items(scratch.items), m_lines(scratch.lines)
+    {
+        m_items.clear();
+        m_lines.clear();
+    }
 
     void run();
 
@@ -182,6 +214,7 @@ private:
 
     UIWidget& m_container;
     int m_depth;
+    FlexScratch& m_scratch;
     FlexSnapshot m_snap{};
     bool m_row = true;
     bool m_reversed = false;
@@ -201,29 +234,27 @@ private:
     bool m_ancestorWidthDone = false;
     double m_ancestorWidth = 0;
     double m_contentMain = 0;
-    std::vector<FlexItem> m_items;
-    std::vector<FlexLine> m_lines;
+    std::vector<FlexItem>& m_items;
+    std::vector<FlexLine>& m_lines;
 };
 
 void FlexLayoutPass::queue(UIWidget& widget)
 {
     FlexThreadContext& context = flexContext();
-    if (context.depth < 1 || context.depth > kMaxFlexDepth)
+    // Running the queue marks the sizes of descendants: a widget without
+    // children would add nothing to it.
+    if (context.depth < 1 || context.depth > kMaxFlexDepth || !widget.hasChildren())
         return;
-    FlexDepthQueue& queue = context.queues[context.depth];
+    FlexDepthQueue& queue = context.queues[static_cast<size_t>(context.depth)];
     if (queue.queued.contains(&widget))
         return;
-    // Only a widget with children can hold queued ones; destroyed ones are
-    // also skipped when the queue runs.
-    if (widget.hasChildren()) {
-        std::erase_if(queue.widgets, [&](const UIWidgetPtr& queued) {
-            if (queued->isDestroyed() || isInside(queued.get(), &widget)) {
-                queue.queued.erase(queued.get());
-                return true;
-            }
-            return false;
-        });
-    }
+    std::erase_if(queue.widgets, [&](const UIWidgetPtr& queued) {
+        if (queued->isDestroyed() || isInside(queued.get(), &widget)) {
+            queue.queued.erase(queued.get());
+            return true;
+        }
+        return false;
+    });
     queue.widgets.push_back(widget.static_self_cast<UIWidget>());
     queue.queued.insert(&widget);
 }
@@ -232,15 +263,14 @@ void FlexLayoutPass::runQueue(int depth)
 {
     if (depth < 1 || depth > kMaxFlexDepth)
         return;
-    FlexDepthQueue& queue = flexContext().queues[depth];
-    std::vector<UIWidgetPtr> widgets;
-    widgets.swap(queue.widgets);
-    std::unordered_set<const UIWidget*> queued;
-    queued.swap(queue.queued);
-    for (const UIWidgetPtr& widget : widgets) {
-        if (!widget->isDestroyed() && queued.contains(widget.get()))
+    // NOTE: marking sizes queues nothing, so the queue is read in place.
+    FlexDepthQueue& queue = flexContext().queues[static_cast<size_t>(depth)];
+    for (const UIWidgetPtr& widget : queue.widgets) {
+        if (!widget->isDestroyed() && queue.queued.contains(widget.get()))
             widget->invalidateContentSizes();
     }
+    queue.widgets.clear();
+    queue.queued.clear();
 }
 
 void FlexLayoutPass::run()
@@ -250,9 +280,10 @@ void FlexLayoutPass::run()
     computeContainerSizes();
     collectItems();
     if (!m_items.empty()) {
-        std::stable_sort(m_items.begin(), m_items.end(), [](const FlexItem& a, const FlexItem& b) {
-            return a.order != b.order ? a.order < b.order : a.index < b.index;
-        });
+        const auto byOrder = [](const FlexItem& a, const FlexItem& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; };
+        // Most containers give no item an order: the items are sorted already.
+        if (!std::is_sorted(m_items.begin(), m_items.end(), byOrder))
+            std::stable_sort(m_items.begin(), m_items.end(), byOrder);
         buildLines();
         computeLineCrossSizes();
         sizeCrossFromContent();
@@ -271,6 +302,7 @@ void FlexLayoutPass::run()
     }
     if (HtmlLayout* layout = htmlLayout())
         layout->layoutAbsoluteChildren(m_container);
+    m_scratch.children.clear();
 }
 
 void FlexLayoutPass::takeSnapshot()
@@ -354,20 +386,28 @@ double FlexLayoutPass::widthFromAncestors()
 
 void FlexLayoutPass::collectItems()
 {
+    // NOTE: only the HTML layout's steps can change the tree during a pass;
+    // with them the children are held by a copy of the list.
+    const UIWidgetList& list = m_container.getChildren();
+    const bool held = htmlLayout() != nullptr;
+    if (held)
+        m_scratch.children.assign(list.begin(), list.end());
+    const size_t count = held ? m_scratch.children.size() : list.size();
+    m_items.reserve(count);
     int index = 0;
-    // A copy: measuring may change the tree.
-    const UIWidgetList children = m_container.getChildren();
-    for (const UIWidgetPtr& child : children) {
-        if (child->getDisplay() == DisplayNone || child->getPositionType() == 1)
+    for (size_t i = 0; i < count; ++i) {
+        UIWidget& child = held ? *m_scratch.children[i] : *list[i];
+        if (child.getDisplay() == DisplayNone || child.getPositionType() == 1)
             continue;
-        buildItem(*child, index++);
+        buildItem(child, index++);
     }
 }
 
 void FlexLayoutPass::buildItem(UIWidget& child, int index)
 {
-    FlexItem item;
-    item.widget = &child;
+    FlexItem& item = m_items.emplace_back(&child);
+    item.horizontalBorders = child.getBorderLeftWidth() + child.getBorderRightWidth();
+    item.verticalBorders = child.getBorderTopWidth() + child.getBorderBottomWidth();
     item.index = index;
     item.order = child.getFlexOrder();
     item.grow = std::max(child.getFlexGrow(), 0.0f);
@@ -398,14 +438,12 @@ void FlexLayoutPass::buildItem(UIWidget& child, int index)
         measure(child, m_row ? HtmlLayout::Axis::Width : HtmlLayout::Axis::Height);
 
     const Rect& rect = child.getRect();
-    double main = m_row ? rect.width() + child.getBorderLeftWidth() + child.getBorderRightWidth()
-                        : rect.height() + child.getBorderTopWidth() + child.getBorderBottomWidth();
+    double main = m_row ? rect.width() + item.horizontalBorders : rect.height() + item.verticalBorders;
     if (mainCss.unit == CssLength::Pixels)
         main = mainCss.value;
     else if (mainCss.unit == CssLength::Percent)
         main = percentOf(mainCss.value, m_innerMain);
-    double cross = m_row ? rect.height() + child.getBorderTopWidth() + child.getBorderBottomWidth()
-                         : rect.width() + child.getBorderLeftWidth() + child.getBorderRightWidth();
+    double cross = m_row ? rect.height() + item.verticalBorders : rect.width() + item.horizontalBorders;
     if (crossCss.unit == CssLength::Pixels)
         cross = crossCss.value;
     else if (crossCss.unit == CssLength::Percent)
@@ -449,7 +487,6 @@ void FlexLayoutPass::buildItem(UIWidget& child, int index)
         std::swap(item.crossMarginStart, item.crossMarginEnd);
         std::swap(item.mainStartAuto, item.mainEndAuto);
     }
-    m_items.push_back(item);
 }
 
 void FlexLayoutPass::buildLines()
@@ -458,25 +495,26 @@ void FlexLayoutPass::buildLines()
     double sum = 0;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const double outer = m_items[i].outerMain();
-        const double gap = line.items.empty() ? 0 : m_mainGap;
-        if (m_snap.wrap != 0 && !line.items.empty() && m_innerMain > 0 && m_innerMain < sum + gap + outer - 0.5) {
-            m_lines.push_back(std::move(line));
-            line = {};
+        const bool empty = line.end == line.begin;
+        const double gap = empty ? 0 : m_mainGap;
+        if (m_snap.wrap != 0 && !empty && m_innerMain > 0 && m_innerMain < sum + gap + outer - 0.5) {
+            m_lines.push_back(line);
+            line = FlexLine{i, i};
             sum = 0;
         } else {
             sum += gap;
         }
         sum += outer;
-        line.items.push_back(i);
+        line.end = i + 1;
     }
-    m_lines.push_back(std::move(line));
+    m_lines.push_back(line);
 }
 
 void FlexLayoutPass::computeLineCrossSizes()
 {
     for (FlexLine& line : m_lines) {
         line.crossSize = 0;
-        for (const size_t i : line.items)
+        for (size_t i = line.begin; i < line.end; ++i)
             line.crossSize = std::max(line.crossSize, m_items[i].outerCross());
     }
 }
@@ -506,8 +544,8 @@ void FlexLayoutPass::sizeCrossFromContent()
 
 double FlexLayoutPass::sumOuterMain(const FlexLine& line) const
 {
-    double sum = m_mainGap * static_cast<double>(line.items.size() - 1);
-    for (const size_t i : line.items)
+    double sum = m_mainGap * static_cast<double>(line.count() - 1);
+    for (size_t i = line.begin; i < line.end; ++i)
         sum += m_items[i].outerMain();
     return sum;
 }
@@ -516,7 +554,7 @@ void FlexLayoutPass::resolveMainSizes(FlexLine& line)
 {
     double freeSpace = 0;
     if (m_mainFromContent) {
-        for (const size_t i : line.items) {
+        for (size_t i = line.begin; i < line.end; ++i) {
             FlexItem& item = m_items[i];
             if (item.contentMain > item.mainSize)
                 item.mainSize = clampSize(item.contentMain, item.minMain, item.maxMain);
@@ -530,11 +568,11 @@ void FlexLayoutPass::resolveMainSizes(FlexLine& line)
     }
 
     int autoMargins = 0;
-    for (const size_t i : line.items)
+    for (size_t i = line.begin; i < line.end; ++i)
         autoMargins += (m_items[i].mainStartAuto ? 1 : 0) + (m_items[i].mainEndAuto ? 1 : 0);
     if (autoMargins > 0 && freeSpace > 0) {
         const double share = freeSpace / autoMargins;
-        for (const size_t i : line.items) {
+        for (size_t i = line.begin; i < line.end; ++i) {
             FlexItem& item = m_items[i];
             if (item.mainStartAuto)
                 item.mainMarginStart = share;
@@ -550,24 +588,25 @@ void FlexLayoutPass::resolveMainSizes(FlexLine& line)
 
 void FlexLayoutPass::grow(FlexLine& line, double freeSpace)
 {
-    std::vector<bool> frozen(line.items.size(), false);
+    for (size_t i = line.begin; i < line.end; ++i)
+        m_items[i].frozen = false;
     for (double free = freeSpace;;) {
         double total = 0;
-        for (size_t k = 0; k < line.items.size(); ++k)
-            total += frozen[k] ? 0 : m_items[line.items[k]].grow;
+        for (size_t i = line.begin; i < line.end; ++i)
+            total += m_items[i].frozen ? 0 : m_items[i].grow;
         if (total <= 0)
             return;
         double remaining = free;
         bool froze = false;
-        for (size_t k = 0; k < line.items.size(); ++k) {
-            if (frozen[k])
+        for (size_t i = line.begin; i < line.end; ++i) {
+            FlexItem& item = m_items[i];
+            if (item.frozen)
                 continue;
-            FlexItem& item = m_items[line.items[k]];
             double share = item.grow * (free / total);
             if (item.mainSize + share > item.maxMain) {
                 share = item.maxMain - item.mainSize;
                 item.mainSize = item.maxMain;
-                frozen[k] = froze = true;
+                item.frozen = froze = true;
             } else {
                 item.mainSize += share;
             }
@@ -583,26 +622,27 @@ void FlexLayoutPass::grow(FlexLine& line, double freeSpace)
 
 void FlexLayoutPass::shrink(FlexLine& line, double overflow)
 {
-    std::vector<bool> frozen(line.items.size(), false);
+    for (size_t i = line.begin; i < line.end; ++i)
+        m_items[i].frozen = false;
     for (double over = overflow;;) {
         double total = 0;
-        for (size_t k = 0; k < line.items.size(); ++k) {
-            const FlexItem& item = m_items[line.items[k]];
-            total += frozen[k] ? 0 : item.shrink * item.baseSize;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const FlexItem& item = m_items[i];
+            total += item.frozen ? 0 : item.shrink * item.baseSize;
         }
         if (total <= 0)
             return;
         double remaining = over;
         bool froze = false;
-        for (size_t k = 0; k < line.items.size(); ++k) {
-            if (frozen[k])
+        for (size_t i = line.begin; i < line.end; ++i) {
+            FlexItem& item = m_items[i];
+            if (item.frozen)
                 continue;
-            FlexItem& item = m_items[line.items[k]];
             double share = item.shrink * item.baseSize * (over / total);
             if (item.mainSize - share < item.minMain) {
                 share = item.mainSize - item.minMain;
                 item.mainSize = item.minMain;
-                frozen[k] = froze = true;
+                item.frozen = froze = true;
             } else {
                 item.mainSize -= share;
             }
@@ -621,7 +661,7 @@ double FlexLayoutPass::placeOnMainAxis(FlexLine& line)
     const double used = sumOuterMain(line);
     const double free = line.mainSize - used;
     const double spare = std::max(free, 0.0);
-    const auto count = static_cast<double>(line.items.size());
+    const auto count = static_cast<double>(line.count());
     double lead = 0;
     double spacing = m_mainGap;
     switch (m_snap.justify) {
@@ -647,7 +687,7 @@ double FlexLayoutPass::placeOnMainAxis(FlexLine& line)
         break;
     }
     double position = m_reversed ? line.mainSize - lead : lead;
-    for (const size_t i : line.items) {
+    for (size_t i = line.begin; i < line.end; ++i) {
         FlexItem& item = m_items[i];
         if (m_reversed) {
             item.mainPos = position - item.mainMarginStart - item.mainSize;
@@ -663,24 +703,27 @@ double FlexLayoutPass::placeOnMainAxis(FlexLine& line)
 
 void FlexLayoutPass::updateStretchedHeights()
 {
-    std::vector<std::pair<FlexItem*, bool>> stretched;
-    for (FlexItem& item : m_items) {
+    std::vector<size_t>& stretched = m_scratch.touched;
+    stretched.clear();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        FlexItem& item = m_items[i];
         if (!item.crossStretchable)
             continue;
         UIWidget& widget = *item.widget;
-        const int width = std::max(toPixels(item.mainSize) - widget.getBorderLeftWidth() - widget.getBorderRightWidth(), 0);
-        const bool widthChanged = width != widget.getWidth();
-        if (widthChanged)
+        const int width = std::max(toPixels(item.mainSize) - item.horizontalBorders, 0);
+        item.widthChanged = width != widget.getWidth();
+        if (item.widthChanged)
             widget.setPixelWidth(width);
         queue(widget);
-        stretched.emplace_back(&item, widthChanged);
+        stretched.push_back(i);
     }
     if (stretched.empty())
         return;
     runQueue(m_depth);
-    for (auto [item, widthChanged] : stretched) {
-        UIWidget& widget = *item->widget;
-        if (widthChanged || widget.getRect().height() <= 0) {
+    for (const size_t i : stretched) {
+        FlexItem& item = m_items[i];
+        UIWidget& widget = *item.widget;
+        if (item.widthChanged || widget.getRect().height() <= 0) {
             if (isFlexDisplay(widget.getDisplay())) {
                 const bool needsComputing = widget.m_cssWidth.needsComputing;
                 widget.m_cssWidth.needsComputing = false;
@@ -691,8 +734,8 @@ void FlexLayoutPass::updateStretchedHeights()
                 layout->measureChildren(widget);
             }
         }
-        item->cssCross = widget.getHeight() + widget.getBorderTopWidth() + widget.getBorderBottomWidth();
-        item->crossSize = clampSize(item->cssCross, item->minCross, item->maxCross);
+        item.cssCross = widget.getHeight() + item.verticalBorders;
+        item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
     }
     computeLineCrossSizes();
     sizeCrossFromContent();
@@ -755,7 +798,7 @@ uint8_t FlexLayoutPass::effectiveAlign(const FlexItem& item) const
 
 void FlexLayoutPass::alignItems(const FlexLine& line, double lineOffset)
 {
-    for (const size_t i : line.items) {
+    for (size_t i = line.begin; i < line.end; ++i) {
         FlexItem& item = m_items[i];
         const uint8_t align = effectiveAlign(item);
         const double available = std::max(line.crossSize - item.crossMarginStart - item.crossMarginEnd, 0.0);
@@ -789,8 +832,8 @@ void FlexLayoutPass::applyRects()
         const double verticalSize = m_row ? item.crossSize : item.mainSize;
         const double horizontalPos = m_row ? item.mainPos : item.crossPos;
         const double verticalPos = m_row ? item.crossPos : item.mainPos;
-        const int width = toPixels(horizontalSize) - widget.getBorderLeftWidth() - widget.getBorderRightWidth();
-        const int height = toPixels(verticalSize) - widget.getBorderTopWidth() - widget.getBorderBottomWidth();
+        const int width = toPixels(horizontalSize) - item.horizontalBorders;
+        const int height = toPixels(verticalSize) - item.verticalBorders;
         const int x = toPixels(static_cast<double>(originX) + toPixels(horizontalPos));
         const int y = toPixels(static_cast<double>(originY) + toPixels(verticalPos));
         item.rectChanged = widget.setRect(Rect(x, y, std::max(width, 0), std::max(height, 0)));
@@ -845,17 +888,19 @@ void FlexLayoutPass::resizeContainer()
 
 void FlexLayoutPass::relayoutChangedItems()
 {
-    std::vector<UIWidget*> changed;
-    for (const FlexItem& item : m_items) {
-        if (item.rectChanged && item.widget->hasChildren()) {
-            queue(*item.widget);
-            changed.push_back(item.widget);
+    std::vector<size_t>& changed = m_scratch.touched;
+    changed.clear();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].rectChanged && m_items[i].widget->hasChildren()) {
+            queue(*m_items[i].widget);
+            changed.push_back(i);
         }
     }
     if (changed.empty())
         return;
     runQueue(m_depth);
-    for (UIWidget* widget : changed) {
+    for (const size_t i : changed) {
+        UIWidget* const widget = m_items[i].widget;
         if (isFlexDisplay(widget->getDisplay())) {
             const CssLength heldWidth = widget->m_cssWidth;
             const CssLength heldHeight = widget->m_cssHeight;
@@ -888,7 +933,7 @@ void UIWidget::layoutFlex()
     const UIWidgetPtr keepAlive = self();
     m_flexLayoutRunning = true;
     ++context.depth;
-    FlexLayoutPass(*this).run();
+    FlexLayoutPass(*this, context.depth, context.scratch[static_cast<size_t>(context.depth)]).run();
     FlexLayoutPass::runQueue(context.depth);
     m_flexLayoutRunning = false;
     --context.depth;
