@@ -194,6 +194,13 @@ ZBMLNodePtr ZBMLNode::copyWithoutChildren() const
     return copy;
 }
 
+ZBMLNodePtr ZBMLNode::cloneSharingChildren() const
+{
+    ZBMLNodePtr copy = copyWithoutChildren();
+    copy->m_children = m_children;
+    return copy;
+}
+
 ZBMLNodePtr ZBMLNode::clone() const
 {
     // Depth first with a stack of its own: a copy is complete, and is added
@@ -364,5 +371,8 @@ Rect ZBMLNode::value<Rect>() const
 template<>
 Color ZBMLNode::value<Color>() const
 {
-    return castByStream<Color>(*this, "Color");
+    // The stream's reading, without a stream for the common one-word forms.
+    if (const std::optional<Color> color = Color::tryFromText(m_value))
+        return *color;
+    throwCastError(*this, "Color");
 }

@@ -42,6 +42,11 @@ int UIAnchor::hookedPoint(Fw::AnchorEdge hookedEdge, const UIWidget& hookedWidge
     const bool isParent = &hookedWidget == &parentWidget;
     const Rect rect = isParent ? parentWidget.getPaddingRect() : hookedWidget.getRect();
     const Point offset = isParent ? parentWidget.getVirtualOffset() : Point();
+    return pointOfRect(hookedEdge, rect, offset);
+}
+
+int UIAnchor::pointOfRect(Fw::AnchorEdge hookedEdge, const Rect& rect, const Point& offset)
+{
     switch (hookedEdge) {
     case Fw::AnchorTop:
         return rect.top() - offset.y;

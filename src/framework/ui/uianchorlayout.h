@@ -34,6 +34,8 @@ public:
     // The coordinate of that edge of the hooked widget (of the parent's
     // padding rectangle when the hooked widget is the parent).
     static int hookedPoint(Fw::AnchorEdge hookedEdge, const UIWidget& hookedWidget, const UIWidget& parentWidget);
+    // The coordinate of that edge of the rectangle, less the offset.
+    static int pointOfRect(Fw::AnchorEdge hookedEdge, const Rect& rect, const Point& offset);
 
     Fw::AnchorEdge getAnchoredEdge() const { return m_anchoredEdge; }
     Fw::AnchorEdge getHookedEdge() const { return m_hookedEdge; }
@@ -168,7 +170,8 @@ private:
     UIWidget* hookedWidgetOf(const PlanAnchor& anchor, const UIWidget& widget, UIWidget* referenceParent) const;
     UIAnchorGroup* findGroup(const UIWidget* widget) const;
     void beginSolve(std::vector<SolveFrame>& stack, uint32_t entry);
-    void applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent) const;
+    // Moves or stretches the frame's rectangle to the hooked point.
+    void applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent, int point) const;
     bool solve(uint32_t start);
 
     boost::unordered_flat_map<const UIWidget*, AnchoredWidget> m_anchorGroups;

@@ -188,6 +188,16 @@ void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, uint32_t entryIn
 bool UIAnchorLayout::solve(uint32_t start)
 {
     UIWidget* const parent = getParentWidget().get();
+    // Placing children never moves the parent: its hooked points are read once.
+    const Rect parentPadding = parent->getPaddingRect();
+    const Point parentOffset = parent->getVirtualOffset();
+    const auto pointOf = [&](const PlanAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent) {
+        if (!anchor.plain)
+            return anchor.anchor->getHookedPoint(hooked, referenceParent);
+        if (&hooked != parent || &referenceParent != parent)
+            return UIAnchor::hookedPoint(anchor.hookedEdge, hooked, referenceParent);
+        return UIAnchor::pointOfRect(anchor.hookedEdge, parentPadding, parentOffset);
+    };
     bool changed = false;
     std::vector<SolveFrame>& stack = m_solveStack;
     stack.clear();
@@ -246,13 +256,14 @@ bool UIAnchorLayout::solve(uint32_t start)
                     parent->getId());
             }
         }
-        applyAnchor(frame, anchor, *hooked, *referenceParent);
+        applyAnchor(frame, anchor, *hooked, *referenceParent, pointOf(anchor, *hooked, *referenceParent));
         ++frame.next;
     }
     return changed;
 }
 
-void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent) const
+void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent,
+    int point) const
 {
     const UIWidget* const hooked = &hookedWidget;
     const UIWidget& widget = *m_plan[frame.entry].widget;
@@ -262,12 +273,11 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
     const bool edgesDiffer = edge != anchor.hookedEdge;
     const bool hookedIsReference = hooked == &referenceParent;
     const EdgeValues<int32_t>& margin = widget.getMargin();
-    const uint8_t position = widget.getPositionType();
+    // Read only for HTML widgets, whose branches alone use them.
+    const uint8_t position = html ? widget.getPositionType() : 0;
     const bool positioned = position == 1 || position == 2;
-    const bool floated = widget.getCssFloat() != 0;
+    const bool floated = html && widget.getCssFloat() != 0;
     Rect& rect = frame.rect;
-    const int point = anchor.plain ? UIAnchor::hookedPoint(anchor.hookedEdge, *hooked, referenceParent)
-                                   : anchor.anchor->getHookedPoint(*hooked, referenceParent);
 
     // Auto horizontal margins share the free width of a block's line.
     if (html && hookedIsReference && (edge == Fw::AnchorLeft || edge == Fw::AnchorRight || edge == Fw::AnchorHorizontalCenter)) {

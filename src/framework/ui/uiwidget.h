@@ -418,6 +418,8 @@ public:
     const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
     const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
     const UILayoutPtr& getLayout() const { return m_layout; }
+    // NOTE: its child nodes may be shared with the stored style and other
+    // widgets: replace them, never change them in place.
     const ZBMLNodePtr& getStyle() const { return m_style; }
     const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
     const Rect& getRect() const { return m_rect; }
