@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 ZBMLNode::~ZBMLNode()
 {
@@ -288,6 +290,43 @@ Number castNumber(const ZBMLNode& node, std::string_view typeName, bool allowPoi
     return number;
 }
 
+bool isStreamBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Two integers in the plain form "[blanks][-]digits blanks [-]digits", which a
+// stream reads as `in >> first >> second` taking the whole text; none for any
+// other text, which is left to the stream.
+std::optional<std::pair<int, int>> readPlainIntPair(std::string_view text)
+{
+    size_t at = 0;
+    const auto skipBlanks = [&] {
+        const size_t from = at;
+        while (at < text.size() && isStreamBlank(text[at]))
+            ++at;
+        return at > from;
+    };
+    const auto readInt = [&](int& value) {
+        const size_t start = at;
+        if (at < text.size() && text[at] == '-')
+            ++at;
+        const size_t digits = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        // Nine digits always fit; longer numbers are the stream's to judge.
+        if (at == digits || at - digits > 9)
+            return false;
+        std::from_chars(text.data() + start, text.data() + at, value);
+        return true;
+    };
+    std::pair<int, int> pair;
+    skipBlanks();
+    if (!readInt(pair.first) || !skipBlanks() || !readInt(pair.second) || at != text.size())
+        return std::nullopt;
+    return pair;
+}
+
 // Geometry and colours read as their text form, which must take the whole
 // value.
 template<typename T>
@@ -347,6 +386,8 @@ double ZBMLNode::value<double>() const
 template<>
 Point ZBMLNode::value<Point>() const
 {
+    if (const auto pair = readPlainIntPair(m_value))
+        return Point(pair->first, pair->second);
     return castByStream<Point>(*this, "Point");
 }
 
@@ -359,6 +400,8 @@ PointF ZBMLNode::value<PointF>() const
 template<>
 Size ZBMLNode::value<Size>() const
 {
+    if (const auto pair = readPlainIntPair(m_value))
+        return Size(pair->first, pair->second);
     return castByStream<Size>(*this, "Size");
 }
 
