@@ -138,6 +138,11 @@ void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge
 void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
 {
     if (m_anchorGroups.erase(anchoredWidget.get()) > 0) {
+        // The plan holds the widget too: it goes now, not at the next pass.
+        m_plan.clear();
+        m_planAnchors.clear();
+        m_planIndex.clear();
+        m_planBuilt = false;
         UIAnchorGroup::noteChange();
         update();
     }

@@ -55,7 +55,8 @@ void UIAnchorLayout::ensurePlan()
             planned.anchoredEdge = anchor->getAnchoredEdge();
             planned.hookedEdge = anchor->getHookedEdge();
             planned.hook = anchor->m_hook;
-            planned.plain = typeid(*anchor) == typeid(UIAnchor);
+            const UIAnchor& object = *anchor;
+            planned.plain = typeid(object) == typeid(UIAnchor);
         }
         entry.anchorCount = static_cast<uint32_t>(m_planAnchors.size()) - entry.firstAnchor;
         m_planIndex.emplace(group.widget.get(), static_cast<uint32_t>(m_plan.size() - 1));

@@ -9,6 +9,7 @@
 #include <support/testhtmlnode.h>
 
 #include <cmath>
+#include <limits>
 
 class FlexLayoutTest : public WidgetTest
 {

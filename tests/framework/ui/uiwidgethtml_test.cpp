@@ -60,7 +60,7 @@ TEST_F(WidgetHtmlTest, removeDestroysWhatMatchesInOrderAndCountsIt)
     auto [scope, scopeNode] = makeHtml("scope");
     auto [outer, outerNode] = makeHtml("outer", scope);
     auto [inner, innerNode] = makeHtml("inner", outer);
-    auto [kept, keptNode] = makeHtml("kept", scope);
+    makeHtml("kept", scope);
     EXPECT_EQ(scope->remove("none"), 0);
     scopeNode->matches = {{outerNode, innerNode}};
     EXPECT_EQ(scope->remove(".gone"), 1) << "the inner widget went with the outer one";
