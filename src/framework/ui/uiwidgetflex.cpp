@@ -931,12 +931,22 @@ void UIWidget::layoutFlex()
         return;
     }
     const UIWidgetPtr keepAlive = self();
+    // Ends the pass also when a step of the HTML layout throws.
+    struct PassScope
+    {
+        UIWidget& widget;
+        FlexThreadContext& context;
+        ~PassScope()
+        {
+            widget.m_flexLayoutRunning = false;
+            --context.depth;
+        }
+    };
     m_flexLayoutRunning = true;
     ++context.depth;
+    const PassScope scope{*this, context};
     FlexLayoutPass(*this, context.depth, context.scratch[static_cast<size_t>(context.depth)]).run();
     FlexLayoutPass::runQueue(context.depth);
-    m_flexLayoutRunning = false;
-    --context.depth;
 }
 
 void UIWidget::invalidateContentSizes()
