@@ -62,6 +62,7 @@
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widgetcensus.h>
 #include <framework/ui/html/htmlnames.h>
+#include <framework/ui/htmlrefreshqueue.h>
 #include <framework/window/x11window.h>
 
 #include <asio/io_context.hpp>
@@ -297,6 +298,7 @@ const ScopedTie g_windowTied(
 } // namespace
 Mouse g_mouse(g_window);
 UIManager g_ui(g_window);
+HtmlRefreshQueue g_htmlRefreshQueue;
 namespace {
 
 // The interface is the widget toolkit's, and the statistics report counts

@@ -22,6 +22,7 @@
 #include <framework/sound/soundworld.h>
 #include <framework/sound/soundsystem.h>
 #include <framework/ui/html/htmldocuments.h>
+#include <framework/ui/html/htmllayout.h>
 #include <framework/ui/userinterface.h>
 #include <framework/window/platformwindow.h>
 
@@ -100,6 +101,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/net/worldname.h", "setWorldNameSource", SeamState::StandIn, [] { return static_cast<bool>(getWorldNameSource()); },
         kNoGameSession},
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
+        "the HTML layer is not built yet"},
+    {"framework/ui/html/htmllayout.h", "setHtmlLayout", SeamState::StandIn, [] { return htmlLayout() != nullptr; },
         "the HTML layer is not built yet"},
     {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
         "the map and the game session that sound reads are not built yet"},

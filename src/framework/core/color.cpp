@@ -349,17 +349,52 @@ Color::Color(std::string_view text)
     updateRgba();
 }
 
-Color Color::fromText(std::string_view text)
+namespace {
+
+// A text of one word read as the stream reading would read it, without a
+// stream; none when the text needs the stream's handling of blanks and of
+// functional forms.
+std::optional<std::optional<Color>> readSingleWord(std::string_view text)
 {
+    if (text.empty() || text.find_first_of(" \t\n\v\f\r(") != std::string_view::npos)
+        return std::nullopt;
+    if (text.front() == '#') {
+        Color color;
+        if (text.size() > 1 && applyHexDigits(text.substr(1), color))
+            return std::optional<Color>(color);
+        return std::optional<Color>();
+    }
+    // No functional form has come this far: each holds a "(".
+    if (const auto fixed = findFixedName(text))
+        return fixed;
+    if (const auto css = findCssName(text))
+        return css;
+    return std::optional<Color>();
+}
+
+}
+
+std::optional<Color> Color::tryFromText(std::string_view text)
+{
+    if (const auto read = readSingleWord(text))
+        return *read;
     std::istringstream in{std::string(text)};
     Color color;
     in >> color;
-    if (in.fail() || in.peek() != std::char_traits<char>::eof()) {
+    if (in.fail() || in.peek() != std::char_traits<char>::eof())
+        return std::nullopt;
+    return color;
+}
+
+Color Color::fromText(std::string_view text)
+{
+    const std::optional<Color> color = tryFromText(text);
+    if (!color) {
         stdext::cast_exception error;
         error.setText(fmt::format("failed to cast '{}' to a colour", text));
         throw error;
     }
-    return color;
+    return *color;
 }
 
 Color Color::from8bit(int index, float brightness)

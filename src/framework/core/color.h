@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string_view>
 
 // A colour of four float channels in 0..1 with a cached packed word (red in
@@ -36,6 +37,8 @@ public:
     static Color from8bit(int index, float brightness = 1.0f);
     // Throws stdext::cast_exception when the text is not a colour.
     static Color fromText(std::string_view text);
+    // The same reading without the exception: none for a text that is no colour.
+    static std::optional<Color> tryFromText(std::string_view text);
 
     static const Color white;
     static const Color black;

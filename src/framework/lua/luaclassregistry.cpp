@@ -356,6 +356,26 @@ void LuaClassRegistry::getObjectField(std::string_view key)
     }
 }
 
+bool LuaClassRegistry::mayHaveField(const LuaObject& object, std::string_view key)
+{
+    if (m_lua.m_bindings->hasAccessors || object.m_fieldsTableRef >= 0)
+        return true;
+    lua_State* const L = m_lua.getState();
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableReference(object));
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return true;
+    }
+    lua_getfield(L, -1, "methods");
+    lua_pushlstring(L, key.data(), key.size());
+    const int keyIndex = lua_gettop(L);
+    pushClassFunction(L, keyIndex - 1, keyIndex);
+    const bool found = !lua_isnil(L, -1);
+    lua_settop(L, top);
+    return found;
+}
+
 // Pushes what reading the key at `key` from the userdata at `userdata`
 // gives: its accessor's result, the object's own field, or the class
 // function; `methods` and `accessors` hold the tables of the class.

@@ -50,6 +50,10 @@ public:
     // With an object userdata on top, pushes its field `key` as scripts see
     // it: accessor, then the object's own fields, then the class functions.
     void getObjectField(std::string_view key);
+    // False when reading the key from the object surely gives nil: without
+    // accessors and fields of its own, only its class's functions can
+    // answer. Pushes nothing, and makes no userdata for the object.
+    bool mayHaveField(const LuaObject& object, std::string_view key);
     // The object made its fields table, so that the index of its class can
     // no longer skip the object's own fields.
     void noteOwnFields(const LuaObject& object);

@@ -191,6 +191,7 @@ public:
     // With an object userdata on top, pushes its field `key` as scripts see
     // it: accessor, then the object's own fields, then the class functions.
     void getObjectField(std::string_view key) { m_classes.getObjectField(key); }
+    bool objectMayHaveField(const LuaObject& object, std::string_view key) { return m_classes.mayHaveField(object, key); }
 
     // Converts and pops the top value; throws LuaBadValueCastException, leaving
     // the value, when it does not convert. Defined in luabinder.h.

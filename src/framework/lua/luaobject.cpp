@@ -75,7 +75,7 @@ void LuaObject::getField(std::string_view key)
 
 bool LuaObject::pushFieldForCall(const LuaObjectPtr& self, const std::string& field)
 {
-    if (!g_lua.hasState())
+    if (!g_lua.hasState() || !g_lua.objectMayHaveField(*self, field))
         return false;
     const int base = g_lua.stackSize();
     g_lua.pushObject(self);

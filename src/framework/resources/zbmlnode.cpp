@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 ZBMLNode::~ZBMLNode()
 {
@@ -194,6 +196,13 @@ ZBMLNodePtr ZBMLNode::copyWithoutChildren() const
     return copy;
 }
 
+ZBMLNodePtr ZBMLNode::cloneSharingChildren() const
+{
+    ZBMLNodePtr copy = copyWithoutChildren();
+    copy->m_children = m_children;
+    return copy;
+}
+
 ZBMLNodePtr ZBMLNode::clone() const
 {
     // Depth first with a stack of its own: a copy is complete, and is added
@@ -281,6 +290,43 @@ Number castNumber(const ZBMLNode& node, std::string_view typeName, bool allowPoi
     return number;
 }
 
+bool isStreamBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Two integers in the plain form "[blanks][-]digits blanks [-]digits", which a
+// stream reads as `in >> first >> second` taking the whole text; none for any
+// other text, which is left to the stream.
+std::optional<std::pair<int, int>> readPlainIntPair(std::string_view text)
+{
+    size_t at = 0;
+    const auto skipBlanks = [&] {
+        const size_t from = at;
+        while (at < text.size() && isStreamBlank(text[at]))
+            ++at;
+        return at > from;
+    };
+    const auto readInt = [&](int& value) {
+        const size_t start = at;
+        if (at < text.size() && text[at] == '-')
+            ++at;
+        const size_t digits = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        // Nine digits always fit; longer numbers are the stream's to judge.
+        if (at == digits || at - digits > 9)
+            return false;
+        std::from_chars(text.data() + start, text.data() + at, value);
+        return true;
+    };
+    std::pair<int, int> pair;
+    skipBlanks();
+    if (!readInt(pair.first) || !skipBlanks() || !readInt(pair.second) || at != text.size())
+        return std::nullopt;
+    return pair;
+}
+
 // Geometry and colours read as their text form, which must take the whole
 // value.
 template<typename T>
@@ -346,6 +392,8 @@ double ZBMLNode::value<double>() const
 template<>
 Point ZBMLNode::value<Point>() const
 {
+    if (const auto pair = readPlainIntPair(m_value))
+        return Point(pair->first, pair->second);
     return castByStream<Point>(*this, "Point");
 }
 
@@ -358,6 +406,8 @@ PointF ZBMLNode::value<PointF>() const
 template<>
 Size ZBMLNode::value<Size>() const
 {
+    if (const auto pair = readPlainIntPair(m_value))
+        return Size(pair->first, pair->second);
     return castByStream<Size>(*this, "Size");
 }
 
@@ -370,5 +420,8 @@ Rect ZBMLNode::value<Rect>() const
 template<>
 Color ZBMLNode::value<Color>() const
 {
-    return castByStream<Color>(*this, "Color");
+    // The stream's reading, without a stream for the common one-word forms.
+    if (const std::optional<Color> color = Color::tryFromText(m_value))
+        return *color;
+    throwCastError(*this, "Color");
 }

@@ -76,6 +76,9 @@ public:
     void merge(const ZBMLNodePtr& other);
     // A deep copy, made without recursion.
     ZBMLNodePtr clone() const;
+    // A copy of this node that holds the same child nodes, not copies.
+    // NOTE: for trees whose children are replaced, never changed in place.
+    ZBMLNodePtr cloneSharingChildren() const;
 
     // The value converted to T; a text that does not convert throws
     // ZBMLException. Defined for std::string, int, bool, float, double,

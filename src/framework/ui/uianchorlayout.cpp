@@ -19,6 +19,7 @@ UIWidget* UIAnchor::getHookedWidget(const UIWidget& widget, UIWidget* parentWidg
 
 void UIAnchor::setHook(std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge)
 {
+    UIAnchorGroup::noteChange();
     m_hookedWidgetId = hookedWidgetId;
     m_hookedEdge = hookedEdge;
     if (hookedWidgetId == "parent")
@@ -33,10 +34,20 @@ void UIAnchor::setHook(std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdg
 
 int UIAnchor::getHookedPoint(const UIWidget& hookedWidget, const UIWidget& parentWidget) const
 {
+    return hookedPoint(m_hookedEdge, hookedWidget, parentWidget);
+}
+
+int UIAnchor::hookedPoint(Fw::AnchorEdge hookedEdge, const UIWidget& hookedWidget, const UIWidget& parentWidget)
+{
     const bool isParent = &hookedWidget == &parentWidget;
     const Rect rect = isParent ? parentWidget.getPaddingRect() : hookedWidget.getRect();
     const Point offset = isParent ? parentWidget.getVirtualOffset() : Point();
-    switch (m_hookedEdge) {
+    return pointOfRect(hookedEdge, rect, offset);
+}
+
+int UIAnchor::pointOfRect(Fw::AnchorEdge hookedEdge, const Rect& rect, const Point& offset)
+{
+    switch (hookedEdge) {
     case Fw::AnchorTop:
         return rect.top() - offset.y;
     case Fw::AnchorBottom:
@@ -53,6 +64,34 @@ int UIAnchor::getHookedPoint(const UIWidget& hookedWidget, const UIWidget& paren
         break;
     }
     return 0;
+}
+
+namespace {
+
+uint64_t anchorChanges = 0;
+
+}
+
+uint64_t UIAnchorGroup::changeCount()
+{
+    return anchorChanges;
+}
+
+void UIAnchorGroup::noteChange()
+{
+    ++anchorChanges;
+}
+
+void UIAnchorGroup::addAnchor(UIAnchorPtr anchor)
+{
+    noteChange();
+    m_anchors.push_back(std::move(anchor));
+}
+
+void UIAnchorGroup::clearAnchors()
+{
+    noteChange();
+    m_anchors.clear();
 }
 
 UIAnchorPtr UIAnchorGroup::findAnchor(Fw::AnchorEdge anchoredEdge) const
@@ -75,8 +114,10 @@ void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge
     if (!anchoredWidget)
         return;
     AnchoredWidget& entry = m_anchorGroups[anchoredWidget.get()];
-    if (!entry.group)
+    if (!entry.group) {
+        UIAnchorGroup::noteChange();
         entry = {anchoredWidget, std::make_shared<UIAnchorGroup>()};
+    }
     const UIAnchorGroupPtr group = entry.group;
 
     // An edge keeps one anchor: a new target replaces the old one, and the
@@ -96,8 +137,15 @@ void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge
 
 void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
 {
-    if (m_anchorGroups.erase(anchoredWidget.get()) > 0)
+    if (m_anchorGroups.erase(anchoredWidget.get()) > 0) {
+        // The plan holds the widget too: it goes now, not at the next pass.
+        m_plan.clear();
+        m_planAnchors.clear();
+        m_planIndex.clear();
+        m_planBuilt = false;
+        UIAnchorGroup::noteChange();
         update();
+    }
 }
 
 bool UIAnchorLayout::hasAnchors(const UIWidgetPtr& anchoredWidget) const
@@ -148,12 +196,6 @@ UIAnchorGroupPtr UIAnchorLayout::getAnchorGroup(const UIWidgetPtr& anchoredWidge
 {
     const auto it = m_anchorGroups.find(anchoredWidget.get());
     return it == m_anchorGroups.end() ? nullptr : it->second.group;
-}
-
-UIAnchorLayout::AnchoredWidget* UIAnchorLayout::findEntry(const UIWidget* widget)
-{
-    const auto it = m_anchorGroups.find(widget);
-    return it == m_anchorGroups.end() ? nullptr : &it->second;
 }
 
 UIAnchorGroup* UIAnchorLayout::findGroup(const UIWidget* widget) const

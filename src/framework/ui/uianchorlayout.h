@@ -31,6 +31,11 @@ public:
     virtual UIWidget* getHookedWidget(const UIWidget& widget, UIWidget* parentWidget) const;
     // The coordinate of the hooked edge.
     virtual int getHookedPoint(const UIWidget& hookedWidget, const UIWidget& parentWidget) const;
+    // The coordinate of that edge of the hooked widget (of the parent's
+    // padding rectangle when the hooked widget is the parent).
+    static int hookedPoint(Fw::AnchorEdge hookedEdge, const UIWidget& hookedWidget, const UIWidget& parentWidget);
+    // The coordinate of that edge of the rectangle, less the offset.
+    static int pointOfRect(Fw::AnchorEdge hookedEdge, const Rect& rect, const Point& offset);
 
     Fw::AnchorEdge getAnchoredEdge() const { return m_anchoredEdge; }
     Fw::AnchorEdge getHookedEdge() const { return m_hookedEdge; }
@@ -38,6 +43,8 @@ public:
     void setHook(std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
 
 private:
+    friend class UIAnchorLayout;
+
     // The hooked id's kind, read once rather than compared on every pass.
     enum class Hook : uint8_t { Parent, Next, Prev, Sibling };
 
@@ -51,10 +58,15 @@ private:
 class UIAnchorGroup
 {
 public:
-    void addAnchor(UIAnchorPtr anchor) { m_anchors.push_back(std::move(anchor)); }
+    void addAnchor(UIAnchorPtr anchor);
     const std::vector<UIAnchorPtr>& getAnchors() const { return m_anchors; }
     UIAnchorPtr findAnchor(Fw::AnchorEdge anchoredEdge) const;
-    void clearAnchors() { m_anchors.clear(); }
+    void clearAnchors();
+
+    // Counts every change of an anchor or of a group's anchors, anywhere:
+    // a layout whose plan predates the count rebuilds it.
+    static uint64_t changeCount();
+    static void noteChange();
 
     // Marks of one layout pass: solved, or being solved.
     bool isUpdated() const { return m_updated; }
@@ -99,13 +111,38 @@ protected:
 
 private:
     // A widget's group, held with a strong reference to the widget; keyed by
-    // the widget's address so that the solver looks groups up cheaply.
+    // the widget's address.
     struct AnchoredWidget
     {
         UIWidgetPtr widget;
         UIAnchorGroupPtr group;
-        // The marks of a pass, beside the key rather than in the group, so
-        // that the solver's checks touch no other memory.
+    };
+
+    static constexpr uint32_t kNoEntry = UINT32_MAX;
+    // The anchors of every group in one flat list, with what a pass needs of
+    // them copied beside, so that a pass reads contiguous memory and looks
+    // nothing up by id or address in the common case.
+    struct PlanAnchor
+    {
+        UIAnchorPtr anchor;
+        // The widget this anchor was hooked to last, and its entry.
+        const UIWidget* lastHooked = nullptr;
+        uint32_t lastHookedEntry = kNoEntry;
+        Fw::AnchorEdge anchoredEdge = Fw::AnchorNone;
+        Fw::AnchorEdge hookedEdge = Fw::AnchorNone;
+        UIAnchor::Hook hook = UIAnchor::Hook::Sibling;
+        // An anchor of the base class: its hook and point are worked out
+        // here, without its virtual calls.
+        bool plain = false;
+    };
+    // One anchored widget, in the order of the groups' map.
+    struct PlanEntry
+    {
+        UIWidgetPtr widget;
+        UIAnchorGroup* group = nullptr;
+        uint32_t firstAnchor = 0;
+        uint32_t anchorCount = 0;
+        // The marks of a pass.
         uint32_t solvedPass = 0;
         bool solving = false;
     };
@@ -118,24 +155,31 @@ private:
         int runWidth = 0;
         int verticalLineOffset = 0;
     };
-    // One widget being placed. The parent owns the widgets, and the layout
-    // their groups, for the whole pass, which changes neither.
+    // One widget being placed.
     struct SolveFrame
     {
-        AnchoredWidget* entry = nullptr;
-        size_t next = 0;
+        uint32_t entry = 0;
+        uint32_t next = 0;
         Rect rect;
         bool verticalPlaced = false;
         bool horizontalPlaced = false;
         FlowValues flow;
     };
-    AnchoredWidget* findEntry(const UIWidget* widget);
+    void ensurePlan();
+    uint32_t findPlanEntry(const UIWidget* widget) const;
+    UIWidget* hookedWidgetOf(const PlanAnchor& anchor, const UIWidget& widget, UIWidget* referenceParent) const;
     UIAnchorGroup* findGroup(const UIWidget* widget) const;
-    void beginSolve(std::vector<SolveFrame>& stack, AnchoredWidget& entry) const;
-    void applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent) const;
-    bool solve(AnchoredWidget& entry);
+    void beginSolve(std::vector<SolveFrame>& stack, uint32_t entry);
+    // Moves or stretches the frame's rectangle to the hooked point.
+    void applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent, int point) const;
+    bool solve(uint32_t start);
 
     boost::unordered_flat_map<const UIWidget*, AnchoredWidget> m_anchorGroups;
+    std::vector<PlanEntry> m_plan;
+    std::vector<PlanAnchor> m_planAnchors;
+    boost::unordered_flat_map<const UIWidget*, uint32_t> m_planIndex;
+    uint64_t m_planChangeCount = 0;
+    bool m_planBuilt = false;
     // Kept between passes, so that a pass allocates nothing.
     std::vector<SolveFrame> m_solveStack;
     uint32_t m_pass = 0;

@@ -9,6 +9,7 @@
 #include <framework/core/logger.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -35,16 +36,80 @@ int collapsedMargin(int own, int other)
 
 } // namespace
 
+void UIAnchorLayout::ensurePlan()
+{
+    if (m_planBuilt && m_planChangeCount == UIAnchorGroup::changeCount())
+        return;
+    m_plan.clear();
+    m_planAnchors.clear();
+    m_planIndex.clear();
+    m_plan.reserve(m_anchorGroups.size());
+    const auto plan = [this](const AnchoredWidget& group) {
+        PlanEntry& entry = m_plan.emplace_back();
+        entry.widget = group.widget;
+        entry.group = group.group.get();
+        entry.firstAnchor = static_cast<uint32_t>(m_planAnchors.size());
+        for (const UIAnchorPtr& anchor : group.group->getAnchors()) {
+            PlanAnchor& planned = m_planAnchors.emplace_back();
+            planned.anchor = anchor;
+            planned.anchoredEdge = anchor->getAnchoredEdge();
+            planned.hookedEdge = anchor->getHookedEdge();
+            planned.hook = anchor->m_hook;
+            const UIAnchor& object = *anchor;
+            planned.plain = typeid(object) == typeid(UIAnchor);
+        }
+        entry.anchorCount = static_cast<uint32_t>(m_planAnchors.size()) - entry.firstAnchor;
+        m_planIndex.emplace(group.widget.get(), static_cast<uint32_t>(m_plan.size() - 1));
+    };
+    // In the order of the children, which is mostly the order they hang from
+    // each other and the order of their memory; the rest after them. Any
+    // order is right: a widget is placed after those it depends on.
+    if (const UIWidgetPtr& parent = getParentWidget()) {
+        for (const UIWidgetPtr& child : parent->getChildren()) {
+            if (const auto it = m_anchorGroups.find(child.get()); it != m_anchorGroups.end())
+                plan(it->second);
+        }
+    }
+    for (const auto& [key, group] : m_anchorGroups) {
+        if (!m_planIndex.contains(key))
+            plan(group);
+    }
+    m_planChangeCount = UIAnchorGroup::changeCount();
+    m_planBuilt = true;
+}
+
+uint32_t UIAnchorLayout::findPlanEntry(const UIWidget* widget) const
+{
+    const auto it = m_planIndex.find(widget);
+    return it == m_planIndex.end() ? kNoEntry : it->second;
+}
+
+UIWidget* UIAnchorLayout::hookedWidgetOf(const PlanAnchor& anchor, const UIWidget& widget, UIWidget* referenceParent) const
+{
+    if (!anchor.plain || anchor.hook == UIAnchor::Hook::Sibling)
+        return anchor.anchor->getHookedWidget(widget, referenceParent);
+    if (!referenceParent)
+        return nullptr;
+    if (anchor.hook == UIAnchor::Hook::Parent)
+        return referenceParent;
+    const UIWidgetList& siblings = referenceParent->getChildren();
+    const int index = widget.getParent().get() == referenceParent ? widget.getChildIndex() : -1;
+    if (anchor.hook == UIAnchor::Hook::Next)
+        return index >= 1 && index < static_cast<int>(siblings.size()) ? siblings[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 2 && index <= static_cast<int>(siblings.size()) ? siblings[static_cast<size_t>(index - 2)].get() : nullptr;
+}
+
 bool UIAnchorLayout::internalUpdate()
 {
     if (!getParentWidget())
         return false;
+    ensurePlan();
     // A new pass number leaves every widget unsolved.
     if (++m_pass == 0)
         ++m_pass;
     bool changed = false;
-    for (auto& [key, entry] : m_anchorGroups) {
-        if (entry.solvedPass != m_pass)
+    for (uint32_t entry = 0; entry < m_plan.size(); ++entry) {
+        if (m_plan[entry].solvedPass != m_pass)
             changed |= solve(entry);
     }
     return changed;
@@ -52,17 +117,19 @@ bool UIAnchorLayout::internalUpdate()
 
 bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group)
 {
-    AnchoredWidget* const entry = widget && group ? findEntry(widget.get()) : nullptr;
-    if (!getParentWidget() || !entry)
+    if (!getParentWidget() || !widget || !group)
         return false;
-    return solve(*entry);
+    ensurePlan();
+    const uint32_t entry = findPlanEntry(widget.get());
+    return entry == kNoEntry ? false : solve(entry);
 }
 
-void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, AnchoredWidget& entry) const
+void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, uint32_t entryIndex)
 {
+    PlanEntry& entry = m_plan[entryIndex];
     entry.solving = true;
     SolveFrame& frame = stack.emplace_back();
-    frame.entry = &entry;
+    frame.entry = entryIndex;
     frame.rect = entry.widget->getRect();
     if (!entry.widget->isOnHtml())
         return;
@@ -119,36 +186,44 @@ void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, AnchoredWidget& 
     }
 }
 
-bool UIAnchorLayout::solve(AnchoredWidget& start)
+bool UIAnchorLayout::solve(uint32_t start)
 {
     UIWidget* const parent = getParentWidget().get();
+    // Placing children never moves the parent: its hooked points are read once.
+    const Rect parentPadding = parent->getPaddingRect();
+    const Point parentOffset = parent->getVirtualOffset();
+    const auto pointOf = [&](const PlanAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent) {
+        if (!anchor.plain)
+            return anchor.anchor->getHookedPoint(hooked, referenceParent);
+        if (&hooked != parent || &referenceParent != parent)
+            return UIAnchor::hookedPoint(anchor.hookedEdge, hooked, referenceParent);
+        return UIAnchor::pointOfRect(anchor.hookedEdge, parentPadding, parentOffset);
+    };
     bool changed = false;
     std::vector<SolveFrame>& stack = m_solveStack;
     stack.clear();
     beginSolve(stack, start);
     while (!stack.empty()) {
         SolveFrame& frame = stack.back();
-        AnchoredWidget& entry = *frame.entry;
+        PlanEntry& entry = m_plan[frame.entry];
         UIWidget& widget = *entry.widget;
-        const std::vector<UIAnchorPtr>& anchors = entry.group->getAnchors();
-        if (frame.next >= anchors.size()) {
+        if (frame.next >= entry.anchorCount) {
             entry.solvedPass = m_pass;
             entry.solving = false;
-            entry.group->setUpdated(true);
             const Rect rect = frame.rect;
             stack.pop_back();
             changed |= widget.setRect(rect);
             continue;
         }
 
-        const UIAnchor& anchor = *anchors[frame.next];
-        if (anchor.getHookedEdge() == Fw::AnchorNone) {
+        PlanAnchor& anchor = m_planAnchors[entry.firstAnchor + frame.next];
+        if (anchor.hookedEdge == Fw::AnchorNone) {
             ++frame.next;
             continue;
         }
         UIWidget* referenceParent = parent;
         UIWidgetPtr containingBlock;
-        const Fw::AnchorEdge edge = anchor.getAnchoredEdge();
+        const Fw::AnchorEdge edge = anchor.anchoredEdge;
         if (widget.isOnHtml() && widget.getPositionType() == 1) {
             const bool offsetEdge = edge == Fw::AnchorTop || edge == Fw::AnchorBottom || edge == Fw::AnchorLeft || edge == Fw::AnchorRight;
             if (offsetEdge && widget.getCssOffset(edge).isSet()) {
@@ -157,17 +232,23 @@ bool UIAnchorLayout::solve(AnchoredWidget& start)
                     referenceParent = containingBlock.get();
             }
         }
-        UIWidget* const hooked = anchor.getHookedWidget(widget, referenceParent);
+        UIWidget* const hooked = hookedWidgetOf(anchor, widget, referenceParent);
         if (!hooked) {
             ++frame.next;
             continue;
         }
         if (hooked != parent) {
-            AnchoredWidget* const hookedEntry = findEntry(hooked);
-            if (hookedEntry && hookedEntry->solvedPass != m_pass) {
-                if (!hookedEntry->solving) {
+            // The entry of the widget hooked last time is checked, not looked up.
+            if (anchor.lastHooked != hooked || anchor.lastHookedEntry >= m_plan.size() ||
+                m_plan[anchor.lastHookedEntry].widget.get() != hooked) {
+                anchor.lastHooked = hooked;
+                anchor.lastHookedEntry = findPlanEntry(hooked);
+            }
+            const uint32_t hookedEntry = anchor.lastHookedEntry;
+            if (hookedEntry != kNoEntry && m_plan[hookedEntry].solvedPass != m_pass) {
+                if (!m_plan[hookedEntry].solving) {
                     // Placed first; this anchor is taken up again after it.
-                    beginSolve(stack, *hookedEntry);
+                    beginSolve(stack, hookedEntry);
                     continue;
                 }
                 // Back at a widget whose own placement waits on this one:
@@ -176,27 +257,28 @@ bool UIAnchorLayout::solve(AnchoredWidget& start)
                     parent->getId());
             }
         }
-        applyAnchor(frame, anchor, *hooked, *referenceParent);
+        applyAnchor(frame, anchor, *hooked, *referenceParent, pointOf(anchor, *hooked, *referenceParent));
         ++frame.next;
     }
     return changed;
 }
 
-void UIAnchorLayout::applyAnchor(SolveFrame& frame, const UIAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent) const
+void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent,
+    int point) const
 {
     const UIWidget* const hooked = &hookedWidget;
-    const UIWidget& widget = *frame.entry->widget;
+    const UIWidget& widget = *m_plan[frame.entry].widget;
     const bool html = widget.isOnHtml();
     const FlowValues& flow = frame.flow;
-    const Fw::AnchorEdge edge = anchor.getAnchoredEdge();
-    const bool edgesDiffer = edge != anchor.getHookedEdge();
+    const Fw::AnchorEdge edge = anchor.anchoredEdge;
+    const bool edgesDiffer = edge != anchor.hookedEdge;
     const bool hookedIsReference = hooked == &referenceParent;
     const EdgeValues<int32_t>& margin = widget.getMargin();
-    const uint8_t position = widget.getPositionType();
+    // Read only for HTML widgets, whose branches alone use them.
+    const uint8_t position = html ? widget.getPositionType() : 0;
     const bool positioned = position == 1 || position == 2;
-    const bool floated = widget.getCssFloat() != 0;
+    const bool floated = html && widget.getCssFloat() != 0;
     Rect& rect = frame.rect;
-    const int point = anchor.getHookedPoint(*hooked, referenceParent);
 
     // Auto horizontal margins share the free width of a block's line.
     if (html && hookedIsReference && (edge == Fw::AnchorLeft || edge == Fw::AnchorRight || edge == Fw::AnchorHorizontalCenter)) {

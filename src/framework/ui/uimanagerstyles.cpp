@@ -19,6 +19,8 @@
 #include <framework/resources/zbmldocument.h>
 #include <framework/resources/zbmlexception.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isDeclaration(const std::string& tag)
@@ -325,7 +327,14 @@ UIWidgetPtr UIManager::createWidgetFromZBML(const ZBMLNodePtr& node, const UIWid
     const ZBMLNodePtr style = getStyle(node->tag());
     if (!style)
         throw stdext::exception(fmt::format("'{}' is not a defined style", node->tag()));
-    const ZBMLNodePtr widgetStyle = style->clone();
+    // The stored style's properties are shared, not copied: a widget's style
+    // replaces its children and never changes them, except that applying a
+    // style evaluates its "!" properties in place, which a copy must take.
+    const auto& properties = style->childList();
+    const bool evaluated = std::any_of(properties.begin(), properties.end(), [](const ZBMLNodePtr& property) {
+        return !property->isNull() && property->tag().starts_with('!');
+    });
+    const ZBMLNodePtr widgetStyle = evaluated ? style->clone() : style->cloneSharingChildren();
     widgetStyle->merge(node);
 
     const std::string className = widgetStyle->at("__class")->value<std::string>();

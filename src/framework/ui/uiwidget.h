@@ -89,6 +89,8 @@ struct CssLength
     int32_t specified = -1;
     int32_t computed = 0;
     bool needsComputing = false;
+    // The HTML layout pass that last resolved `computed`; 0 for none.
+    uint32_t stamp = 0;
 
     bool isSet() const { return unit != Auto; }
 };
@@ -299,6 +301,8 @@ public:
     void setWidth(const std::string& width) { setCssSize(true, width); }
     void setHeight(const std::string& height) { setCssSize(false, height); }
     void setCssSize(bool width, std::string_view text);
+    // Applies a CSS width or height; also re-applies a stored one.
+    void applyCssSize(bool width, CssLength::Unit unit, int value);
     void setLineHeight(const std::string& lineHeight);
 
     // The flex values; each change lays out again.
@@ -352,6 +356,28 @@ public:
     void queueDeferredRefresh(uint32_t flags);
     // The HTML layer's node for this widget; a widget with one is an HTML widget.
     void setHtmlNode(HtmlNodePtr node) { m_htmlNode = std::move(node); }
+    void setHtmlDocumentId(int documentId) { m_htmlDocumentId = documentId; }
+    int getHtmlDocumentId() const { return m_htmlDocumentId; }
+    // Runs the deferred HTML work the refresh pass found marked: the box
+    // layout, then the flow placement.
+    void runHtmlRefresh();
+    // Re-applies the CSS size of the outermost content-sized ancestors of an
+    // HTML widget, and queues the placement of its siblings when asked.
+    void updateAutoSizeAncestors(bool markSiblings);
+    // Marks the content-sized heights of the HTML ancestors for measuring.
+    void invalidateAutoHeightAncestors();
+    // Lays the children out by the CSS flexible box rules.
+    void layoutFlex();
+
+    // The HTML document operations; outside a document (no HTML node) each
+    // gives null, an empty list or 0.
+    UIWidgetPtr querySelector(std::string_view selector) const;
+    UIWidgetList querySelectorAll(std::string_view selectorList) const;
+    UIWidgetPtr insert(int index, std::string_view html);
+    UIWidgetPtr append(std::string_view html);
+    UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
+    UIWidgetPtr html(std::string_view html);
+    int remove(std::string_view selectorList);
     void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
     void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
     void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
@@ -411,16 +437,7 @@ public:
     void setImageBorderLeft(int border);
     void setImageBorder(int border);
 
-    // The HTML operations on the widget's document: queries by CSS
-    // selectors, and content inserted from HTML text. A widget outside a
-    // document gets null, an empty list or 0.
-    UIWidgetPtr append(const std::string& html);
-    UIWidgetPtr prepend(const std::string& html);
-    UIWidgetPtr insert(int index, const std::string& html);
-    UIWidgetPtr html(const std::string& html);
-    size_t remove(const std::string& selectors);
-    std::vector<UIWidgetPtr> querySelectorAll(const std::string& selectors);
-    UIWidgetPtr querySelector(const std::string& selector);
+    // The id the widget's HTML element carries; empty outside a document.
     const std::string& getHtmlId() const { return m_htmlId; }
 
     // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
@@ -475,6 +492,8 @@ public:
     const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
     const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
     const UILayoutPtr& getLayout() const { return m_layout; }
+    // NOTE: its child nodes may be shared with the stored style and other
+    // widgets: replace them, never change them in place.
     const ZBMLNodePtr& getStyle() const { return m_style; }
     const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
     const Rect& getRect() const { return m_rect; }
@@ -782,6 +801,7 @@ protected:
 private:
     friend class UILayout;
     friend class UIManager;
+    friend class FlexLayoutPass;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     static void prefetchDrawnFields(const UIWidget& widget);
@@ -792,6 +812,9 @@ private:
     CssLength& cssOffset(Fw::AnchorEdge edge);
     void setPositionOffset(Fw::AnchorEdge edge, int value);
     void refreshFlexParent();
+    // Marks the content-sized and percent CSS sizes of every descendant for
+    // measuring again.
+    void invalidateContentSizes();
     // A child position for an index that counts from 1, or from the end
     // when 0 or negative; -1 when out of range (the caller clamps).
     int positionOfIndex(int index) const;
@@ -827,6 +850,7 @@ private:
     UIWidgetPtr m_parent;
     UIWidgetList m_children;
     HtmlNodePtr m_htmlNode;
+    int32_t m_htmlDocumentId = -1;
     ZBMLNodePtr m_style;
     ZBMLNodePtr m_stateStyle;
     std::string m_source;

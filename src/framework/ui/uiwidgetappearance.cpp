@@ -3,14 +3,14 @@
 
 #include "uiwidget.h"
 
-#include <framework/graphics/gl/coordsbuffer.h>
-
+#include "html/htmlnode.h"
 #include "uilayout.h"
 
 #include <framework/core/cast.h>
 #include <framework/core/string.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/gl/texture.h>
 #include <framework/graphics/gl/texturemanager.h>
 
@@ -376,6 +376,17 @@ void UIWidget::setPlacement(const std::string& placement)
 void UIWidget::setCssSize(bool width, std::string_view text)
 {
     const auto [unit, value] = readLength(text);
+    applyCssSize(width, unit, value);
+    if (m_htmlNode) {
+        std::string declared(text);
+        stdext::trim(declared);
+        stdext::tolower(declared);
+        m_htmlNode->setInlineStyle(width ? "width" : "height", declared);
+    }
+}
+
+void UIWidget::applyCssSize(bool width, CssLength::Unit unit, int value)
+{
     CssLength& length = width ? m_cssWidth : m_cssHeight;
     CssLength::Unit applied = unit;
     if (m_positionType == 1 && applied == CssLength::Auto)
@@ -405,8 +416,8 @@ void UIWidget::setCssSize(bool width, std::string_view text)
         break;
     case CssLength::Pixels:
     case CssLength::Em: {
-        const int padding = !m_htmlNode ? 0 : (width ? m_padding.left + m_padding.right : m_padding.top + m_padding.bottom);
-        const int size = value + padding;
+        const int64_t padding = !m_htmlNode ? 0 : (width ? int64_t{m_padding.left} + m_padding.right : int64_t{m_padding.top} + m_padding.bottom);
+        const int size = static_cast<int>(std::clamp<int64_t>(value + padding, INT32_MIN, INT32_MAX));
         length.value = size;
         length.computed = value;
         length.unit = applied;
@@ -420,8 +431,12 @@ void UIWidget::setCssSize(bool width, std::string_view text)
     }
     length.unit = applied;
     length.needsComputing = dirty;
-    if (m_htmlNode && (dirty || m_display == DisplayFlex || m_display == DisplayInlineFlex))
+    length.stamp = 0;
+    if (!m_htmlNode)
+        return;
+    if (dirty || m_display == DisplayFlex || m_display == DisplayInlineFlex)
         queueDeferredRefresh(kHtmlBoxLayoutRefresh);
+    updateAutoSizeAncestors(true);
 }
 
 void UIWidget::setLineHeight(const std::string& lineHeight)

@@ -380,11 +380,9 @@ void UIWidget::applyBorderShorthand(const ZBMLNode& node)
         if (std::find(kBorderStyleWords.begin(), kBorderStyleWords.end(), word) != kBorderStyleWords.end())
             continue;
         if (!color) {
-            try {
-                color = Color::fromText(word);
+            color = Color::tryFromText(word);
+            if (color)
                 continue;
-            } catch (const std::exception&) {
-            }
         }
         if (!width) {
             if (word == "thin")

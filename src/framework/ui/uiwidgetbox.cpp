@@ -227,9 +227,3 @@ UIWidgetPtr UIWidget::getContainingBlock() const
         ancestor = ancestor->m_parent;
     return ancestor;
 }
-
-void UIWidget::queueDeferredRefresh(uint32_t)
-{
-    // The HTML refresh pass comes with the HTML seams; no widget is an HTML
-    // one before them.
-}

@@ -13,6 +13,7 @@
 #include <framework/resources/luazbmlcasts.h>
 #include <framework/resources/zbmlnode.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -162,6 +163,12 @@ void UIWidget::updateStyle()
         return;
     }
     if (!m_style)
+        return;
+    // Nothing to undo and no state style: nothing to apply. (The common
+    // case, which so allocates no empty state style per widget.)
+    if (!m_stateStyle && std::none_of(m_style->childList().begin(), m_style->childList().end(), [](const ZBMLNodePtr& child) {
+            return !child->isNull() && child->tag().starts_with('$');
+        }))
         return;
 
     const ZBMLNodePtr newStateStyle = ZBMLNode::create();

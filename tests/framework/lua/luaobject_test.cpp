@@ -56,6 +56,24 @@ TEST_F(LuaObjectTest, FieldCallReachesAccessorsAndClassFunctions)
     EXPECT_EQ(calls(), "class(1) getter(2)");
 }
 
+// A handler is looked up without making a userdata for the object when the
+// object has no fields of its own: the class functions, of its class and its
+// bases, and those defined after an earlier miss, must still be found.
+TEST_F(LuaObjectTest, FieldCallOfAnObjectWithoutOwnFieldsFindsTheFunctionsOfItsClasses)
+{
+    const auto fresh = std::make_shared<ShapeSquare>();
+    EXPECT_EQ(fresh->luaCallLuaField("onBaseEvent"), -1);
+    run("ShapeBase.onBaseEvent = record('base')");
+    EXPECT_EQ(fresh->luaCallLuaField("onBaseEvent", 3), 1);
+    g_lua.clearStack();
+    fresh->callLuaField("onFresh");
+    run("ShapeSquare.onFresh = record('fresh')");
+    const auto other = std::make_shared<ShapeSquare>();
+    other->callLuaField("onFresh", 5);
+    EXPECT_EQ(calls(), "base(3) fresh(5)");
+    EXPECT_EQ(g_lua.stackSize(), 0);
+}
+
 TEST_F(LuaObjectTest, FieldWhoseGetterFailsCountsAsMissing)
 {
     const LogCapture capture;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 #include <variant>
 
@@ -340,6 +342,45 @@ TEST(ZBMLNode, GeometryAndColourConversions)
     EXPECT_THROW(makeNode("t", true, "1 2 3 4 5")->value<Rect>(), ZBMLException);
     EXPECT_THROW(makeNode("t", true, "#ff00zz")->value<Color>(), ZBMLException);
     EXPECT_THROW(makeNode("t", true, "nocolour")->value<Color>(), ZBMLException);
+}
+
+// Pairs of integers and one-word colours are read without a stream; the
+// result must be the stream's for every text, the plain forms and the rest.
+TEST(ZBMLNode, PairsAndColoursReadAsTheStreamReadsThem)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<Size> size;
+    };
+    const Case cases[] = {
+        {"10 20", Size(10, 20)},
+        {"  -3\t4", Size(-3, 4)},
+        {"+3 4", Size(3, 4)},
+        {"3-4", Size(3, -4)},
+        {"007 8", Size(7, 8)},
+        {"2147483647 -2147483648", Size(std::numeric_limits<int>::max(), std::numeric_limits<int>::min())},
+        {"1 2 ", std::nullopt},
+        {"1", std::nullopt},
+        {"- 1 2", std::nullopt},
+        {"99999999999 1", std::nullopt},
+        {"1 2x", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        if (row.size) {
+            EXPECT_EQ(makeNode("t", true, row.text)->value<Size>(), *row.size);
+            EXPECT_EQ(makeNode("t", true, row.text)->value<Point>(), Point(row.size->width, row.size->height));
+        } else {
+            EXPECT_THROW(makeNode("t", true, row.text)->value<Size>(), ZBMLException);
+        }
+    }
+    EXPECT_EQ(makeNode("t", true, "RED")->value<Color>(), Color(255, 0, 0));
+    EXPECT_THROW(makeNode("t", true, "#")->value<Color>(), ZBMLException);
+    EXPECT_THROW(makeNode("t", true, "red ")->value<Color>(), ZBMLException);
+    EXPECT_EQ(Color::tryFromText("blue"), Color(0, 0, 255));
+    EXPECT_EQ(Color::tryFromText("rgb(1, 2, 3)"), Color(1, 2, 3));
+    EXPECT_EQ(Color::tryFromText("nocolour"), std::nullopt);
 }
 
 TEST(ZBMLNode, FailedConversionNamesValueTypeAndPlace)

@@ -21,6 +21,17 @@ protected:
     void onLayoutUpdate() override { ++layoutUpdates; }
 };
 
+// Hooks 5 pixels past the edge it names.
+class OffsetAnchor : public UIAnchor
+{
+public:
+    using UIAnchor::UIAnchor;
+    int getHookedPoint(const UIWidget& hookedWidget, const UIWidget& parentWidget) const override
+    {
+        return UIAnchor::getHookedPoint(hookedWidget, parentWidget) + 5;
+    }
+};
+
 } // namespace
 
 class AnchorLayoutTest : public WidgetTest
@@ -91,6 +102,42 @@ TEST_F(AnchorLayoutTest, prevAnchorsStackSiblingsAndTheFirstChildsIsSkipped)
     EXPECT_EQ(rows[0]->getRect(), Rect(0, 50, 20, 10));
     EXPECT_EQ(rows[1]->getRect(), Rect(0, 61, 20, 10));
     EXPECT_EQ(rows[2]->getRect(), Rect(0, 72, 20, 10));
+}
+
+// The solver keeps what it knows of the anchors between passes: each change
+// made after a pass must reach the next one.
+TEST_F(AnchorLayoutTest, aPassSeesTheTreeAndAnchorsAsTheyAreNow)
+{
+    const UIWidgetPtr parent = makeParent(Rect(0, 0, 100, 100));
+    const UIWidgetPtr a = make("a", parent);
+    const UIWidgetPtr b = make("b", parent);
+    const UIWidgetPtr follower = make("follower", parent);
+    a->setRect(Rect(10, 0, 10, 10));
+    b->setRect(Rect(40, 0, 10, 10));
+    follower->setRect(Rect(0, 0, 10, 10));
+    follower->addAnchor(Fw::AnchorLeft, "a", Fw::AnchorRight);
+    follower->addAnchor(Fw::AnchorTop, "prev", Fw::AnchorBottom);
+    pass();
+    EXPECT_EQ(follower->getPosition(), Point(19, 9));
+
+    // Ids swapped: the anchor follows the name.
+    a->setId("b2");
+    b->setId("a");
+    parent->getLayout()->update();
+    EXPECT_EQ(follower->getX(), 49);
+
+    // Reordered: "prev" is the new previous sibling.
+    a->setRect(Rect(10, 30, 10, 10));
+    parent->moveChildToIndex(follower, 2);
+    parent->getLayout()->update();
+    EXPECT_EQ(follower->getY(), 39);
+
+    // An anchor of another class, added to the group, is asked for its point.
+    const auto layout = std::static_pointer_cast<UIAnchorLayout>(parent->getLayout());
+    layout->getAnchorGroup(follower)->clearAnchors();
+    layout->getAnchorGroup(follower)->addAnchor(std::make_shared<OffsetAnchor>(Fw::AnchorLeft, "parent", Fw::AnchorLeft));
+    layout->update();
+    EXPECT_EQ(follower->getX(), 5);
 }
 
 TEST_F(AnchorLayoutTest, anAnchorOnAnEdgeIsReplacedOnlyByADifferentTarget)

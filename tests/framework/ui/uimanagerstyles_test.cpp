@@ -123,6 +123,32 @@ TEST_F(UIStylesTest, childDeclarationsBecomeChildrenAndLeaveTheStoredStyle)
     EXPECT_EQ(widgettest::idsOf(dialog->getChildren()), (std::vector<std::string>{"inserted", "first", "second", "appended"}));
 }
 
+// Widgets made from one style share its properties until they change them:
+// a change reaches neither the other widgets nor the stored style, and each
+// widget evaluates the "!" properties of its own copy.
+TEST_F(UIStylesTest, widgetsOfOneStyleKeepTheirStylesApart)
+{
+    writeUi("styles/tinted.zbui", "Tinted < UIWidget\n  color: red\n  size: 10 10\nScripted < Tinted\n  !opacity: 0.25 * 2\n");
+    ASSERT_TRUE(g_ui.importStyle("/styles/tinted"));
+    const UIWidgetPtr first = g_ui.createWidget("Tinted", nullptr);
+    const UIWidgetPtr second = g_ui.createWidget("Tinted", nullptr);
+    first->mergeStyle(declaration("Tinted", "blue"));
+    EXPECT_EQ(first->getColor(), Color(0, 0, 255));
+    EXPECT_EQ(first->getStyle()->valueAt<std::string>("color", ""), "blue");
+    EXPECT_EQ(second->getStyle()->valueAt<std::string>("color", ""), "red");
+    EXPECT_EQ(g_ui.getStyle("Tinted")->valueAt<std::string>("color", ""), "red");
+
+    for (int i = 0; i < 2; ++i) {
+        const UIWidgetPtr scripted = g_ui.createWidget("Scripted", nullptr);
+        EXPECT_FLOAT_EQ(scripted->getOpacity(), 0.5f);
+        EXPECT_EQ(scripted->getStyle()->valueAt<std::string>("opacity", ""), "0.5");
+        scripted->destroy();
+    }
+    EXPECT_EQ(g_ui.getStyle("Scripted")->valueAt<std::string>("!opacity", ""), "0.25 * 2");
+    first->destroy();
+    second->destroy();
+}
+
 TEST_F(UIStylesTest, creationCallsTheStylesClassThenOnCreateThenOnSetupAfterTheChildren)
 {
     run(R"(

@@ -6,15 +6,41 @@ class UIWidget;
 
 // What the widgets use of a node of an HTML document. The HTML layer
 // implements it; a widget that holds one is a widget of an HTML document,
-// placed by the document's flow rules.
+// placed by the document's flow rules. Every answer is the node's own: the
+// widgets never parse markup or match selectors themselves.
+
+#include <framework/ui/declarations.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
 class HtmlNode
 {
 public:
+    using NodeList = std::vector<HtmlNodePtr>;
+
     virtual ~HtmlNode() = default;
 
     // The node type of a text node.
     static constexpr int kTextNode = 1;
     virtual int getType() const = 0;
+
+    // The widget that stands for the node; null when none does.
+    virtual UIWidgetPtr getWidget() const = 0;
+    // The value of the attribute, or an empty text when it is absent.
+    virtual std::string getAttr(std::string_view name) const = 0;
+    // Whether the node carries the attribute at all.
+    virtual bool hasAttr(std::string_view name) const = 0;
+    // Records a declaration in the node's inline declarations ("styles").
+    virtual void setInlineStyle(std::string_view property, std::string_view value) = 0;
+
+    // The first node of the subtree that matches the selector; null for none.
+    virtual HtmlNodePtr querySelector(std::string_view selector) const = 0;
+    // For each comma-separated selector of the list, in order, the nodes of
+    // the subtree that match it in document order, matched with this node as
+    // the query's scope.
+    virtual std::vector<NodeList> querySelectorLists(std::string_view selectorList) const = 0;
 
     // The text a widget of this node shows for the text set on it, after the
     // node's CSS white-space rules; the layer may also switch the widget's

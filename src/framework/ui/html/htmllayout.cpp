@@ -1,0 +1,17 @@
+#include "htmllayout.h"
+
+namespace {
+
+HtmlLayout* installedHtmlLayout = nullptr;
+
+}
+
+void setHtmlLayout(HtmlLayout* layout)
+{
+    installedHtmlLayout = layout;
+}
+
+HtmlLayout* htmlLayout()
+{
+    return installedHtmlLayout;
+}

@@ -1,0 +1,148 @@
+// The document operations of widgets and the sizes of HTML widgets that
+// travel up to their content-sized ancestors, with the HTML layer's node and
+// layout played by test doubles.
+
+#include "widgetfixture.h"
+
+#include <framework/ui/htmlrefreshqueue.h>
+
+#include <support/recordinghtmllayout.h>
+#include <support/testhtmlnode.h>
+
+class WidgetHtmlTest : public WidgetTest
+{
+protected:
+    std::pair<UIWidgetPtr, std::shared_ptr<TestHtmlNode>> makeHtml(const std::string& id, const UIWidgetPtr& parent = nullptr)
+    {
+        const UIWidgetPtr widget = make(id, parent);
+        const auto node = makeTestHtmlNode();
+        node->widget = widget;
+        widget->setHtmlNode(node);
+        return {widget, node};
+    }
+
+    RecordingHtmlLayout layout;
+};
+
+TEST_F(WidgetHtmlTest, outsideADocumentEveryOperationGivesNothing)
+{
+    const UIWidgetPtr plain = makeParentOf({"child"});
+    layout.created = make("made");
+    EXPECT_EQ(plain->querySelector("div"), nullptr);
+    EXPECT_TRUE(plain->querySelectorAll("div, p").empty());
+    EXPECT_EQ(plain->insert(1, "<p/>"), nullptr);
+    EXPECT_EQ(plain->append("<p/>"), nullptr);
+    EXPECT_EQ(plain->prepend("<p/>"), nullptr);
+    EXPECT_EQ(plain->html("<p/>"), nullptr);
+    EXPECT_EQ(plain->remove("*"), 0);
+    EXPECT_EQ(plain->getChildCount(), 1) << "html() keeps the children of a plain widget";
+    EXPECT_TRUE(layout.calls.empty());
+}
+
+TEST_F(WidgetHtmlTest, querySelectorAllListsEachWidgetOnceInTheOrderFirstFoundNeverTheScope)
+{
+    auto [scope, scopeNode] = makeHtml("scope");
+    auto [a, aNode] = makeHtml("a", scope);
+    auto [b, bNode] = makeHtml("b", scope);
+    const auto widgetless = makeTestHtmlNode();
+    scopeNode->matches = {{bNode, scopeNode, widgetless}, {aNode, bNode}};
+    EXPECT_EQ(widgettest::idsOf(scope->querySelectorAll("b, a")), (std::vector<std::string>{"b", "a"}));
+
+    scopeNode->firstMatch = aNode;
+    EXPECT_EQ(scope->querySelector("a"), a);
+    scopeNode->firstMatch = widgetless;
+    EXPECT_EQ(scope->querySelector("x"), nullptr);
+    scopeNode->matches.clear();
+}
+
+TEST_F(WidgetHtmlTest, removeDestroysWhatMatchesInOrderAndCountsIt)
+{
+    auto [scope, scopeNode] = makeHtml("scope");
+    auto [outer, outerNode] = makeHtml("outer", scope);
+    auto [inner, innerNode] = makeHtml("inner", outer);
+    makeHtml("kept", scope);
+    EXPECT_EQ(scope->remove("none"), 0);
+    scopeNode->matches = {{outerNode, innerNode}};
+    EXPECT_EQ(scope->remove(".gone"), 1) << "the inner widget went with the outer one";
+    EXPECT_TRUE(inner->isDestroyed());
+    EXPECT_EQ(widgettest::idsOf(scope->getChildren()), (std::vector<std::string>{"kept"}));
+    scopeNode->matches.clear();
+}
+
+TEST_F(WidgetHtmlTest, insertionHandsTheTextParentDocumentAndPlaceToTheHtmlLayer)
+{
+    auto [parent, node] = makeHtml("parent");
+    parent->setHtmlDocumentId(7);
+    make("old", parent);
+    layout.created = make("made");
+    EXPECT_EQ(parent->append("<a/>"), layout.created);
+    EXPECT_EQ(parent->prepend("<b/>"), layout.created);
+    parent->insert(3, "<c/>");
+    parent->html("<d/>");
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"create:<a/>:parent:7:-1", "create:<b/>:parent:7:1", "create:<c/>:parent:7:3",
+                                "create:<d/>:parent:7:3"}));
+    EXPECT_EQ(parent->getChildCount(), 0) << "html() replaces the content";
+}
+
+TEST_F(WidgetHtmlTest, aFixedSizeIsAppliedWithThePaddingAndRecordedInTheNode)
+{
+    auto [widget, node] = makeHtml("box");
+    widget->setPaddingLeft(4);
+    widget->setPaddingRight(6);
+    widget->setWidth("  50PX ");
+    EXPECT_EQ(widget->getWidth(), 60);
+    EXPECT_EQ(widget->getCssWidth().value, 60);
+    EXPECT_EQ(widget->getCssWidth().computed, 50);
+    EXPECT_EQ(node->styles, (std::map<std::string, std::string, std::less<>>{{"width", "50px"}}));
+}
+
+TEST_F(WidgetHtmlTest, aChangeInsideNestedContentSizedBoxesReappliesOnlyTheOutermost)
+{
+    const UIWidgetPtr outer = makeHtml("outer").first;
+    const UIWidgetPtr middle = makeHtml("middle", outer).first;
+    const UIWidgetPtr inner = makeHtml("inner", middle).first;
+    const UIWidgetPtr text = makeHtml("text", inner).first;
+    for (const UIWidgetPtr& box : {outer, middle, inner})
+        box->setWidth("fit-content");
+    g_dispatcher.poll();
+    layout.calls.clear();
+
+    text->updateAutoSizeAncestors(false);
+    g_dispatcher.poll();
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"boxLayout:outer"}));
+
+    layout.calls.clear();
+    text->updateAutoSizeAncestors(true);
+    g_dispatcher.poll();
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"boxLayout:outer", "placement:text"}));
+}
+
+TEST_F(WidgetHtmlTest, aHeightChangeMarksContentSizedAncestorsUpToTheFirstOther)
+{
+    const UIWidgetPtr top = makeHtml("top").first;
+    const UIWidgetPtr fixed = makeHtml("fixed", top).first;
+    const UIWidgetPtr fitting = makeHtml("fitting", fixed).first;
+    const UIWidgetPtr image = makeHtml("image", fitting).first;
+    top->setHeight("fit-content");
+    fixed->setHeight("30px");
+    fitting->setHeight("fit-content");
+    g_dispatcher.poll();
+    layout.calls.clear();
+    image->invalidateAutoHeightAncestors();
+    EXPECT_TRUE(fitting->getCssHeight().needsComputing);
+    g_dispatcher.poll();
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"boxLayout:fitting"}));
+}
+
+TEST_F(WidgetLuaTest, scriptsSeeNilAnEmptyListOrZeroOutsideADocument)
+{
+    run(R"(
+        widget = UIWidget.create()
+        widget:setDisplay(4)
+        results = { widget:querySelector('div') == nil, #widget:querySelectorAll('div'), widget:remove('div'),
+                    widget:append('<p/>') == nil, widget:getDisplay() }
+        widget:destroy()
+    )");
+    EXPECT_EQ(text("table.concat({ tostring(results[1]), results[2], results[3], tostring(results[4]), results[5] }, ' ')"),
+        "true 0 0 true 4");
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// An HTML layout that does nothing but record which of its steps the widgets
+// asked for, in order, as "step:widget id"; installed for its scope. A test
+// may hook the refresh steps to act from inside them.
+
+#include <framework/ui/html/htmllayout.h>
+#include <framework/ui/uiwidget.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class RecordingHtmlLayout : public HtmlLayout
+{
+public:
+    RecordingHtmlLayout() { setHtmlLayout(this); }
+    ~RecordingHtmlLayout() override { setHtmlLayout(nullptr); }
+    RecordingHtmlLayout(const RecordingHtmlLayout&) = delete;
+    RecordingHtmlLayout& operator=(const RecordingHtmlLayout&) = delete;
+
+    void measureFitContent(UIWidget& widget, Axis axis) override
+    {
+        record(axis == Axis::Width ? "measureWidth" : "measureHeight", widget);
+    }
+    void updateWhiteSpace(UIWidget& widget) override { record("whiteSpace", widget); }
+    Size naturalTextSize(const UIWidget& widget) override
+    {
+        record("naturalTextSize", widget);
+        return {};
+    }
+    void measureChildren(UIWidget& widget) override { record("measureChildren", widget); }
+    void layoutAbsoluteChildren(UIWidget& widget) override { record("absoluteChildren", widget); }
+    void refreshInheritedText(UIWidget& widget) override { record("inheritedText", widget); }
+    void updateBoxLayout(UIWidget& widget) override
+    {
+        record("boxLayout", widget);
+        if (onBoxLayout)
+            onBoxLayout(widget);
+    }
+    void updateFlowPlacement(UIWidget& widget) override { record("placement", widget); }
+    UIWidgetPtr createWidgetFromHtml(std::string_view html, const UIWidgetPtr& parent, int documentId) override
+    {
+        calls.push_back("create:" + std::string(html) + ":" + parent->getId() + ":" + std::to_string(documentId) + ":" +
+            std::to_string(parent->getPendingInsertIndex()));
+        return created;
+    }
+
+    std::vector<std::string> calls;
+    std::function<void(UIWidget&)> onBoxLayout;
+    UIWidgetPtr created;
+
+private:
+    void record(const char* step, const UIWidget& widget) { calls.push_back(std::string(step) + ":" + widget.getId()); }
+};
