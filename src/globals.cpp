@@ -10,7 +10,6 @@
 #include <client/clientassets.h>
 #include <client/game/game.h>
 #include <framework/app/graphicalapplication.h>
-#include <framework/app/mouse.h>
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
 #include <framework/core/stats.h>
@@ -51,6 +50,7 @@
 #include <framework/sound/reverbpresets.h>
 #include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
+#include <framework/ui/mouse.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widgetcensus.h>
 #include <framework/ui/html/htmlnames.h>

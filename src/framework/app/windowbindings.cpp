@@ -5,11 +5,11 @@
 #include "luabindings.h"
 
 #include "scriptinputcodes.h"
-#include "windowimages.h"
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
+#include <framework/ui/windowimages.h>
 #include <framework/window/platformwindow.h>
 
 namespace {
