@@ -59,7 +59,8 @@ void registerFrameworkLuaApi()
     registerUIHorizontalLayoutBindings();
     registerUIGridLayoutBindings();
     registerUIAnchorLayoutBindings();
-    // UITextEdit, UIQrCode.
+    registerUITextEditBindings();
+    // UIQrCode.
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
     // UIParticles.

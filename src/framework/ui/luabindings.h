@@ -10,3 +10,4 @@ void registerUIVerticalLayoutBindings();
 void registerUIHorizontalLayoutBindings();
 void registerUIGridLayoutBindings();
 void registerUIAnchorLayoutBindings();
+void registerUITextEditBindings();
