@@ -3,6 +3,7 @@
 
 #include "uitextedit.h"
 
+#include "textindexmaps.h"
 #include "uimanager.h"
 
 #include <framework/core/clock.h>
@@ -346,44 +347,9 @@ void UITextEdit::updateText()
     } else {
         m_displayedText = source;
     }
-    rebuildIndexMaps(source);
+    buildTextIndexMaps(source, m_displayedText, m_textToDisplayed, m_displayedToText);
     mapColoredSpans();
     updateTextArea(true, false);
-}
-
-void UITextEdit::rebuildIndexMaps(std::string_view source)
-{
-    const std::string_view shown = m_displayedText;
-    const size_t sourceLength = source.size();
-    const size_t shownLength = shown.size();
-    m_textToDisplayed.assign(sourceLength + 1, 0);
-    m_displayedToText.assign(shownLength + 1, 0);
-    size_t i = 0;
-    size_t j = 0;
-    while (i < shownLength || j < sourceLength) {
-        if (j < sourceLength)
-            m_textToDisplayed[j] = static_cast<int>(i);
-        m_displayedToText[i] = static_cast<int>(j);
-        if (i < shownLength && j < sourceLength) {
-            if (shown[i] == source[j]) {
-                ++i;
-                ++j;
-            } else if (shown[i] == '\n' || shown[i] == '-') {
-                ++i; // a break or hyphen the wrapper put in
-            } else if (source[j] == ' ') {
-                ++j; // a space the wrapper dropped
-            } else {
-                ++i;
-                ++j;
-            }
-        } else if (j < sourceLength) {
-            ++j;
-        } else {
-            ++i;
-        }
-    }
-    m_textToDisplayed[sourceLength] = static_cast<int>(i);
-    m_displayedToText[shownLength] = static_cast<int>(j);
 }
 
 void UITextEdit::mapColoredSpans()

@@ -182,7 +182,6 @@ private:
     int lineEndOfCursor();
     void updateTextArea(bool followCursor, bool silent);
     void layoutGlyphs(const Point& slack, const Rect& inner);
-    void rebuildIndexMaps(std::string_view source);
     void mapColoredSpans();
     bool handleKey(uint8_t keyCode);
     bool handleCtrlKey(uint8_t keyCode);

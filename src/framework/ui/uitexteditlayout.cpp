@@ -306,19 +306,9 @@ int UITextEdit::getTextPos(const Point& pos)
     if (pos.x >= line.right) {
         if (index + 1 == lines.size() && line.end == shownLength)
             return textLength();
-        // The last text position shown before the line's end (or its break).
-        const bool closedByBreak = line.end < shownLength && m_displayedText[static_cast<size_t>(line.end)] == '\n';
-        int best = toText(line.start);
-        for (int t = 0; t <= textLength(); ++t) {
-            const int shown = m_textToDisplayed[static_cast<size_t>(t)];
-            if (shown < line.start)
-                continue;
-            if (closedByBreak ? shown < line.end : shown <= line.end)
-                best = t;
-            else
-                break;
-        }
-        return boundaryAt(best);
+        // The caret at the line's end: before its break, whether the text
+        // holds it or the wrapper put it in for a dropped space.
+        return toText(line.end);
     }
     for (int i = line.start; i < line.end && static_cast<size_t>(i) < m_glyphsCoords.size(); ++i) {
         const Rect& screen = m_glyphsCoords[static_cast<size_t>(i)].screen;

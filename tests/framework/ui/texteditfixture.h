@@ -27,6 +27,20 @@ public:
     using UITextEdit::onKeyText;
     using UITextEdit::onMouseMove;
     using UITextEdit::onMousePress;
+
+    struct AreaUpdate
+    {
+        Point offset;
+        Size visibleSize;
+        Size totalSize;
+    };
+    std::vector<AreaUpdate> areaUpdates;
+
+protected:
+    void onTextAreaUpdate(const Point& offset, const Size& visibleSize, const Size& totalSize) override
+    {
+        areaUpdates.push_back({offset, visibleSize, totalSize});
+    }
 };
 using ReachableTextEditPtr = std::shared_ptr<ReachableTextEdit>;
 
