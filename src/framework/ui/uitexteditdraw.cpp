@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kMinDrawnAlpha = 0.003f;
+constexpr float kEditMinDrawnAlpha = 0.003f;
 constexpr ticks_t kCursorShownMillis = 333;
 constexpr ticks_t kCursorPeriodMillis = 665;
 constexpr Color kAlpha(0, 0, 0, 0);
@@ -31,7 +31,7 @@ void UITextEdit::drawSelf(DrawPoolType pool)
     if (pool != DrawPoolType::ForegroundUI || !g_drawPool.getCurrentPool())
         return;
     const Rect& rect = getRect();
-    if (getBackgroundColor().aF() > kMinDrawnAlpha)
+    if (getBackgroundColor().aF() > kEditMinDrawnAlpha)
         drawBackground(rect);
     drawBorder(rect);
     drawImage(rect);
