@@ -16,6 +16,7 @@
 #include <framework/window/windowimage.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -109,6 +110,13 @@ private:
     size_t m_at = 0;
 };
 
+[[noreturn]] void fail(const char* what, const UITextEdit& edit)
+{
+    std::fprintf(stderr, "%s: text '%s', cursor %d, selection %d..%d\n", what, edit.getText().c_str(), edit.getCursorPos(),
+        edit.getSelectionStart(), edit.getSelectionEnd());
+    std::abort();
+}
+
 void check(const UITextEdit& edit, bool onlyValidText)
 {
     const std::string& text = edit.getText();
@@ -117,13 +125,13 @@ void check(const UITextEdit& edit, bool onlyValidText)
         return pos >= 0 && pos <= length && stdext::utf8_floor_boundary(text, static_cast<size_t>(pos)) == static_cast<size_t>(pos);
     };
     if (!onBoundary(edit.getCursorPos()) || !onBoundary(edit.getSelectionStart()) || !onBoundary(edit.getSelectionEnd()))
-        std::abort();
+        fail("a position off the text or inside a character", edit);
     if (edit.getSelectionStart() > edit.getSelectionEnd())
-        std::abort();
+        fail("a selection out of order", edit);
     if (onlyValidText && !stdext::utf8_is_valid(text))
-        std::abort();
+        fail("invalid UTF-8 from valid inserts", edit);
     if (edit.getDisplayedText().size() < (edit.isTextHidden() ? text.size() : 0))
-        std::abort();
+        fail("a mask shorter than the text", edit);
 }
 
 }

@@ -331,12 +331,16 @@ void UITextEdit::wrapText()
 void UITextEdit::updateText()
 {
     const std::string& text = getText();
-    m_cursorPos = std::min(m_cursorPos, textLength());
+    // A new text may hold a character where the old one had a boundary.
+    m_cursorPos = boundaryAt(m_cursorPos);
     if (m_selectable) {
         m_selectionStart = 0;
         m_selectionEnd = 0;
-        m_selectionDirty = true;
+    } else {
+        m_selectionStart = boundaryAt(m_selectionStart);
+        m_selectionEnd = boundaryAt(m_selectionEnd);
     }
+    m_selectionDirty = true;
     blinkCursor();
 
     const std::string source = m_textHidden ? std::string(text.size(), '*') : text;

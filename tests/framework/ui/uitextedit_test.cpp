@@ -255,6 +255,8 @@ TEST_F(UITextEditTest, editsStepByWholeCharacters)
         {"Delete before the e acute", 2, [](UITextEdit& e) { e.del(true); }, "a  \xE2\x82\xAC b", 2},
         {"a script's cursor inside the euro", 6, [](UITextEdit& e) { e.removeCharacter(true); }, "a \xC3\xA9  b", 5},
         {"Backspace of the last character at the end", 10, [](UITextEdit& e) { e.setText("ab\xE2\x82\xAC"); e.setCursorPos(-1); e.removeCharacter(false); }, "ab", 2},
+        // Found by fuzzing: the cursor kept its place inside the new text's euro sign.
+        {"a new text with a character over the cursor", 4, [](UITextEdit& e) { e.setText("ab\xE2\x82\xAC" "c"); }, "ab\xE2\x82\xAC" "c", 2},
         {"a selection set inside characters", 0, [](UITextEdit& e) { e.setSelection(3, 6); e.del(false); }, "a \xE2\x82\xAC b", 2},
     };
     for (const Row& row : rows) {
