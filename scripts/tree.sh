@@ -10,17 +10,19 @@
 # Any warning fails the build.
 #
 # "thread" is a g++ tree with ThreadSanitizer, tests only, which also keeps
-# the code clean under the second compiler.
+# the code clean under the second compiler. It compiles file by file: g++
+# reads a file's anonymous namespace inside a unity source as a header's
+# (-Wsubobject-linkage on every test fixture).
 configure_tree() {
     local sanitize="$1"
     tree="build/test-${sanitize//,/-}"
     [ -f "$tree/build.ninja" ] && return
-    local common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE="$sanitize" -DZB_WARNINGS_AS_ERRORS=ON
-        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+    local common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE="$sanitize" -DZB_WARNINGS_AS_ERRORS=ON)
     if [ "$sanitize" = "thread" ]; then
         cmake -S . -B "$tree" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DZB_BUILD_BENCHMARKS=OFF
     else
         CC=clang-14 CXX=clang++-14 cmake -S . -B "$tree" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+            -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
             -DZB_FUZZ=ON -DZB_BUILD_BENCHMARKS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
     fi
 }

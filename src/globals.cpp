@@ -5,6 +5,7 @@
 
 #include <client/assets/spriteappearances.h>
 #include <client/assets/spritemanager.h>
+#include <client/assets/thingtexturesource.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
 #include <client/clientassets.h>
@@ -211,9 +212,12 @@ SpriteAppearances g_spriteAppearances;
 SpriteManager g_sprites;
 namespace {
 
-// The client's hooks reach the assets through them.
+// The client's hooks reach the assets through them, and the application's
+// texture clean-up the thing types.
 ClientAssets g_clientAssets;
 const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
+ThingTypeTextureSource g_thingTypeTextures;
+const ScopedTie g_thingTexturesTied([] { g_app.setThingTextureSource(&g_thingTypeTextures); }, [] { g_app.setThingTextureSource(nullptr); });
 
 } // namespace
 Crypt g_crypt;

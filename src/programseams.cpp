@@ -73,6 +73,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
     {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
         "the thing types and the sprite sheets"},
+    {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::Installed,
+        [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of g_things"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -95,8 +97,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the proxy layer is not built yet"},
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
         "the HTML layer is not built yet"},
-    {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::StandIn,
-        [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of the assets are not built yet"},
     {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
         "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},

@@ -91,6 +91,10 @@ TEST_F(Interface, drawsDebugBoxesAndDeliversPointerClicksToTheWidgetUnderThePoin
     Point window;
     place >> window.x >> window.y;
 
+    const unsigned long programWindow = peer.windowOfProcess(running.pid());
+    ASSERT_NE(programWindow, 0u);
+    peer.raise(programWindow);
+
     const Point centre(window.x + 130, window.y + 100);
     peer.movePointer(centre);
     peer.pressButton(1);

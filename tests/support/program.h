@@ -45,6 +45,7 @@ public:
     // closed its output first, or gave nothing for a long while.
     bool waitForOutput(std::string_view text);
     void sendSignal(int signal);
+    pid_t pid() const { return m_pid; }
     // What the program wrote so far.
     const std::string& outputSoFar() const { return m_outputText; }
     // Reads the rest of the output and waits for the program to end.

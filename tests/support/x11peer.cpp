@@ -66,6 +66,28 @@ bool X11Peer::isViewable(unsigned long window) const
     return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+unsigned long X11Peer::windowOfProcess(long pid) const
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+        return 0;
+    const std::unique_ptr<::Window, int (*)(void*)> ownedChildren(children, XFree);
+    for (unsigned int index = 0; index < count; ++index) {
+        if (cardinalProperty(children[index], "_NET_WM_PID") == std::vector<long>{pid} && isViewable(children[index]))
+            return children[index];
+    }
+    return 0;
+}
+
+void X11Peer::raise(unsigned long window)
+{
+    XRaiseWindow(m_display, window);
+    XSync(m_display, False);
+}
+
 Point X11Peer::rootPosition(unsigned long window) const
 {
     Point position;

@@ -43,6 +43,12 @@ public:
     bool isOpen() const { return m_display != nullptr; }
 
     bool isViewable(unsigned long window) const;
+    // The viewable top-level window whose _NET_WM_PID names the process; 0
+    // when it has none.
+    unsigned long windowOfProcess(long pid) const;
+    // Puts the window above its siblings: another test's window mapped
+    // later must not take the pointer's clicks.
+    void raise(unsigned long window);
     Point rootPosition(unsigned long window) const;
     Size size(unsigned long window) const;
     std::string windowClass(unsigned long window) const;

@@ -29,8 +29,9 @@ bool SpriteAppearances::loadSpriteSheet(SpriteSheet& sheet) const
 {
     if (sheet.getLoadState() == SpriteSheet::Loaded)
         return true;
+    // Another thread may have finished it in the meantime.
     if (!sheet.beginLoading())
-        return false;
+        return sheet.getLoadState() == SpriteSheet::Loaded;
 
     const std::string path = m_path + sheet.getFile();
     if (!g_resources.fileExists(path)) {
@@ -56,8 +57,12 @@ ImagePtr SpriteAppearances::getSpriteImage(int id, bool& busy) const
     if (!sheet)
         return nullptr;
     if (!loadSpriteSheet(*sheet)) {
-        busy = sheet->getLoadState() == SpriteSheet::Loading;
-        return nullptr;
+        // A loader that finished since is no reason to ask again.
+        const SpriteSheet::LoadState state = sheet->getLoadState();
+        if (state != SpriteSheet::Loaded) {
+            busy = state == SpriteSheet::Loading;
+            return nullptr;
+        }
     }
 
     const Size size = sheet->getSpriteSize();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <mutex>
 
 namespace {
 
@@ -153,9 +154,24 @@ bool SpriteManager::loadCwmSpr(const std::string& path)
     }
 }
 
+void SpriteManager::publish(std::shared_ptr<const LoadedFile> file)
+{
+    // The file replaced is released outside the lock.
+    {
+        const std::lock_guard lock(m_fileLock);
+        m_file.swap(file);
+    }
+}
+
+std::shared_ptr<const SpriteManager::LoadedFile> SpriteManager::loadedFile() const
+{
+    const std::lock_guard lock(m_fileLock);
+    return m_file;
+}
+
 void SpriteManager::openSpriteFiles()
 {
-    const std::shared_ptr<const LoadedFile> current = m_file.load();
+    const std::shared_ptr<const LoadedFile> current = loadedFile();
     if (!current)
         return;
     try {
@@ -194,7 +210,7 @@ ImagePtr SpriteManager::getSpriteImage(uint32_t id, bool& busy) const
         return g_spriteAppearances.getSpriteImage(static_cast<int>(id), busy);
 
     // Held for the read: a reopen meanwhile frees nothing this read uses.
-    const std::shared_ptr<const LoadedFile> file = m_file.load();
+    const std::shared_ptr<const LoadedFile> file = loadedFile();
     if (!file || file->slots.empty())
         return nullptr;
     const size_t index = isAsyncMode() ? static_cast<size_t>(stdext::getThreadIndex()) : 0;

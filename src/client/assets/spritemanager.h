@@ -1,5 +1,6 @@
 #pragma once
 
+#include <framework/core/spinlock.h>
 #include <framework/graphics/image/declarations.h>
 #include <framework/resources/declarations.h>
 
@@ -19,9 +20,9 @@
 // through stream slots, one per thread-pool worker in asynchronous mode, one
 // cached stream otherwise; a thread that finds its slot in use gets none
 // with `busy` set and asks again later. Loading, unloading and reopening run
-// on the logic thread and publish the loaded file as a whole through an
-// atomic pointer, so that a read in flight keeps using the streams it
-// started with until it ends.
+// on the logic thread and publish the loaded file as a whole, behind a
+// lock held only to copy its pointer, so that a read in flight keeps using
+// the streams it started with until it ends.
 class SpriteManager
 {
 public:
@@ -79,7 +80,8 @@ private:
     bool loadCwmSpr(const std::string& path);
     // The file's slots and bytes for the loading mode.
     static void openSlots(LoadedFile& file, const std::vector<std::shared_ptr<Slot>>& previous);
-    void publish(std::shared_ptr<const LoadedFile> file) { m_file.store(std::move(file)); }
+    void publish(std::shared_ptr<const LoadedFile> file);
+    std::shared_ptr<const LoadedFile> loadedFile() const;
 
     // `size` bytes of the file at `offset`, from memory or through the
     // slot's stream; throws as a file stream does when the file ends first.
@@ -88,7 +90,9 @@ private:
     static ImagePtr readCwmSprite(const LoadedFile& file, uint32_t id, FileStream* stream);
     static ImagePtr upscaleSprite(ImagePtr image, int factor);
 
-    std::atomic<std::shared_ptr<const LoadedFile>> m_file;
+    // Guards the pointer alone: readers copy it and let go at once.
+    mutable SpinLock m_fileLock;
+    std::shared_ptr<const LoadedFile> m_file;
     bool m_loaded = false;
     uint32_t m_signature = 0;
     uint32_t m_spritesCount = 0;

@@ -38,7 +38,7 @@ constexpr uint8_t kQuiverMarketCategory = 25;
 
 }
 
-ThingType::ThingType() = default;
+ThingType::ThingType() : m_lastUse(g_clock.millis()) {}
 ThingType::~ThingType() = default;
 
 uint64_t ThingType::attrToFlag(uint8_t attr)

@@ -5,18 +5,23 @@
 #include "light.h"
 #include "marketdata.h"
 #include "npcdata.h"
+#include "phasetexture.h"
 #include "thingattr.h"
 
 #include <framework/core/point.h>
 #include <framework/core/size.h>
+#include <framework/core/spinlock.h>
 #include <framework/lua/luaobject.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class Color;
 class FileStream;
+class LightView;
 class PhaseAnimator;
 struct DatFormat;
 
@@ -31,6 +36,12 @@ struct DatFormat;
 // thing drawn from them. Loaders fill a type on the logic thread before it is
 // published; afterwards only the markup overrides change a few fields in
 // place, while no frame is recorded.
+//
+// Textures: a type builds one texture per animation phase on first use, on
+// the drawing thread or on a thread-pool task (one build at a time, admitted
+// by an atomic flag). Each phase's slot hands a complete PhaseTexture over
+// under the type's lock, so a reader sees no texture or one with all its
+// frames; the textures are dropped on the main thread, which owns them.
 class ThingType : public LuaObject
 {
 public:
@@ -93,8 +104,8 @@ public:
     float getOpacity() const { return m_opacity; }
     const std::string& getCustomImage() const { return m_customImage; }
     // -1 undecided, 0 with transparent pixels, 1 fully opaque.
-    int getOpaque() const { return m_opaque; }
-    bool isOpaque() const { return m_opaque == 1; }
+    int getOpaque() const { return m_opaque.load(std::memory_order_relaxed); }
+    bool isOpaque() const { return getOpaque() == 1; }
 
     uint64_t getFlags() const { return m_flags; }
     bool hasFlag(ThingFlag flag) const { return (m_flags >> flag) & 1; }
@@ -156,6 +167,28 @@ public:
     void setOpacity(float opacity) { m_opacity = opacity; }
     void setCustomImage(std::string image) { m_customImage = std::move(image); }
 
+    // The phase's texture with its frames: built now, or by a queued task
+    // that the caller does not wait for; the shared empty one while there is
+    // none. Marks the type used now.
+    PhaseTexturePtr getTexture(int animationPhase);
+    // Builds the phase's texture unless it has one; false when a sprite was
+    // not there to build it with (busy, or missing from its sheet).
+    bool loadTexture(int animationPhase);
+    // Records the frame into the calling thread's current draw pool so that
+    // its bottom-right cell lands on dest; adds its light to the light view
+    // (when given) even when the sprite is not drawn.
+    void draw(const Point& dest, int layer, int xPattern, int yPattern, int zPattern, int animationPhase, const Color& color,
+        bool drawSprite = true, LightView* lightView = nullptr);
+    // The frame's extent from its first visible column or row to the cell's
+    // far edge; 0 without a texture.
+    int getExactSize(int layer, int xPattern, int yPattern, int zPattern, int animationPhase);
+
+    // For the texture clean-up: whether phase 0 has its texture, when one
+    // was last asked for, and dropping them all (main thread).
+    bool hasTexture() const;
+    int64_t getLastUse() const { return m_lastUse.load(std::memory_order_relaxed); }
+    void releaseTextures();
+
 private:
     friend class AppearanceReader;
 
@@ -165,10 +198,20 @@ private:
     // The frame groups of a dat record with their sprite ids.
     void readFrameGroups(FileStream& stream, const DatFormat& format);
     void addAnimationPhases(int phases);
+    // Gives the type one empty texture slot per phase.
+    void resetTextureSlots();
+    PhaseTexturePtr textureSlot(size_t phase) const;
+    void storeTexture(size_t phase, PhaseTexturePtr texture);
+    // Queues one task that builds every phase; it holds the type.
+    void buildTexturesLater();
+    // Composes one phase's image and frames; none when a sprite is missing.
+    bool composePhase(int phase, PhaseTexture& texture, bool& transparent);
+    void logMissingSheetSprite(uint32_t spriteId, int layer, int xPattern, int yPattern, int zPattern, int phase);
 
     ThingCategory m_category = ThingInvalidCategory;
     bool m_null = true;
-    int8_t m_opaque = -1;
+    // Decided by the first texture build, which may run on a pool task.
+    std::atomic<int8_t> m_opaque{-1};
     Size m_size;
     Point m_displacement;
     std::unique_ptr<PhaseAnimator> m_movingAnimator;
@@ -198,6 +241,12 @@ private:
     float m_opacity = 1.0f;
     std::string m_customImage;
     std::vector<uint32_t> m_sprites;
+    mutable SpinLock m_texturesLock;
+    std::vector<PhaseTexturePtr> m_textures;
+    std::atomic<bool> m_loading{false};
+    std::atomic<int64_t> m_lastUse;
+    // The phases whose missing sheet sprite was logged already.
+    std::vector<bool> m_missingSpriteLogged;
     std::string m_name;
     std::string m_description;
     int32_t m_skillWheelGemQualityId = 0;

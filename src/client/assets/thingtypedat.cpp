@@ -95,6 +95,7 @@ void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStrea
     m_category = category;
     readAttributes(stream, format);
     readFrameGroups(stream, format);
+    resetTextureSlots();
 }
 
 void ThingType::readAttributes(FileStream& stream, const DatFormat& format)

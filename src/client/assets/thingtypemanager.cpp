@@ -167,5 +167,10 @@ std::vector<RaceType> ThingTypeManager::getRacesByName(const std::string& text) 
 
 void ThingTypeManager::releaseTextures()
 {
-    // FIXME: thing types build no textures yet.
+    for (const ThingTypeList& table : m_thingTypes) {
+        for (const ThingTypePtr& type : table) {
+            if (type)
+                type->releaseTextures();
+        }
+    }
 }

@@ -39,6 +39,10 @@ public:
     // installs it; throws stdext::exception on corrupt or truncated data,
     // leaving everything as it was.
     void readDat(FileStream& stream);
+    // Applies the overrides of a markup file ("zbml" is added to a name
+    // without it) to the loaded types, in document order; a failure is
+    // logged and answered with false, the changes before it staying.
+    bool loadZbml(const std::string& file);
 
     bool isDatLoaded() const { return m_datLoaded; }
     uint32_t getDatSignature() const { return m_datSignature; }

@@ -13,6 +13,7 @@ void registerThingTypeManagerBindings()
     constexpr std::string_view table = "g_things";
     g_lua.registerSingletonClass(table);
     g_lua.bindSingletonFunction(table, "loadDat", &ThingTypeManager::loadDat, &g_things);
+    g_lua.bindSingletonFunction(table, "loadZbml", &ThingTypeManager::loadZbml, &g_things);
     g_lua.bindSingletonFunction(table, "isDatLoaded", &ThingTypeManager::isDatLoaded, &g_things);
     g_lua.bindSingletonFunction(table, "getDatSignature", &ThingTypeManager::getDatSignature, &g_things);
     g_lua.bindSingletonFunction(table, "getContentRevision", &ThingTypeManager::getContentRevision, &g_things);

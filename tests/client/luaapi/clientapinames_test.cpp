@@ -20,7 +20,7 @@ struct BoundTable
 
 const BoundTable kTables[] = {
     {"g_things",
-        {"loadDat", "isDatLoaded", "getDatSignature", "getContentRevision", "getThingType", "getThingTypes", "findThingTypeByAttr",
+        {"loadDat", "loadZbml", "isDatLoaded", "getDatSignature", "getContentRevision", "getThingType", "getThingTypes", "findThingTypeByAttr",
             "getCyclopediaItemName", "getRaceData", "getRacesByName"}},
     {"g_sprites", {"loadSpr", "unload", "isLoaded", "getSprSignature", "getSpritesCount", "setScaleFactor", "getScaleFactor"}},
     {"g_spriteAppearances", {"saveSpriteToFile", "saveSheetToFileBySprite"}},

@@ -1,0 +1,369 @@
+// Thing types build their phase textures from sprites and draw their frames.
+
+#include "lightview.h"
+#include "spritemanager.h"
+#include "texturegrid.h"
+#include "thingtype.h"
+
+#include <client/version/gameversion.h>
+#include <framework/app/graphicalapplication.h>
+#include <framework/core/clock.h>
+#include <framework/core/color.h>
+#include <framework/core/logger.h>
+#include <framework/core/threadpool.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/paintershaderprogram.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/image/image.h>
+#include <framework/resources/gameconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// The mask colours of the four coloured bands of a layered creature.
+const std::array<Color, 4> kBandMasks = {Color(255, 0, 0), Color(0, 255, 0), Color(0, 0, 255), Color(255, 255, 0)};
+constexpr int kBandCount = 5;
+// The largest texture side, in pixels, that a grid may grow to.
+constexpr int kMaxTextureSide = 16384;
+
+const PhaseTexturePtr& emptyPhaseTexture()
+{
+    static const PhaseTexturePtr empty = std::make_shared<const PhaseTexture>();
+    return empty;
+}
+
+const char* categoryWord(ThingCategory category)
+{
+    switch (category) {
+    case ThingCategoryItem: return "item";
+    case ThingCategoryCreature: return "creature";
+    case ThingCategoryEffect: return "effect";
+    case ThingCategoryMissile: return "missile";
+    default: return "unknown";
+    }
+}
+
+bool isVisible(const Image& image, int x, int y)
+{
+    return image.getPixelData()[(static_cast<size_t>(y) * image.getWidth() + x) * 4 + 3] != 0;
+}
+
+bool rowHasVisible(const Image& image, int y, int left, int right)
+{
+    for (int x = left; x <= right; ++x) {
+        if (isVisible(image, x, y))
+            return true;
+    }
+    return false;
+}
+
+bool columnHasVisible(const Image& image, int x, int top, int bottom)
+{
+    for (int y = top; y <= bottom; ++y) {
+        if (isVisible(image, x, y))
+            return true;
+    }
+    return false;
+}
+
+// The bounding box of the pixels of the cell whose alpha is not 0, clipped
+// to the image; empty (right, bottom, left, top) when there are none. Each
+// edge is found by scanning inwards from it, so a drawn cell costs little.
+Rect visibleRectOf(const Image& image, const Rect& cell)
+{
+    Rect visible;
+    visible.setLeft(cell.right());
+    visible.setTop(cell.bottom());
+    visible.setRight(cell.left());
+    visible.setBottom(cell.top());
+    const Rect inside = cell.intersection(Rect(0, 0, image.getWidth(), image.getHeight()));
+    if (!inside.isValid())
+        return visible;
+
+    int top = inside.top();
+    while (top <= inside.bottom() && !rowHasVisible(image, top, inside.left(), inside.right()))
+        ++top;
+    if (top > inside.bottom())
+        return visible;
+    int bottom = inside.bottom();
+    while (!rowHasVisible(image, bottom, inside.left(), inside.right()))
+        --bottom;
+    int left = inside.left();
+    while (!columnHasVisible(image, left, top, bottom))
+        ++left;
+    int right = inside.right();
+    while (!columnHasVisible(image, right, top, bottom))
+        --right;
+    visible.setLeft(left);
+    visible.setTop(top);
+    visible.setRight(right);
+    visible.setBottom(bottom);
+    return visible;
+}
+
+}
+
+void ThingType::resetTextureSlots()
+{
+    const std::lock_guard lock(m_texturesLock);
+    m_textures.assign(m_animationPhases, nullptr);
+}
+
+PhaseTexturePtr ThingType::textureSlot(size_t phase) const
+{
+    const std::lock_guard lock(m_texturesLock);
+    return phase < m_textures.size() ? m_textures[phase] : nullptr;
+}
+
+void ThingType::storeTexture(size_t phase, PhaseTexturePtr texture)
+{
+    // The texture replaced, if any, goes outside the lock.
+    {
+        const std::lock_guard lock(m_texturesLock);
+        if (phase < m_textures.size())
+            m_textures[phase].swap(texture);
+    }
+}
+
+bool ThingType::hasTexture() const
+{
+    const PhaseTexturePtr first = textureSlot(0);
+    return first && first->texture;
+}
+
+void ThingType::releaseTextures()
+{
+    std::vector<PhaseTexturePtr> released;
+    {
+        const std::lock_guard lock(m_texturesLock);
+        released.resize(m_textures.size());
+        m_textures.swap(released);
+    }
+}
+
+PhaseTexturePtr ThingType::getTexture(int animationPhase)
+{
+    if (m_null || animationPhase < 0 || static_cast<size_t>(animationPhase) >= m_animationPhases)
+        return emptyPhaseTexture();
+    m_lastUse.store(g_clock.millis(), std::memory_order_relaxed);
+    if (PhaseTexturePtr texture = textureSlot(static_cast<size_t>(animationPhase)); texture && texture->texture)
+        return texture;
+
+    bool expected = false;
+    if (!m_loading.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+        return emptyPhaseTexture();
+
+    const bool sheets = g_gameVersion.isUsingProtobuf();
+    const bool async = g_app.isLoadingAsyncTexture() || sheets;
+    if (!async || (sheets && g_drawPool.getCurrentType() == DrawPoolType::ForegroundUI)) {
+        loadTexture(animationPhase);
+        m_loading.store(false, std::memory_order_release);
+        const PhaseTexturePtr texture = textureSlot(static_cast<size_t>(animationPhase));
+        return texture ? texture : emptyPhaseTexture();
+    }
+    buildTexturesLater();
+    return emptyPhaseTexture();
+}
+
+void ThingType::buildTexturesLater()
+{
+    // The task holds the type: a reload meanwhile does not free it.
+    g_threadPool.submit([self = static_self_cast<ThingType>()] {
+        for (int phase = 0; phase < self->m_animationPhases; ++phase)
+            self->loadTexture(phase);
+        self->m_loading.store(false, std::memory_order_release);
+    });
+}
+
+bool ThingType::loadTexture(int animationPhase)
+{
+    if (animationPhase < 0 || static_cast<size_t>(animationPhase) >= m_animationPhases)
+        return false;
+    if (const PhaseTexturePtr current = textureSlot(static_cast<size_t>(animationPhase)); current && current->texture)
+        return true;
+
+    auto built = std::make_shared<PhaseTexture>();
+    bool transparent = false;
+    if (!composePhase(animationPhase, *built, transparent))
+        return false;
+    storeTexture(static_cast<size_t>(animationPhase), std::move(built));
+    return true;
+}
+
+bool ThingType::composePhase(int phase, PhaseTexture& texture, bool& transparent)
+{
+    const int spriteSize = g_gameConfig.getSpriteSize();
+    const int width = std::max(1, m_size.width);
+    const int height = std::max(1, m_size.height);
+    const bool banded = m_category == ThingCategoryCreature && m_layers > 1;
+    const int bands = banded ? kBandCount : 1;
+    const int cells = m_numPatternZ * m_numPatternY * m_numPatternX * bands;
+    const std::optional<Size> grid = phaseTextureGrid(Size(width, height), cells, spriteSize, kMaxTextureSide / spriteSize);
+    if (!grid) {
+        g_logger.error("the textures of thing {} ({}, {}) do not fit a texture", m_name, m_id, categoryWord(m_category));
+        return false;
+    }
+
+    // A custom image that does not load (logged) leaves the sprites to it.
+    ImagePtr image = phase == 0 && !m_customImage.empty() ? Image::load(m_customImage) : nullptr;
+    const bool custom = image != nullptr;
+    if (!image)
+        image = std::make_shared<Image>(Size(grid->width * spriteSize, grid->height * spriteSize));
+
+    const bool sheets = g_gameVersion.isUsingProtobuf();
+    const int perRow = grid->width / width;
+    const int layers = std::max<int>(1, m_layers);
+    texture.frames.assign(static_cast<size_t>(cells), FrameRect{});
+    for (int z = 0; z < m_numPatternZ; ++z) {
+        for (int y = 0; y < m_numPatternY; ++y) {
+            for (int x = 0; x < m_numPatternX; ++x) {
+                const int passes = banded ? kBandCount : layers;
+                int index = 0;
+                for (int pass = 0; pass < passes; ++pass) {
+                    const int band = banded ? pass : 0;
+                    const int layer = banded ? (pass == 0 ? 0 : 1) : pass;
+                    index = ((z + band * m_numPatternZ) * m_numPatternY + y) * m_numPatternX + x;
+                    const Point origin((index % perRow) * width * spriteSize, (index / perRow) * height * spriteSize);
+                    if (custom)
+                        continue;
+                    const size_t frame =
+                        ((((static_cast<size_t>(phase) % m_animationPhases) * m_numPatternZ + z) * m_numPatternY + y) * m_numPatternX + x) *
+                            layers +
+                        static_cast<size_t>(layer);
+                    auto spriteAt = [this](size_t at) { return at < m_sprites.size() ? m_sprites[at] : 0u; };
+                    auto fetch = [&](uint32_t id, ImagePtr& sprite) {
+                        bool busy = false;
+                        sprite = g_sprites.getSpriteImage(id, busy);
+                        if (sprite && band > 0)
+                            sprite->overwriteMask(kBandMasks[static_cast<size_t>(band - 1)]);
+                        return !busy;
+                    };
+                    if (sheets) {
+                        const uint32_t id = spriteAt(frame);
+                        ImagePtr sprite;
+                        if (!fetch(id, sprite))
+                            return false;
+                        if (!sprite) {
+                            logMissingSheetSprite(id, layer, x, y, z, phase);
+                            return false;
+                        }
+                        image->blit(origin + Point((width - sprite->getWidth() / spriteSize) * spriteSize,
+                                                 (height - sprite->getHeight() / spriteSize) * spriteSize),
+                            *sprite);
+                        transparent |= sprite->hasTransparentPixel();
+                        continue;
+                    }
+                    for (int h = 0; h < height; ++h) {
+                        for (int w = 0; w < width; ++w) {
+                            ImagePtr sprite;
+                            if (!fetch(spriteAt((frame * height + h) * width + w), sprite))
+                                return false;
+                            if (!sprite)
+                                continue;
+                            image->blit(origin + Point((width - w - 1) * spriteSize, (height - h - 1) * spriteSize), *sprite);
+                            if (w == 0 && h == 0)
+                                transparent |= sprite->hasTransparentPixel();
+                        }
+                    }
+                }
+                // A one-band type draws all its layers into one cell; each
+                // band of a banded one is a cell of its own.
+                for (int pass = 0; pass < (banded ? kBandCount : 1); ++pass) {
+                    const int cell = banded ? ((z + pass * m_numPatternZ) * m_numPatternY + y) * m_numPatternX + x : index;
+                    const Rect cellRect((cell % perRow) * width * spriteSize, (cell / perRow) * height * spriteSize, width * spriteSize,
+                        height * spriteSize);
+                    FrameRect& frameRect = texture.frames[static_cast<size_t>(cell)];
+                    frameRect.cellRect = cellRect;
+                    frameRect.visibleRect = visibleRectOf(*image, cellRect);
+                    frameRect.visibleOffset = frameRect.visibleRect.topLeft() - cellRect.topLeft();
+                }
+            }
+        }
+    }
+
+    if (m_opacity < 1.0f)
+        transparent = true;
+    image->setTransparentPixel(transparent || image->hasTransparentPixel());
+    int8_t undecided = -1;
+    m_opaque.compare_exchange_strong(undecided, image->hasTransparentPixel() ? 0 : 1, std::memory_order_relaxed);
+    texture.texture = std::make_shared<Texture>(image, MipmapChain::Build);
+    texture.texture->setInAtlas();
+    return true;
+}
+
+void ThingType::logMissingSheetSprite(uint32_t spriteId, int layer, int xPattern, int yPattern, int zPattern, int phase)
+{
+    // Once per phase: the build is tried again on every draw.
+    if (m_missingSpriteLogged.size() < m_animationPhases)
+        m_missingSpriteLogged.resize(m_animationPhases);
+    if (m_missingSpriteLogged[static_cast<size_t>(phase)])
+        return;
+    m_missingSpriteLogged[static_cast<size_t>(phase)] = true;
+    g_logger.error("Failed to fetch sprite id {} for thing {} ({}, {}), layer {}, pattern {}x{}x{}, frame {}", spriteId, m_name, m_id,
+        categoryWord(m_category), layer, xPattern, yPattern, zPattern, phase);
+}
+
+void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, int zPattern, int animationPhase, const Color& color,
+    bool drawSprite, LightView* lightView)
+{
+    DrawPool* const pool = g_drawPool.getCurrentPool();
+    if (m_null || m_animationPhases == 0 || !pool)
+        return;
+    const PhaseTexturePtr texture = getTexture(animationPhase % m_animationPhases);
+    const size_t frame = static_cast<size_t>(((layer * m_numPatternZ + zPattern) * m_numPatternY + yPattern) * m_numPatternX + xPattern);
+    if (!texture->texture || frame >= texture->frames.size()) {
+        pool->resetOnceState();
+        return;
+    }
+
+    const FrameRect& frameRect = texture->frames[frame];
+    const float scale = pool->getScaleFactor();
+    const int spriteSize = g_gameConfig.getSpriteSize();
+    const float spriteScale = g_gameConfig.getSpriteScale();
+    const int width = static_cast<int>(frameRect.visibleRect.width() * scale);
+    const int height = static_cast<int>(frameRect.visibleRect.height() * scale);
+    const int x = dest.x +
+        static_cast<int>((frameRect.visibleOffset.x - static_cast<int>(m_displacement.x * spriteScale) - (m_size.width - 1) * spriteSize) * scale);
+    const int y = dest.y +
+        static_cast<int>((frameRect.visibleOffset.y - static_cast<int>(m_displacement.y * spriteScale) - (m_size.height - 1) * spriteSize) * scale);
+    const Rect screenRect(x, y, width, height);
+
+    if (!drawSprite) {
+        pool->resetOnceState();
+    } else {
+        Color drawColor = color;
+        if (m_opacity < 1.0f)
+            drawColor.setAlphaF(m_opacity);
+        const PainterShaderProgram* shader = pool->getShaderProgram();
+        if (shader && shader->isUseFramebuffer()) {
+            const int side = static_cast<int>(std::max(2, m_size.width * m_size.height) * spriteSize * scale);
+            const Point centring(static_cast<int>((side - width) * 0.5), static_cast<int>((side - height) * 0.5));
+            pool->bindFrameBuffer(Size(side, side));
+            g_drawPool.addTexturedRect(Rect(centring, Size(width, height)), texture->texture, frameRect.visibleRect, drawColor);
+            pool->releaseFrameBuffer(Rect(x - centring.x, y - centring.y, side, side));
+            pool->resetShaderProgram();
+        } else {
+            g_drawPool.addTexturedRect(screenRect, texture->texture, frameRect.visibleRect, drawColor);
+        }
+    }
+
+    if (lightView && hasLight())
+        lightView->addLightSource(Point((2 * x - 1 + width) / 2, (2 * y - 1 + height) / 2), m_light);
+}
+
+int ThingType::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int animationPhase)
+{
+    if (m_null || m_animationPhases == 0)
+        return 0;
+    const PhaseTexturePtr texture = getTexture(animationPhase % m_animationPhases);
+    if (!texture->texture || texture->frames.empty())
+        return 0;
+    const int frame = ((layer * m_numPatternZ + zPattern) * m_numPatternY + yPattern) * m_numPatternX + xPattern;
+    const FrameRect& rect = texture->frames[static_cast<size_t>(std::clamp(frame, 0, static_cast<int>(texture->frames.size()) - 1))];
+    return std::max(rect.cellRect.width() - rect.visibleOffset.x, rect.cellRect.height() - rect.visibleOffset.y);
+}
