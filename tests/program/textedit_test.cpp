@@ -57,7 +57,12 @@ TEST(ProgramTextEdit, typedKeysEditTheFocusedEditorsText)
     Point window;
     place >> window.x >> window.y;
 
-    // Without a window manager the keyboard follows the pointer.
+    // Without a window manager the keyboard follows the pointer, which must
+    // find our window on top of any other test's.
+    const unsigned long programWindow = peer.windowOfProcess(running.pid());
+    ASSERT_NE(programWindow, 0u);
+    peer.raise(programWindow);
+    peer.focus(programWindow);
     peer.movePointer({window.x + 50, window.y + 50});
     for (const unsigned long keySym : {XK_a, XK_b, XK_BackSpace, XK_c}) {
         peer.pressKey(keySym);

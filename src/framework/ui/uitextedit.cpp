@@ -343,13 +343,14 @@ void UITextEdit::updateText()
     m_selectionDirty = true;
     blinkCursor();
 
-    const std::string source = m_textHidden ? std::string(text.size(), '*') : text;
+    const std::string mask = m_textHidden ? std::string(text.size(), '*') : std::string();
+    const std::string_view source = m_textHidden ? std::string_view(mask) : std::string_view(text);
     const BitmapFontPtr& font = getFont();
     if (hasFlag(FlagTextWrap) && getRect().isValid() && font) {
         const int width = getRect().width() - getPaddingLeft() - getPaddingRight() - getTextOffset().x;
         m_displayedText = font->wrapText(source, width, m_widgetText.wrapOptions);
     } else {
-        m_displayedText = source;
+        m_displayedText.assign(source);
     }
     buildTextIndexMaps(source, m_displayedText, m_textToDisplayed, m_displayedToText);
     mapColoredSpans();

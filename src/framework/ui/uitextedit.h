@@ -171,8 +171,10 @@ private:
     void deleteSelection();
     void extendSelection(int anchorBefore);
     // Lines of the displayed text, from the glyph positions (text-box
-    // coordinates) or from the laid out glyphs (screen coordinates).
-    std::vector<LineMetrics> textBoxLines() const;
+    // coordinates, only the one a position is on) or from the laid out
+    // glyphs (screen coordinates).
+    LineMetrics textBoxLineAt(int start, int end) const;
+    LineMetrics textBoxLineOf(int displayedPos) const;
     std::vector<LineMetrics> screenLines() const;
     std::vector<LineMetrics> splitLines() const;
     static size_t lineOf(const std::vector<LineMetrics>& lines, int displayedPos);

@@ -62,35 +62,68 @@ int UITextEdit::toText(int displayedPos) const
     return boundaryAt(pos);
 }
 
-std::vector<UITextEdit::LineMetrics> UITextEdit::textBoxLines() const
+UITextEdit::LineMetrics UITextEdit::textBoxLineAt(int start, int end) const
 {
-    std::vector<LineMetrics> lines = splitLines();
+    LineMetrics line{start, end, kUnset, kUnset, kUnsetLeft, kUnset, false};
     const BitmapFont& font = *getFont();
     const std::vector<Point>& positions = m_widgetText.glyphsPositions;
+    const int last = std::min(end, static_cast<int>(positions.size()));
+    for (int i = start; i < last; ++i) {
+        const char byte = m_displayedText[static_cast<size_t>(i)];
+        if (!isDrawnByte(byte))
+            continue;
+        const Point& position = positions[static_cast<size_t>(i)];
+        const Size& size = font.getGlyphSize(glyphOf(byte));
+        line.top = line.hasGlyph ? std::min(line.top, position.y) : position.y;
+        line.bottom = std::max(line.bottom, position.y + size.height - 1);
+        line.left = std::min(line.left, position.x);
+        line.right = std::max(line.right, position.x + size.width - 1);
+        line.hasGlyph = true;
+    }
+    return line;
+}
+
+UITextEdit::LineMetrics UITextEdit::textBoxLineOf(int displayedPos) const
+{
+    // The line holding the position, and the run of lines without a glyph
+    // above it, which are placed one below the other from the last line
+    // with one (or from the top).
+    const std::string_view shown = m_displayedText;
+    const auto startOf = [&shown](int pos) {
+        const size_t breakAt = pos == 0 ? std::string_view::npos : shown.rfind('\n', static_cast<size_t>(pos - 1));
+        return breakAt == std::string_view::npos ? 0 : static_cast<int>(breakAt) + 1;
+    };
+    const auto endOf = [&shown](int start) {
+        const size_t breakAt = shown.find('\n', static_cast<size_t>(start));
+        return breakAt == std::string_view::npos ? static_cast<int>(shown.size()) : static_cast<int>(breakAt);
+    };
+    std::vector<LineMetrics> emptyRun;
+    int start = startOf(displayedPos);
+    LineMetrics line = textBoxLineAt(start, endOf(start));
+    while (!line.hasGlyph && start > 0) {
+        emptyRun.push_back(line);
+        start = startOf(start - 1);
+        line = textBoxLineAt(start, endOf(start));
+    }
+    const BitmapFont& font = *getFont();
     const int glyphHeight = font.getGlyphHeight();
     const int spacing = font.getGlyphSpacing().height;
-    for (size_t index = 0; index < lines.size(); ++index) {
-        LineMetrics& line = lines[index];
-        for (int i = line.start; i < line.end && static_cast<size_t>(i) < positions.size(); ++i) {
-            const char byte = m_displayedText[static_cast<size_t>(i)];
-            if (!isDrawnByte(byte))
-                continue;
-            const Point& position = positions[static_cast<size_t>(i)];
-            const Size& size = font.getGlyphSize(glyphOf(byte));
-            line.top = line.hasGlyph ? std::min(line.top, position.y) : position.y;
-            line.bottom = std::max(line.bottom, position.y + size.height - 1);
-            line.left = std::min(line.left, position.x);
-            line.right = std::max(line.right, position.x + size.width - 1);
-            line.hasGlyph = true;
-        }
-        if (!line.hasGlyph) {
-            line.top = index == 0 ? 0 : lines[index - 1].bottom + spacing;
-            line.bottom = line.top + glyphHeight;
-            line.left = 0;
-            line.right = 0;
-        }
+    if (!line.hasGlyph) {
+        line.top = 0;
+        line.bottom = glyphHeight;
+        line.left = 0;
+        line.right = 0;
     }
-    return lines;
+    while (!emptyRun.empty()) {
+        const int top = line.bottom + spacing;
+        line = emptyRun.back();
+        emptyRun.pop_back();
+        line.top = top;
+        line.bottom = top + glyphHeight;
+        line.left = 0;
+        line.right = 0;
+    }
+    return line;
 }
 
 std::vector<UITextEdit::LineMetrics> UITextEdit::screenLines() const
@@ -140,7 +173,6 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
     const EdgeValues<int32_t>& padding = getPadding();
     const Point& textOffset = getTextOffset();
 
-    m_widgetText.drawText = m_displayedText;
     Size textBoxSize;
     font.calculateGlyphsPositions(m_displayedText, getTextAlign(), m_widgetText.glyphsPositions, &textBoxSize);
     Size contentSize = textBoxSize;
@@ -168,10 +200,9 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
         m_textVirtualOffset.y = 0;
 
     // Where the cursor stands, in text-box coordinates.
-    const std::vector<LineMetrics> lines = textBoxLines();
     const std::vector<Point>& positions = m_widgetText.glyphsPositions;
     const int c = displayedCursor(positions.size());
-    const LineMetrics& line = lines[lineOf(lines, c)];
+    const LineMetrics line = textBoxLineOf(c);
     int cursorX = line.left;
     if (line.hasGlyph) {
         const size_t positioned = std::min(shownLength, positions.size());

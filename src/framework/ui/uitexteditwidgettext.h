@@ -16,8 +16,6 @@
 struct TextEditWidgetText
 {
     std::string text;
-    // What the glyph positions were computed for.
-    std::string drawText;
     BitmapFontPtr font;
     Point textOffset;
     TextWrapOptions wrapOptions;

@@ -44,6 +44,12 @@ TEST_F(UITextEditLayoutTest, manyLinesScrollDownToTheCursorLine)
     EXPECT_EQ(edit->getTextTotalSize(), Size(60, 40));
     edit->setCursorPos(0, true);
     EXPECT_EQ(edit->getTextVirtualOffset(), Point(0, 0));
+
+    // Empty lines stand one below the other from the last line with a
+    // glyph: the second empty one spans 19 to 29 in an area 12 high.
+    const auto gaps = makeEdit("a\n\n\nb", Rect(10, 20, 60, 12), true);
+    gaps->setCursorPos(3, true);
+    EXPECT_EQ(gaps->getTextVirtualOffset(), Point(0, 17));
 }
 
 TEST_F(UITextEditLayoutTest, withoutAutoScrollTheCursorLeavesTheViewUntilAScriptScrolls)
