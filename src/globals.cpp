@@ -9,7 +9,11 @@
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
 #include <client/clientassets.h>
+#include <client/clientworld.h>
 #include <client/game/game.h>
+#include <client/map/minimap.h>
+#include <client/map/satellitemap.h>
+#include <client/things/attachedeffectmanager.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
@@ -210,6 +214,8 @@ const ScopedTie g_multiTexturesTied([] { PainterShaderProgram::setMultiTextureLo
 ThingTypeManager g_things;
 SpriteAppearances g_spriteAppearances;
 SpriteManager g_sprites;
+// Its templates hold textures; they go before the texture manager.
+AttachedEffectManager g_attachedEffects;
 namespace {
 
 // The client's hooks reach the assets through them, and the application's
@@ -218,6 +224,15 @@ ClientAssets g_clientAssets;
 const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
 ThingTypeTextureSource g_thingTypeTextures;
 const ScopedTie g_thingTexturesTied([] { g_app.setThingTextureSource(&g_thingTypeTextures); }, [] { g_app.setThingTextureSource(nullptr); });
+
+} // namespace
+Minimap g_minimap;
+SatelliteMap g_satelliteMap;
+namespace {
+
+// The client's stop hook empties the world through it.
+ClientWorld g_clientWorld;
+const ScopedTie g_clientWorldTied([] { g_client.setWorld(&g_clientWorld); }, [] { g_client.setWorld(nullptr); });
 
 } // namespace
 Crypt g_crypt;

@@ -1,6 +1,7 @@
 #include "programseams.h"
 
 #include <client/client.h>
+#include <client/things/thingsworld.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/thingtexturesweep.h>
 #include <framework/core/logger.h>
@@ -73,6 +74,7 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
     {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
         "the thing types and the sprite sheets"},
+    {"client/client.h", "setWorld", SeamState::Installed, [] { return isReal(g_client.getWorld()); }, "the minimap and the satellite map"},
     {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::Installed,
         [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of g_things"},
 
@@ -100,7 +102,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
         "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
-    {"client/client.h", "setWorld", SeamState::StandIn, [] { return isReal(g_client.getWorld()); }, "the map is not built yet"},
+    {"client/things/thingsworld.h", "setThingsWorld", SeamState::StandIn, [] { return isReal(thingsWorld()); },
+        "the map (its attached-widget table and the game map panel) is not built yet"},
 });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The game assets through the real program: a work directory whose
-// "init.lua" loads a dat file and reads a type back.
+// "init.lua" loads a dat file or an asset catalog and reads them back.
 
+#include <support/catalogwriter.h>
 #include <support/datwriter.h>
 #include <support/program.h>
 #include <support/sprwriter.h>
@@ -38,6 +39,31 @@ TEST(ProgramAssets, AScriptLoadsADatFileAndASpriteFileAndReadsThem)
         std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("Failed to read dat"), std::string::npos) << run.output;
+}
+
+TEST(ProgramAssets, AScriptLoadsAnAssetCatalogAndItsRaces)
+{
+    TemporaryDirectory workDirectory;
+    for (const auto& [name, bytes] : CatalogWriter::fixture().files())
+        workDirectory.writeFile("things/catalog/" + name, bytes);
+    workDirectory.writeFile("init.lua", R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        g_game.setClientVersion(1300)
+        g_game.setProtocolVersion(1300)
+        say('catalog ' .. tostring(g_things.loadAppearances('/things/catalog/')) .. ' ' .. tostring(g_things.isDatLoaded()))
+        say('ground speed ' .. g_things.getThingType(100, 0):getGroundSpeed())
+        say('static data ' .. tostring(g_things.loadStaticData('/things/catalog/')))
+        for _, race in ipairs(g_things.getRacesByName('')) do say('race ' .. race.name .. ' ' .. tostring(race.boss)) end
+        g_app.exit()
+    )");
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.output.find("catalog true true\nground speed 150\nstatic data true\n"
+                              "race Rat false\nrace Mimic false\nrace Morgath true\n"),
+        std::string::npos)
+        << run.output;
 }
 
 } // namespace

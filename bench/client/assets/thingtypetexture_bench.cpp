@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,10 +74,14 @@ private:
 void BM_ThingTypeDraw(benchmark::State& state)
 {
     const ThingScene scene;
+    // The types are looked up before, as the baseline's rects are.
+    std::vector<ThingType*> types;
+    for (int frame = 0; frame < kFrames; ++frame)
+        types.push_back(ThingScene::type(frame % kTypes).get());
     for (auto _ : state) {
-        g_drawPool.preDraw(DrawPoolType::Map, [] {
+        g_drawPool.preDraw(DrawPoolType::Map, [&] {
             for (int frame = 0; frame < kFrames; ++frame)
-                ThingScene::type(frame % kTypes)->draw({frame % 800, frame % 600}, 0, frame % 4, frame / 4 % 2, 0, 0, Color::white);
+                types[static_cast<size_t>(frame)]->draw({frame % 800, frame % 600}, 0, frame % 4, frame / 4 % 2, 0, 0, Color::white);
         });
     }
     state.SetItemsProcessed(state.iterations() * kFrames);

@@ -9,11 +9,19 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 void SpriteAppearances::unload()
 {
     m_spritesCount = 0;
     m_sheets.clear();
+}
+
+void SpriteAppearances::replaceSheets(std::vector<SpriteSheetPtr> sheets, int spritesCount, std::string path)
+{
+    m_sheets = std::move(sheets);
+    m_spritesCount = spritesCount;
+    m_path = std::move(path);
 }
 
 SpriteSheetPtr SpriteAppearances::getSheetBySpriteId(int id) const

@@ -21,6 +21,8 @@ class SpriteAppearances
 public:
     void addSpriteSheet(SpriteSheetPtr sheet) { m_sheets.push_back(std::move(sheet)); }
     void reserveSheets(size_t count) { m_sheets.reserve(count); }
+    // Everything at once, for a catalog load that succeeded.
+    void replaceSheets(std::vector<SpriteSheetPtr> sheets, int spritesCount, std::string path);
     // No sheets, a sprite count of 0.
     void unload();
     void setSpritesCount(int count) { m_spritesCount = count; }

@@ -23,7 +23,14 @@ class Color;
 class FileStream;
 class LightView;
 class PhaseAnimator;
+class SpriteSheet;
 struct DatFormat;
+
+namespace zembra::protobuf::appearances {
+class Appearance;
+class AppearanceFlags;
+class FrameGroup;
+}
 
 // The definition of one visible kind of game thing: an item, a creature look,
 // an effect or a missile. It holds the sprite layout (size in cells, layers,
@@ -57,6 +64,13 @@ public:
     // Reads the dat record of a type of that id and category; throws
     // stdext::exception on corrupt or truncated data.
     void unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format);
+    // Builds the type from an appearance of the catalog; `sheets` size the
+    // frames of sheet sprites. Throws stdext::exception on corrupt frame
+    // groups.
+    void unserializeAppearance(uint16_t clientId, ThingCategory category, const zembra::protobuf::appearances::Appearance& appearance,
+        const std::vector<std::shared_ptr<SpriteSheet>>& sheets);
+    // Lays the appearance flags present in the message over the type.
+    void unserializeAppearanceFlags(const zembra::protobuf::appearances::AppearanceFlags& flags);
 
     bool isNull() const { return m_null; }
     uint16_t getId() const { return m_id; }
@@ -190,14 +204,15 @@ public:
     void releaseTextures();
 
 private:
-    friend class AppearanceReader;
-
     // The attribute list of a dat record: each code's bit, then its payload.
     void readAttributes(FileStream& stream, const DatFormat& format);
     void readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format);
     // The frame groups of a dat record with their sprite ids.
     void readFrameGroups(FileStream& stream, const DatFormat& format);
     void addAnimationPhases(int phases);
+    // One frame group of an appearance; its ids are appended to `ids`.
+    void readAppearanceFrameGroup(const zembra::protobuf::appearances::FrameGroup& group,
+        const std::vector<std::shared_ptr<SpriteSheet>>& sheets, std::vector<uint32_t>& ids);
     // Gives the type one empty texture slot per phase.
     void resetTextureSlots();
     PhaseTexturePtr textureSlot(size_t phase) const;

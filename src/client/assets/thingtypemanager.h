@@ -43,6 +43,17 @@ public:
     // without it) to the loaded types, in document order; a failure is
     // logged and answered with false, the changes before it staying.
     bool loadZbml(const std::string& file);
+    // Reads the asset catalog of a directory (a path prefix ending in a
+    // separator): its sprite sheets and its appearances become the sheet
+    // store and every category table. With GameSpriteFileAssets the
+    // argument instead names an appearances file whose object flags are laid
+    // over the loaded dat's items. Either way the directory's "assets" hash
+    // file becomes the assets hash. Throws on a missing or corrupt file,
+    // leaving types, sheets and hash as they were.
+    bool loadAppearances(const std::string& directory);
+    // Reads the races of the catalog's static data; a failure is logged and
+    // answered with false, the races staying as they were.
+    bool loadStaticData(const std::string& directory);
 
     bool isDatLoaded() const { return m_datLoaded; }
     uint32_t getDatSignature() const { return m_datSignature; }
@@ -82,6 +93,7 @@ private:
     static bool isValidCategory(ThingCategory category) { return category < ThingInvalidCategory; }
     void logInvalid(uint16_t id, ThingCategory category) const;
     CategoryTables readDatTables(FileStream& stream, const DatFormat& format) const;
+    void overlayAppearanceFlags(const std::string& file) const;
 
     CategoryTables m_thingTypes;
     std::vector<RaceType> m_races;

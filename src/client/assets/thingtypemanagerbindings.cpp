@@ -12,6 +12,8 @@ void registerThingTypeManagerBindings()
 {
     constexpr std::string_view table = "g_things";
     g_lua.registerSingletonClass(table);
+    g_lua.bindSingletonFunction(table, "loadAppearances", &ThingTypeManager::loadAppearances, &g_things);
+    g_lua.bindSingletonFunction(table, "loadStaticData", &ThingTypeManager::loadStaticData, &g_things);
     g_lua.bindSingletonFunction(table, "loadDat", &ThingTypeManager::loadDat, &g_things);
     g_lua.bindSingletonFunction(table, "loadZbml", &ThingTypeManager::loadZbml, &g_things);
     g_lua.bindSingletonFunction(table, "isDatLoaded", &ThingTypeManager::isDatLoaded, &g_things);

@@ -314,7 +314,9 @@ void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, i
     DrawPool* const pool = g_drawPool.getCurrentPool();
     if (m_null || m_animationPhases == 0 || !pool)
         return;
-    const PhaseTexturePtr texture = getTexture(animationPhase % m_animationPhases);
+    // Most callers pass a phase in range; the division is for the others.
+    const int phase = static_cast<unsigned>(animationPhase) < m_animationPhases ? animationPhase : animationPhase % m_animationPhases;
+    const PhaseTexturePtr texture = getTexture(phase);
     const size_t frame = static_cast<size_t>(((layer * m_numPatternZ + zPattern) * m_numPatternY + yPattern) * m_numPatternX + xPattern);
     if (!texture->texture || frame >= texture->frames.size()) {
         pool->resetOnceState();
@@ -360,7 +362,9 @@ int ThingType::getExactSize(int layer, int xPattern, int yPattern, int zPattern,
 {
     if (m_null || m_animationPhases == 0)
         return 0;
-    const PhaseTexturePtr texture = getTexture(animationPhase % m_animationPhases);
+    // Most callers pass a phase in range; the division is for the others.
+    const int phase = static_cast<unsigned>(animationPhase) < m_animationPhases ? animationPhase : animationPhase % m_animationPhases;
+    const PhaseTexturePtr texture = getTexture(phase);
     if (!texture->texture || texture->frames.empty())
         return 0;
     const int frame = ((layer * m_numPatternZ + zPattern) * m_numPatternY + yPattern) * m_numPatternX + xPattern;

@@ -2,6 +2,8 @@
 
 #include <client/assets/luabindings.h>
 #include <client/game/luabindings.h>
+#include <client/map/luabindings.h>
+#include <client/things/luabindings.h>
 
 // The order is fixed: each subsystem of the client registers its names here
 // as it lands, at its place in the list, base classes before derived ones.
@@ -10,13 +12,19 @@ void registerClientLuaApi()
     registerThingTypeManagerBindings();
     registerSpriteManagerBindings();
     registerSpriteAppearancesBindings();
-    // g_map, g_minimap, g_satelliteMap.
+    // g_map.
+    registerMinimapBindings();
+    registerSatelliteMapBindings();
     registerGameBindings();
-    // g_gameConfig, g_client, g_attachedEffects and g_paperdolls; the global
-    // functions getOutfitColor, getAngleFromPos and getDirectionFromPos;
-    // then the classes ProtocolGame, Container, AttachableObject, Thing,
-    // Creature.
+    // g_gameConfig, g_client.
+    registerAttachedEffectManagerBindings();
+    // g_paperdolls; the global functions getOutfitColor, getAngleFromPos and
+    // getDirectionFromPos; then the classes ProtocolGame, Container.
+    registerAttachableObjectBindings();
+    // Thing, Creature.
     registerThingTypeBindings();
-    // The classes from Item to UIMap, g_sounds.getDebugSnapshot, and the
+    // Item, Effect, Missile.
+    registerAttachedEffectBindings();
+    // The classes from Paperdoll to UIMap, g_sounds.getDebugSnapshot, and the
     // classes from UIMinimap to UIMapAnchorLayout.
 }

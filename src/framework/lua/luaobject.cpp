@@ -19,6 +19,19 @@ void LuaObject::releaseLuaFieldsTable()
     m_fieldsTableRef = -1;
 }
 
+void LuaObject::copyFields(LuaObject& target, const LuaObject& source)
+{
+    if (&target == &source)
+        return;
+    if (source.m_fieldsTableRef >= 0 && g_lua.hasState()) {
+        target.releaseLuaFieldsTable();
+        g_lua.getRef(source.m_fieldsTableRef);
+        target.m_fieldsTableRef = g_lua.ref();
+        g_lua.noteOwnFields(target);
+    }
+    target.m_events = source.m_events;
+}
+
 std::string LuaObject::getClassName() const
 {
     return demangleClassName(typeid(*this));

@@ -50,6 +50,12 @@ public:
     void getField(std::string_view key);
     // Drops every script field of the object at once.
     void releaseLuaFieldsTable();
+    // Gives `target` the script side of `source`, for clones: a reference of
+    // its own to the same fields table (a field set through one shows through
+    // the other, and the table lives until both let go) and a copy of the
+    // cache of known callback fields. Copying an object onto itself changes
+    // nothing; a source without fields leaves the target's table as it is.
+    static void copyFields(LuaObject& target, const LuaObject& source);
 
     // Calls the field (a function, or a table of handlers asked in turn
     // until one returns true) with the object and `args`. Returns the number

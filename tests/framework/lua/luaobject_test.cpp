@@ -212,6 +212,45 @@ TEST_F(LuaObjectTest, CopyDoesNotShareTheFieldsTable)
     g_lua.pop();
 }
 
+TEST_F(LuaObjectTest, CopiedFieldsShareOneTableThatOutlivesTheSource)
+{
+    run("square.onAttach = record('attach')");
+    m_square->callLuaField("onAttach");
+    m_square->callLuaField("onMissing");
+    auto clone = std::make_shared<ShapeSquare>();
+    LuaObject::copyFields(*clone, *m_square);
+    g_lua.pushObject(clone);
+    g_lua.setGlobal("clone");
+
+    EXPECT_EQ(text("clone.onAttach == square.onAttach"), "true");
+    run("clone.extra = 7");
+    EXPECT_EQ(text("square.extra"), "7");
+    // The cache came along: a field the source found missing is not looked
+    // up again until a script assigns it (a native store does not count).
+    run("handler = record('missing')");
+    g_lua.getGlobal("handler");
+    clone->setField("onMissing");
+    clone->callLuaField("onMissing");
+
+    run("square = nil");
+    m_square.reset();
+    run("collectgarbage()");
+    clone->callLuaField("onAttach");
+    EXPECT_EQ(text("clone.extra"), "7");
+    EXPECT_EQ(calls(), "attach() attach()");
+}
+
+TEST_F(LuaObjectTest, CopyOntoItselfOrFromAnObjectWithoutFieldsKeepsTheTable)
+{
+    m_square->setLuaField("kept", 1);
+    LuaObject::copyFields(*m_square, *m_square);
+    const auto bare = std::make_shared<ShapeSquare>();
+    LuaObject::copyFields(*m_square, *bare);
+    m_square->getField("kept");
+    EXPECT_EQ(g_lua.toInteger(), 1);
+    g_lua.pop();
+}
+
 TEST_F(LuaObjectTest, ObjectThatOutlivesTheStateReleasesNothing)
 {
     auto shape = std::make_shared<ShapeBase>();

@@ -1,0 +1,8 @@
+#pragma once
+
+// The map layer's tables, registered at their places by the client's Lua API.
+
+// g_minimap, after g_map.
+void registerMinimapBindings();
+// g_satelliteMap, after g_minimap.
+void registerSatelliteMapBindings();

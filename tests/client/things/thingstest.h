@@ -1,0 +1,113 @@
+#pragma once
+
+// What the tests of the game objects share: a Lua state with the client's
+// API, the dispatcher drained by hand under a settable clock, a few thing
+// types read from a written dat file, and a map world that records what the
+// things ask of it.
+
+#include <client/assets/light.h>
+#include <client/assets/lightview.h>
+#include <client/assets/thingtypemanager.h>
+#include <client/game/game.h>
+#include <client/things/thingsworld.h>
+#include <framework/core/clock.h>
+#include <framework/core/point.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/ui/uiwidget.h>
+
+#include <support/datwriter.h>
+#include <support/luafixture.h>
+#include <support/memorystream.h>
+
+#include <map>
+#include <utility>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace thingstest {
+
+// A map world with an attached-widget table of its own, which writes down
+// every call.
+class RecordingWorld : public ThingsWorld
+{
+public:
+    void addAttachedWidget(const UIWidgetPtr& widget, const AttachableObjectPtr& owner) override
+    {
+        calls.push_back("add " + widget->getId());
+        table.try_emplace(widget, owner);
+    }
+    bool isWidgetAttached(const UIWidgetPtr& widget) const override { return table.contains(widget); }
+    bool removeAttachedWidget(const UIWidgetPtr& widget) override
+    {
+        calls.push_back("remove " + widget->getId());
+        const bool held = table.erase(widget) > 0;
+        if (!widget->isDestroyed())
+            widget->destroy();
+        return held;
+    }
+    UIWidgetPtr getAttachedWidgetsParent() const override { return parent; }
+
+    std::vector<std::string> calls;
+    std::map<UIWidgetPtr, std::weak_ptr<AttachableObject>> table;
+    UIWidgetPtr parent;
+};
+
+class RecordingLightView : public LightView
+{
+public:
+    void addLightSource(const Point& position, const Light& light) override { lights.emplace_back(position, light); }
+
+    std::vector<std::pair<Point, Light>> lights;
+};
+
+class ThingsTest : public LuaFixture
+{
+protected:
+    ThingsTest() : LuaFixture(LuaApi::Client) {}
+
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        static std::once_flag ready;
+        std::call_once(ready, [] { g_dispatcher.init(); });
+        setNow(1000);
+        g_game.setClientVersion(1100);
+        g_things.init();
+        g_things.readDat(*memoryStream(thingTypes()));
+        setThingsWorld(&world);
+    }
+
+    void TearDown() override
+    {
+        poll();
+        setThingsWorld(nullptr);
+        if (world.parent && !world.parent->isDestroyed())
+            world.parent->destroy();
+        g_things.terminate();
+        g_game.setClientVersion(0);
+        setNow(0);
+        LuaFixture::TearDown();
+    }
+
+    static void setNow(int64_t millis) { g_clock.setCurrentMicros(millis * 1000); }
+    static void poll() { g_dispatcher.poll(); }
+
+    // Items 100 (still) and 101; effect 1 of three phases and effect 2 of
+    // one; creature 1 and missile 1.
+    static std::string thingTypes()
+    {
+        return DatWriter(DatLayout{.clientVersion = 1100})
+            .item(DatRecord().group(DatGroup{}))
+            .item(DatRecord().group(DatGroup{}))
+            .creature(DatRecord().group(DatGroup{}))
+            .effect(DatRecord().group(DatGroup{.phases = 3}))
+            .effect(DatRecord().group(DatGroup{}))
+            .missile(DatRecord().group(DatGroup{}))
+            .bytes();
+    }
+
+    RecordingWorld world;
+};
+
+}
