@@ -109,7 +109,8 @@ public:
     const std::vector<int>& getTextToDisplayed() const { return m_textToDisplayed; }
     const std::vector<int>& getDisplayedToText() const { return m_displayedToText; }
 
-    // The widget text this editor edits (see uitexteditwidgettext.h).
+    // FIXME: the widget text this editor edits, kept here until the widget's
+    // own lands (see uitexteditwidgettext.h).
     const std::string& getText() const { return m_widgetText.text; }
     // Stores the text; on a change re-lays it out and, unless told not to,
     // raises "onTextChange" with the new and the old text.
