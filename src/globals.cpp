@@ -45,6 +45,7 @@
 #include <framework/net/iocontext.h>
 #include <framework/net/outputbufferpool.h>
 #include <framework/net/proxy/proxymanager.h>
+#include <framework/net/proxyroute.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -254,8 +255,17 @@ namespace {
 }();
 
 } // namespace
-// Idle until the application starts its thread.
+// Idle until the application starts its thread. Protocols connected to the
+// host "proxy" take their route through it.
 ProxyManager g_proxy;
+namespace {
+
+[[maybe_unused]] const bool g_proxyRouteTied = [] {
+    setProxyRoute(&g_proxy);
+    return true;
+}();
+
+} // namespace
 const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();

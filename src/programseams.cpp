@@ -60,6 +60,7 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return g_particles.getTextureSource() != nullptr; }, "the texture manager"},
     {"framework/graphics/particles/particlemanager.h", "setDrawTarget", SeamState::Installed,
         [] { return g_particles.getDrawTarget() != nullptr; }, "the draw pools"},
+    {"framework/net/proxyroute.h", "setProxyRoute", SeamState::Installed, [] { return proxyRoute() != nullptr; }, "the proxy manager"},
     {"framework/core/stats.h", "setWidgetCensusTaker", SeamState::Installed, [] { return static_cast<bool>(g_stats.getWidgetCensusTaker()); },
         "the widgets' census"},
     {"framework/app/graphicalapplication.h", "setUserInterface", SeamState::Installed, [] { return isReal(g_app.getUserInterface()); },
@@ -95,8 +96,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
     // At their stand-ins.
     {"framework/net/worldname.h", "setWorldNameSource", SeamState::StandIn, [] { return static_cast<bool>(getWorldNameSource()); },
         kNoGameSession},
-    {"framework/net/proxyroute.h", "setProxyRoute", SeamState::StandIn, [] { return proxyRoute() != nullptr; },
-        "the proxy layer is not built yet"},
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
         "the HTML layer is not built yet"},
     {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },

@@ -66,7 +66,8 @@ TEST(ProgramHttp, aWebsocketOfTheEntryScriptEchoesAndClosesOnce)
     const std::string program = zembraExecutable().string();
     const ProgramRun run = runProgram(program, {program}, work.path());
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_NE(run.output.find("open 1 code::websocket_open\nmessage 1 hi\nclose 1 code::websocket_close\n"), std::string::npos)
+    EXPECT_NE(withoutVulkanProbeLines(run.output).find("open 1 code::websocket_open\nmessage 1 hi\nclose 1 code::websocket_close\n"),
+        std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("close 1", run.output.find("close 1") + 1), std::string::npos) << "a second close report";
 }

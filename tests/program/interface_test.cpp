@@ -99,7 +99,7 @@ TEST_F(Interface, drawsDebugBoxesAndDeliversPointerClicksToTheWidgetUnderThePoin
     peer.movePointer(centre);
     peer.pressButton(1);
     peer.releaseButton(1);
-    ASSERT_TRUE(running.waitForOutput("clicked 1"));
+    ASSERT_TRUE(running.waitForOutput("clicked 1")) << running.outputSoFar();
     EXPECT_EQ(running.outputSoFar().find("double clicked"), std::string::npos);
     peer.pressButton(1);
     peer.releaseButton(1);

@@ -1,6 +1,7 @@
 // Sound in the real program: its start opens the output device (OpenAL's
 // null one here), "init.lua" streams a tone through g_sounds, and the logic
-// thread's updates hand the file over and keep it playing.
+// thread's updates hand the file over and keep it playing, and the client's
+// g_sounds.getDebugSnapshot shows it.
 
 #include <support/oggwriter.h>
 #include <support/program.h>
@@ -19,6 +20,9 @@ constexpr const char* kSoundScript = R"(
     say('channel ' .. g_sounds.getChannel(3):getId() .. ', effect ' .. tostring(SoundEffect.create))
     g_app.onFps = function()
         say('after the updates ' .. tostring(tone:isPlaying()))
+        local s = g_sounds.getDebugSnapshot()
+        say('snapshot ' .. #s.channels .. ' ' .. s.channels[3].name .. ' ' .. s.totalSources .. ' ' .. s.sources[1].kind .. ' ' ..
+            tostring(s.sources[1].streaming))
         tone:stop()
         g_app.exit()
     end
@@ -35,7 +39,7 @@ TEST(ProgramSound, AScriptStreamsAToneThroughTheRunningProgram)
     const ProgramRun run = runProgram(program, {program}, workDirectory.path());
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("played StreamSoundSource true\nchannel 3, effect nil\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("after the updates true\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("after the updates true\nsnapshot 12 Effect 1 direct true\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("audio"), std::string::npos) << run.output;
 }
 

@@ -1,7 +1,11 @@
 #include "fakerelay.h"
 
+#include "relayhub.h"
+
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <thread>
 
 namespace {
 
@@ -57,6 +61,8 @@ std::optional<RelayPeerFrame> take(std::string& bytes)
 struct FakeRelay::Connection
 {
     int number = 0;
+    // Unique among the connections of every relay, as the hub tells them apart.
+    int carrier = 0;
     int pingsAnswered = 0;
     // When each pending pong is due, with its bytes.
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> pongs;
@@ -107,7 +113,25 @@ void FakeRelay::send(std::string_view bytes)
 {
     std::lock_guard lock(m_mutex);
     if (m_latest)
-        m_latest->send(bytes);
+        sendOn(*m_latest, bytes);
+}
+
+void FakeRelay::sendOn(ServerChannel& channel, std::string_view bytes)
+{
+    std::lock_guard lock(m_sendMutex);
+    channel.send(bytes);
+}
+
+void FakeRelay::relayTo(std::shared_ptr<RelayHub> hub)
+{
+    std::lock_guard lock(m_mutex);
+    m_hub = std::move(hub);
+}
+
+void FakeRelay::setReading(bool reading)
+{
+    std::lock_guard lock(m_mutex);
+    m_reading = reading;
 }
 
 void FakeRelay::dropConnection()
@@ -121,7 +145,9 @@ void FakeRelay::serve(ServerChannel& channel)
     Connection connection;
     {
         std::lock_guard lock(m_mutex);
+        static std::atomic<int> s_carriers{0};
         connection.number = ++m_connections;
+        connection.carrier = ++s_carriers;
         m_latest = &channel;
         m_dropRequested = false;
     }
@@ -129,20 +155,25 @@ void FakeRelay::serve(ServerChannel& channel)
     std::string received;
     for (;;) {
         bool closed = false;
-        received += channel.receive(64 * 1024, kPollStep, &closed);
+        bool reading = true;
+        {
+            std::lock_guard lock(m_mutex);
+            reading = m_reading;
+        }
+        if (reading)
+            received += channel.receive(64 * 1024, kPollStep, &closed);
+        else
+            std::this_thread::sleep_for(kPollStep);
         {
             std::lock_guard lock(m_mutex);
             while (std::optional<RelayPeerFrame> frame = RelayPeerCodec::take(received)) {
                 frame->connection = connection.number;
-                if (frame->session == 0 && m_pongDelay && (!m_pongsPerConnection || connection.pingsAnswered < *m_pongsPerConnection)) {
-                    ++connection.pingsAnswered;
-                    // The pong mirrors the ping.
-                    connection.pongs.emplace_back(std::chrono::steady_clock::now() + *m_pongDelay,
-                        RelayPeerCodec::encode(0, frame->packet, frame->word, frame->payload));
-                }
+                handleFrame(connection, channel, *frame);
                 m_frames.push_back(std::move(*frame));
             }
             if (closed || m_stopping || m_dropRequested) {
+                if (m_hub)
+                    m_hub->dropCarrier(connection.carrier);
                 if (m_dropRequested && m_latest == &channel)
                     channel.reset();
                 if (m_latest == &channel)
@@ -156,10 +187,32 @@ void FakeRelay::serve(ServerChannel& channel)
     }
 }
 
+void FakeRelay::handleFrame(Connection& connection, ServerChannel& channel, RelayPeerFrame& frame)
+{
+    if (frame.session == 0) {
+        if (m_pongDelay && (!m_pongsPerConnection || connection.pingsAnswered < *m_pongsPerConnection)) {
+            ++connection.pingsAnswered;
+            // The pong mirrors the ping.
+            connection.pongs.emplace_back(
+                std::chrono::steady_clock::now() + *m_pongDelay, RelayPeerCodec::encode(0, frame.packet, frame.word, frame.payload));
+        }
+        return;
+    }
+    if (!m_hub)
+        return;
+    if (frame.packet == 0)
+        m_hub->open(frame.session, static_cast<uint16_t>(frame.word), connection.carrier,
+            [this, &channel](const std::string& bytes) { sendOn(channel, bytes); });
+    else if (frame.packet == 0xFFFFFFFF)
+        m_hub->close(frame.session, connection.carrier);
+    else
+        m_hub->fromClient(frame.session, frame.packet, frame.payload);
+}
+
 void FakeRelay::answerPings(Connection& connection, ServerChannel& channel)
 {
     while (!connection.pongs.empty() && connection.pongs.front().first <= std::chrono::steady_clock::now()) {
-        channel.send(connection.pongs.front().second);
+        sendOn(channel, connection.pongs.front().second);
         connection.pongs.pop_front();
     }
 }

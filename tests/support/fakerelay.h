@@ -40,6 +40,8 @@ uint32_t u32At(std::string_view bytes, size_t at);
 
 }
 
+class RelayHub;
+
 class FakeRelay
 {
 public:
@@ -63,15 +65,25 @@ public:
     void send(std::string_view bytes);
     // Ends the latest connection with a reset.
     void dropConnection();
+    // Relays the sessions opened from now on through the hub.
+    void relayTo(std::shared_ptr<RelayHub> hub);
+    // Whether the relay reads what clients send; one that does not lets their buffers fill.
+    void setReading(bool reading);
 
 private:
     struct Connection;
 
     void serve(ServerChannel& channel);
+    void handleFrame(Connection& connection, ServerChannel& channel, RelayPeerFrame& frame);
     void answerPings(Connection& connection, ServerChannel& channel);
+    void sendOn(ServerChannel& channel, std::string_view bytes);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
+    // Of the writes to a connection, which the hub makes too; taken after m_mutex.
+    std::mutex m_sendMutex;
+    std::shared_ptr<RelayHub> m_hub;
+    bool m_reading = true;
     std::optional<std::chrono::milliseconds> m_pongDelay = std::chrono::milliseconds(0);
     std::optional<int> m_pongsPerConnection;
     Frames m_frames;

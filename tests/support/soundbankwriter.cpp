@@ -7,6 +7,8 @@ namespace schema = zembra::protobuf::sounds;
 SoundBankWriter::SoundBankWriter() : m_bank(std::make_unique<schema::Sounds>()) {}
 
 SoundBankWriter::~SoundBankWriter() = default;
+SoundBankWriter::SoundBankWriter(SoundBankWriter&&) noexcept = default;
+SoundBankWriter& SoundBankWriter::operator=(SoundBankWriter&&) noexcept = default;
 
 SoundBankWriter& SoundBankWriter::sound(uint32_t id, const std::string& fileName)
 {

@@ -18,6 +18,8 @@ class SoundBankWriter
 public:
     SoundBankWriter();
     ~SoundBankWriter();
+    SoundBankWriter(SoundBankWriter&&) noexcept;
+    SoundBankWriter& operator=(SoundBankWriter&&) noexcept;
 
     SoundBankWriter& sound(uint32_t id, const std::string& fileName);
     // A simple sound id of 0 leaves the simple effect out.

@@ -2,6 +2,7 @@
 
 #include <client/assets/luabindings.h>
 #include <client/game/luabindings.h>
+#include <client/luaapi/luabindings.h>
 #include <client/map/luabindings.h>
 #include <client/things/luabindings.h>
 
@@ -25,6 +26,7 @@ void registerClientLuaApi()
     registerThingTypeBindings();
     // Item, Effect, Missile.
     registerAttachedEffectBindings();
-    // The classes from Paperdoll to UIMap, g_sounds.getDebugSnapshot, and the
-    // classes from UIMinimap to UIMapAnchorLayout.
+    // The classes from Paperdoll to UIMap.
+    registerSoundDebugSnapshotBindings();
+    // The classes from UIMinimap to UIMapAnchorLayout.
 }

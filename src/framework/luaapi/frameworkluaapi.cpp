@@ -60,10 +60,10 @@ void registerFrameworkLuaApi()
     registerUIGridLayoutBindings();
     registerUIAnchorLayoutBindings();
     registerUITextEditBindings();
-    // UIQrCode.
+    registerUIQrCodeBindings();
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();
-    // UIParticles.
+    registerUIParticlesBindings();
     registerServerBindings();
     registerConnectionBindings();
     registerProtocolBindings();

@@ -1,8 +1,8 @@
 #include "textsealer.h"
 
-#include "base64.h"
 #include "privatefile.h"
 
+#include <framework/core/base64.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/resources/resourcemanager.h>

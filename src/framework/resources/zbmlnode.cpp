@@ -316,6 +316,12 @@ int ZBMLNode::value<int>() const
 }
 
 template<>
+uint16_t ZBMLNode::value<uint16_t>() const
+{
+    return castNumber<uint16_t>(*this, "unsigned short", false);
+}
+
+template<>
 bool ZBMLNode::value<bool>() const
 {
     if (m_value == "true")

@@ -2,6 +2,7 @@
 
 #include "zbmldeclarations.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,8 @@ template<>
 std::string ZBMLNode::value<std::string>() const;
 template<>
 int ZBMLNode::value<int>() const;
+template<>
+uint16_t ZBMLNode::value<uint16_t>() const;
 template<>
 bool ZBMLNode::value<bool>() const;
 template<>

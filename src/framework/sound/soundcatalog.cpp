@@ -49,6 +49,16 @@ ClientItemAmbience makeItemAmbience(const schema::AmbienceObjectStream& message)
 
 }
 
+uint32_t ClientItemAmbience::loopFor(uint32_t itemCount) const
+{
+    const std::pair<uint32_t, uint32_t>* chosen = nullptr;
+    for (const auto& loop : loops) {
+        if (loop.second <= itemCount && (!chosen || loop.second >= chosen->second))
+            chosen = &loop;
+    }
+    return chosen ? chosen->first : 0;
+}
+
 SoundCatalog::SoundCatalog() : m_random(std::random_device()()) {}
 
 bool SoundCatalog::loadClientFiles(const std::string& directory, uint16_t clientVersion)
@@ -107,6 +117,8 @@ bool SoundCatalog::loadSoundBank(const std::string& directory, const std::string
                 m_itemAmbiencesByItemId[itemTypeId].push_back(message.id());
         }
     }
+    if (m_onItemAmbiencesReplaced)
+        m_onItemAmbiencesReplaced();
     return true;
 }
 

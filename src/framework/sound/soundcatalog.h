@@ -9,6 +9,7 @@
 // reported and leaves the tables as they were.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -61,6 +62,12 @@ struct ClientItemAmbience
     uint32_t maxSoundDistance = 0;
     // (looping sound id, count of emitting items from which it plays).
     std::vector<std::pair<uint32_t, uint32_t>> loops;
+
+    // How far it carries, in tiles: 0 counts as 8.
+    uint32_t audibleDistance() const { return maxSoundDistance != 0 ? maxSoundDistance : 8; }
+    // The loop for that many emitting items: the one that needs the most of
+    // them without needing more, the later one on a tie; 0 when none.
+    uint32_t loopFor(uint32_t itemCount) const;
 };
 
 class SoundCatalog
@@ -98,6 +105,9 @@ public:
     uint32_t getMaxItemAmbienceDistance() const { return m_maxItemAmbienceDistance; }
 
     void clearItemAmbiences();
+    // Run after a bank replaced the item ambiences, for what was built on
+    // the old ones.
+    void setOnItemAmbiencesReplaced(std::function<void()> handler) { m_onItemAmbiencesReplaced = std::move(handler); }
 
 private:
     std::map<uint32_t, std::string> m_audioFileNames;
@@ -106,6 +116,7 @@ private:
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_itemAmbiencesByItemId;
     uint32_t m_maxItemAmbienceDistance = 0;
     std::mt19937 m_random;
+    std::function<void()> m_onItemAmbiencesReplaced;
 };
 
 // The display name of a client sound channel: 1 "Music" to 12 "Secondary",

@@ -22,7 +22,15 @@
 #include <AL/al.h>
 #include <fmt/format.h>
 
-SoundManager::SoundManager() : m_world(&standIn<SoundWorld>()) {}
+SoundManager::SoundManager() : m_world(&standIn<SoundWorld>())
+{
+    // What played and was tracked for the old item ambiences goes, and the
+    // next update step builds the ambience from the new ones.
+    m_catalog.setOnItemAmbiencesReplaced([this] {
+        stopAmbience();
+        m_ambienceRescanRequested = true;
+    });
+}
 
 SoundManager::~SoundManager() = default;
 
@@ -47,12 +55,13 @@ void SoundManager::clearPlaybackHistory()
 
 void SoundManager::init()
 {
-    openDevice("unable to open audio device");
+    if (openDevice("unable to open audio device"))
+        m_ambienceRescanRequested = true;
 }
 
 void SoundManager::terminate()
 {
-    m_device.makeCurrent();
+    stopAmbience();
     waitForStreamFiles();
     m_sources.clear();
     m_buffers.clear();
@@ -82,11 +91,14 @@ void SoundManager::setAudioEnabled(bool enabled)
     if (enabled == m_audioEnabled)
         return;
     m_audioEnabled = enabled;
-    if (enabled)
+    if (enabled) {
+        m_ambienceRescanRequested = true;
         return;
+    }
     m_device.makeCurrent();
     for (const SoundSourcePtr& source : m_sources)
         source->stop();
+    stopAmbience();
     clearPlaybackHistory();
 }
 
@@ -113,7 +125,12 @@ bool SoundManager::setAudioDevice(const std::string& name)
     m_sources.clear();
     m_buffers.clear();
     m_device.close();
-    return openDevice("Unable to open fallback audio device");
+    if (!openDevice("Unable to open fallback audio device"))
+        return false;
+    // The loops stopped with the old device: they start again on the new
+    // one without waiting for the local player to move.
+    m_ambienceRescanRequested = true;
+    return true;
 }
 
 void SoundManager::preload(std::string file)
@@ -186,6 +203,7 @@ void SoundManager::poll()
         return;
     m_lastSoundPoll = now;
     m_device.makeCurrent();
+    updateItemAmbience();
     handOverStreamFiles();
     updateSources();
     for (const auto& [id, channel] : m_channels)
@@ -273,6 +291,7 @@ void SoundManager::stopChannelSources(int32_t channelId, const SoundSourcePtr& e
 void SoundManager::stopAll()
 {
     m_device.makeCurrent();
+    stopAmbience();
     clearPlaybackHistory();
     for (const SoundSourcePtr& source : m_sources)
         source->stop();
@@ -283,6 +302,7 @@ void SoundManager::stopAll()
 void SoundManager::stopGameSounds()
 {
     m_device.makeCurrent();
+    stopAmbience();
     clearPlaybackHistory();
     for (const auto& [id, channel] : m_channels) {
         if (id != kMusicChannel)

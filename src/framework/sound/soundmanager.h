@@ -11,6 +11,7 @@
 // back through a future that the update step tests without waiting.
 
 #include "declarations.h"
+#include "itemambiencestate.h"
 #include "protocolsoundsettings.h"
 #include "soundcatalog.h"
 #include "sounddevice.h"
@@ -24,9 +25,11 @@
 #include <future>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class SoundWorld;
+struct SoundDebugSnapshot;
 
 class SoundManager : public SoundSystem
 {
@@ -38,12 +41,16 @@ public:
     // More finished sources than this, and Lua collects its garbage.
     static constexpr int kFinishedSourcesBeforeCollection = 25;
     static constexpr int32_t kMusicChannel = 1;
+    // The item ambience loops.
+    static constexpr int32_t kAmbientChannel = 2;
     static constexpr int32_t kUiChannel = 10;
     // The channels of the server's main and secondary sounds.
     static constexpr int32_t kEffectChannel = 3;
     static constexpr int32_t kSecondaryChannel = 12;
     // Server sounds farther from the local player than this many tiles are not played.
     static constexpr float kMaxProtocolSoundDistance = 8.0f;
+    // A move of the local player up to this many tiles is a step, not a jump.
+    static constexpr double kMaxAmbienceStep = 1.5;
     // An effect played again within this many milliseconds is dropped.
     static constexpr int64_t kRepeatWindow = 1000;
     // Last-played times older than this are swept, at most this often.
@@ -127,6 +134,37 @@ public:
     const ProtocolSoundSettings& getProtocolSoundSettings() const { return m_protocolSettings; }
     size_t getLastPlayedCount() const { return m_lastPlayedAt.size(); }
 
+    // The loops of the items around the local player: one per item
+    // ambience of the catalogue that has emitting items within hearing, its
+    // loop chosen by their number, its gain by the nearest one's distance.
+    // The map reports the tiles whose things change; they are examined at
+    // the next update step.
+    void markTileChanged(const Position& tile);
+    // The local player moved: a single step updates the ambience at once, a
+    // jump asks for a rescan.
+    void onLocalPlayerMoved(const Position& newPosition, const Position& oldPosition);
+    // The square around the local player is scanned anew at the next update
+    // step: for the map's camera jumps and dropped tiles.
+    void requestAmbienceRescan() { m_ambienceRescanRequested = true; }
+    bool isAmbienceRescanRequested() const { return m_ambienceRescanRequested; }
+    size_t getPendingAmbienceTileCount() const { return m_pendingAmbienceTiles.size(); }
+    // The ambience step of the update step.
+    void updateItemAmbience();
+    // Stops the loops and forgets the ambience state, its requests and the
+    // reported tiles.
+    void stopAmbience();
+    const ItemAmbienceState& getItemAmbience() const { return m_itemAmbience; }
+    struct ItemAmbientSource
+    {
+        uint32_t loopingSoundId = 0;
+        SoundSourcePtr source;
+    };
+    const std::unordered_map<uint32_t, ItemAmbientSource>& getItemAmbientSources() const { return m_itemAmbientSources; }
+
+    // What plays now, for scripts that show it; changes nothing but the
+    // trimming of the history.
+    SoundDebugSnapshot getDebugSnapshot();
+
     bool loadClientFiles(const std::string& directory);
     std::string getAudioFileNameById(int id) const { return m_catalog.getAudioFileNameById(id); }
     std::vector<uint32_t> getRandomSoundIds(uint32_t effectId) const { return m_catalog.getRandomSoundIds(effectId); }
@@ -154,6 +192,14 @@ private:
     void waitForStreamFiles();
     void handOverStreamFiles();
     void updateSources();
+    void snapshotChannels(SoundDebugSnapshot& snapshot) const;
+    void snapshotSources(SoundDebugSnapshot& snapshot) const;
+    void snapshotItemAmbiences(SoundDebugSnapshot& snapshot) const;
+    bool hasItemAmbiences() const;
+    void updateAmbientSources();
+    void stopItemAmbience(uint32_t ambienceId);
+    void stopItemAmbientSounds();
+    void clearAmbienceState() { m_itemAmbience.clear(); }
 
     SoundDevice m_device;
     std::string m_audioDevice;
@@ -161,6 +207,11 @@ private:
     std::unordered_map<std::string, SoundBufferPtr> m_buffers;
     std::unordered_map<int32_t, SoundChannelPtr> m_channels;
     SoundCatalog m_catalog;
+    ItemAmbienceState m_itemAmbience{m_catalog};
+    std::unordered_map<uint32_t, ItemAmbientSource> m_itemAmbientSources;
+    std::unordered_set<Position> m_pendingAmbienceTiles;
+    bool m_ambienceRescanRequested = false;
+    bool m_ambienceTilesPending = false;
     std::vector<SoundSourcePtr> m_sources;
     bool m_audioEnabled = true;
     bool m_debugMode = false;

@@ -11,3 +11,5 @@ void registerUIHorizontalLayoutBindings();
 void registerUIGridLayoutBindings();
 void registerUIAnchorLayoutBindings();
 void registerUITextEditBindings();
+void registerUIQrCodeBindings();
+void registerUIParticlesBindings();

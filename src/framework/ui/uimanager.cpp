@@ -332,7 +332,7 @@ void UIManager::runHoveredTextUpdate()
         return;
     const Point mousePos = m_window->getMousePosition();
     std::string text;
-    for (const WidgetTextEvent& event : widget->getTextEvents()) {
+    for (const TextEventArea& event : widget->getTextEventAreas()) {
         if (event.rect.contains(mousePos)) {
             text = event.text;
             break;

@@ -91,13 +91,10 @@ void UITextEdit::setText(std::string_view text, bool dontFireLuaCall)
     std::string oldText = std::exchange(m_widgetText.text, std::string(text));
     updateText();
     if (!dontFireLuaCall)
-        onTextChange(m_widgetText.text, oldText);
+        callLuaField("onTextChange", m_widgetText.text, oldText);
 }
 
-void UITextEdit::onTextChange(const std::string& text, const std::string& oldText)
-{
-    callLuaField("onTextChange", text, oldText);
-}
+void UITextEdit::onTextChange(const std::string&, const std::string&) {}
 
 void UITextEdit::setFont(const BitmapFontPtr& font)
 {

@@ -125,7 +125,7 @@ public:
     void setColoredTextSpans(TextColors spans);
     const TextColors& getDrawnColoredTextSpans() const { return m_widgetText.drawnColoredTextSpans; }
 
-    bool isTextEdit() const { return true; }
+    bool isTextEdit() const override { return true; }
 
 protected:
     void onStyleApply(std::string_view styleName, const ZBMLNodePtr& styleNode) override;
@@ -139,8 +139,11 @@ protected:
     bool onMouseMove(const Point& mousePos, const Point& mouseMoved) override;
     bool onDoubleClick(const Point& mousePos) override;
     // Rebuilds the displayed text and its maps, then lays it out.
-    void updateText();
-    void onTextChange(const std::string& text, const std::string& oldText);
+    void updateText() override;
+    // FIXME: the widget's own text is not the editor's yet (see
+    // uitexteditwidgettext.h): its changes raise nothing here, and the
+    // editor's setText raises "onTextChange" itself.
+    void onTextChange(const std::string& text, const std::string& oldText) override;
     virtual void onTextAreaUpdate(const Point& offset, const Size& visibleSize, const Size& totalSize);
 
 private:

@@ -23,6 +23,7 @@
 #include <framework/core/timer.h>
 #include <framework/graphics/gl/declarations.h>
 #include <framework/graphics/drawpool/drawpooltype.h>
+#include <framework/graphics/text/textwrapoptions.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/lua/luaobject.h>
 #include <framework/lua/typenames.h>
@@ -36,7 +37,15 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+class BitmapFont;
+using BitmapFontPtr = std::shared_ptr<BitmapFont>;
+struct AtlasRegion;
+// Colours of a text by byte position (see BitmapFont).
+using TextColors = std::vector<std::pair<int, Color>>;
+using ColoredTextCoords = std::vector<std::pair<Color, CoordsBufferPtr>>;
 
 // The CSS display of a widget; 0 keeps it from being drawn.
 enum DisplayType : uint8_t {
@@ -84,8 +93,18 @@ struct CssLength
     bool isSet() const { return unit != Auto; }
 };
 
-// A span of a widget's text that raises text events, where it was drawn.
-struct WidgetTextEvent
+// A marked span of a widget's text: its byte range and whether it is drawn
+// without the dashed underline.
+struct TextEvent
+{
+    std::string text;
+    size_t start = 0;
+    size_t end = 0;
+    bool noUnderline = false;
+};
+
+// Where one line of a text event was drawn, edges inclusive.
+struct TextEventArea
 {
     Rect rect;
     std::string text;
@@ -340,6 +359,70 @@ public:
     void setPendingInsertIndex(int index) { m_pendingInsertIndex = index; }
     int getPendingInsertIndex() const { return m_pendingInsertIndex; }
 
+    // Text. Each change lays the text out again (updateText) and asks for
+    // a repaint; the Lua callbacks are "onTextChange" and "onFontChange".
+    void setText(std::string_view text, bool dontFireLuaCall = false);
+    void clearText() { setText({}); }
+    // "{text, colour}" spans coloured and "[text-event]" spans marked; the
+    // rest in the widget colour.
+    void setColoredText(std::string_view text, bool dontFireLuaCall = false);
+    virtual void updateText();
+    bool resizeToText();
+    void setFont(std::string_view name);
+    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor);
+    void setStroke(int width, const Color& color);
+    void setTextOffset(const Point& offset);
+    void setTextWrap(bool wrap);
+    void setTextAutoResize(bool autoResize);
+    void setTextHorizontalAutoResize(bool autoResize);
+    void setTextVerticalAutoResize(bool autoResize);
+    void setTextOnlyUpperCase(bool upperCase);
+    void setFontScale(float scale);
+    void setTextOverflowLength(uint16_t length);
+    void setTextOverflowCharacter(std::string_view overflow);
+    void setTextLanguage(std::string_view language) { m_textLanguage = language; }
+    void setTextWrapOptions(const TextWrapOptions& options) { m_textWrapOptions = options; }
+    // For an HTML widget: the whole text's size, laid out unwrapped.
+    void computeNaturalTextSize();
+    // The text of the first text-event area holding the point, or "".
+    std::string getTextByPos(const Point& point) const;
+    // Lays the draw text out per byte and rebuilds the text-event areas.
+    void updateTextCharRects();
+
+    // Image. "base64" takes the source as the image file's bytes in base64.
+    void setImageSource(std::string_view source, bool base64 = false);
+    void setImageClip(const Rect& clip);
+    void setImageOffsetX(int x);
+    void setImageOffsetY(int y);
+    void setImageOffset(const Point& offset);
+    void setImageWidth(int width);
+    void setImageHeight(int height);
+    void setImageSize(const Size& size);
+    void setImageRect(const Rect& rect);
+    void setImageColor(const Color& color);
+    void setImageFixedRatio(bool fixedRatio);
+    void setImageRepeated(bool repeated);
+    void setImageSmooth(bool smooth) { setFlag(FlagImageSmooth, smooth); }
+    void setImageAutoResize(bool autoResize) { setFlag(FlagImageAutoResize, autoResize); }
+    void setImageIndividualAnimation(bool individual) { setFlag(FlagImageIndividualAnimation, individual); }
+    void setImageBorderTop(int border);
+    void setImageBorderRight(int border);
+    void setImageBorderBottom(int border);
+    void setImageBorderLeft(int border);
+    void setImageBorder(int border);
+
+    // The HTML operations on the widget's document: queries by CSS
+    // selectors, and content inserted from HTML text. A widget outside a
+    // document gets null, an empty list or 0.
+    UIWidgetPtr append(const std::string& html);
+    UIWidgetPtr prepend(const std::string& html);
+    UIWidgetPtr insert(int index, const std::string& html);
+    UIWidgetPtr html(const std::string& html);
+    size_t remove(const std::string& selectors);
+    std::vector<UIWidgetPtr> querySelectorAll(const std::string& selectors);
+    UIWidgetPtr querySelector(const std::string& selector);
+    const std::string& getHtmlId() const { return m_htmlId; }
+
     // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
     void addSound(int kind, int soundId);
     void removeSound(int kind);
@@ -454,6 +537,50 @@ public:
     int getBorderBottomWidth() const { return m_borderWidth.bottom; }
     int getBorderLeftWidth() const { return m_borderWidth.left; }
     uint32_t getPlacement() const { return m_placement; }
+    // Text and image readers.
+    const std::string& getText() const { return m_text; }
+    const std::string& getDrawText() const { return m_drawText; }
+    std::string getFont() const;
+    const BitmapFontPtr& getFontPtr() const { return m_font; }
+    const Point& getTextOffset() const { return m_textOffset; }
+    const Size& getTextSize() const { return m_textSize; }
+    const Size& getNaturalTextSize() const { return m_naturalTextSize; }
+    bool isTextWrap() const { return hasFlag(FlagTextWrap); }
+    bool isTextHorizontalAutoResize() const { return hasFlag(FlagTextHorizontalAutoResize); }
+    bool isTextVerticalAutoResize() const { return hasFlag(FlagTextVerticalAutoResize); }
+    bool isTextOnlyUpperCase() const { return hasFlag(FlagTextOnlyUpperCase); }
+    float getFontScale() const { return m_fontScale; }
+    uint16_t getTextOverflowLength() const { return m_textOverflowLength; }
+    const std::string& getTextOverflowCharacter() const { return m_textOverflowCharacter; }
+    const std::string& getTextLanguage() const { return m_textLanguage; }
+    const TextWrapOptions& getTextWrapOptions() const { return m_textWrapOptions; }
+    int getStrokeWidth() const { return m_strokeWidth; }
+    const Color& getStrokeColor() const { return m_strokeColor; }
+    const TextColors& getColorSpans() const { return m_colorSpans; }
+    const std::vector<TextEvent>& getTextEvents() const { return m_textEvents; }
+    const std::vector<TextEventArea>& getTextEventAreas() const { return m_textEventAreas; }
+    const std::string& getImageSource() const { return m_imageSource; }
+    const TexturePtr& getImageTexture() const { return m_imageTexture; }
+    const Rect& getImageClip() const { return m_imageClip; }
+    int getImageOffsetX() const { return m_imageRect.x1; }
+    int getImageOffsetY() const { return m_imageRect.y1; }
+    Point getImageOffset() const { return m_imageRect.topLeft(); }
+    int getImageWidth() const { return m_imageRect.width(); }
+    int getImageHeight() const { return m_imageRect.height(); }
+    Size getImageSize() const { return m_imageRect.size(); }
+    const Rect& getImageRect() const { return m_imageRect; }
+    const Color& getImageColor() const { return m_imageColor; }
+    bool isImageFixedRatio() const { return hasFlag(FlagImageFixedRatio); }
+    bool isImageRepeated() const { return hasFlag(FlagImageRepeated); }
+    bool isImageSmooth() const { return hasFlag(FlagImageSmooth); }
+    bool isImageAutoResize() const { return hasFlag(FlagImageAutoResize); }
+    bool isImageBordered() const { return hasFlag(FlagImageBorderSet); }
+    int getImageBorderTop() const { return m_imageBorder.top; }
+    int getImageBorderRight() const { return m_imageBorder.right; }
+    int getImageBorderBottom() const { return m_imageBorder.bottom; }
+    int getImageBorderLeft() const { return m_imageBorder.left; }
+    int getImageTextureWidth() const;
+    int getImageTextureHeight() const;
     const CssLength& getCssWidth() const { return m_cssWidth; }
     const CssLength& getCssHeight() const { return m_cssHeight; }
     uint8_t getFlexDirection() const { return m_flexDirection; }
@@ -539,10 +666,9 @@ public:
     void playSound(int kind) const;
 
     // The kinds of text event that have listeners (1 click, 2 hover).
-    void setEventListener(uint8_t events) { m_eventListenerMask |= events; }
-    void removeEventListener(uint8_t events) { m_eventListenerMask &= static_cast<uint8_t>(~events); }
+    void setEventListener(uint8_t events);
+    void removeEventListener(uint8_t events);
     bool hasEventListener(uint8_t events) const { return (m_eventListenerMask & events) != 0; }
-    const std::vector<WidgetTextEvent>& getTextEvents() const { return m_textEvents; }
 
 protected:
     // The flag word. Named bits of one 64-bit switch set, so that a widget
@@ -551,6 +677,7 @@ protected:
         FlagTextWrap = 1ull << 0,
         FlagTextVerticalAutoResize = 1ull << 1,
         FlagTextHorizontalAutoResize = 1ull << 2,
+        FlagTextOnlyUpperCase = 1ull << 3,
         FlagEnabled = 1ull << 4,
         FlagVisible = 1ull << 5,
         FlagFocusable = 1ull << 6,
@@ -595,6 +722,8 @@ protected:
     // The last step of a style application, for the keys of derived widgets.
     virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
     void parseBaseStyle(const ZBMLNodePtr& styleNode);
+    void parseImageStyle(const ZBMLNodePtr& styleNode);
+    void parseTextStyle(const ZBMLNodePtr& styleNode);
     void applyBaseProperty(const ZBMLNode& node);
     void applyBorderShorthand(const ZBMLNode& node);
     void applyMargin(std::string_view edge, const std::string& value);
@@ -624,6 +753,9 @@ protected:
     virtual bool onClick(const Point& mousePos);
     virtual bool onDoubleClick(const Point& mousePos);
     virtual void onTextHoverChange(const std::string& text, bool hovered);
+    virtual void onTextChange(const std::string& text, const std::string& oldText);
+    virtual void onFontChange(const std::string& font);
+    virtual bool isTextEdit() const { return false; }
 
     // The answer of the script's handler: the truth of the last value it
     // returned; false without one. Looked up on every call.
@@ -632,6 +764,10 @@ protected:
     {
         return callLuaField<bool>(field, args...);
     }
+
+    // An image made by the widget itself (no file), the widget sized to it
+    // as to a loaded one.
+    void setImageTexture(const TexturePtr& texture);
 
     // The parts of drawSelf, each at its own draw order.
     void drawBackground(const Rect& screenRect);
@@ -648,6 +784,7 @@ private:
     friend class UIManager;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    static void prefetchDrawnFields(const UIWidget& widget);
     static bool overlaps(const Rect& own, const Rect& other)
     {
         return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
@@ -671,8 +808,22 @@ private:
     void publishChild(const UIWidgetPtr& child);
     void unpublishChild(const UIWidgetPtr& child);
     static std::string findCreatingSource();
+    // The text step of each layout.
+    std::string overflowCutText() const;
+    void autoSizeToText();
+    void clearTextMarkup();
+    void applyFontChange(const std::string& reported);
+    std::string extractTextEvents(std::string_view piece, size_t base);
+    void parseTextEvents();
+    void updateTextEventRects();
+    void addUnderline(const Rect& segment);
+    void rebuildTextCoords(const Rect& screenRect);
+    void invalidateImage() { m_imageCachedScreenRect = Rect(); }
+    void rebuildImageCoords(const Rect& screenRect);
+    void autoSizeToImage();
 
     std::string m_id;
+    std::string m_htmlId;
     UIWidgetPtr m_parent;
     UIWidgetList m_children;
     HtmlNodePtr m_htmlNode;
@@ -687,6 +838,22 @@ private:
     Size m_maxSize{-1, -1};
     DisplayType m_display = DisplayInline;
     uint8_t m_overflow = 1;
+    // Read by the drawing walk for every child, beside the rect and display.
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    // What drawing reads of the text and image each frame, kept together:
+    // the walk over many widgets costs their cache lines.
+    std::string m_drawText;
+    BitmapFontPtr m_font;
+    float m_fontScale = 1.0f;
+    Rect m_textCachedScreenRect;
+    TextColors m_wrappedColorSpans;
+    CoordsBufferPtr m_textCoords;
+    ColoredTextCoords m_colorCoords;
+    CoordsBufferPtr m_underlineCoords;
+    const AtlasRegion* m_textAtlasRegion = nullptr;
+    TexturePtr m_imageTexture;
     bool m_flexLayoutRunning = false;
     CssLength m_cssWidth;
     CssLength m_cssHeight;
@@ -698,7 +865,6 @@ private:
     int32_t m_pendingInsertIndex = -1;
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
-    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
     PainterShaderProgramPtr m_shader;
     uint32_t m_states = 0;
     Color m_color = Color::white;
@@ -744,13 +910,43 @@ private:
     CssLength m_cssRight{CssLength::Auto};
     CssLength m_cssBottom{CssLength::Auto};
     CssLength m_cssLeft{CssLength::Auto};
-    float m_opacity = 1.0f;
-    float m_rotation = 0.0f;
     bool m_statsMark = false;
     Timer m_clickTimer;
     Point m_lastClickPosition;
     uint16_t m_autoRepeatDelay = 500;
     uint8_t m_eventListenerMask = 0;
-    std::vector<WidgetTextEvent> m_textEvents;
+
+    std::string m_text;
+    Point m_textOffset;
+    Size m_textSize{-1, -1};
+    Size m_naturalTextSize{-1, -1};
+    std::vector<Point> m_glyphsPositions;
+    int32_t m_wrapWidth = -1;
+    uint16_t m_textOverflowLength = 0;
+    std::string m_textOverflowCharacter = "...";
+    std::string m_textLanguage;
+    std::string m_ttfPath;
+    std::string m_ttfStem;
+    int32_t m_ttfSize = 0;
+    int32_t m_strokeWidth = 0;
+    Color m_strokeColor = Color::black;
+    TextWrapOptions m_textWrapOptions{WordBreak::Normal, OverflowWrap::BreakWord, Hyphens::Manual};
+    TextColors m_colorSpans;
+    Color m_coloredTextBaseColor = Color::white;
+    std::vector<TextEvent> m_textEvents;
+    std::vector<TextEventArea> m_textEventAreas;
+    // One screen rect per byte of the draw text; invalid for bytes not drawn.
+    std::vector<Rect> m_glyphRects;
+
+    std::string m_imageSource;
+    Rect m_imageClip;
+    Rect m_imageRect;
+    Color m_imageColor = Color::white;
+    EdgeValues<int32_t> m_imageBorder;
+    CoordsBufferPtr m_imageCoords;
+    Rect m_imageCachedScreenRect;
+    const AtlasRegion* m_imageAtlasRegion = nullptr;
+    uint32_t m_imageFrame = 0;
+    Timer m_imageAnimationTimer;
     std::unordered_map<int, int> m_sounds;
 };

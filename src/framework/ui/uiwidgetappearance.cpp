@@ -3,6 +3,8 @@
 
 #include "uiwidget.h"
 
+#include <framework/graphics/gl/coordsbuffer.h>
+
 #include "uilayout.h"
 
 #include <framework/core/cast.h>
@@ -110,6 +112,19 @@ void UIWidget::setColor(const Color& color)
 {
     if (color == m_color)
         return;
+    // The spans of a coloured text that took the widget colour follow it.
+    if (!m_colorSpans.empty()) {
+        for (TextColors* spans : {&m_colorSpans, &m_wrappedColorSpans}) {
+            for (auto& span : *spans) {
+                if (span.second == m_coloredTextBaseColor)
+                    span.second = color;
+            }
+        }
+        m_coloredTextBaseColor = color;
+        m_colorCoords.clear();
+        m_textCoords->clear();
+        m_textCachedScreenRect = Rect();
+    }
     m_color = color;
     repaint();
 }

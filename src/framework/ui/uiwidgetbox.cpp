@@ -134,11 +134,6 @@ void UIWidget::setPadding(int top, int right, int bottom, int left)
     updateLayout();
 }
 
-void UIWidget::setTextAlign(Fw::AlignmentFlag align)
-{
-    m_textAlign = align;
-}
-
 void UIWidget::setPositionType(uint8_t positionType)
 {
     m_positionType = positionType;

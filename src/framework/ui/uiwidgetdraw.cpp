@@ -72,16 +72,28 @@ void UIWidget::drawSelf(DrawPoolType pool)
         current->resetShaderProgram();
 }
 
+void UIWidget::prefetchDrawnFields(const UIWidget& widget)
+{
+    __builtin_prefetch(&widget.m_rect);
+    __builtin_prefetch(&widget.m_drawText);
+    __builtin_prefetch(&widget.m_imageTexture);
+}
+
 void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType pool)
 {
     DrawPool* const current = g_drawPool.getCurrentPool();
     if (!current)
         return;
     const bool debugBoxes = pool == DrawPoolType::ForegroundUI && g_ui.isDrawingDebugBoxes();
-    for (const UIWidgetPtr& child : m_children) {
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        const UIWidgetPtr& child = *it;
+        // Children are separate allocations that the walk touches in turn:
+        // fetching the next one's fields while this one draws hides the miss.
+        if (const auto next = std::next(it); next != m_children.end() && *next)
+            prefetchDrawnFields(**next);
         if (!child || !child->isExplicitlyVisible() || child->m_opacity <= kMinDrawnAlpha || child->m_display == DisplayNone)
             continue;
-        if (!child->m_htmlNode && !child->m_rect.isValid())
+        if (!child->m_rect.isValid() && !child->m_htmlNode)
             continue;
 
         Rect childVisibleRect = child->m_rect.intersection(visibleRect);
@@ -191,6 +203,3 @@ void UIWidget::drawIcon(const Rect& screenRect)
         g_drawPool.addTexturedRect(destination, m_icon, m_iconClip, m_iconColor);
     current->setDrawOrder(DrawOrder::First);
 }
-
-void UIWidget::drawImage(const Rect&) {}
-void UIWidget::drawText(const Rect&) {}

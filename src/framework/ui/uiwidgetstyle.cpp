@@ -104,6 +104,8 @@ void UIWidget::onStyleApply(std::string_view, const ZBMLNodePtr& styleNode)
     if (const ZBMLNodePtr idNode = styleNode->get("id"))
         setId(idNode->value<std::string>());
     parseBaseStyle(styleNode);
+    parseImageStyle(styleNode);
+    parseTextStyle(styleNode);
     applyCustomStyle(styleNode);
     g_drawPool.repaint(DrawPoolType::ForegroundUI);
 }

@@ -7,6 +7,9 @@
 #include <support/luafixture.h>
 
 #include <algorithm>
+#include <set>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -95,51 +98,60 @@ const BoundTable kTables[] = {
     {"ScheduledEvent", {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}, true},
     {"UIWidget",
         {"create", "addChild", "insertChild", "removeChild", "removeChildByIndex", "focusChild", "focusNextChild",
-            "focusPreviousChild", "lowerChild", "raiseChild", "moveChildToIndex", "reorderChildren", "lockChild",
-            "unlockChild", "mergeStyle", "applyStyle", "addAnchor", "removeAnchor", "fill", "centerIn", "breakAnchors",
-            "updateParentLayout", "updateLayout", "lock", "unlock", "focus", "lower", "raise", "grabMouse",
-            "ungrabMouse", "grabKeyboard", "ungrabKeyboard", "bindRectToParent", "destroy", "destroyChildren",
-            "removeChildren", "hideChildren", "showChildren", "setId", "setWidgetId", "setParent", "setLayout",
-            "setRect", "setStyle", "setStyleFromNode", "setEnabled", "setDisabled", "setVisible", "setClickSound",
-            "addSound", "removeSound", "setDisplay", "getDisplay", "setConditionIf", "setOn", "setChecked",
-            "setFocusable", "setPhantom", "setDraggable", "setFixedSize", "setClipping", "setLastFocusReason",
-            "setAutoFocusPolicy", "setAutoRepeatDelay", "setVirtualOffset", "isVisible", "isEffectivelyVisible",
-            "isChildLocked", "hasChild", "getChildIndex", "getMarginRect", "getPaddingRect", "getChildrenRect",
-            "getAnchoredLayout", "getAnchors", "getAnchorType", "getRootParent", "getChildAfter", "getChildBefore",
-            "getChildById", "getChildByIndex", "getChildByPos", "getChildByState", "getChildByStyleName",
+            "focusPreviousChild", "lowerChild", "raiseChild", "moveChildToIndex", "reorderChildren", "lockChild", "unlockChild",
+            "mergeStyle", "applyStyle", "addAnchor", "removeAnchor", "fill", "centerIn", "breakAnchors", "updateParentLayout",
+            "updateLayout", "lock", "unlock", "focus", "lower", "raise", "grabMouse", "ungrabMouse", "grabKeyboard",
+            "ungrabKeyboard", "bindRectToParent", "destroy", "destroyChildren", "removeChildren", "hideChildren", "showChildren",
+            "setId", "setWidgetId", "setParent", "setLayout", "setRect", "setStyle", "setStyleFromNode", "setEnabled",
+            "setDisabled", "setVisible", "setClickSound", "addSound", "removeSound", "setDisplay", "getDisplay",
+            "setConditionIf", "setOn", "setChecked", "setFocusable", "setPhantom", "setDraggable", "setFixedSize", "setClipping",
+            "setLastFocusReason", "setAutoFocusPolicy", "setAutoRepeatDelay", "setVirtualOffset", "isVisible",
+            "isEffectivelyVisible", "isChildLocked", "hasChild", "getChildIndex", "getMarginRect", "getPaddingRect",
+            "getChildrenRect", "getAnchoredLayout", "getAnchors", "getAnchorType", "getRootParent", "getChildAfter",
+            "getChildBefore", "getChildById", "getChildByPos", "getChildByIndex", "getChildByState", "getChildByStyleName",
             "getNearestChild", "recursiveGetChildById", "recursiveGetChildByPos", "recursiveGetChildByState",
             "recursiveGetChildren", "recursiveGetChildrenByPos", "recursiveGetChildrenByMarginPos",
-            "recursiveGetChildrenByState", "recursiveGetChildrenByStyleName", "backwardsGetWidgetById", "resize",
-            "move", "hide", "show", "disable", "enable", "isActive", "isEnabled", "isDisabled", "isFocused",
-            "isHovered", "isChildHovered", "isPressed", "isFirst", "isMiddle", "isLast", "isAlternate", "isChecked",
-            "isOn", "isDragging", "isHidden", "isExplicitlyEnabled", "isExplicitlyVisible", "isFocusable", "isPhantom",
-            "isDraggable", "isFixedSize", "isClipping", "isDestroyed", "isFirstOnStyle", "hasChildren",
-            "containsMarginPoint", "containsPaddingPoint", "containsPoint", "intersects", "intersectsMargin",
-            "intersectsPadding", "getId", "getSource", "getParent", "getFocusedChild", "getHoveredChild", "getChildren",
-            "getReverseChildren", "getFirstChild", "getLastChild", "getLayout", "getStyle", "getChildCount",
-            "getLastFocusReason", "getAutoFocusPolicy", "getAutoRepeatDelay", "getVirtualOffset", "getStyleName",
-            "getLastClickPosition", "setX", "setY", "setWidth", "setHeight", "setSize", "setMinWidth", "setMaxWidth",
-            "setMinHeight", "setMaxHeight", "setMinSize", "setMaxSize", "setPosition", "setColor", "setBackgroundColor",
-            "setBackgroundOffsetX", "setBackgroundOffsetY", "setBackgroundOffset", "setBackgroundWidth",
-            "setBackgroundHeight", "setBackgroundSize", "setBackgroundRect", "setIcon", "setIconColor",
-            "setIconOffsetX", "setIconOffsetY", "setIconOffset", "setIconWidth", "setIconHeight", "setIconSize",
-            "setIconRect", "setIconClip", "setIconAlign", "setBorderWidth", "setBorderWidthTop", "setBorderWidthRight",
-            "setBorderWidthBottom", "setBorderWidthLeft", "setBorderColor", "setBorderColorTop", "setBorderColorRight",
-            "setBorderColorBottom", "setBorderColorLeft", "setMargin", "setMarginHorizontal", "setMarginVertical",
-            "setMarginTop", "setMarginRight", "setMarginBottom", "setMarginLeft", "setPadding", "setPaddingHorizontal",
-            "setPaddingVertical", "setPaddingTop", "setPaddingRight", "setPaddingBottom", "setPaddingLeft",
-            "setOpacity", "setRotation", "rotate", "setTop", "setBottom", "setRight", "setLeft", "setPlacement", "getX",
-            "getY", "getPosition", "getCenter", "getWidth", "getHeight", "getSize", "getRect", "getMinWidth",
-            "getMaxWidth", "getMinHeight", "getMaxHeight", "getMinSize", "getMaxSize", "getColor", "getBackgroundColor",
-            "getBackgroundOffsetX", "getBackgroundOffsetY", "getBackgroundOffset", "getBackgroundWidth",
-            "getBackgroundHeight", "getBackgroundSize", "getBackgroundRect", "getIconColor", "getIconOffsetX",
-            "getIconOffsetY", "getIconOffset", "getIconWidth", "getIconHeight", "getIconSize", "getIconRect",
-            "getIconClip", "getIconAlign", "getBorderTopColor", "getBorderRightColor", "getBorderBottomColor",
-            "getBorderLeftColor", "getBorderTopWidth", "getBorderRightWidth", "getBorderBottomWidth",
-            "getBorderLeftWidth", "getMarginTop", "getMarginRight", "getMarginBottom", "getMarginLeft", "getPaddingTop",
-            "getPaddingRight", "getPaddingBottom", "getPaddingLeft", "getOpacity", "getRotation", "setShader",
-            "hasShader", "disableUpdateTemporarily", "getNextWidget", "getPrevWidget", "hasAnchoredLayout", "isOnHtml",
-            "setBackgroundDrawOrder", "setImageDrawOrder", "setIconDrawOrder", "setTextDrawOrder", "setBorderDrawOrder"},
+            "recursiveGetChildrenByState", "recursiveGetChildrenByStyleName", "backwardsGetWidgetById", "resize", "move",
+            "rotate", "hide", "show", "disable", "enable", "isActive", "isEnabled", "isDisabled", "isFocused", "isHovered",
+            "isChildHovered", "isPressed", "isFirst", "isMiddle", "isLast", "isAlternate", "isChecked", "isOn", "isDragging",
+            "isHidden", "isExplicitlyEnabled", "isExplicitlyVisible", "isFocusable", "isPhantom", "isDraggable", "isFixedSize",
+            "isClipping", "isDestroyed", "isFirstOnStyle", "isTextWrap", "hasChildren", "containsMarginPoint",
+            "containsPaddingPoint", "containsPoint", "intersects", "intersectsMargin", "intersectsPadding", "getId", "getSource",
+            "getParent", "getFocusedChild", "getHoveredChild", "getChildren", "getReverseChildren", "getFirstChild",
+            "getLastChild", "getLayout", "getStyle", "getChildCount", "getLastFocusReason", "getAutoFocusPolicy",
+            "getAutoRepeatDelay", "getVirtualOffset", "getStyleName", "getLastClickPosition", "setX", "setY", "setWidth",
+            "setHeight", "setSize", "setMinWidth", "setMaxWidth", "setMinHeight", "setMaxHeight", "setMinSize", "setMaxSize",
+            "setPosition", "setColor", "setBackgroundColor", "setBackgroundOffsetX", "setBackgroundOffsetY",
+            "setBackgroundOffset", "setBackgroundWidth", "setBackgroundHeight", "setBackgroundSize", "setBackgroundRect",
+            "setIcon", "setIconColor", "setIconOffsetX", "setIconOffsetY", "setIconOffset", "setIconWidth", "setIconHeight",
+            "setIconSize", "setIconRect", "setIconClip", "setIconAlign", "setBorderWidth", "setBorderWidthTop",
+            "setBorderWidthRight", "setBorderWidthBottom", "setBorderWidthLeft", "setBorderColor", "setBorderColorTop",
+            "setBorderColorRight", "setBorderColorBottom", "setBorderColorLeft", "setMargin", "setMarginHorizontal",
+            "setMarginVertical", "setMarginTop", "setMarginRight", "setMarginBottom", "setMarginLeft", "setPadding",
+            "setPaddingHorizontal", "setPaddingVertical", "setPaddingTop", "setPaddingRight", "setPaddingBottom",
+            "setPaddingLeft", "setOpacity", "setRotation", "setTop", "setBottom", "setRight", "setLeft", "setPlacement", "getX",
+            "getY", "getPosition", "getCenter", "getWidth", "getHeight", "getSize", "getRect", "getMinWidth", "getMaxWidth",
+            "getMinHeight", "getMaxHeight", "getMinSize", "getMaxSize", "getColor", "getBackgroundColor", "getBackgroundOffsetX",
+            "getBackgroundOffsetY", "getBackgroundOffset", "getBackgroundWidth", "getBackgroundHeight", "getBackgroundSize",
+            "getBackgroundRect", "getIconColor", "getIconOffsetX", "getIconOffsetY", "getIconOffset", "getIconWidth",
+            "getIconHeight", "getIconSize", "getIconRect", "getIconClip", "getIconAlign", "getBorderTopColor",
+            "getBorderRightColor", "getBorderBottomColor", "getBorderLeftColor", "getBorderTopWidth", "getBorderRightWidth",
+            "getBorderBottomWidth", "getBorderLeftWidth", "getImageSource", "getMarginTop", "getMarginRight", "getMarginBottom",
+            "getMarginLeft", "getPaddingTop", "getPaddingRight", "getPaddingBottom", "getPaddingLeft", "getOpacity",
+            "getRotation", "setImageSource", "setImageClip", "setImageOffsetX", "setImageOffsetY", "setImageOffset",
+            "setImageWidth", "setImageHeight", "setImageSize", "setImageRect", "setImageColor", "setImageFixedRatio",
+            "setImageRepeated", "setImageSmooth", "setImageAutoResize", "setImageBorderTop", "setImageBorderRight",
+            "setImageBorderBottom", "setImageBorderLeft", "setImageBorder", "getImageClip", "getImageOffsetX", "getImageOffsetY",
+            "getImageOffset", "getImageWidth", "getImageHeight", "getImageSize", "getImageRect", "getImageColor",
+            "isImageFixedRatio", "isImageSmooth", "isImageAutoResize", "getImageBorderTop", "getImageBorderRight",
+            "getImageBorderBottom", "getImageBorderLeft", "getImageTextureWidth", "getImageTextureHeight", "resizeToText",
+            "clearText", "setText", "setColoredText", "setTextAlign", "setTextOffset", "setTextWrap", "setTextAutoResize",
+            "setTextVerticalAutoResize", "setTextHorizontalAutoResize", "setFont", "setFontScale", "setTTFFont", "setStroke",
+            "setShader", "getText", "getDrawText", "getTextAlign", "getTextOffset", "getFont", "getTextSize", "hasShader",
+            "disableUpdateTemporarily", "getNextWidget", "getPrevWidget", "hasAnchoredLayout", "isOnHtml", "append", "prepend",
+            "insert", "html", "remove", "getHtmlId", "setBackgroundDrawOrder", "setImageDrawOrder", "setIconDrawOrder",
+            "setTextDrawOrder", "setBorderDrawOrder", "querySelectorAll", "querySelector", "getTextByPos", "setEventListener",
+            "removeEventListener", "hasEventListener", "setTextOverflowLength", "setTextOverflowCharacter"},
         true},
     {"UILayout",
         {"update", "updateLater", "applyStyle", "addWidget", "removeWidget", "disableUpdates", "enableUpdates",
@@ -162,9 +174,11 @@ const BoundTable kTables[] = {
     {"UIAnchorLayout",
         {"create", "removeAnchors", "centerIn", "fill"},
         true},
+    {"UIQrCode", {"create", "getCode", "getCodeBorder", "setCode", "setCodeBorder"}, true},
     {"ShaderProgram", {}, true},
     {"PainterShaderProgram", {"addMultiTexture"}, true},
     {"ParticleEffectType", {"create", "getName", "getDescription"}, true},
+    {"UIParticles", {"create", "addEffect", "setEffect", "clearEffects"}, true},
     {"Server", {"create", "close", "isOpen", "acceptNext"}, true},
     {"Connection", {"getIp"}, true},
     {"Protocol",
@@ -239,6 +253,24 @@ TEST_F(ApiNamesTest, EveryTableAndClassHoldsExactlyItsFunctions)
         if (!table.isClass) {
             EXPECT_EQ(fields.substr(functions.size()), "|");
         }
+    }
+}
+
+// The published counts, each name once: a table above that loses or
+// repeats a row fails here before it fails against the state.
+TEST_F(ApiNamesTest, TheInterfaceTablesHaveTheirPublishedCounts)
+{
+    const std::pair<std::string_view, size_t> counts[] = {{"g_ui", 17}, {"UIWidget", 349}, {"UILayout", 16}, {"UIBoxLayout", 2},
+        {"UIVerticalLayout", 3}, {"UIHorizontalLayout", 2}, {"UIGridLayout", 13}, {"UIAnchorLayout", 4}, {"UIQrCode", 5},
+        {"UIParticles", 4}};
+    for (const auto& row : counts) {
+        const std::string_view name = row.first;
+        const size_t count = row.second;
+        SCOPED_TRACE(name);
+        const auto table = std::find_if(std::begin(kTables), std::end(kTables), [name](const BoundTable& t) { return t.name == name; });
+        ASSERT_NE(table, std::end(kTables));
+        EXPECT_EQ(table->functions.size(), count);
+        EXPECT_EQ(std::set<std::string>(table->functions.begin(), table->functions.end()).size(), count);
     }
 }
 

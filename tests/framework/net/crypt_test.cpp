@@ -1,5 +1,5 @@
 #include <framework/core/exception.h>
-#include <framework/net/base64.h>
+#include <framework/core/base64.h>
 #include <framework/net/crypt.h>
 #include <framework/net/textsealer.h>
 #include <support/logcapture.h>

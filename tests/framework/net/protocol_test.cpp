@@ -299,8 +299,9 @@ class FakeRoute : public ProxyRoute
 public:
     static constexpr uint32_t kSessionId = 7;
 
-    FakeRoute() { setProxyRoute(this); }
-    ~FakeRoute() override { setProxyRoute(nullptr); }
+    FakeRoute() : m_previous(proxyRoute()) { setProxyRoute(this); }
+    // The program's own route comes back.
+    ~FakeRoute() override { setProxyRoute(m_previous); }
 
     uint32_t openSession(uint16_t port, ReceiveCallback onReceive, DisconnectCallback onDisconnect) override
     {
@@ -331,6 +332,9 @@ public:
     std::vector<uint32_t> closed;
     ReceiveCallback receive;
     DisconnectCallback end;
+
+private:
+    ProxyRoute* const m_previous;
 };
 
 class ProxiedProtocolTest : public ProtocolTest

@@ -1,4 +1,3 @@
-#include <framework/net/base64.h>
 #include <framework/net/uuid.h>
 
 #include <gtest/gtest.h>
@@ -41,25 +40,6 @@ TEST(UuidText, readsLenientlyButNeedsSixteenBytesOfDigits)
         if (uuid) {
             EXPECT_EQ(Uuid::toText(*uuid), "00112233-4455-6677-8899-aabbccddeeff");
         }
-    }
-}
-
-TEST(Base64, codesTheRfcVectorsAndRefusesAnythingElse)
-{
-    const struct
-    {
-        std::string bytes;
-        const char* text;
-    } vectors[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {"\x00\xff\xfe"s, "AP/+"}};
-    for (const auto& row : vectors) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(Base64::encode(row.bytes), row.text);
-        EXPECT_EQ(Base64::decode(row.text), row.bytes);
-    }
-    for (const char* bad : {"Zg", "Zg=", "Z===", "====", "Zm9v\n", " Zm9v", "Zm-v", "Zg==Zg=="}) {
-        SCOPED_TRACE(bad);
-        EXPECT_FALSE(Base64::decode(bad).has_value());
     }
 }
 

@@ -140,12 +140,13 @@ TEST_F(SoundManagerTest, StreamedFilesArriveOnTheNextUpdate)
     m_sounds.init();
     writeSeconds("long.ogg", 3);
     writeSound("bad.ogg", "RIFF");
+    // Before the plays: the pool may report the bad file at once.
+    const LogCapture log;
     const auto streamed = std::dynamic_pointer_cast<StreamSoundSource>(m_sounds.play("/sounds/long"));
     const auto failing = std::dynamic_pointer_cast<StreamSoundSource>(m_sounds.play("/sounds/bad"));
     ASSERT_TRUE(streamed && failing);
     EXPECT_FALSE(streamed->getSoundFile());
 
-    const LogCapture log;
     pollAfterInterval();
     EXPECT_TRUE(streamed->getSoundFile());
     ALint state = 0;

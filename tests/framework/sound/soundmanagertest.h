@@ -8,6 +8,7 @@
 #include <framework/sound/soundworld.h>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The game as sound sees it, set by hand.
@@ -17,10 +18,19 @@ public:
     uint16_t getProtocolVersion() const override { return protocolVersion; }
     uint16_t getClientVersion() const override { return clientVersion; }
     std::optional<Position> getLocalPlayerPosition() const override { return playerPosition; }
+    std::vector<uint32_t> getItemIdsAt(const Position& position) const override
+    {
+        ++tileReads;
+        const auto tile = tiles.find(position);
+        return tile != tiles.end() ? tile->second : std::vector<uint32_t>();
+    }
 
     uint16_t protocolVersion = 0;
     uint16_t clientVersion = 0;
     std::optional<Position> playerPosition;
+    // The item type ids of each tile, in stack order.
+    std::unordered_map<Position, std::vector<uint32_t>> tiles;
+    mutable size_t tileReads = 0;
 };
 
 // A sound manager of the test's own on OpenAL's null output, its update

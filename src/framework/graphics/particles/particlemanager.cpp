@@ -65,6 +65,11 @@ void ParticleManager::poll()
     });
 }
 
+void ParticleManager::removeEffect(const ParticleEffectPtr& effect)
+{
+    std::erase(m_effects, effect);
+}
+
 void ParticleManager::terminate()
 {
     m_effects.clear();

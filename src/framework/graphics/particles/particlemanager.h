@@ -38,6 +38,8 @@ public:
     // A running effect of the registered type, kept and advanced from now
     // on; null, logged, when it cannot be built.
     ParticleEffectPtr createEffect(std::string_view name);
+    // No longer advanced; its holders keep it as it is.
+    void removeEffect(const ParticleEffectPtr& effect);
     void poll();
     // Forgets every effect and type; effects held elsewhere stay as they are,
     // no longer advanced.

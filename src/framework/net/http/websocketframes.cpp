@@ -2,7 +2,7 @@
 
 #include <framework/core/string.h>
 #include <framework/core/url.h>
-#include <framework/net/base64.h>
+#include <framework/core/base64.h>
 
 #include <openssl/sha.h>
 

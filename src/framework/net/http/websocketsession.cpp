@@ -5,7 +5,7 @@
 #include "httptext.h"
 
 #include <framework/core/logger.h>
-#include <framework/net/base64.h>
+#include <framework/core/base64.h>
 
 #include <asio/error.hpp>
 

@@ -88,6 +88,9 @@ public:
     bool isTerminated() const { return m_terminated.load(std::memory_order_relaxed); }
     uint32_t getPing() const { return m_ping.load(std::memory_order_relaxed); }
     uint32_t getPriority() const { return m_priority.load(std::memory_order_relaxed); }
+    // Connection attempts so far: a new value means a new connection, which
+    // carries no session from before.
+    uint32_t getConnects() const { return m_connects.load(std::memory_order_relaxed); }
     uint32_t getScore() const { return proxyScore(getPriority(), getPing()); }
     std::string getDebugInfo() const;
 

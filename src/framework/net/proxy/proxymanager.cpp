@@ -2,15 +2,32 @@
 
 #include "proxy.h"
 #include "relayregistry.h"
+#include "session.h"
 
 #include <framework/core/logger.h>
 
+#include <asio/error.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 
 #include <optional>
+#include <stdexcept>
 #include <thread>
+
+#include <sys/random.h>
+
+namespace {
+
+uint32_t randomId()
+{
+    uint32_t id = 0;
+    if (getrandom(&id, sizeof(id), 0) != static_cast<ssize_t>(sizeof(id)))
+        throw std::runtime_error("no random session id");
+    return id;
+}
+
+}
 
 struct ProxyManager::Io
 {
@@ -26,6 +43,9 @@ ProxyManager::ProxyManager() : m_io(std::make_unique<Io>()) {}
 ProxyManager::~ProxyManager()
 {
     terminate();
+    // Protocols released later must not find a route that is gone.
+    if (proxyRoute() == this)
+        setProxyRoute(nullptr);
 }
 
 void ProxyManager::init()
@@ -90,6 +110,11 @@ void ProxyManager::removeProxy(const std::string& host, uint16_t port)
 
 void ProxyManager::clear()
 {
+    for (const auto& entry : m_sessions) {
+        if (const auto session = entry.lock())
+            session->terminate(asio::error::eof);
+    }
+    m_sessions.clear();
     for (const auto& entry : m_proxies) {
         if (const auto proxy = entry.lock())
             proxy->terminate();
@@ -144,4 +169,58 @@ std::shared_ptr<Proxy> ProxyManager::findProxy(const std::string& host, uint16_t
             return proxy;
     }
     return nullptr;
+}
+
+uint32_t ProxyManager::openSession(uint16_t port, ReceiveCallback onReceive, DisconnectCallback onDisconnect)
+{
+    // NOTE: from the system's random source, never 0 nor a live session's:
+    // other users of a relay cannot guess it.
+    uint32_t id = 0;
+    while (id == 0 || findSession(id))
+        id = randomId();
+    auto session =
+        std::make_shared<Session>(m_io->context, m_io->registry, m_timings, id, port, std::move(onReceive), std::move(onDisconnect));
+    session->setMaxProxies(static_cast<size_t>(m_maxActiveProxies));
+    session->start();
+    addSession(session);
+    return id;
+}
+
+void ProxyManager::send(uint32_t sessionId, std::shared_ptr<std::vector<uint8_t>> frame)
+{
+    if (const auto session = findSession(sessionId))
+        session->send(std::move(frame));
+}
+
+void ProxyManager::closeSession(uint32_t sessionId)
+{
+    removeSession(sessionId);
+}
+
+void ProxyManager::addSession(const std::shared_ptr<Session>& session)
+{
+    m_sessions.push_back(session);
+}
+
+std::shared_ptr<Session> ProxyManager::findSession(uint32_t sessionId) const
+{
+    for (const auto& entry : m_sessions) {
+        const auto session = entry.lock();
+        if (session && session->getId() == sessionId)
+            return session;
+    }
+    return nullptr;
+}
+
+void ProxyManager::removeSession(uint32_t sessionId)
+{
+    std::erase_if(m_sessions, [&](const std::weak_ptr<Session>& entry) {
+        const auto session = entry.lock();
+        if (!session)
+            return true;
+        if (session->getId() != sessionId)
+            return false;
+        session->terminate(asio::error::eof);
+        return true;
+    });
 }

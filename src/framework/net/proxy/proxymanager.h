@@ -4,8 +4,13 @@
 // the whole proxy layer: every socket, timer and frame of the relays and of
 // the proxied sessions runs on it. The logic thread owns the lists and only
 // posts work to that thread, or reads the relays' counters.
+//
+// It is also the protocols' route through the relays: a protocol connected
+// to the host "proxy" opens a session here, sends through it and closes it.
 
 #include "proxytimings.h"
+
+#include <framework/net/proxyroute.h>
 
 #include <cstdint>
 #include <map>
@@ -14,12 +19,13 @@
 #include <vector>
 
 class Proxy;
+class Session;
 
-class ProxyManager
+class ProxyManager : public ProxyRoute
 {
 public:
     ProxyManager();
-    ~ProxyManager();
+    ~ProxyManager() override;
     ProxyManager(const ProxyManager&) = delete;
     ProxyManager& operator=(const ProxyManager&) = delete;
 
@@ -29,11 +35,24 @@ public:
     // work before it stops the loop and joins the thread.
     void terminate();
 
+    // The route: a session to the game server's port, with a fresh id from
+    // the system's random source; its frames; its end.
+    uint32_t openSession(uint16_t port, ReceiveCallback onReceive, DisconnectCallback onDisconnect) override;
+    void send(uint32_t sessionId, std::shared_ptr<std::vector<uint8_t>> frame) override;
+    void closeSession(uint32_t sessionId) override;
+
+    void addSession(const std::shared_ptr<Session>& session);
+    // The first live session of that id, or null.
+    std::shared_ptr<Session> findSession(uint32_t sessionId) const;
+    // Ends every live session of that id with end of stream; prunes the expired.
+    void removeSession(uint32_t sessionId);
+
     // Nothing when a live listed relay has the same host, byte for byte,
     // and port; its priority stays.
     void addProxy(const std::string& host, uint16_t port, int priority);
     // Every listed relay of that host and port, and the expired entries.
     void removeProxy(const std::string& host, uint16_t port);
+    // Ends every session with end of stream, then every relay.
     void clear();
     // How many relays a session created afterwards uses at once; 0 or less stores 1.
     void setMaxActiveProxies(int maxProxies);
@@ -61,6 +80,7 @@ private:
     ProxyTimings m_timings;
     int m_maxActiveProxies = 2;
     std::vector<std::weak_ptr<Proxy>> m_proxies;
+    std::vector<std::weak_ptr<Session>> m_sessions;
 };
 
 extern ProxyManager g_proxy;

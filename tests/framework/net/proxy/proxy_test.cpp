@@ -3,6 +3,8 @@
 // each limit and on each malformed frame with the reconnect after them, the
 // pings they send, and the manager's list.
 
+#include "waituntil.h"
+
 #include <framework/net/proxy/proxy.h>
 #include <framework/net/proxy/proxymanager.h>
 
@@ -19,7 +21,7 @@ using namespace std::chrono_literals;
 
 // A check every 20 ms; a connected relay drops after 150 ms without its
 // first pong, a ready one after 70 ms without the next.
-ProxyTimings fastTimings()
+ProxyTimings relayTestTimings()
 {
     ProxyTimings timings;
     timings.checkInterval = 20ms;
@@ -27,17 +29,6 @@ ProxyTimings fastTimings()
     timings.pongLimit = 120ms;
     timings.terminateGrace = 100ms;
     return timings;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // The ping frames a relay received on one of its connections.
@@ -56,7 +47,7 @@ class ProxyTest : public testing::Test
 protected:
     ProxyTest()
     {
-        m_manager.setTimings(fastTimings());
+        m_manager.setTimings(relayTestTimings());
         m_manager.init();
     }
     ~ProxyTest() override { m_manager.terminate(); }

@@ -1,0 +1,16 @@
+// UIParticles: a widget running particle effects.
+
+#include "luabindings.h"
+
+#include "uiparticles.h"
+
+#include <framework/lua/luabinder.h>
+
+void registerUIParticlesBindings()
+{
+    g_lua.registerClass<UIParticles, UIWidget>();
+    g_lua.bindClassStaticFunction<UIParticles>("create", [] { return std::make_shared<UIParticles>(); });
+    g_lua.bindClassMemberFunction<UIParticles>("addEffect", &UIParticles::addEffect);
+    g_lua.bindClassMemberFunction<UIParticles>("setEffect", &UIParticles::setEffect);
+    g_lua.bindClassMemberFunction<UIParticles>("clearEffects", &UIParticles::clearEffects);
+}
