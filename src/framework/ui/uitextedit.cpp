@@ -96,6 +96,12 @@ void UITextEdit::setText(std::string_view text, bool dontFireLuaCall)
 
 void UITextEdit::onTextChange(const std::string&, const std::string&) {}
 
+void UITextEdit::onFontChange(const std::string& font)
+{
+    setFont(getFontPtr());
+    UIWidget::onFontChange(font);
+}
+
 void UITextEdit::setFont(const BitmapFontPtr& font)
 {
     if (!font || font == m_widgetText.font)

@@ -144,6 +144,8 @@ protected:
     // uitexteditwidgettext.h): its changes raise nothing here, and the
     // editor's setText raises "onTextChange" itself.
     void onTextChange(const std::string& text, const std::string& oldText) override;
+    // A font set on the widget (by name, style or script) is the editor's too.
+    void onFontChange(const std::string& font) override;
     virtual void onTextAreaUpdate(const Point& offset, const Size& visibleSize, const Size& totalSize);
 
 private:

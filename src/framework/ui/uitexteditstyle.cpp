@@ -25,8 +25,6 @@ void UITextEdit::onStyleApply(std::string_view styleName, const ZBMLNodePtr& sty
                 m_cursorPreferredX = -1;
                 updateTextArea(true, false);
             }
-        } else if (tag == "font"sv) {
-            setFont(g_fonts.getFont(node->value<std::string>()));
         } else if (tag == "text-hidden"sv) {
             setTextHidden(node->value<bool>());
         } else if (tag == "shift-navigation"sv) {

@@ -2,9 +2,11 @@
 
 #include "texteditfixture.h"
 
+#include <framework/graphics/text/fontmanager.h>
 #include <framework/ui/uimanager.h>
 
 #include <support/fakewindow.h>
+#include <support/logcapture.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,18 @@ TEST_F(UITextEditLuaTest, scriptPositionsAndRemovalsKeepWholeCharacters)
     EXPECT_EQ(text("edit:getCursorPos()"), "3");
     run("edit:setSelection(-1, -1)");
     EXPECT_EQ(text("edit:getSelection()"), "a   b");
+}
+
+TEST_F(UITextEditLuaTest, aFontSetOnTheWidgetIsTheEditorsFont)
+{
+    // An unknown name gives the default font, here a synthetic one.
+    const BitmapFontPtr font = makeSyntheticFont();
+    const BitmapFontPtr before = g_fonts.getDefaultFont();
+    g_fonts.setDefaultFont(font);
+    const LogCapture log;
+    run("edit:setFont('no such font')");
+    g_fonts.setDefaultFont(before);
+    EXPECT_EQ(edit->getFont(), font);
 }
 
 TEST_F(UITextEditLuaTest, aHiddenTextIsNeverCopied)
