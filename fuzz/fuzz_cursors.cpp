@@ -4,8 +4,8 @@
 // a file that is no image). A window that keeps no pixels checks that no
 // load makes more cursors, or larger ones, than the limits allow.
 
-#include <framework/app/mouse.h>
-#include <framework/app/windowimages.h>
+#include <framework/ui/mouse.h>
+#include <framework/ui/windowimages.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/graphics/image/pngencoder.h>

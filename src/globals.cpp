@@ -17,7 +17,6 @@
 #include <client/things/effectalphasource.h>
 #include <client/things/paperdollmanager.h>
 #include <framework/app/graphicalapplication.h>
-#include <framework/app/mouse.h>
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
 #include <framework/core/stats.h>
@@ -59,6 +58,7 @@
 #include <framework/sound/reverbpresets.h>
 #include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
+#include <framework/ui/mouse.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widgetcensus.h>
 #include <framework/ui/html/htmlnames.h>

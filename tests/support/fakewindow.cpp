@@ -15,4 +15,5 @@ void FakeWindow::setMouseCursor(int cursorId)
 void FakeWindow::restoreMouseCursor()
 {
     shownCursor = -1;
+    systemCursor.clear();
 }

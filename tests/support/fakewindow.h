@@ -36,6 +36,7 @@ public:
     int createMouseCursor(const std::vector<CursorFrame>& frames, const Point& hotSpot) override;
     void setMouseCursor(int cursorId) override;
     void restoreMouseCursor() override;
+    void setSystemCursor(const std::string& name) override { systemCursor = name; }
     void setTitle(std::string_view title) override { this->title = title; }
     void setMinimumSize(const Size& size) override { m_minimumSize.store(size); }
     void setFullscreen(bool fullscreen) override { m_fullscreen.store(fullscreen); }
@@ -55,6 +56,8 @@ public:
 
     // The cursor shown now: an id, or -1 for the system's arrow.
     int shownCursor = -1;
+    // The system cursor last asked for; emptied when the default comes back.
+    std::string systemCursor;
     std::vector<CreatedCursor> createdCursors;
     std::vector<WindowImage> icons;
     std::string title;

@@ -2,7 +2,6 @@
 
 #include "applicationdrawevents.h"
 #include "framerecorder.h"
-#include "mouse.h"
 
 #include <framework/core/clock.h>
 #include <framework/core/color.h>
@@ -28,6 +27,7 @@
 #include <framework/resources/configmanager.h>
 #include <framework/sound/soundsystem.h>
 #include <framework/ui/html/htmldocuments.h>
+#include <framework/ui/mouse.h>
 #include <framework/ui/userinterface.h>
 #include <framework/window/platformwindow.h>
 

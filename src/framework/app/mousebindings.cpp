@@ -2,11 +2,11 @@
 
 #include "luabindings.h"
 
-#include "mouse.h"
 #include "scriptinputcodes.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
+#include <framework/ui/mouse.h>
 
 namespace {
 

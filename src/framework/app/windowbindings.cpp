@@ -5,16 +5,16 @@
 #include "luabindings.h"
 
 #include "scriptinputcodes.h"
-#include "windowimages.h"
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
+#include <framework/ui/windowimages.h>
 #include <framework/window/platformwindow.h>
 
 namespace {
 
-constexpr std::string_view table = "g_window";
+constexpr std::string_view kWindowTable = "g_window";
 
 // Only the main thread may handle the window's messages: a script on the
 // logic thread has the main thread poll (at once when it runs there).
@@ -49,59 +49,59 @@ void setKeyDelay(int64_t code, uint8_t delay)
 
 void bindChanges()
 {
-    g_lua.bindSingletonFunction(table, "move", &PlatformWindow::move, &g_window);
-    g_lua.bindSingletonFunction(table, "resize", &PlatformWindow::resize, &g_window);
-    g_lua.bindSingletonFunction(table, "show", &PlatformWindow::show, &g_window);
-    g_lua.bindSingletonFunction(table, "hide", &PlatformWindow::hide, &g_window);
-    g_lua.bindSingletonFunction(table, "poll", &poll);
-    g_lua.bindSingletonFunction(table, "maximize", &PlatformWindow::maximize, &g_window);
-    g_lua.bindSingletonFunction(table, "restoreMouseCursor", &PlatformWindow::restoreMouseCursor, &g_window);
-    g_lua.bindSingletonFunction(table, "setSystemCursor", &PlatformWindow::setSystemCursor, &g_window);
-    g_lua.bindSingletonFunction(table, "showMouse", &PlatformWindow::showMouse, &g_window);
-    g_lua.bindSingletonFunction(table, "hideMouse", &PlatformWindow::hideMouse, &g_window);
-    g_lua.bindSingletonFunction(table, "setTitle", &PlatformWindow::setTitle, &g_window);
-    g_lua.bindSingletonFunction(table, "setMouseCursor", &PlatformWindow::setMouseCursor, &g_window);
-    g_lua.bindSingletonFunction(table, "setMinimumSize", &PlatformWindow::setMinimumSize, &g_window);
-    g_lua.bindSingletonFunction(table, "setFullscreen", &PlatformWindow::setFullscreen, &g_window);
-    g_lua.bindSingletonFunction(table, "setVerticalSync", &PlatformWindow::setVerticalSync, &g_window);
-    g_lua.bindSingletonFunction(table, "vsyncEnabled", &PlatformWindow::vsyncEnabled, &g_window);
-    g_lua.bindSingletonFunction(table, "hasVerticalSyncApplied", &PlatformWindow::hasVerticalSyncApplied, &g_window);
-    g_lua.bindSingletonFunction(table, "setIcon", &setIcon);
-    g_lua.bindSingletonFunction(table, "setClipboardText", &PlatformWindow::setClipboardText, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "move", &PlatformWindow::move, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "resize", &PlatformWindow::resize, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "show", &PlatformWindow::show, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "hide", &PlatformWindow::hide, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "poll", &poll);
+    g_lua.bindSingletonFunction(kWindowTable, "maximize", &PlatformWindow::maximize, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "restoreMouseCursor", &PlatformWindow::restoreMouseCursor, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setSystemCursor", &PlatformWindow::setSystemCursor, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "showMouse", &PlatformWindow::showMouse, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "hideMouse", &PlatformWindow::hideMouse, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setTitle", &PlatformWindow::setTitle, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setMouseCursor", &PlatformWindow::setMouseCursor, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setMinimumSize", &PlatformWindow::setMinimumSize, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setFullscreen", &PlatformWindow::setFullscreen, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setVerticalSync", &PlatformWindow::setVerticalSync, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "vsyncEnabled", &PlatformWindow::vsyncEnabled, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "hasVerticalSyncApplied", &PlatformWindow::hasVerticalSyncApplied, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setIcon", &setIcon);
+    g_lua.bindSingletonFunction(kWindowTable, "setClipboardText", &PlatformWindow::setClipboardText, &g_window);
 }
 
 void bindQueries()
 {
-    g_lua.bindSingletonFunction(table, "getDisplaySize", &PlatformWindow::getDisplaySize, &g_window);
-    g_lua.bindSingletonFunction(table, "getClipboardText", &PlatformWindow::getClipboardText, &g_window);
-    g_lua.bindSingletonFunction(table, "getPlatformType", &PlatformWindow::getPlatformType, &g_window);
-    g_lua.bindSingletonFunction(table, "getDisplayWidth", &PlatformWindow::getDisplayWidth, &g_window);
-    g_lua.bindSingletonFunction(table, "getDisplayHeight", &PlatformWindow::getDisplayHeight, &g_window);
-    g_lua.bindSingletonFunction(table, "getUnmaximizedSize", &PlatformWindow::getUnmaximizedSize, &g_window);
-    g_lua.bindSingletonFunction(table, "getSize", &PlatformWindow::getSize, &g_window);
-    g_lua.bindSingletonFunction(table, "getWidth", &PlatformWindow::getWidth, &g_window);
-    g_lua.bindSingletonFunction(table, "getHeight", &PlatformWindow::getHeight, &g_window);
-    g_lua.bindSingletonFunction(table, "getUnmaximizedPos", &PlatformWindow::getUnmaximizedPos, &g_window);
-    g_lua.bindSingletonFunction(table, "getPosition", &PlatformWindow::getPosition, &g_window);
-    g_lua.bindSingletonFunction(table, "getX", &PlatformWindow::getX, &g_window);
-    g_lua.bindSingletonFunction(table, "getY", &PlatformWindow::getY, &g_window);
-    g_lua.bindSingletonFunction(table, "getMousePosition", &PlatformWindow::getMousePosition, &g_window);
-    g_lua.bindSingletonFunction(table, "getKeyboardModifiers", &PlatformWindow::getKeyboardModifiers, &g_window);
-    g_lua.bindSingletonFunction(table, "isKeyPressed", &isKeyPressed);
-    g_lua.bindSingletonFunction(table, "isMouseButtonPressed", &isMouseButtonPressed);
-    g_lua.bindSingletonFunction(table, "isVisible", &PlatformWindow::isVisible, &g_window);
-    g_lua.bindSingletonFunction(table, "isFullscreen", &PlatformWindow::isFullscreen, &g_window);
-    g_lua.bindSingletonFunction(table, "isMaximized", &PlatformWindow::isMaximized, &g_window);
-    g_lua.bindSingletonFunction(table, "hasFocus", &PlatformWindow::hasFocus, &g_window);
-    g_lua.bindSingletonFunction(table, "getDisplayDensity", &PlatformWindow::getDisplayDensity, &g_window);
-    g_lua.bindSingletonFunction(table, "setKeyDelay", &setKeyDelay);
+    g_lua.bindSingletonFunction(kWindowTable, "getDisplaySize", &PlatformWindow::getDisplaySize, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getClipboardText", &PlatformWindow::getClipboardText, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getPlatformType", &PlatformWindow::getPlatformType, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getDisplayWidth", &PlatformWindow::getDisplayWidth, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getDisplayHeight", &PlatformWindow::getDisplayHeight, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getUnmaximizedSize", &PlatformWindow::getUnmaximizedSize, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getSize", &PlatformWindow::getSize, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getWidth", &PlatformWindow::getWidth, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getHeight", &PlatformWindow::getHeight, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getUnmaximizedPos", &PlatformWindow::getUnmaximizedPos, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getPosition", &PlatformWindow::getPosition, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getX", &PlatformWindow::getX, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getY", &PlatformWindow::getY, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getMousePosition", &PlatformWindow::getMousePosition, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getKeyboardModifiers", &PlatformWindow::getKeyboardModifiers, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "isKeyPressed", &isKeyPressed);
+    g_lua.bindSingletonFunction(kWindowTable, "isMouseButtonPressed", &isMouseButtonPressed);
+    g_lua.bindSingletonFunction(kWindowTable, "isVisible", &PlatformWindow::isVisible, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "isFullscreen", &PlatformWindow::isFullscreen, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "isMaximized", &PlatformWindow::isMaximized, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "hasFocus", &PlatformWindow::hasFocus, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "getDisplayDensity", &PlatformWindow::getDisplayDensity, &g_window);
+    g_lua.bindSingletonFunction(kWindowTable, "setKeyDelay", &setKeyDelay);
 }
 
 }
 
 void registerWindowBindings()
 {
-    g_lua.registerSingletonClass(table);
+    g_lua.registerSingletonClass(kWindowTable);
     bindChanges();
     bindQueries();
 }

@@ -59,7 +59,7 @@ void registerFrameworkLuaApi()
     registerUIHorizontalLayoutBindings();
     registerUIGridLayoutBindings();
     registerUIAnchorLayoutBindings();
-    // UITextEdit.
+    registerUITextEditBindings();
     registerUIQrCodeBindings();
     registerShaderProgramBindings();
     registerParticleEffectTypeBindings();

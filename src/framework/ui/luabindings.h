@@ -10,5 +10,6 @@ void registerUIVerticalLayoutBindings();
 void registerUIHorizontalLayoutBindings();
 void registerUIGridLayoutBindings();
 void registerUIAnchorLayoutBindings();
+void registerUITextEditBindings();
 void registerUIQrCodeBindings();
 void registerUIParticlesBindings();

@@ -2,7 +2,7 @@
 // over the X server named by DISPLAY (the tests skip without one).
 
 #include <framework/app/graphicalapplication.h>
-#include <framework/app/mouse.h>
+#include <framework/ui/mouse.h>
 #include <framework/core/clock.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/window/platformwindow.h>

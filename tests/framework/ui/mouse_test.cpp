@@ -1,4 +1,4 @@
-#include <framework/app/mouse.h>
+#include <framework/ui/mouse.h>
 #include <framework/resources/zbmlexception.h>
 
 #include <support/fakewindow.h>

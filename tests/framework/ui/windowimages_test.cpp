@@ -1,4 +1,4 @@
-#include <framework/app/windowimages.h>
+#include <framework/ui/windowimages.h>
 #include <framework/graphics/image/image.h>
 
 #include <support/fakewindow.h>
