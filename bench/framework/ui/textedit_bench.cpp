@@ -5,6 +5,7 @@
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/text/bitmapfont.h>
+#include <framework/lua/luainterface.h>
 #include <framework/ui/uitextedit.h>
 
 #include <support/syntheticfont.h>
@@ -39,7 +40,13 @@ public:
 void BM_TextEditRelayoutAfterKey(benchmark::State& state)
 {
     static std::once_flag ready;
-    std::call_once(ready, [] { g_dispatcher.init(); });
+    std::call_once(ready, [] {
+        g_dispatcher.init();
+        // Benchmarks before this one may have started the Lua engine, which
+        // then looks the editor's class up when it raises its callbacks.
+        if (g_lua.getState())
+            g_lua.registerClass<TypedTextEdit, UITextEdit>();
+    });
     const auto edit = std::make_shared<TypedTextEdit>();
     edit->setFont(makeSyntheticFont());
     edit->setMultiline(true);
