@@ -9,6 +9,8 @@
 // over an empty dat's items (GameSpriteFileAssets), 3 the static data.
 //
 // Seeds: files made by the tests' catalog writer.
+#include "fuzzworkdirectory.h"
+
 #include <client/assets/spriteappearances.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
@@ -26,15 +28,13 @@
 
 namespace {
 
-std::filesystem::path g_directory;
-
 constexpr std::string_view kFixedCatalog = R"([{"type": "appearances", "file": "appearances.dat"},
 {"type": "sprite", "file": "sheet.bmp.lzma", "spritetype": 0, "firstspriteid": 1, "lastspriteid": 144},
 {"type": "staticdata", "file": "staticdata.dat"}])";
 
 void writeFile(const std::string& name, std::string_view bytes)
 {
-    std::ofstream(g_directory / name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(fuzzwork::directory() / name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void loadAppearances(const std::string& path)
@@ -49,16 +49,9 @@ void loadAppearances(const std::string& path)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
-    g_directory = mkdtemp(pattern.data());
-    g_resources.init(nullptr);
-    g_resources.addSearchPath(g_directory.string());
-    std::atexit([] {
+    fuzzwork::open([] {
         g_spriteAppearances.unload();
         g_things.terminate();
-        g_resources.terminate();
-        std::filesystem::remove_all(g_directory);
     });
     g_things.init();
     writeFile("assets.json.sha256", "hash");

@@ -4,6 +4,8 @@
 // a file that is no image). A window that keeps no pixels checks that no
 // load makes more cursors, or larger ones, than the limits allow.
 
+#include "fuzzworkdirectory.h"
+
 #include <framework/ui/mouse.h>
 #include <framework/ui/windowimages.h>
 #include <framework/core/exception.h>
@@ -66,12 +68,10 @@ public:
     int cursors = 0;
 };
 
-std::filesystem::path g_directory;
-
 void writePng(const std::string& name, int width, int height, int channels)
 {
     const std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels, 200);
-    std::ofstream out(g_directory / name, std::ios::binary);
+    std::ofstream out(fuzzwork::directory() / name, std::ios::binary);
     savePng(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height), channels, pixels.data());
 }
 
@@ -79,26 +79,17 @@ void writePng(const std::string& name, int width, int height, int channels)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
-    g_directory = mkdtemp(pattern.data());
+    fuzzwork::open();
     writePng("arrow.png", 16, 16, 4);
     writePng("rgb.png", 4, 4, 3);
     writePng("large.png", WindowImages::kMaxCursorExtent + 1, 8, 4);
-    std::ofstream(g_directory / "text.png") << "no image";
-    g_resources.init(nullptr);
-    g_resources.addSearchPath(g_directory.string());
-    std::atexit([] {
-        g_resources.terminate();
-        std::filesystem::remove_all(g_directory);
-    });
+    std::ofstream(fuzzwork::directory() / "text.png") << "no image";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::ofstream(g_directory / "cursors.zbml", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzzwork::writeFile("cursors.zbml", data, size);
     CursorCountingWindow window;
     Mouse mouse(window);
     try {

@@ -2,6 +2,8 @@
 // over its cached copy. The first input byte says how many of the following
 // bytes are read commands; the rest is the file.
 
+#include "fuzzworkdirectory.h"
+
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/resources/filestream.h>
@@ -17,8 +19,6 @@
 #include <string>
 
 namespace {
-
-std::filesystem::path g_directory;
 
 void runCommand(FileStream& stream, uint8_t command)
 {
@@ -46,15 +46,7 @@ void runCommand(FileStream& stream, uint8_t command)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
-    g_directory = mkdtemp(pattern.data());
-    g_resources.init(nullptr);
-    g_resources.addSearchPath(g_directory.string());
-    std::atexit([] {
-        g_resources.terminate();
-        std::filesystem::remove_all(g_directory);
-    });
+    fuzzwork::open();
     return 0;
 }
 
@@ -63,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider input(data, size);
     const std::string commands = input.ConsumeBytesAsString(input.ConsumeIntegral<uint8_t>());
     const std::string contents = input.ConsumeRemainingBytesAsString();
-    std::ofstream(g_directory / "input.bin", std::ios::binary | std::ios::trunc) << contents;
+    std::ofstream(fuzzwork::directory() / "input.bin", std::ios::binary | std::ios::trunc) << contents;
 
     try {
         const FileStreamPtr stream = g_resources.openFile("/input.bin");

@@ -2,6 +2,8 @@
 // the end in pieces of varying size, then rewound and read once more. The
 // first input byte chooses the piece sizes; the rest is the file.
 
+#include "fuzzworkdirectory.h"
+
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/resources/resourcemanager.h>
@@ -16,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::filesystem::path g_directory;
 
 // A few seconds of CD audio: enough for every path of the decoder, and a
 // bound on the time a file that decodes to hours may take.
@@ -45,15 +45,7 @@ void readInPieces(SoundFile& file, uint8_t pieceSeed)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
-    g_directory = mkdtemp(pattern.data());
-    g_resources.init(nullptr);
-    g_resources.addSearchPath(g_directory.string());
-    std::atexit([] {
-        g_resources.terminate();
-        std::filesystem::remove_all(g_directory);
-    });
+    fuzzwork::open();
     return 0;
 }
 
@@ -61,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    std::ofstream(g_directory / "input.ogg", std::ios::binary | std::ios::trunc)
+    std::ofstream(fuzzwork::directory() / "input.ogg", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     try {
         const SoundFilePtr file = SoundFile::loadSoundFile("/input.ogg");

@@ -2,6 +2,8 @@
 // effect they define created and run for half a second of fixed steps. No
 // system may hold more particles than its limit, whatever the document asks.
 
+#include "fuzzworkdirectory.h"
+
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
 #include <framework/graphics/particles/particleeffect.h>
@@ -21,8 +23,6 @@
 
 namespace {
 
-std::filesystem::path g_directory;
-
 // More systems than this an effect are skipped: each may hold its full
 // limit of particles, and a few of them show every path.
 constexpr size_t kMaxSystemsRun = 4;
@@ -40,23 +40,13 @@ size_t systemsOf(const ParticleEffectType& type)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
-    g_directory = mkdtemp(pattern.data());
-    g_resources.init(nullptr);
-    g_resources.addSearchPath(g_directory.string());
-    std::atexit([] {
-        g_particles.terminate();
-        g_resources.terminate();
-        std::filesystem::remove_all(g_directory);
-    });
+    fuzzwork::open([] { g_particles.terminate(); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::ofstream(g_directory / "effects.zbps", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzzwork::writeFile("effects.zbps", data, size);
     g_clock.setCurrentMicros(0);
     g_particles.importParticle("/effects");
 

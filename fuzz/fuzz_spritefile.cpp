@@ -7,6 +7,8 @@
 // read (at most 256 of them, then the count and the count plus one).
 //
 // Seeds: files made by the tests' sprite writers.
+#include "fuzzworkdirectory.h"
+
 #include <client/assets/spritemanager.h>
 #include <client/game/game.h>
 #include <framework/core/logger.h>
@@ -22,8 +24,6 @@
 #include <string>
 
 namespace {
-
-std::filesystem::path g_directory;
 
 void readAll()
 {
@@ -45,16 +45,7 @@ void readAll()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
-    g_directory = mkdtemp(pattern.data());
-    g_resources.init(nullptr);
-    g_resources.addSearchPath(g_directory.string());
-    std::atexit([] {
-        g_sprites.unload();
-        g_resources.terminate();
-        std::filesystem::remove_all(g_directory);
-    });
+    fuzzwork::open([] { g_sprites.unload(); });
     g_game.setClientVersion(1100);
     return 0;
 }
@@ -66,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool cwm = data[0] & 1;
     g_game.setFeature(Zmb::GameWideSpriteIds, data[0] & 2);
     g_game.setFeature(Zmb::GameSpriteAlphaChannel, data[0] & 4);
-    std::ofstream(g_directory / (cwm ? "fuzz.cwm" : "fuzz.spr"), std::ios::binary | std::ios::trunc)
+    std::ofstream(fuzzwork::directory() / (cwm ? "fuzz.cwm" : "fuzz.spr"), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    std::filesystem::remove(g_directory / (cwm ? "fuzz.spr" : "fuzz.cwm"));
+    std::filesystem::remove(fuzzwork::directory() / (cwm ? "fuzz.spr" : "fuzz.cwm"));
 
     // CWM files need sprites larger than 32 pixels.
     g_gameConfig.setSpriteScale(cwm ? 2 : 1);
