@@ -21,6 +21,8 @@ protected:
     {
         WidgetLuaTest::SetUp();
         g_ui.setWindow(window);
+        m_fontBefore = g_fonts.getDefaultWidgetFont();
+        g_fonts.setDefaultWidgetFont(makeSyntheticFont());
         run("edit = UITextEdit.create()\n"
             "changes = {}\n"
             "edit.onTextChange = function(self, text, old) changes[#changes + 1] = old .. '>' .. text end");
@@ -31,12 +33,16 @@ protected:
     {
         edit.reset();
         run("edit:destroy() edit = nil");
+        g_fonts.setDefaultWidgetFont(m_fontBefore);
         g_ui.setWindow(g_window);
         WidgetLuaTest::TearDown();
     }
 
     FakeWindow window;
     UITextEditPtr edit;
+
+private:
+    BitmapFontPtr m_fontBefore;
 };
 
 TEST_F(UITextEditLuaTest, theMaximumLengthRefusesAnInsertWholeAndEachEditIsOneChange)
@@ -75,7 +81,7 @@ TEST_F(UITextEditLuaTest, aFontSetOnTheWidgetIsTheEditorsFont)
     const LogCapture log;
     run("edit:setFont('no such font')");
     g_fonts.setDefaultFont(before);
-    EXPECT_EQ(edit->getFont(), font);
+    EXPECT_EQ(edit->getFontPtr(), font);
 }
 
 TEST_F(UITextEditLuaTest, aHiddenTextIsNeverCopied)
@@ -108,7 +114,6 @@ TEST_F(UITextEditLuaTest, theScriptsKeyAndDoubleClickHandlersAnswerFirst)
     g_ui.createRoot();
     g_ui.getRootWidget()->setRect(Rect(0, 0, 200, 100));
     g_ui.getRootWidget()->addChild(edit);
-    edit->setFont(makeSyntheticFont());
     edit->setRect(Rect(0, 0, 100, 20));
     run("edit.onDoubleClick = function(self, pos) return pos.x < 10 end");
     const auto pressAt = [this](const Point& at) {

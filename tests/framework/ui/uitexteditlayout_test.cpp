@@ -87,6 +87,17 @@ TEST_F(UITextEditLayoutTest, autoResizeTakesTheTextSizeWithThePadding)
     EXPECT_EQ(edit->getHeight(), kGlyphHeight + 3);
 }
 
+TEST_F(UITextEditLayoutTest, theWidgetsTextSizeIsTheDisplayedTexts)
+{
+    // "é" is two bytes, masked as two marks.
+    const auto edit = makeEdit("a\xC3\xA9", Rect(10, 20, 60, 12));
+    edit->setTextHidden(true);
+    EXPECT_EQ(edit->getDrawText(), "***");
+    EXPECT_EQ(edit->getTextSize(), Size(3 * kGlyphWidth, kGlyphHeight));
+    EXPECT_TRUE(edit->resizeToText());
+    EXPECT_EQ(edit->getSize(), Size(3 * kGlyphWidth, kGlyphHeight));
+}
+
 TEST_F(UITextEditLayoutTest, aPointMapsToTheTextPositionOfItsLine)
 {
     // Lines 2 pixels apart: "abc" at y 20-29, an empty line placed below it
