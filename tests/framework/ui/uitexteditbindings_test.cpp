@@ -58,6 +58,38 @@ TEST_F(UITextEditLuaTest, theMaximumLengthRefusesAnInsertWholeAndEachEditIsOneCh
     EXPECT_EQ(text("table.concat(changes, ',')"), ">abcde,abcde>abde");
 }
 
+TEST_F(UITextEditLuaTest, theBindingsConvertAsPublished)
+{
+    struct Row
+    {
+        const char* name;
+        const char* script;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a maximum length of -1 arrives as uint32", "edit:setMaxLength(-1) return edit:getMaxLength()", "4294967295"},
+        {"an empty selection is none", "edit:setText('abc') edit:setSelection(1, 1) return tostring(edit:hasSelection())", "false"},
+        {"a selection of one byte is one", "edit:setText('abc') edit:setSelection(1, 2) return tostring(edit:hasSelection())", "true"},
+        {"the cursor image flag under its two names",
+            "edit:setChangeCursorImage(false) local off = edit:isChangingCursorImage()\n"
+            "edit:setChangeCursorImage(true) return tostring(off) .. ' ' .. tostring(edit:isChangingCursorImage())",
+            "false true"},
+        {"create ignores its arguments",
+            "local other = UITextEdit.create(edit, 3) local shown = other:getClassName() .. ' ' .. tostring(other:getParent())\n"
+            "other:destroy() return shown",
+            "UITextEdit nil"},
+        {"the widget's members answer",
+            "local before = #changes edit:addChild(UIWidget.create()) edit:setText('x', true)\n"
+            "return edit:getText() .. ' ' .. edit:getChildCount() .. ' ' .. #changes - before",
+            "x 1 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        run(row.script, 1);
+        EXPECT_EQ(g_lua.popString(), row.expected);
+    }
+}
+
 TEST_F(UITextEditLuaTest, scriptPositionsAndRemovalsKeepWholeCharacters)
 {
     run("edit:setText('a \\195\\169 \\226\\130\\172 b')\n"
