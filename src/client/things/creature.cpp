@@ -54,13 +54,10 @@ Zmb::Direction drawnDirection(Zmb::Direction direction)
 {
     switch (direction) {
     case Zmb::NorthEast:
-    case Zmb::SouthEast:
-        return Zmb::East;
+    case Zmb::SouthEast: return Zmb::East;
     case Zmb::SouthWest:
-    case Zmb::NorthWest:
-        return Zmb::West;
-    default:
-        return direction;
+    case Zmb::NorthWest: return Zmb::West;
+    default: return direction;
     }
 }
 
@@ -614,10 +611,8 @@ Point Creature::getDisplacement() const
         const int shift = 8 * g_gameConfig.getSpriteScale();
         return {shift, shift};
     }
-    case ThingCategoryItem:
-        return {};
-    default:
-        return Thing::getDisplacement();
+    case ThingCategoryItem: return {};
+    default: return Thing::getDisplacement();
     }
 }
 

@@ -139,8 +139,8 @@ void Creature::updateWalkingTile()
     if (!tile) {
         // The square of the 3 x 3 around the position whose pixel box holds
         // the creature's bottom-right point.
-        const int column = std::floor(static_cast<float>(x) / static_cast<float>(size)) - 1;
-        const int row = std::floor(static_cast<float>(y) / static_cast<float>(size)) - 1;
+        const int column = static_cast<int>(std::floor(static_cast<float>(x) / static_cast<float>(size))) - 1;
+        const int row = static_cast<int>(std::floor(static_cast<float>(y) / static_cast<float>(size))) - 1;
         if (std::abs(column) <= 1 && std::abs(row) <= 1) {
             const Position square(m_position.x + column, m_position.y + row, m_position.z);
             // Positions come from the server: a square past the map's edge
@@ -171,30 +171,20 @@ void Creature::updateWalkOffset(uint8_t walkedPixels)
     switch (m_direction) {
     case Zmb::North:
     case Zmb::NorthEast:
-    case Zmb::NorthWest:
-        m_walkOffset.y = size - pixels;
-        break;
+    case Zmb::NorthWest: m_walkOffset.y = size - pixels; break;
     case Zmb::South:
     case Zmb::SouthEast:
-    case Zmb::SouthWest:
-        m_walkOffset.y = pixels - size;
-        break;
-    default:
-        break;
+    case Zmb::SouthWest: m_walkOffset.y = pixels - size; break;
+    default: break;
     }
     switch (m_direction) {
     case Zmb::East:
     case Zmb::NorthEast:
-    case Zmb::SouthEast:
-        m_walkOffset.x = pixels - size;
-        break;
+    case Zmb::SouthEast: m_walkOffset.x = pixels - size; break;
     case Zmb::West:
     case Zmb::SouthWest:
-    case Zmb::NorthWest:
-        m_walkOffset.x = size - pixels;
-        break;
-    default:
-        break;
+    case Zmb::NorthWest: m_walkOffset.x = size - pixels; break;
+    default: break;
     }
 }
 
@@ -261,8 +251,8 @@ void Creature::updateWalkAnimation()
 
     // Speed 0 (a creature in a widget): the feet step on their own clock.
     const int interval = m_staticWalkingInterval > 0 ? m_staticWalkingInterval
-        : isDiagonalStep(m_lastStepDirection)         ? m_diagonalStepDuration
-                                                      : m_stepDuration;
+        : isDiagonalStep(m_lastStepDirection)        ? m_diagonalStepDuration
+                                                     : m_stepDuration;
     const int footDelay = std::clamp(interval / divisor, minDelay, maxDelay);
     if (m_footTimer.ticksElapsed() >= footDelay) {
         m_walkAnimationPhase = m_walkAnimationPhase >= walking ? 1 : m_walkAnimationPhase + 1;
@@ -391,8 +381,8 @@ void Creature::onAppear()
     }
     if (m_oldPosition == m_position)
         return;
-    const bool neighbour = m_oldPosition.z == m_position.z && std::abs(m_oldPosition.x - m_position.x) <= 1 &&
-        std::abs(m_oldPosition.y - m_position.y) <= 1;
+    const bool neighbour =
+        m_oldPosition.z == m_position.z && std::abs(m_oldPosition.x - m_position.x) <= 1 && std::abs(m_oldPosition.y - m_position.y) <= 1;
     if (neighbour && m_allowAppearWalk) {
         m_allowAppearWalk = false;
         const Position from = m_oldPosition;

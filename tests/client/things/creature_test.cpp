@@ -4,6 +4,7 @@
 
 #include "creaturetest.h"
 
+#include <client/things/attachedeffect.h>
 #include <client/things/monster.h>
 #include <client/things/npc.h>
 #include <client/things/paperdoll.h>
@@ -64,8 +65,8 @@ TEST_F(CreatureTest, HealthColoursTheFirstPercentAndDeath)
         uint8_t percent;
         uint32_t rgb;
     };
-    const Case cases[] = {{100, 0x00BC00}, {93, 0x00BC00}, {92, 0x50A150}, {61, 0x50A150}, {60, 0xA1A100}, {31, 0xA1A100},
-        {30, 0xBF0A0A}, {9, 0xBF0A0A}, {8, 0x910F0F}, {4, 0x910F0F}, {3, 0x850C0C}, {0, 0x850C0C}};
+    const Case cases[] = {{100, 0x00BC00}, {93, 0x00BC00}, {92, 0x50A150}, {61, 0x50A150}, {60, 0xA1A100}, {31, 0xA1A100}, {30, 0xBF0A0A},
+        {9, 0xBF0A0A}, {8, 0x910F0F}, {4, 0x910F0F}, {3, 0x850C0C}, {0, 0x850C0C}};
     for (const Case& row : cases) {
         SCOPED_TRACE(static_cast<int>(row.percent));
         const CreaturePtr creature = Creature::create();
@@ -145,10 +146,77 @@ TEST_F(CreatureTest, InvisibleIsTheEffectCategoryWithAuxThirteen)
     EXPECT_FALSE(monster->isInvisible());
 }
 
+TEST_F(CreatureTest, LightElevationPickingAndShots)
+{
+    const CreaturePtr creature = Creature::create();
+    Outfit look;
+    look.setLookType(1);
+    creature->setOutfit(look);
+    creature->setPosition({100, 100, 7});
+
+    EXPECT_FALSE(creature->hasLight());
+    creature->setLight({3, 0});
+    EXPECT_EQ(creature->getLight(), Light()) << "colour 0 is no light of its own";
+    creature->setLight({2, 100});
+    EXPECT_EQ(creature->getLight(), (Light{2, 100}));
+    EXPECT_TRUE(creature->hasLight());
+
+    EXPECT_EQ(creature->getDrawElevation(), 0) << "no tile";
+    creatureWorld.elevations[{100, 100, 7}] = 8;
+    EXPECT_EQ(creature->getDrawElevation(), 8);
+    // The square is the sprite's, lifted by the elevation, both edges in.
+    for (const auto& [point, inside] : {std::pair{Point(-8, -8), true}, {Point(23, 23), true}, {Point(24, 23), false}, {Point(-9, 0), false}}) {
+        SCOPED_TRACE(point.x);
+        EXPECT_EQ(creature->containsPoint(point), inside);
+    }
+
+    EXPECT_FALSE(creature->canShoot(3)) << "no tile at the position";
+    creatureWorld.tileAt({100, 100, 7});
+    EXPECT_TRUE(creature->canShoot(3));
+    EXPECT_FALSE(creature->canShoot(8));
+    EXPECT_EQ(creature->getExactSize(), 32) << "at least the sprite size";
+}
+
+TEST_F(CreatureTest, AttachedEffectsTurnStopTheFeetAndTransform)
+{
+    const CreaturePtr creature = Creature::create();
+    Outfit item;
+    item.setAuxType(100);
+    creature->setOutfit(item);
+    creature->setDirection(Zmb::NorthEast);
+    noteCallbacks(creature, {"onOutfitChange"});
+
+    const AttachedEffectPtr stopper = AttachedEffect::create(1, ThingCategoryEffect);
+    stopper->setDisableWalkAnimation(true);
+    creature->attachEffect(stopper);
+    EXPECT_TRUE(creature->isDisabledWalkAnimation());
+    EXPECT_EQ(stopper->getDirection(), Zmb::North) << "an effect type takes no direction";
+
+    const AttachedEffectPtr transform = AttachedEffect::create(1, ThingCategoryCreature);
+    transform->setTransform(true);
+    creature->attachEffect(transform);
+    EXPECT_EQ(transform->getDirection(), Zmb::NorthEast);
+    EXPECT_EQ(creature->getOutfit().getCategory(), ThingCategoryItem) << "the transform comes with the attached event";
+    poll();
+    EXPECT_EQ(creature->getOutfit().getCategory(), ThingCategoryCreature);
+    EXPECT_EQ(creature->getOutfit().getLookType(), 1);
+    EXPECT_TRUE(creature->getOutfit().isTransform());
+    EXPECT_EQ(takeLog(), "onOutfitChange table table");
+
+    creature->detachEffect(transform);
+    EXPECT_EQ(creature->getOutfit().getCategory(), ThingCategoryItem);
+    EXPECT_EQ(creature->getOutfit().getAuxType(), 100);
+    EXPECT_FALSE(creature->getOutfit().isTransform());
+    creature->detachEffect(stopper);
+    EXPECT_FALSE(creature->isDisabledWalkAnimation());
+    creature->setDisableWalkAnimation(false);
+    EXPECT_FALSE(creature->isDisabledWalkAnimation()) << "never below 0";
+}
+
 TEST_F(CreatureTest, DirectionsDrawTheDiagonalsSideways)
 {
-    const std::pair<Zmb::Direction, int> cases[] = {{Zmb::North, 0}, {Zmb::East, 1}, {Zmb::South, 2}, {Zmb::West, 3},
-        {Zmb::NorthEast, 1}, {Zmb::SouthEast, 1}, {Zmb::SouthWest, 3}, {Zmb::NorthWest, 3}};
+    const std::pair<Zmb::Direction, int> cases[] = {{Zmb::North, 0}, {Zmb::East, 1}, {Zmb::South, 2}, {Zmb::West, 3}, {Zmb::NorthEast, 1},
+        {Zmb::SouthEast, 1}, {Zmb::SouthWest, 3}, {Zmb::NorthWest, 3}};
     const CreaturePtr creature = Creature::create();
     const auto paperdoll = std::make_shared<Paperdoll>();
     creature->attachPaperdoll(paperdoll);
@@ -454,14 +522,15 @@ TEST_F(CreatureTest, LuaClassAndTheNameShader)
     EXPECT_EQ(text("d:getId()"), std::to_string(0x10000001)) << "the creature id, not a client id";
     EXPECT_EQ(text("#d:getPaperdolls() .. tostring(d:getPaperdollById(1)) .. tostring(d:detachPaperdollById(1))"), "0nilfalse");
 
-    for (const auto& [made, name] : {std::pair<CreaturePtr, std::string>{Player::create(), "Player"}, {Npc::create(), "Npc"},
-             {Monster::create(), "Monster"}}) {
+    for (const auto& [made, name] :
+        {std::pair<CreaturePtr, std::string>{Player::create(), "Player"}, {Npc::create(), "Npc"}, {Monster::create(), "Monster"}}) {
         SCOPED_TRACE(name);
         g_lua.pushObject(made);
         g_lua.setGlobal("k");
         EXPECT_EQ(text("k:getClassName()"), name);
         EXPECT_EQ(text("k:getName() .. tostring(k:isPlayer()) .. tostring(k:isNpc()) .. tostring(k:isMonster())"),
-            std::string() + (name == "Player" ? "true" : "false") + (name == "Npc" ? "true" : "false") + (name == "Monster" ? "true" : "false"));
+            std::string() + (name == "Player" ? "true" : "false") + (name == "Npc" ? "true" : "false") +
+                (name == "Monster" ? "true" : "false"));
     }
     run("d = nil k = nil");
 }

@@ -19,9 +19,9 @@ protected:
         CreatureTest::SetUp();
         // Creature 1 of nine phases, without the animation records.
         readTypes(DatWriter(DatLayout{.clientVersion = 1100})
-                .item(DatRecord().group(DatGroup{}))
-                .creature(DatRecord().group(DatGroup{.phases = 9}))
-                .bytes());
+                      .item(DatRecord().group(DatGroup{}))
+                      .creature(DatRecord().group(DatGroup{.phases = 9}))
+                      .bytes());
         // 138 * 1000 / 200 = 690, a multiple of a beat of 10: steps of 700 ms.
         g_game.setServerBeat(10);
     }
