@@ -23,6 +23,19 @@ public:
     uint16_t getServerBeat() const { return m_serverBeat; }
     void setServerBeat(uint16_t beat) { m_serverBeat = beat; }
 
+    // The coefficients of the logarithmic speed formula that the login
+    // message carries; the formula applies only when all three are non-zero.
+    void setSpeedCoefficients(double a, double b, double c)
+    {
+        m_speedA = a;
+        m_speedB = b;
+        m_speedC = c;
+    }
+    double getSpeedA() const { return m_speedA; }
+    double getSpeedB() const { return m_speedB; }
+    double getSpeedC() const { return m_speedC; }
+    bool hasSpeedCoefficients() const { return m_speedA != 0 && m_speedB != 0 && m_speedC != 0; }
+
     bool isOnline() const { return m_online; }
     void setOnline(bool online) { m_online = online; }
     bool isDead() const { return m_dead; }
@@ -37,6 +50,9 @@ protected:
 private:
     std::map<int, ContainerPtr> m_containers;
     uint16_t m_serverBeat = 50;
+    double m_speedA = 0;
+    double m_speedB = 0;
+    double m_speedC = 0;
     bool m_online = false;
     bool m_dead = false;
 };
