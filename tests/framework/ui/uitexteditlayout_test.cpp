@@ -171,6 +171,12 @@ TEST_F(UITextEditLayoutTest, wrappedTextMapsTheBreaksTheWrapperPutIn)
     edit->setCursorPos(1);
     edit->moveCursorVertically(false);
     EXPECT_EQ(edit->getCursorPos(), 5);
+
+    // A new width wraps the text again: wide enough, one line.
+    edit->setRect(Rect(10, 20, 60, 40));
+    g_dispatcher.poll();
+    EXPECT_EQ(edit->getDisplayedText(), "abc def");
+    EXPECT_EQ(edit->getText(), "abc def");
 }
 
 }
