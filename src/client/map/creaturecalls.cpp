@@ -1,9 +1,10 @@
 #include "creaturecalls.h"
 
+#include <framework/core/standin.h>
+
 namespace {
 
-CreatureCalls g_standInCreatureCalls;
-CreatureCalls* g_creatureCalls = &g_standInCreatureCalls;
+CreatureCalls* g_creatureCalls = nullptr;
 
 }
 
@@ -44,10 +45,10 @@ void CreatureCalls::setColor(Thing& creature, const Color& color)
 
 CreatureCalls& creatureCalls()
 {
-    return *g_creatureCalls;
+    return g_creatureCalls ? *g_creatureCalls : standIn<CreatureCalls>();
 }
 
 void setCreatureCalls(CreatureCalls* calls)
 {
-    g_creatureCalls = calls ? calls : &g_standInCreatureCalls;
+    g_creatureCalls = calls;
 }

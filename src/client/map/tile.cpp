@@ -243,6 +243,14 @@ ItemPtr Tile::getGround() const
     return std::static_pointer_cast<Item>(m_things.front());
 }
 
+ThingPtr Tile::getTopThing() const
+{
+    if (m_things.empty())
+        return nullptr;
+    const auto common = std::find_if(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isCommon(); });
+    return common != m_things.end() ? *common : m_things.back();
+}
+
 void Tile::addWalkingCreature(const ThingPtr& creature)
 {
     if (!creature)

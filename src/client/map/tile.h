@@ -63,6 +63,8 @@ public:
     void appendCreaturesTopDown(ThingList& out) const;
     // The bottom thing when it is a ground.
     ItemPtr getGround() const;
+    // The top of the common pile, else the last thing; null when empty.
+    ThingPtr getTopThing() const;
 
     void addWalkingCreature(const ThingPtr& creature);
     void removeWalkingCreature(const ThingPtr& creature);

@@ -67,8 +67,10 @@ public:
     bool isMonster() const override { return kind == Kind::Monster; }
     bool isPlayer() const override { return kind != Kind::Monster; }
     bool isLocalPlayer() const override { return kind == Kind::LocalPlayer; }
+    uint32_t getId() const override { return id; }
 
     Kind kind;
+    uint32_t id = 0;
     bool passable = false;
     bool invisible = false;
     uint8_t health = 100;
