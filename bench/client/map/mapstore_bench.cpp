@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace mapstorebench {
+namespace {
 
 constexpr int kSide = 2048;
 constexpr int kFloors = 8;
@@ -92,4 +93,5 @@ void BM_DenseGetTile(benchmark::State& state)
 }
 BENCHMARK(BM_DenseGetTile)->Unit(benchmark::kMillisecond);
 
+} // namespace
 } // namespace mapstorebench

@@ -60,19 +60,15 @@ TilePtr* Map::findSlot(const Position& position) const
 {
     if (!isStorable(position))
         return nullptr;
-    const auto& blocks = m_floors[position.z].blocks;
-    const auto found = blocks.find(blockKey(position));
-    return found == blocks.end() ? nullptr : &(*found->second)[slotIndex(position)];
+    TileBlockTable::Block* block = m_floors[position.z].blocks.find(blockKey(position));
+    return block ? &(*block)[slotIndex(position)] : nullptr;
 }
 
 TilePtr* Map::findOrCreateSlot(const Position& position)
 {
     if (!isStorable(position))
         return nullptr;
-    auto& block = m_floors[position.z].blocks[blockKey(position)];
-    if (!block)
-        block = std::make_unique<TileBlock>();
-    return &(*block)[slotIndex(position)];
+    return &m_floors[position.z].blocks.getOrCreate(blockKey(position))[slotIndex(position)];
 }
 
 const TilePtr& Map::getTile(const Position& position) const
@@ -104,12 +100,12 @@ std::vector<TilePtr> Map::getTiles(int floor) const
 {
     std::vector<TilePtr> tiles;
     const auto appendFloor = [&](const MapFloor& mapFloor) {
-        for (const auto& [key, block] : mapFloor.blocks) {
-            for (const TilePtr& tile : *block) {
+        mapFloor.blocks.forEach([&](const TileBlockTable::Block& block) {
+            for (const TilePtr& tile : block) {
                 if (tile)
                     tiles.push_back(tile);
             }
-        }
+        });
     };
     if (floor < 0) {
         for (const MapFloor& mapFloor : m_floors)
@@ -243,20 +239,30 @@ std::unordered_map<Position, ItemPtr> Map::findItemsById(uint16_t clientId, uint
 {
     std::unordered_map<Position, ItemPtr> found;
     uint32_t matches = 0;
-    for (const MapFloor& floor : m_floors) {
-        for (const auto& [key, block] : floor.blocks) {
-            for (const TilePtr& tile : *block) {
-                if (!tile || tile->isEmpty())
-                    continue;
-                for (const ItemPtr& item : tile->getItems()) {
-                    if (item->getId() != clientId)
-                        continue;
-                    found.try_emplace(tile->getPosition(), item);
-                    if (++matches >= max)
-                        return found;
-                }
-            }
+    // The scan ends at the maximum; a maximum of 0 ends at the first match.
+    const uint32_t limit = std::max<uint32_t>(max, 1);
+    const auto scanTile = [&](const TilePtr& tile) {
+        for (const ItemPtr& item : tile->getItems()) {
+            if (item->getId() != clientId)
+                continue;
+            found.try_emplace(tile->getPosition(), item);
+            if (++matches >= limit)
+                return true;
         }
+        return false;
+    };
+    for (const MapFloor& floor : m_floors) {
+        bool done = false;
+        floor.blocks.forEach([&](const TileBlockTable::Block& block) {
+            for (const TilePtr& tile : block) {
+                if (done)
+                    return;
+                if (tile && !tile->isEmpty())
+                    done = scanTile(tile);
+            }
+        });
+        if (done)
+            break;
     }
     return found;
 }

@@ -2,6 +2,7 @@
 
 #include "awarearea.h"
 #include "declarations.h"
+#include "tileblocktable.h"
 
 #include <client/assets/light.h>
 #include <client/things/declarations.h>
@@ -12,7 +13,6 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -122,11 +122,10 @@ public:
     size_t getBlockCount(uint8_t z) const;
 
 private:
-    using TileBlock = std::array<TilePtr, kBlockSize * kBlockSize>;
     struct MapFloor
     {
         std::vector<MissilePtr> missiles;
-        boost::unordered_flat_map<uint32_t, std::unique_ptr<TileBlock>> blocks;
+        TileBlockTable blocks;
     };
 
     static uint32_t blockKey(const Position& position);

@@ -70,9 +70,9 @@ void Map::dropUnawareTiles()
     // The tiles leave their slots first and are cleaned afterwards, since a
     // clean runs scripts, which may change the blocks.
     std::vector<TilePtr> dropped;
-    const auto dropFromBlock = [&](auto& entry) {
+    const auto dropFromBlock = [&](TileBlockTable::Block& block) {
         bool kept = false;
-        for (TilePtr& tile : *entry.second) {
+        for (TilePtr& tile : block) {
             if (!tile)
                 continue;
             if (isAwareOfPosition(tile->getPosition(), range)) {
@@ -85,7 +85,7 @@ void Map::dropUnawareTiles()
         return !kept;
     };
     for (MapFloor& floor : m_floors)
-        boost::unordered::erase_if(floor.blocks, dropFromBlock);
+        floor.blocks.eraseIf(dropFromBlock);
     for (const TilePtr& tile : dropped) {
         if (!tile->isEmpty())
             tile->clean();
