@@ -1,5 +1,6 @@
 #include "map.h"
 
+#include "mappathworld.h"
 #include "minimap.h"
 #include "tile.h"
 
@@ -384,4 +385,20 @@ void Map::clean()
     g_sounds.stopAmbience();
     for (MapFloor& floor : m_floors)
         floor.blocks.clear();
+}
+
+std::pair<std::vector<Zmb::Direction>, Zmb::PathFindResult> Map::findPath(const Position& start, const Position& goal, int maxComplexity,
+    uint32_t flags) const
+{
+    return ::findPath(MapPathWorld(*this), start, goal, maxComplexity, flags);
+}
+
+void Map::findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback) const
+{
+    ::findPathAsync(MapPathWorld(*this), start, goal, std::move(callback));
+}
+
+EveryPathResult Map::findEveryPath(const Position& start, int maxDistance, const std::map<std::string, std::string>& options) const
+{
+    return ::findEveryPath(MapPathWorld(*this), start, maxDistance, options);
 }

@@ -2,6 +2,7 @@
 
 #include "awarearea.h"
 #include "declarations.h"
+#include "pathfinding.h"
 #include "tileblocktable.h"
 
 #include <client/assets/light.h>
@@ -14,8 +15,10 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -116,6 +119,15 @@ public:
 
     // A missile leaves its floor's list, anything else its tile.
     bool removeThing(const ThingPtr& thing);
+
+    // The best path on one floor under the Zmb::PathFindFlag flags, with its
+    // result code.
+    std::pair<std::vector<Zmb::Direction>, Zmb::PathFindResult> findPath(const Position& start, const Position& goal, int maxComplexity,
+        uint32_t flags) const;
+    // The local player's auto-walk search, on the thread pool; the callback
+    // runs on the logic thread.
+    void findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback) const;
+    EveryPathResult findEveryPath(const Position& start, int maxDistance, const std::map<std::string, std::string>& options) const;
 
     uint8_t getMaxZ() const { return static_cast<uint8_t>(m_floors.empty() ? 0 : m_floors.size() - 1); }
     // Blocks of a floor, for tests and the store's own walks.

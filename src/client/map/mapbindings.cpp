@@ -8,6 +8,37 @@
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luageometrycasts.h>
+#include <framework/lua/luainterface.h>
+
+// The options table of g_map.findEveryPath, read as strings.
+struct EveryPathOptions
+{
+    std::map<std::string, std::string> values;
+};
+
+ZB_TYPE_NAME(EveryPathOptions, "class std::map<std::string,std::string>");
+
+// NOTE: a boolean reads as "1" or "0": as a plain string it would read as
+// "", and `true` would switch its option off.
+bool luavalue_cast(int index, EveryPathOptions& options);
+
+bool luavalue_cast(int index, EveryPathOptions& options)
+{
+    if (!g_lua.isTable(index))
+        return false;
+    const int table = g_lua.absoluteIndex(index);
+    g_lua.pushNil();
+    while (g_lua.next(table)) {
+        // A copy of the key is read, since reading a number as a string
+        // would change the key the walk goes on from.
+        g_lua.pushValue(-2);
+        const std::string key = g_lua.toString(-1);
+        g_lua.pop();
+        options.values[key] = g_lua.isBoolean(-1) ? (g_lua.toBoolean(-1) ? "1" : "0") : g_lua.toString(-1);
+        g_lua.pop();
+    }
+    return true;
+}
 
 namespace {
 
@@ -19,6 +50,11 @@ TilePtr getMapTile(const Position& position)
 TilePtr createMapTile(const Position& position)
 {
     return g_map.createTile(position);
+}
+
+EveryPathResult findEveryMapPath(const Position& start, int maxDistance, const EveryPathOptions& options)
+{
+    return g_map.findEveryPath(start, maxDistance, options.values);
 }
 
 }
@@ -51,4 +87,6 @@ void registerMapBindings()
     g_lua.bindSingletonFunction(table, "setFloatingEffect", &Map::setFloatingEffect, &g_map);
     g_lua.bindSingletonFunction(table, "isDrawingFloatingEffects", &Map::isDrawingFloatingEffects, &g_map);
     g_lua.bindSingletonFunction(table, "getMinimapColor", &Map::getMinimapColor, &g_map);
+    g_lua.bindSingletonFunction(table, "findPath", &Map::findPath, &g_map);
+    g_lua.bindSingletonFunction(table, "findEveryPath", findEveryMapPath);
 }

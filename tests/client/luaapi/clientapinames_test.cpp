@@ -28,7 +28,7 @@ const BoundTable kTables[] = {
         {"addThing", "getThing", "removeThingByPos", "removeThing", "removeThingColor", "colorizeThing", "clean", "cleanTile", "getTile",
             "getTiles", "setCentralPosition", "getCentralPosition", "getCreatureById", "removeCreatureById", "createTile", "setWidth",
             "setHeight", "getSize", "beginGhostMode", "endGhostMode", "findItemsById", "setFloatingEffect", "isDrawingFloatingEffects",
-            "getMinimapColor"}},
+            "getMinimapColor", "findPath", "findEveryPath"}},
     {"g_minimap", {"clean", "loadImage", "saveImage", "loadZbmm", "saveZbmm"}},
     {"g_satelliteMap",
         {"loadFloors", "clear", "hasChunksForView", "clearHighlight", "addHighlightMask", "setHighlightColor", "clearCityLabels",
