@@ -43,6 +43,24 @@ void CreatureCalls::setColor(Thing& creature, const Color& color)
     (void)color;
 }
 
+bool CreatureCalls::isWalking(const Thing& creature) const
+{
+    (void)creature;
+    return false;
+}
+
+Position CreatureCalls::getLastStepFromPosition(const Thing& creature) const
+{
+    (void)creature;
+    return {};
+}
+
+float CreatureCalls::getStepProgress(const Thing& creature) const
+{
+    (void)creature;
+    return 0;
+}
+
 CreatureCalls& creatureCalls()
 {
     return g_creatureCalls ? *g_creatureCalls : standIn<CreatureCalls>();

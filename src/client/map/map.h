@@ -9,6 +9,7 @@
 #include <client/things/declarations.h>
 #include <framework/ui/declarations.h>
 #include <framework/core/color.h>
+#include <framework/core/direction.h>
 #include <framework/core/position.h>
 #include <framework/core/size.h>
 
@@ -119,6 +120,27 @@ public:
 
     // A missile leaves its floor's list, anything else its tile.
     bool removeThing(const ThingPtr& thing);
+
+    // The creatures of the tiles around a centre, each once, the top of
+    // each stack first; over the aware floors with multiFloor, whatever the
+    // centre's floor.
+    ThingList getSpectatorsInRangeEx(const Position& centre, bool multiFloor, int minXRange, int maxXRange, int minYRange,
+        int maxYRange) const;
+    ThingList getSpectatorsInRange(const Position& centre, bool multiFloor, int xRange, int yRange) const;
+    ThingList getSpectators(const Position& centre, bool multiFloor) const;
+    // The creatures on the set cells of a text pattern ("1", "0", and
+    // "N"/"E"/"S"/"W" set only for that direction) centred on the centre;
+    // an uneven or even-sized pattern logs and gives none.
+    ThingList getSpectatorsByPattern(const Position& centre, const std::string& pattern, Zmb::Direction direction) const;
+    bool isLookPossible(const Position& position) const;
+    // No projectile-blocking tile on the line (the start not counted, the
+    // end counted), and nothing above the lower end on the floors between.
+    bool isSightClear(const Position& from, const Position& to) const;
+
+    // The loot marks the server's effect 252 puts on a tile's items.
+    void addMagicEffectAt(const Position& position);
+    void removeMagicEffectAt(const Position& position);
+    void updateLootHighlightAt(const Position& position);
 
     // The best path on one floor under the Zmb::PathFindFlag flags, with its
     // result code.

@@ -5,6 +5,7 @@
 #include "tile.h"
 
 #include <client/things/item.h>
+#include <client/things/luatypenames.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luageometrycasts.h>
@@ -89,4 +90,10 @@ void registerMapBindings()
     g_lua.bindSingletonFunction(table, "getMinimapColor", &Map::getMinimapColor, &g_map);
     g_lua.bindSingletonFunction(table, "findPath", &Map::findPath, &g_map);
     g_lua.bindSingletonFunction(table, "findEveryPath", findEveryMapPath);
+    g_lua.bindSingletonFunction(table, "isLookPossible", &Map::isLookPossible, &g_map);
+    g_lua.bindSingletonFunction(table, "getSpectators", &Map::getSpectators, &g_map);
+    g_lua.bindSingletonFunction(table, "getSpectatorsInRange", &Map::getSpectatorsInRange, &g_map);
+    g_lua.bindSingletonFunction(table, "getSpectatorsInRangeEx", &Map::getSpectatorsInRangeEx, &g_map);
+    g_lua.bindSingletonFunction(table, "isSightClear", &Map::isSightClear, &g_map);
+    g_lua.bindSingletonFunction(table, "getSpectatorsByPattern", &Map::getSpectatorsByPattern, &g_map);
 }
