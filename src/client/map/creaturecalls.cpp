@@ -61,6 +61,25 @@ float CreatureCalls::getStepProgress(const Thing& creature) const
     return 0;
 }
 
+bool CreatureCalls::containsPoint(const Thing& creature, const Point& point) const
+{
+    (void)creature;
+    (void)point;
+    return false;
+}
+
+Point CreatureCalls::getWalkOffset(const Thing& creature) const
+{
+    (void)creature;
+    return {};
+}
+
+int CreatureCalls::getDrawElevation(const Thing& creature) const
+{
+    (void)creature;
+    return 0;
+}
+
 CreatureCalls& creatureCalls()
 {
     return g_creatureCalls ? *g_creatureCalls : standIn<CreatureCalls>();

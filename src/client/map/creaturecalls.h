@@ -10,6 +10,7 @@
 // is true.
 
 #include <framework/core/color.h>
+#include <framework/core/point.h>
 #include <framework/core/position.h>
 
 #include <cstdint>
@@ -36,6 +37,12 @@ public:
     virtual bool isWalking(const Thing& creature) const;
     virtual Position getLastStepFromPosition(const Thing& creature) const;
     virtual float getStepProgress(const Thing& creature) const;
+    // Where it is drawn, for picking it under a pixel point of its tile:
+    // whether its drawn square holds the point, the offset of its step and
+    // the elevation it stands on, in pixels.
+    virtual bool containsPoint(const Thing& creature, const Point& point) const;
+    virtual Point getWalkOffset(const Thing& creature) const;
+    virtual int getDrawElevation(const Thing& creature) const;
 };
 
 CreatureCalls& creatureCalls();

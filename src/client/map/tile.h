@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // One square of the map: the things the server describes for it in stack
@@ -76,6 +77,11 @@ public:
     // neighbour tile still stepping off or onto this one; else the local
     // player.
     ThingPtr getTopCreature(bool checkAround = false) const;
+    // The same under a pixel point relative to the tile's top-left corner:
+    // the creature drawn there, the tiles below and right of it first.
+    ThingPtr getTopCreatureEx(const Point& point) const;
+    ThingPtr getTopLookThingEx(const Point& point) const;
+    ThingPtr getTopMultiUseThingEx(const Point& point) const;
     // The id of the first creature that blocks the way, the local player
     // aside; 0 when none does.
     uint32_t getCollisionCreatureId() const;
@@ -150,6 +156,18 @@ public:
     void updateSelectedThing(uint8_t mode = SelectLook);
     const ThingPtr& getSelectedThing() const { return m_selectedThing; }
 
+    // The tile text and the countdown timer the map widget shows over the
+    // tile; their text objects are made on first use and kept.
+    void setText(const std::string& text, const Color& color);
+    std::string getText() const;
+    // At most 300000 ms; a longer time is refused with a warning.
+    void setTimer(int time, const Color& color);
+    // The milliseconds left, never below 0.
+    int getTimer() const;
+    const StaticTextPtr& getTileText() const { return m_tileText; }
+    const StaticTextPtr& getTimerText() const { return m_timerText; }
+    int64_t getTimerEnd() const { return m_timerEnd; }
+
     // The fill colour replaces the tile's drawing; transparent switches it
     // off.
     void setFill(const Color& color) { m_fillColor = color; }
@@ -180,7 +198,10 @@ private:
     ThingList m_dyingCreatures;
     ThingList m_things;
     std::unique_ptr<std::vector<EffectPtr>> m_effects;
+    StaticTextPtr m_timerText;
+    StaticTextPtr m_tileText;
     ThingPtr m_selectedThing;
+    int64_t m_timerEnd = 0;
     Color m_fillColor = Color::transparent;
     uint32_t m_flags = 0;
     Position m_position;

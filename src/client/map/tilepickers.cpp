@@ -7,8 +7,11 @@
 
 #include <client/things/sessionstate.h>
 #include <client/things/thing.h>
+#include <framework/resources/gameconfig.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -167,4 +170,73 @@ bool Tile::canShoot(int distance) const
             return false;
     }
     return g_map.isSightClear(from, m_position);
+}
+
+ThingPtr Tile::getTopCreatureEx(const Point& point) const
+{
+    // The tiles below and right of the point first: their creatures are
+    // drawn over this one's.
+    constexpr std::array<std::pair<int, int>, 9> kOffsets{
+        {{1, 1}, {0, 1}, {1, 0}, {-1, 1}, {0, 0}, {1, -1}, {-1, 0}, {0, -1}, {-1, -1}}};
+    const int spriteSize = g_gameConfig.getSpriteSize();
+    ThingPtr localPlayer;
+    Point playerPoint;
+    for (const auto& [dx, dy] : kOffsets) {
+        const TilePtr& tile = g_map.getTile({m_position.x + dx, m_position.y + dy, m_position.z});
+        if (!tile)
+            continue;
+        const Point moved = point - Point(dx, dy) * spriteSize;
+        for (const ThingPtr& creature : tile->getCreatures()) {
+            if (creature->isLocalPlayer()) {
+                localPlayer = creature;
+                playerPoint = moved;
+            } else if (creatureCalls().containsPoint(*creature, moved)) {
+                return creature;
+            }
+        }
+    }
+    if (!localPlayer)
+        return nullptr;
+    const int elevation = creatureCalls().getDrawElevation(*localPlayer);
+    const Point offset = creatureCalls().getWalkOffset(*localPlayer);
+    const Point displacement = localPlayer->getDisplacement();
+    const int left = offset.x - displacement.x - elevation;
+    const int top = offset.y - displacement.y - elevation;
+    const bool inside = playerPoint.x >= left && playerPoint.x <= left + spriteSize - 1 && playerPoint.y >= top &&
+        playerPoint.y <= top + spriteSize - 1;
+    return inside ? localPlayer : nullptr;
+}
+
+ThingPtr Tile::getTopLookThingEx(const Point& point) const
+{
+    if (ThingPtr creature = getTopCreatureEx(point))
+        return creature;
+    if (m_things.empty())
+        return nullptr;
+    for (const ThingPtr& thing : m_things) {
+        if (!thing->isIgnoreLook() && !isStackBase(*thing) && !thing->isCreature())
+            return thing;
+    }
+    return m_things.front();
+}
+
+ThingPtr Tile::getTopMultiUseThingEx(const Point& point) const
+{
+    if (ThingPtr creature = getTopCreatureEx(point))
+        return creature;
+    if (m_things.empty())
+        return nullptr;
+    for (const ThingPtr& thing : m_things) {
+        if (!thing->isCreature() && thing->isForceUse())
+            return thing;
+    }
+    for (size_t i = 0; i < m_things.size(); ++i) {
+        if (m_things[i]->isCommon())
+            return i > 0 && m_things[i]->isSplash() ? m_things[i - 1] : m_things[i];
+    }
+    for (size_t i = m_things.size() - 1; i > 0; --i) {
+        if (!m_things[i]->isCreature())
+            return m_things[i];
+    }
+    return m_things.front();
 }

@@ -7,6 +7,7 @@
 #include <client/map/map.h>
 #include <client/map/minimap.h>
 #include <client/things/sessionstate.h>
+#include <client/things/statictext.h>
 
 #include <support/logcapture.h>
 
@@ -138,6 +139,80 @@ TEST_F(TilePickerTest, TheTopCreatureLooksAroundForSteps)
     calls.progress = 1.05f;
     EXPECT_FALSE(here->getTopCreature(true));
     setCreatureCalls(&creatures);
+}
+
+TEST_F(TilePickerTest, CreaturesUnderAPointPreferTheTilesBelowAndRight)
+{
+    const auto placed = [](const Position& position, TestCreature::Kind kind) {
+        auto made = creature(kind);
+        g_map.addThing(item(tiletest::Ground), position, -1);
+        g_map.addThing(made, position, -1);
+        return made;
+    };
+    const auto here = placed({100, 100, 7}, TestCreature::Kind::Monster);
+    const auto belowRight = placed({101, 101, 7}, TestCreature::Kind::Monster);
+    const auto right = placed({101, 100, 7}, TestCreature::Kind::Monster);
+    const TilePtr& tile = g_map.getTile({100, 100, 7});
+    EXPECT_FALSE(tile->getTopCreatureEx({10, 10}));
+    here->coversPoints = true;
+    right->coversPoints = true;
+    EXPECT_EQ(tile->getTopCreatureEx({10, 10}), right) << "(1, 0) comes before (0, 0)";
+    belowRight->coversPoints = true;
+    EXPECT_EQ(tile->getTopCreatureEx({10, 10}), belowRight);
+    EXPECT_EQ(tile->getTopLookThingEx({10, 10}), belowRight);
+    EXPECT_EQ(tile->getTopMultiUseThingEx({10, 10}), belowRight);
+
+    // The local player by its own square, raised by its elevation.
+    const TilePtr& alone = g_map.getOrCreateTile({200, 200, 7});
+    alone->addThing(item(tiletest::Ground), -1);
+    const auto player = creature(TestCreature::Kind::LocalPlayer);
+    player->elevation = 8;
+    alone->addThing(player, -1);
+    EXPECT_EQ(alone->getTopCreatureEx({-8, -8}), player);
+    EXPECT_EQ(alone->getTopCreatureEx({23, 23}), player);
+    EXPECT_FALSE(alone->getTopCreatureEx({24, 10}));
+    EXPECT_EQ(alone->getTopLookThingEx({24, 10}), alone->getThing(0)) << "nothing else: the ground";
+}
+
+TEST_F(TilePickerTest, TextsAndTheTimer)
+{
+    const TilePtr square = tile();
+    EXPECT_EQ(square->getText(), "");
+    EXPECT_EQ(square->getTimer(), 0);
+    square->setText("here", Color::white);
+    EXPECT_EQ(square->getText(), "here");
+    const StaticTextPtr text = square->getTileText();
+    square->setText("here", Color(255, 0, 0, 255));
+    EXPECT_EQ(square->getTileText(), text) << "made once";
+    EXPECT_EQ(text->getColor(), Color(255, 0, 0, 255));
+
+    setNow(50'000);
+    square->setTimer(5000, Color::white);
+    EXPECT_EQ(square->getTimer(), 5000);
+    setNow(53'000);
+    EXPECT_EQ(square->getTimer(), 2000);
+    setNow(56'000);
+    EXPECT_EQ(square->getTimer(), 0) << "never below 0";
+    square->setTimer(300'000, Color::white);
+    EXPECT_EQ(square->getTimer(), 300'000);
+    const LogCapture log;
+    square->setTimer(300'001, Color::white);
+    EXPECT_TRUE(log.saw("Max tile timer value is 300000 (300s)!"));
+    EXPECT_EQ(square->getTimer(), 300'000) << "the old timer stays";
+}
+
+TEST_F(TilePickerTest, ScriptsPickSelectAndTime)
+{
+    const TilePtr square = tile();
+    setGlobal("square", square);
+    run("ground, splash, table = Item.create(100), Item.create(107), Item.create(104)\n"
+        "square:addThing(ground, -1) square:addThing(splash, -1) square:addThing(table, -1)");
+    EXPECT_EQ(text("square:getTopUseThing() == table"), "true");
+    EXPECT_EQ(errorOf("square:setTimer(300001, 'white')"), "");
+    EXPECT_EQ(text("square:getTimer()"), "0");
+    run("square:setText('loot', 'white')");
+    EXPECT_EQ(text("square:getText()"), "loot");
+    EXPECT_EQ(text("square:getCollisionCreatureId()"), "0");
 }
 
 TEST_F(TilePickerTest, CollisionIdsIgnoreThePlayerPassableAndInvisibleMonsters)
