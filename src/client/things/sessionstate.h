@@ -1,10 +1,10 @@
 #pragma once
 
 // The values of the game session that the game objects and the map read:
-// the open containers, the server beat, the online and dead flags, and the
-// switch of the tiles' thing callbacks. The session controller (g_game, a
-// layer up) holds them and the protocol sets them; tests and the map set
-// them directly. Everything runs on the logic thread.
+// the open containers, the local player, the server beat, the online and
+// dead flags, and the switch of the tiles' thing callbacks. The session
+// controller (g_game, a layer up) holds them and the protocol sets them;
+// tests and the map set them directly. Everything runs on the logic thread.
 
 #include "declarations.h"
 
@@ -42,6 +42,10 @@ public:
     bool isDead() const { return m_dead; }
     void setDead(bool dead) { m_dead = dead; }
 
+    // The player of the session, a creature; null while there is none.
+    const ThingPtr& getLocalPlayer() const { return m_localPlayer; }
+    void setLocalPlayer(const ThingPtr& player) { m_localPlayer = player; }
+
     // While on, tiles raise "onAddThing" and "onRemoveThing" on their Lua
     // fields; off at start.
     bool isTileThingLuaCallbackEnabled() const { return m_tileThingLuaCallback; }
@@ -55,6 +59,7 @@ protected:
 
 private:
     std::map<int, ContainerPtr> m_containers;
+    ThingPtr m_localPlayer;
     uint16_t m_serverBeat = 50;
     double m_speedA = 0;
     double m_speedB = 0;
