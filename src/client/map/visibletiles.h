@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <iterator>
 #include <vector>
 
 // The tiles a map view draws this frame, per floor and in draw order:
@@ -28,8 +29,11 @@
 //                                          own-top drawing it takes over
 //   void setDrawsOwnTop(bool)
 //   bool isFullyOpaque(), bool hasLargeGround()
-// and a source offers T getTile(const Position&), null where no tile stands.
+// and a source offers T getTile(const Position&) (or a reference to one), null
+// where no tile stands.
 namespace VisibleTiles {
+
+inline constexpr int64_t kMapEdge = 65535;
 
 template<typename T>
 struct FloorLists
@@ -94,22 +98,31 @@ void collect(const Source& source, const Walk& walk, int startDiagonal, int endD
     for (int z = walk.lastVisibleFloor; z >= walk.scanFloor; --z) {
         FloorLists<T>& floor = slice.floors[static_cast<size_t>(z)];
         const auto floorZ = static_cast<uint8_t>(z);
+        // Floors above are seen one square up-left per floor, those below
+        // down-right; a square that cannot be moved there stays on the camera floor.
+        const int shift = walk.camera.z - z;
+        const bool floorExists = z >= 0 && z <= walk.maxZ;
         for (int diagonal = startDiagonal; diagonal < endDiagonal; ++diagonal) {
             // Diagonals from the height on start one row below the draw area.
             int ix = diagonal < height ? 0 : diagonal - height;
             for (int iy = diagonal - ix; iy >= 0 && ix < width; ++ix, --iy) {
-                Position position(walk.camera.x + ix - walk.virtualCenter.x, walk.camera.y + iy - walk.virtualCenter.y, walk.camera.z);
-                if (const auto moved = VisibleFloors::movedUp(position, walk.camera.z - z, walk.maxZ))
-                    position = *moved;
-                const T tile = source.getTile(position);
+                const int64_t x = static_cast<int64_t>(walk.camera.x) + ix - walk.virtualCenter.x;
+                const int64_t y = static_cast<int64_t>(walk.camera.y) + iy - walk.virtualCenter.y;
+                const bool movable = floorExists && x + shift >= 0 && x + shift <= kMapEdge && y + shift >= 0 && y + shift <= kMapEdge;
+                const Position position = movable
+                    ? Position(static_cast<int32_t>(x + shift), static_cast<int32_t>(y + shift), floorZ)
+                    : Position(static_cast<int32_t>(x), static_cast<int32_t>(y), walk.camera.z);
+                // A reference where the source hands out one: no count taken
+                // for the many tiles skipped.
+                auto&& tile = source.getTile(position);
                 if (!tile || !tile->isDrawable())
                     continue;
                 bool visible = true;
                 if (walk.checkCovered && tile->isCompletelyCovered(walk.firstVisibleFloor, walk.resetCoveredCache))
                     visible = walk.allFloorsTransparent && !(floorZ < walk.camera.z && tile->isCovered(walk.firstVisibleFloor));
                 if (visible) {
-                    floor.visibleTiles.push_back(tile);
                     tile->onCollectedByMapView(slice.clearedTops);
+                    floor.visibleTiles.push_back(tile);
                 }
                 if (walk.collectShading && (tile->isFullyOpaque() || tile->hasLargeGround()))
                     floor.shadingTiles.push_back(tile);
@@ -175,8 +188,11 @@ void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, s
         floor.clear();
         for (Slice<T>& slice : slices) {
             FloorLists<T>& part = slice.floors[z];
-            floor.visibleTiles.insert(floor.visibleTiles.end(), part.visibleTiles.begin(), part.visibleTiles.end());
-            floor.shadingTiles.insert(floor.shadingTiles.end(), part.shadingTiles.begin(), part.shadingTiles.end());
+            // Moved: the slice's list is emptied before its next collection anyway.
+            floor.visibleTiles.insert(
+                floor.visibleTiles.end(), std::make_move_iterator(part.visibleTiles.begin()), std::make_move_iterator(part.visibleTiles.end()));
+            floor.shadingTiles.insert(
+                floor.shadingTiles.end(), std::make_move_iterator(part.shadingTiles.begin()), std::make_move_iterator(part.shadingTiles.end()));
         }
     }
     result.range = FloorRange{};
