@@ -211,6 +211,7 @@ void MapView::updateVisibleTiles()
     if (m_refreshVisibleTiles && m_currentCamera.isValid()) {
         refreshFloors(m_currentCamera);
         m_refreshVisibleTiles = false;
+        m_resetCoveredCache = false;
     }
     if (m_floorViewMode == FloorViewMode::Fading && m_fading.getFadeTime() != 0 && !m_fading.isFirstFloorFadedIn() &&
         getFadeLevel(m_cachedFirstVisibleFloor) == 1.0f) {
@@ -257,6 +258,17 @@ void MapView::refreshFloors(const Position& camera)
     m_fading.update(m_lastCamera, camera, oldFirst, m_cachedFirstVisibleFloor, scanFloor, m_cachedLastVisibleFloor, g_clock.millis());
     m_lastCamera = camera;
     // FIXME: the tiles of each floor are collected here once the map holds tiles.
+}
+
+void MapView::onTileUpdate(const Position& position, bool opaqueThing, TileOperation operation)
+{
+    (void)position;
+    if (opaqueThing && operation == TileOperation::Remove)
+        m_resetCoveredCache = true;
+    else if (operation == TileOperation::Clean)
+        m_refreshVisibleTiles = true;
+    // FIXME: the highlighted tile at the position is dropped, and the
+    // highlight and cursor under the mouse renewed, once tiles exist.
 }
 
 bool MapView::isInRange(const Position& position) const

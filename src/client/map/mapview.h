@@ -15,6 +15,13 @@
 class MapLightView;
 class MapViewSource;
 
+// What happened to a tile's stack, as the map reports it to its views.
+enum class TileOperation : int {
+    Add = 0,
+    Remove = 1,
+    Clean = 2,
+};
+
 // One map widget's view of the world: the camera, the visible dimension and
 // the frame buffer geometry it gives, the visible floors and their fading,
 // the mapping between widget points and map positions, and the ambient
@@ -88,6 +95,14 @@ public:
     const Rect& getSourceRect() const { return m_sourceRect; }
     const Position& getMousePosition() const { return m_mousePosition; }
 
+    // The map's hooks. A tile changed: removing an opaque thing makes the
+    // next collection ask the covering tests anew, a cleaned tile is
+    // collected again.
+    void onTileUpdate(const Position& position, bool opaqueThing, TileOperation operation);
+    bool isResettingCoveredCache() const { return m_resetCoveredCache; }
+    // The map asks every view to place its frame again (walks, jumps).
+    void onViewsRepaint() { m_refreshPlacement = true; }
+
     // Between widget points and map positions, in the window's display density.
     bool isInRange(const Position& position) const;
     Rect calcFramebufferSource(const Size& destinationSize) const;
@@ -141,4 +156,5 @@ private:
 
     bool m_refreshVisibleTiles = true;
     bool m_refreshPlacement = true;
+    bool m_resetCoveredCache = false;
 };

@@ -155,6 +155,31 @@ TEST_F(MapViewTest, WholeTilesOfAPixelMoveMoveTheCamera)
     EXPECT_TRUE(view.isPlacementRefreshRequested());
 }
 
+TEST_F(MapViewTest, TileChangesAskForANewCollectionOrForTheCoveringTestsAnew)
+{
+    MapView view(m_map);
+    view.setCameraPosition(Position(100, 100, 7));
+    view.setMapRect(Rect(0, 0, 480, 352));
+    view.updateVisibleTiles();
+    const Position tile(101, 100, 7);
+
+    view.onTileUpdate(tile, false, TileOperation::Remove);
+    view.onTileUpdate(tile, true, TileOperation::Add);
+    EXPECT_FALSE(view.isResettingCoveredCache());
+    EXPECT_FALSE(view.isVisibleTilesRefreshRequested());
+
+    view.onTileUpdate(tile, true, TileOperation::Remove);
+    EXPECT_TRUE(view.isResettingCoveredCache());
+    view.onTileUpdate(tile, false, TileOperation::Clean);
+    EXPECT_TRUE(view.isVisibleTilesRefreshRequested());
+    view.updateVisibleTiles();
+    EXPECT_FALSE(view.isResettingCoveredCache());
+    EXPECT_FALSE(view.isVisibleTilesRefreshRequested());
+
+    view.onViewsRepaint();
+    EXPECT_TRUE(view.isPlacementRefreshRequested());
+}
+
 TEST_F(MapViewTest, TheFloorsFollowTheCameraUnderground)
 {
     MapView view(m_map);
