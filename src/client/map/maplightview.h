@@ -57,6 +57,8 @@ public:
     const Size& getSize() const { return m_size; }
     uint16_t getTileSize() const { return m_tileSize; }
     const std::vector<LightSource>& getSources() const { return m_sources; }
+    // Per light-map tile, the first source it takes light from.
+    const std::vector<uint64_t>& getStartIndexes() const { return m_startIndexes; }
     bool isTextureCreated() const;
 
 private:
