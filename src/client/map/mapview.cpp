@@ -3,6 +3,7 @@
 #include "ambientlight.h"
 #include "maplightview.h"
 #include "mapmath.h"
+#include "mapshaderfade.h"
 #include "mapviewsource.h"
 
 #include <framework/core/clock.h>
@@ -12,6 +13,10 @@
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/gl/framebuffer.h>
 #include <framework/graphics/gl/graphics.h>
+#include <framework/graphics/gl/painter.h>
+#include <framework/graphics/gl/paintershaderprogram.h>
+#include <framework/graphics/gl/shadermanager.h>
+#include <framework/graphics/gl/shaderprogram.h>
 #include <framework/resources/gameconfig.h>
 #include <framework/window/platformwindow.h>
 
@@ -27,7 +32,8 @@ DrawPool* mapPool()
 }
 
 MapView::MapView(const MapViewSource& map)
-    : m_map(map), m_lightView(std::make_unique<MapLightView>(Size(-1, -1))), m_fading(g_gameConfig.getMaxZ())
+    : m_map(map), m_lightView(std::make_unique<MapLightView>(Size(-1, -1))), m_fading(g_gameConfig.getMaxZ()),
+      m_shaderFade(std::make_shared<MapShaderFade>())
 {
     setVisibleDimension(kDefaultVisibleDimension);
 }
@@ -269,6 +275,66 @@ void MapView::onTileUpdate(const Position& position, bool opaqueThing, TileOpera
         m_refreshVisibleTiles = true;
     // FIXME: the highlighted tile at the position is dropped, and the
     // highlight and cursor under the mouse renewed, once tiles exist.
+}
+
+void MapView::setShader(std::string_view name, float fadeIn, float fadeOut)
+{
+    // Compared with the current shader on the main thread, its only writer.
+    g_mainThreadDispatcher.addEvent([fade = m_shaderFade, program = g_shaders.getShader(name), fadeIn, fadeOut, camera = getCameraPosition()] {
+        fade->request(program, fadeIn, fadeOut, g_clock.millis(), camera);
+    });
+}
+
+PainterShaderProgramPtr MapView::getShader() const
+{
+    return m_shaderFade->getCurrent();
+}
+
+PainterShaderProgramPtr MapView::getNextShader() const
+{
+    return m_shaderFade->getNext();
+}
+
+bool MapView::isSwitchingShader() const
+{
+    return m_shaderFade->isSwitching();
+}
+
+void MapView::registerEvents()
+{
+    DrawPool* pool = mapPool();
+    if (!pool)
+        return;
+    const Size frameSize = m_geometry.frameRect.size();
+    const auto uniformsOf = [source = m_sourceRect, frameSize, tileSize = m_geometry.tileSize, camera = m_currentCamera,
+                                drawDimension = m_geometry.drawDimension, virtualCenter = m_geometry.virtualCenter,
+                                zoom = m_geometry.scaleFactor](const Position& start) {
+        return MapShaderUniforms::of(source, frameSize, tileSize, camera, start, drawDimension, virtualCenter, zoom);
+    };
+    pool->addAction([pool, fade = m_shaderFade, uniformsOf] {
+        pool->setBeforeDraw([fade, uniformsOf] {
+            const float alpha = fade->beginDraw(g_clock.millis());
+            if (!g_painter)
+                return;
+            if (const PainterShaderProgramPtr program = fade->getCurrent()) {
+                if ((program->isLinked() || program->link()) && program->bind()) {
+                    const MapShaderUniforms uniforms = uniformsOf(fade->getStartPosition());
+                    program->setUniformValue(ShaderUniform::MapCenterCoord, uniforms.mapCenterCoord.x, uniforms.mapCenterCoord.y);
+                    program->setUniformValue(ShaderUniform::MapGlobalCoord, uniforms.mapGlobalCoord.x, uniforms.mapGlobalCoord.y);
+                    program->setUniformValue(ShaderUniform::MapZoom, uniforms.mapZoom);
+                    program->setUniformValue(ShaderUniform::WalkOffset, uniforms.walkOffset.x, uniforms.walkOffset.y);
+                    g_painter->setShaderProgram(program.get());
+                }
+            }
+            g_painter->setOpacity(alpha);
+        });
+        pool->setAfterDraw([] {
+            if (!g_painter)
+                return;
+            g_painter->setShaderProgram(nullptr);
+            g_painter->setOpacity(1.0f);
+        });
+    });
 }
 
 bool MapView::isInRange(const Position& position) const

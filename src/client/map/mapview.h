@@ -8,11 +8,14 @@
 #include <framework/core/position.h>
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
+#include <framework/graphics/gl/declarations.h>
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class MapLightView;
+class MapShaderFade;
 class MapViewSource;
 
 // What happened to a tile's stack, as the map reports it to its views.
@@ -83,6 +86,16 @@ public:
     float getShadowFloorIntensity() const { return m_shadowFloorIntensity; }
     void updateLight();
     MapLightView& getLightView() { return *m_lightView; }
+
+    // The shader the frame buffer is drawn with; a change cross-fades
+    // (fade times in seconds). An unknown name fades to no shader.
+    void setShader(std::string_view name, float fadeIn, float fadeOut);
+    PainterShaderProgramPtr getShader() const;
+    PainterShaderProgramPtr getNextShader() const;
+    bool isSwitchingShader() const;
+    // The map pool's after-callback: installs, for the main thread, the
+    // shader and its uniforms around the drawing of the frame buffer.
+    void registerEvents();
 
     // The per-frame update.
     void setMapRect(const Rect& rect) { m_mapRect = rect; }
@@ -157,4 +170,7 @@ private:
     bool m_refreshVisibleTiles = true;
     bool m_refreshPlacement = true;
     bool m_resetCoveredCache = false;
+
+    // Shared with the main thread's events and draw callbacks.
+    std::shared_ptr<MapShaderFade> m_shaderFade;
 };
