@@ -73,5 +73,12 @@ TEST_F(TileCoveringTest, FullGroundsAreOpaqueAndTwoByTwoGroundsLarge)
     EXPECT_TRUE(stack({tiletest::LargeCommon})->hasLargeGround());
 }
 
+TEST_F(TileCoveringTest, ScriptsAskWhetherATileIsFullyOpaque)
+{
+    setGlobal("fullGround", stack({tiletest::FullGroundItem}));
+    setGlobal("plainGround", stack({tiletest::Ground}));
+    EXPECT_EQ(text("tostring(fullGround:isFullyOpaque()) .. ' ' .. tostring(plainGround:isFullyOpaque())"), "true false");
+}
+
 }
 }
