@@ -103,6 +103,16 @@ public:
     bool hasFloorChange() const;
     bool isWalkable(bool ignoreCreatures = false) const;
     bool isClickable() const;
+
+    // What the map view asks to decide what a tile hides (tilecovering.cpp).
+    // A full ground or a thing whose image has no transparent pixel.
+    bool isFullyOpaque() const;
+    // A 2 x 2 ground, or a border of one.
+    bool hasLargeGround() const;
+    // Whether the bottom of the stack hides the floors above from a camera
+    // here: a ground, or an on-bottom thing that blocks projectiles (any
+    // on-bottom thing with anyOnBottom). Things that do not hide are passed over.
+    bool hidesUpperFloors(bool anyOnBottom) const;
     // 100 without a ground.
     uint16_t getGroundSpeed() const;
     // The automap colour of the highest thing that has one, creatures and

@@ -38,6 +38,7 @@ void registerTileBindings()
     // isCovered, isCompletelyCovered and isFullyOpaque come with the tile's
     // drawing, at their places here.
     g_lua.bindClassMemberFunction<Tile>("isFullGround", &Tile::isFullGround);
+    g_lua.bindClassMemberFunction<Tile>("isFullyOpaque", &Tile::isFullyOpaque);
     g_lua.bindClassMemberFunction<Tile>("isLookPossible", &Tile::isLookPossible);
     g_lua.bindClassMemberFunction<Tile>("isEmpty", &Tile::isEmpty);
     g_lua.bindClassMemberFunction<Tile>("isClickable", &Tile::isClickable);

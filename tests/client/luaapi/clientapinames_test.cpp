@@ -95,7 +95,7 @@ const BoundTable kTables[] = {
     {"AnimatedText", {"getText", "getOffset", "getColor"}, true},
     {"Tile",
         {"clean", "addThing", "getThing", "getThings", "getItems", "getThingStackPos", "getThingCount", "removeThing", "getPosition",
-            "getCreatures", "getGround", "isWalkable", "hasElevation", "hasFloorChange", "isFullGround", "isLookPossible", "isEmpty",
+            "getCreatures", "getGround", "isWalkable", "hasElevation", "hasFloorChange", "isFullGround", "isFullyOpaque", "isLookPossible", "isEmpty",
             "isClickable", "isPathable", "hasCreatures", "getTopThing", "getTopLookThing", "getTopUseThing", "getTopCreature",
             "getTopMoveThing", "getTopMultiUseThing", "getTopCreatureEx", "getTopLookThingEx", "getTopMultiUseThingEx",
             "getCollisionCreatureId", "select", "unselect", "isSelected", "setText", "getText", "setTimer", "getTimer", "setFill", "canShoot"},
