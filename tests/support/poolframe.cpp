@@ -64,6 +64,8 @@ std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, Dr
             rect.clip = command.state.clipRect;
             rect.opacity = command.state.opacity;
             rect.transform = command.state.transform;
+            rect.composition = command.state.compositionMode;
+            rect.shader = command.state.shaderProgram;
             rects.push_back(rect);
         }
     }
