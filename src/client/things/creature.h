@@ -249,6 +249,11 @@ public:
     void drawLight(const Point& dest, LightView* lightView) override;
     // Name, bars, marks, icons and the typing indicator above the creature.
     void drawInformation(const InformationGeometry& geometry, const Point& dest, int flags);
+    // Advances the shown bar values once a frame, on the logic thread before
+    // the pools are recorded: tasks that draw one creature at once (the map
+    // and a widget) then only read them.
+    void updateInformationBars() { m_shownHealth = m_healthBar.getPercent(); }
+    float getShownHealth() const { return m_shownHealth; }
     // The attached effects in the spell transparency of the creature's kind.
     void drawAttachedEffect(const Point& dest, const Point& destOnTop, LightView* lightView, bool onTopPass);
 
@@ -374,6 +379,7 @@ protected:
     uint8_t m_healthPercent = 101;
     uint8_t m_manaPercent = 101;
     AnimatedBarValue m_healthBar;
+    float m_shownHealth = 100;
     uint8_t m_skull = 0;
     uint8_t m_icon = 0;
     uint8_t m_shield = 0;
@@ -405,6 +411,12 @@ private:
     void refreshStepCache(uint16_t groundSpeed);
     bool usesSpeedFormula() const;
     void updateWalkingTile();
+    void setWalkingTile(AttachableObjectPtr tile, const Position& square);
+    void updateWalkAnimation(uint16_t stepDuration);
+    // The square of m_walkingTile, so that a step asks the map for a tile
+    // only when it moves to another square.
+    Position m_walkingTilePosition;
+    Point walkDisplacement() const;
     void scheduleWalkFinishAnimation();
     void drawSquares(const Point& dest, float scale) const;
     void drawOutfitLayers(ThingType& type, const Point& dest, int phase, const Color& color, bool normalPass, bool throughFrameBuffer);

@@ -18,8 +18,10 @@
 #include <client/version/gameversion.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
+#include <framework/core/logger.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/graphics.h>
 #include <framework/graphics/gl/painter.h>
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
@@ -28,8 +30,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -84,6 +88,22 @@ void drawBar(const Rect& bar, float value, const Color& fill)
     const int width = static_cast<int>(std::clamp(value, 0.0f, 100.0f) * kBarFillPerPercent);
     if (width > 0)
         g_drawPool.addFilledRect(Rect(bar.left() + 1, bar.top() + 1, width, bar.height() - 2), fill);
+}
+
+// Type sizes come from asset files: a frame buffer larger than the GL
+// allows is not asked for, and each such type is named once.
+bool fitsFrameBuffer(const ThingType& type, int side)
+{
+    const int limit = g_graphics.getMaxTextureSize();
+    if (limit <= 0 || side <= limit)
+        return true;
+    static std::mutex lock;
+    static std::unordered_set<const ThingType*> logged;
+    const std::lock_guard guard(lock);
+    if (logged.insert(&type).second)
+        g_logger.warning("creature outfit {} needs a frame buffer of {} pixels a side, above the largest texture ({}); drawn without it",
+            type.getId(), side, limit);
+    return false;
 }
 
 // A bar right below another, sharing its last row.
@@ -252,9 +272,8 @@ void Creature::drawOutfit(const Point& dest, const Color& color)
     }
 
     const PainterShaderProgramPtr shader = m_shaderId > 0 ? g_shaders.getShaderById(m_shaderId) : nullptr;
-    if (normalPass && shader && shader->isUseFramebuffer()) {
-        const int size = g_gameConfig.getSpriteSize();
-        const int side = static_cast<int>(std::max(type->getWidth() * type->getHeight(), 2) * size * scale);
+    const int side = static_cast<int>(std::max(type->getWidth() * type->getHeight(), 2) * g_gameConfig.getSpriteSize() * scale);
+    if (normalPass && shader && shader->isUseFramebuffer() && fitsFrameBuffer(*type, side)) {
         const int visible = type->getVisibleHeight();
         const int half = static_cast<int>((side - visible) * 0.5f);
         const Rect target(at.x - half, at.y - half, side, side);
@@ -377,11 +396,13 @@ void Creature::drawInformation(const InformationGeometry& geometry, const Point&
         return;
     }
 
-    const bool signedDisplacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement);
-    const int dx = signedDisplacement ? 0 : getDisplacementX();
-    const int dy = signedDisplacement ? 0 : getDisplacementY();
+    const Point displacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement) ? Point() : walkDisplacement();
+    const int dx = displacement.x;
+    const int dy = displacement.y;
     const int elevation = getDrawElevation();
-    const Point jump(static_cast<int>(std::lround(m_jumpOffset.x)), static_cast<int>(std::lround(m_jumpOffset.y)));
+    Point jump;
+    if (m_jumpOffset != PointF())
+        jump = Point(static_cast<int>(std::lround(m_jumpOffset.x)), static_cast<int>(std::lround(m_jumpOffset.y)));
     const float s = geometry.scale;
     int x = geometry.rect.left() +
         static_cast<int>((static_cast<int>((16 - dx + m_walkOffset.x - elevation - jump.x) * s) + dest.x - geometry.drawOffset.x) *
@@ -432,7 +453,7 @@ void Creature::drawInformation(const InformationGeometry& geometry, const Point&
 
     std::optional<Rect> lastBar;
     if ((flags & InformationHealthBar) && !(isNpc() && g_gameVersion.getClientVersion() >= kFirstVersionWithoutNpcHealth)) {
-        drawBar(bar, m_healthBar.getPercent(), fill);
+        drawBar(bar, m_shownHealth, fill);
         lastBar = bar;
     }
     OwnBars own;

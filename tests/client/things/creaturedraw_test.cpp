@@ -5,6 +5,7 @@
 #include "creaturetest.h"
 
 #include <client/assets/spritemanager.h>
+#include <client/things/attachedeffect.h>
 #include <client/things/npc.h>
 #include <client/things/paperdoll.h>
 #include <client/things/paperdollmanager.h>
@@ -25,6 +26,20 @@ class CreatureDrawTestLocalPlayer : public Player
 {
 public:
     bool isLocalPlayer() const override { return true; }
+};
+
+// A local player whose information block shows the given bars.
+class CreatureDrawTestOwnBars : public CreatureDrawTestLocalPlayer
+{
+public:
+    Creature::OwnBars bars;
+
+protected:
+    bool getOwnBars(OwnBars& out) const override
+    {
+        out = bars;
+        return true;
+    }
 };
 
 class CreatureDrawTest : public creaturetest::CreatureTest
@@ -60,6 +75,7 @@ protected:
         readTypes(writer);
         g_drawPool.init();
         g_lua.registerClass<CreatureDrawTestLocalPlayer, Player>();
+        g_lua.registerClass<CreatureDrawTestOwnBars, CreatureDrawTestLocalPlayer>();
     }
     void TearDown() override
     {
@@ -235,6 +251,8 @@ TEST_F(CreatureDrawTest, HealthBarsAndTheNpcFrom1100)
 
     g_gameConfig.setAnimateNameplateHealth(false);
     creature->setHealthPercent(50);
+    EXPECT_EQ(information(creature)[1].rect.width(), 29) << "the shown value moves once a frame";
+    creature->updateInformationBars();
     frame = information(creature);
     ASSERT_EQ(frame.size(), 2u);
     EXPECT_EQ(frame[1].rect.width(), 14);
@@ -253,6 +271,56 @@ TEST_F(CreatureDrawTest, HealthBarsAndTheNpcFrom1100)
     ASSERT_EQ(frame.size(), 4u);
     EXPECT_EQ(frame[2].rect.top(), frame[0].rect.bottom()) << "the mana bar shares the health bar's last row";
     EXPECT_EQ(frame[3].rect.width(), static_cast<int>(40 * 0.29f));
+}
+
+TEST_F(CreatureDrawTest, NamesClampedAtTheTopAndTheLocalPlayersBars)
+{
+    const Creature::InformationGeometry geometry{.rect = Rect(0, 0, 800, 600)};
+    auto blackTops = [&](const CreaturePtr& creature, const Point& dest, int flags) {
+        std::vector<int> tops;
+        for (const Rect& rect :
+            rectsOfColor(recordPoolFrame([&] { creature->drawInformation(geometry, dest, flags); }, DrawPoolType::Map), Color::black))
+            tops.push_back(rect.top());
+        return tops;
+    };
+
+    // At the view's top edge the bar keeps 12 pixels below the name's top,
+    // 24 for the local player.
+    EXPECT_EQ(blackTops(dressed(), {400, 0}, Creature::InformationHealthBar), std::vector<int>{12});
+    const auto own = dressed<CreatureDrawTestOwnBars>();
+    EXPECT_EQ(blackTops(own, {400, 0}, Creature::InformationHealthBar), std::vector<int>{24});
+
+    // A sorcerer with a mana shield: three bars sharing their border rows.
+    own->bars = {.vocation = 3, .maxManaShield = 100, .manaShield = 50, .mana = 80};
+    const std::vector<int> tops = blackTops(own, {400, 300}, Creature::InformationHealthBar | Creature::InformationManaBar);
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_EQ(tops[1], tops[0] + 3);
+    EXPECT_EQ(tops[2], tops[1] + 3);
+
+    // Harmony 3 of 5 (feature 130, a monk).
+    g_game.setFeature(static_cast<Zmb::GameFeature>(130), true);
+    own->bars = {.vocation = 5, .harmony = 3};
+    const std::vector<PoolFrameRect> frame = recordPoolFrame(
+        [&] {
+            own->drawInformation(geometry, {400, 300}, Creature::InformationHarmonyBar);
+        },
+        DrawPoolType::Map);
+    EXPECT_EQ(rectsOfColor(frame, Color(0xFF, 0x98, 0x54)).size(), 3u);
+    EXPECT_EQ(rectsOfColor(frame, Color(0x40, 0x40, 0x40)).size(), 3u) << "two empty segments and the serene box";
+    g_game.setFeature(static_cast<Zmb::GameFeature>(130), false);
+}
+
+TEST_F(CreatureDrawTest, AHiddenOwnerShowsOnlyItsEffects)
+{
+    const CreaturePtr creature = dressed();
+    const size_t alone = drawn(creature).size();
+    const AttachedEffectPtr cloak = AttachedEffect::create(1, ThingCategoryEffect);
+    cloak->setHideOwner(true);
+    creature->attachEffect(cloak);
+    poll();
+    const std::vector<PoolFrameRect> frame = drawn(creature);
+    EXPECT_EQ(alone, 1u);
+    EXPECT_EQ(frame.size(), 1u) << "the effect, not the outfit";
 }
 
 TEST_F(CreatureDrawTest, AnUnknownNameShaderDrawsWithout)
