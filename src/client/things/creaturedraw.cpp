@@ -38,7 +38,6 @@
 namespace {
 
 constexpr int64_t kDeathFadeMillis = 700;
-constexpr uint16_t kInvisibleAuxId = 13;
 constexpr uint16_t kFirstVersionWithoutNpcHealth = 1100;
 constexpr uint16_t kFirstIconListVersion = 1281;
 constexpr int kBarWidth = 31;
@@ -47,7 +46,7 @@ constexpr int kNameGap = 12;
 constexpr float kBarFillPerPercent = 0.29f;
 
 const Color kCoveredColor(0x60, 0x60, 0x60);
-const Color kNpcColor(0x66, 0xCC, 0xFF);
+const Color kNpcInformationFill(0x66, 0xCC, 0xFF);
 const Color kManaColor(0x00, 0x00, 0xFF);
 const Color kManaShieldColor(0x80, 0x00, 0x80);
 const Color kHarmonyColor(0xFF, 0x98, 0x54);
@@ -65,7 +64,7 @@ float poolScale()
     return pool ? pool->getScaleFactor() : 1.0f;
 }
 
-int ticksPerFrame(uint16_t ticks)
+int phaseTicks(uint16_t ticks)
 {
     // A setting of 0 would divide by zero: it counts as 1.
     return std::max<int>(ticks, 1);
@@ -314,9 +313,9 @@ void Creature::drawOtherCategory(ThingType& type, const Point& dest, const Color
 {
     const bool effect = m_outfit.getCategory() == ThingCategoryEffect;
     int phases = type.getAnimationPhases();
-    int ticks = ticksPerFrame(g_gameConfig.getItemTicksPerFrame());
+    int ticks = phaseTicks(g_gameConfig.getItemTicksPerFrame());
     if (effect) {
-        ticks = ticksPerFrame(g_gameConfig.getInvisibleTicksPerFrame());
+        ticks = phaseTicks(g_gameConfig.getInvisibleTicksPerFrame());
         phases = std::max(phases - 2, 1);
     }
     int phase = 0;
@@ -415,7 +414,7 @@ void Creature::drawInformation(const InformationGeometry& geometry, const Point&
     if (m_covered)
         fill = kCoveredColor;
     else if (isNpc() && m_healthPercent == 100 && g_gameVersion.getFeature(kNpcInformationColor))
-        fill = kNpcColor;
+        fill = kNpcInformationFill;
 
     // A scale of 0, below 0 or not a number would divide by nothing.
     float informationScale = g_app.getCreatureInformationScale();

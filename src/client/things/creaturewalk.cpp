@@ -32,7 +32,7 @@ constexpr int kFootDelayMaxFewPhases = 205;
 constexpr int kFootDelayMax = 80;
 constexpr float kLastProgress = 0.999f;
 
-int spriteSize()
+int walkSpriteSize()
 {
     return std::max<int>(g_gameConfig.getSpriteSize(), 1);
 }
@@ -100,7 +100,7 @@ void Creature::nextWalkUpdate()
 
 void Creature::updateWalk(bool isPreWalking)
 {
-    const int size = spriteSize();
+    const int size = walkSpriteSize();
     const uint16_t duration = getStepDuration(false, Zmb::InvalidDirection);
     if (duration > 0) {
         const float elapsed = static_cast<float>(m_walkTimer.ticksElapsed());
@@ -129,7 +129,7 @@ void Creature::updateWalkingTile()
     // The map is asked only when the chosen square is not the walking
     // tile's: most updates of a step keep the tile they had.
     ThingsWorld& world = thingsWorld();
-    const int size = spriteSize();
+    const int size = walkSpriteSize();
     if (m_walkedPixels < size / 2 && (m_direction == Zmb::NorthWest || m_direction == Zmb::SouthEast)) {
         if (m_direction == Zmb::NorthWest && m_walkingTile)
             return;
@@ -175,7 +175,7 @@ void Creature::setWalkingTile(AttachableObjectPtr tile, const Position& square)
 
 void Creature::updateWalkOffset(uint8_t walkedPixels)
 {
-    const int size = spriteSize();
+    const int size = walkSpriteSize();
     const int pixels = walkedPixels;
     m_walkOffset = Point();
     switch (m_direction) {
@@ -321,7 +321,7 @@ void Creature::setStaticWalking(uint16_t interval)
         m_walkAnimationPhase = 0;
         return;
     }
-    const int period = std::max(1, std::min(interval / spriteSize(), static_cast<int>(kMaxWalkUpdateInterval)));
+    const int period = std::max(1, std::min(interval / walkSpriteSize(), static_cast<int>(kMaxWalkUpdateInterval)));
     m_walkUpdateEvent = g_dispatcher.cycleEventEx(
         "CycleEvent",
         [self = self()] {
