@@ -11,9 +11,9 @@
 
 #include <framework/core/color.h>
 #include <framework/core/rect.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
 #include <framework/graphics/gl/compositionmode.h>
 #include <framework/graphics/gl/declarations.h>
-#include <framework/graphics/drawpool/drawpooltype.h>
 #include <framework/graphics/gl/matrix.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +39,8 @@ struct PoolFrameRect
     Matrix3 transform;
     CompositionMode composition = CompositionMode::Normal;
     const PainterShaderProgram* shader = nullptr;
+    // The GL texture's id where the draw named one (0 otherwise).
+    uint32_t textureId = 0;
 };
 
 // The quads of a recording, in replay order. A hollow rectangle reads back

@@ -310,6 +310,32 @@ TEST_F(CreatureDrawTest, NamesClampedAtTheTopAndTheLocalPlayersBars)
     g_game.setFeature(static_cast<Zmb::GameFeature>(130), false);
 }
 
+TEST_F(CreatureDrawTest, AnEffectOutfitOfSixPhasesCyclesThroughOneToFour)
+{
+    const CreaturePtr creature = dressed();
+    Outfit look;
+    look.setCategory(ThingCategoryEffect);
+    look.setAuxType(1);
+    creature->setOutfit(look);
+    // Each phase is a texture of its own; 500 ms a phase by default.
+    std::vector<std::pair<uint32_t, const Texture*>> shown;
+    for (int64_t at = 0; at <= 2000; at += 500) {
+        setNow(100000 + at);
+        const std::vector<PoolFrameRect> frame = drawn(creature);
+        ASSERT_EQ(frame.size(), 1u) << at;
+        shown.emplace_back(frame[0].textureId, frame[0].texture);
+        EXPECT_EQ(frame[0].rect.topLeft(), Point(-8, -8)) << "the effect category's displacement";
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        for (size_t j = i + 1; j < 4; ++j)
+            EXPECT_NE(shown[i], shown[j]) << i << " " << j;
+    }
+    EXPECT_EQ(shown[4], shown[0]) << "four phases, then the first again";
+    const ThingType* type = g_things.getThingTypePtr(1, ThingCategoryEffect);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getAnimationPhases(), 6);
+}
+
 TEST_F(CreatureDrawTest, AHiddenOwnerShowsOnlyItsEffects)
 {
     const CreaturePtr creature = dressed();
