@@ -4,13 +4,16 @@
 #include "creaturetest.h"
 
 #include <client/assets/spritemanager.h>
+#include <framework/graphics/drawpool/drawcommand.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/gl/graphics.h>
+#include <framework/graphics/gl/shadermanager.h>
 #include <framework/graphics/gl/textureatlasmanager.h>
 #include <framework/graphics/gl/texturemanager.h>
 
 #include <support/glcontextfixture.h>
+#include <support/poolframe.h>
 #include <support/sprwriter.h>
 
 #include <memory>
@@ -95,6 +98,50 @@ TEST_F(CreatureDrawGlTest, TheBodyBandTakesTheBodyColour)
     EXPECT_GT(right.r(), 250);
     EXPECT_GT(right.g(), 250);
     EXPECT_GT(right.b(), 250);
+}
+
+TEST_F(CreatureDrawGlTest, AFrameBufferShaderDrawsTheOutfitThroughItsOwnPassAtEachScale)
+{
+    g_shaders.createFragmentShaderFromCode("creature-glow",
+        "varying vec2 v_TexCoord;\nuniform sampler2D u_Tex0;\nvoid main() { gl_FragColor = texture2D(u_Tex0, v_TexCoord); }\n", true);
+    const CreaturePtr creature = Creature::create();
+    Outfit look;
+    look.setLookType(1);
+    creature->setOutfit(look);
+    creature->setHealthPercent(100);
+    creature->setShader("creature-glow");
+    ASSERT_NE(creature->getShaderId(), 0);
+
+    struct Case
+    {
+        float scale;
+        int side;
+    };
+    for (const Case row : {Case{1.0f, 64}, Case{2.0f, 128}}) {
+        SCOPED_TRACE(row.scale);
+        g_drawPool.get(DrawPoolType::Map)->repaint();
+        g_drawPool.preDraw(DrawPoolType::Map, [&] {
+            g_drawPool.getCurrentPool()->setScaleFactor(row.scale);
+            creature->draw({100, 100});
+            g_drawPool.getCurrentPool()->setScaleFactor(1.0f);
+        });
+        std::vector<Size> bound;
+        std::vector<Rect> released;
+        for (const DrawCommand* command : takePoolFrameCommands(DrawPoolType::Map)) {
+            if (command->passKind == DrawPassKind::FrameBufferBind)
+                bound.push_back(command->size);
+            else if (command->passKind == DrawPassKind::FrameBufferRelease)
+                released.push_back(command->dest);
+        }
+        // The side is max(1 x 1, 2) sprites; the pass is centred on the
+        // outfit by the type's visible height.
+        ASSERT_EQ(bound.size(), 1u);
+        EXPECT_EQ(bound[0], Size(row.side, row.side));
+        ASSERT_EQ(released.size(), 1u);
+        EXPECT_EQ(released[0].size(), Size(row.side, row.side));
+        const int half = (row.side - 32) / 2;
+        EXPECT_EQ(released[0].topLeft(), Point(100 - half, 100 - half));
+    }
 }
 
 }
