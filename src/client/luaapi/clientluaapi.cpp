@@ -37,7 +37,9 @@ void registerClientLuaApi()
     registerPlayerBindings();
     registerNpcBindings();
     registerMonsterBindings();
-    // The classes from LocalPlayer to UIMap.
+    // LocalPlayer.
+    registerTileBindings();
+    // The classes from UIItem to UIMap.
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The values of the game session that the game objects read: the open
-// containers, the server beat, and the online and dead flags. The session
-// controller (g_game, a layer up) holds them and the protocol sets them;
-// tests and the map set them directly. Everything runs on the logic thread.
+// The values of the game session that the game objects and the map read:
+// the open containers, the server beat, the online and dead flags, and the
+// switch of the tiles' thing callbacks. The session controller (g_game, a
+// layer up) holds them and the protocol sets them; tests and the map set
+// them directly. Everything runs on the logic thread.
 
 #include "declarations.h"
 
@@ -41,6 +42,11 @@ public:
     bool isDead() const { return m_dead; }
     void setDead(bool dead) { m_dead = dead; }
 
+    // While on, tiles raise "onAddThing" and "onRemoveThing" on their Lua
+    // fields; off at start.
+    bool isTileThingLuaCallbackEnabled() const { return m_tileThingLuaCallback; }
+    void enableTileThingLuaCallback(bool enabled) { m_tileThingLuaCallback = enabled; }
+
 protected:
     SessionState() = default;
     ~SessionState() = default;
@@ -55,6 +61,7 @@ private:
     double m_speedC = 0;
     bool m_online = false;
     bool m_dead = false;
+    bool m_tileThingLuaCallback = false;
 };
 
 extern SessionState& g_sessionState;

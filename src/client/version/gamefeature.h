@@ -27,6 +27,9 @@ enum GameFeature : uint8_t {
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
+    // Lying corpses are drawn like any other item: the tile keeps no mark
+    // of them.
+    GameNoLyingCorpseFlag = 81,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
