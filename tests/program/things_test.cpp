@@ -77,4 +77,38 @@ TEST(ProgramThings, AScriptMakesItemsAndAnEffectAttachedForHalfASecondLeavesThen
     EXPECT_NE(output.find("detached after about 500 ms true\n"), std::string::npos) << output;
 }
 
+TEST(ProgramThings, AScriptWatchesACreaturesHealthOutfitAndPaperdoll)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("things/sample.dat", sampleDat(DatLayout{.clientVersion = 1100}));
+    workDirectory.writeFile("init.lua", R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        g_game.setClientVersion(1100)
+        g_things.loadDat('/things/sample')
+        local c = Creature.create()
+        c.onHealthPercentChange = function(self, new, old) say('health ' .. new .. ' from ' .. old) end
+        c:setHealthPercent(50)
+        c:setHealthPercent(50)
+        c:setOutfit({type = 1}, true)
+        say('category ' .. c:getOutfit().category .. ' step ' .. c:getStepDuration(false, 0) .. ' walking ' .. tostring(c:isWalking()))
+        g_paperdolls.register(1, 1)
+        local wings = g_paperdolls.getById(1):clone()
+        wings.onAttach = function(self, owner)
+            say('paperdoll on the creature ' .. tostring(owner == c) .. ', ' .. #c:getPaperdolls() .. ' worn')
+            g_app.exit()
+        end
+        c:attachPaperdoll(wings)
+        say('attached, waiting for the event')
+    )");
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string output = withoutVulkanProbeLines(run.output);
+    EXPECT_NE(output.find("health 50 from 101\ncategory 1 step 0 walking false\nattached, waiting for the event\n"
+                          "paperdoll on the creature true, 1 worn\n"),
+        std::string::npos)
+        << output;
+}
+
 } // namespace

@@ -1,10 +1,10 @@
 #include "poolframe.h"
 
 #include <framework/core/clock.h>
-#include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/drawpool/drawcommand.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/coordsbuffer.h>
 
 #include <algorithm>
 
@@ -64,6 +64,9 @@ std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, Dr
             rect.clip = command.state.clipRect;
             rect.opacity = command.state.opacity;
             rect.transform = command.state.transform;
+            rect.composition = command.state.compositionMode;
+            rect.shader = command.state.shaderProgram;
+            rect.textureId = command.state.textureId;
             rects.push_back(rect);
         }
     }

@@ -11,8 +11,9 @@
 
 #include <framework/core/color.h>
 #include <framework/core/rect.h>
-#include <framework/graphics/gl/declarations.h>
 #include <framework/graphics/drawpool/drawpooltype.h>
+#include <framework/graphics/gl/compositionmode.h>
+#include <framework/graphics/gl/declarations.h>
 #include <framework/graphics/gl/matrix.h>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,10 @@ struct PoolFrameRect
     Rect clip;
     float opacity = 1.0f;
     Matrix3 transform;
+    CompositionMode composition = CompositionMode::Normal;
+    const PainterShaderProgram* shader = nullptr;
+    // The GL texture's id where the draw named one (0 otherwise).
+    uint32_t textureId = 0;
 };
 
 // The quads of a recording, in replay order. A hollow rectangle reads back

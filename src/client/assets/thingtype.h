@@ -196,6 +196,10 @@ public:
     // The frame's extent from its first visible column or row to the cell's
     // far edge; 0 without a texture.
     int getExactSize(int layer, int xPattern, int yPattern, int zPattern, int animationPhase);
+    // The height of phase 0's first frame less its vertical visible offset,
+    // as one byte; computed on first use (0 for the null type) and kept.
+    // Recording tasks may ask at once: the cache is atomic.
+    int getVisibleHeight();
 
     // For the texture clean-up: whether phase 0 has its texture, when one
     // was last asked for, and dropping them all (main thread).
@@ -237,7 +241,7 @@ private:
     uint8_t m_numPatternY = 0;
     uint8_t m_numPatternZ = 0;
     uint8_t m_layers = 0;
-    uint8_t m_visibleHeight = 0;
+    std::atomic<uint8_t> m_visibleHeight{0};
     uint8_t m_minimapColor = 0;
     uint8_t m_clothSlot = 0;
     uint8_t m_lensHelp = 0;

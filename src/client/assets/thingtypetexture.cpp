@@ -313,6 +313,20 @@ void ThingType::logMissingSheetSprite(uint32_t spriteId, int layer, int xPattern
         categoryWord(m_category), layer, xPattern, yPattern, zPattern, phase);
 }
 
+int ThingType::getVisibleHeight()
+{
+    const uint8_t cached = m_visibleHeight.load(std::memory_order_relaxed);
+    if (cached != 0 || m_null || m_animationPhases == 0)
+        return cached;
+    const PhaseTexturePtr texture = getTexture(0);
+    if (!texture->texture || texture->frames.empty())
+        return 0;
+    const FrameRect& frame = texture->frames.front();
+    const auto height = static_cast<uint8_t>(frame.visibleRect.height() - frame.visibleOffset.y);
+    m_visibleHeight.store(height, std::memory_order_relaxed);
+    return height;
+}
+
 void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, int zPattern, int animationPhase, const Color& color,
     bool drawSprite, LightView* lightView)
 {

@@ -618,18 +618,12 @@ Point Creature::getDisplacement() const
 
 int Creature::getDisplacementX() const
 {
-    if (m_outfit.getCategory() == ThingCategoryEffect || m_outfit.getCategory() == ThingCategoryItem)
-        return getDisplacement().x;
-    const ThingType* type = m_outfit.getMount() > 0 ? getMountType() : getThingType();
-    return type ? type->getDisplacementX() : 0;
+    return walkDisplacement().x;
 }
 
 int Creature::getDisplacementY() const
 {
-    if (m_outfit.getCategory() == ThingCategoryEffect || m_outfit.getCategory() == ThingCategoryItem)
-        return getDisplacement().y;
-    const ThingType* type = m_outfit.getMount() > 0 ? getMountType() : getThingType();
-    return type ? type->getDisplacementY() : 0;
+    return walkDisplacement().y;
 }
 
 int Creature::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int animationPhase)

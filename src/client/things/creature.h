@@ -50,6 +50,38 @@ public:
         uint16_t value = 0;
     };
 
+    // The map view's geometry for the information block: its rect, the
+    // draw offset, the stretch of the pool to the view, its scale, and
+    // whether the creature's position is in its range.
+    struct InformationGeometry
+    {
+        Rect rect;
+        Point drawOffset;
+        float horizontalStretch = 1.0f;
+        float verticalStretch = 1.0f;
+        float scale = 1.0f;
+        bool inRange = true;
+    };
+
+    // The bits of the information block the map view asks for.
+    enum InformationFlag : int {
+        InformationHealthBar = 4,
+        InformationName = 8,
+        InformationManaBar = 16,
+        InformationHarmonyBar = 32,
+    };
+
+    // What the information block shows of the local player only.
+    struct OwnBars
+    {
+        uint8_t vocation = 0;
+        uint32_t maxManaShield = 0;
+        float manaShield = 0;
+        float mana = 0;
+        uint8_t harmony = 0;
+        bool serene = false;
+    };
+
     struct Bounce
     {
         uint8_t minHeight = 0;
@@ -208,6 +240,23 @@ public:
     const std::vector<PaperdollPtr>& getPaperdolls() const { return m_paperdolls; }
     void clearPaperdolls();
 
+    // The drawing into the calling thread's current pool: squares, the
+    // death fade, growth, and the normal and the marked or highlight pass.
+    void draw(const Point& dest, bool drawThings = true, LightView* lightView = nullptr) override;
+    // Mount, outfit with addons and colour bands, paperdolls and attached
+    // effects at a point; a colour other than white is the silhouette pass.
+    void drawOutfit(const Point& dest, const Color& color);
+    void drawLight(const Point& dest, LightView* lightView) override;
+    // Name, bars, marks, icons and the typing indicator above the creature.
+    void drawInformation(const InformationGeometry& geometry, const Point& dest, int flags);
+    // Advances the shown bar values once a frame, on the logic thread before
+    // the pools are recorded: tasks that draw one creature at once (the map
+    // and a widget) then only read them.
+    void updateInformationBars() { m_shownHealth = m_healthBar.getPercent(); }
+    float getShownHealth() const { return m_shownHealth; }
+    // The attached effects in the spell transparency of the creature's kind.
+    void drawAttachedEffect(const Point& dest, const Point& destOnTop, LightView* lightView, bool onTopPass);
+
     ThingType* getThingType() const override;
     // The type of the outfit's mount; null without one.
     ThingType* getMountType() const;
@@ -259,6 +308,12 @@ protected:
     void onEffectDetached(const AttachedEffectPtr& effect) override;
 
     CreaturePtr self() { return static_self_cast<Creature>(); }
+    // The local player fills these; false for every other creature.
+    virtual bool getOwnBars(OwnBars& bars) const
+    {
+        (void)bars;
+        return false;
+    }
     void updateShield();
     void updateJump();
 
@@ -324,6 +379,7 @@ protected:
     uint8_t m_healthPercent = 101;
     uint8_t m_manaPercent = 101;
     AnimatedBarValue m_healthBar;
+    float m_shownHealth = 100;
     uint8_t m_skull = 0;
     uint8_t m_icon = 0;
     uint8_t m_shield = 0;
@@ -355,5 +411,16 @@ private:
     void refreshStepCache(uint16_t groundSpeed);
     bool usesSpeedFormula() const;
     void updateWalkingTile();
+    void setWalkingTile(AttachableObjectPtr tile, const Position& square);
+    void updateWalkAnimation(uint16_t stepDuration);
+    // The square of m_walkingTile, so that a step asks the map for a tile
+    // only when it moves to another square.
+    Position m_walkingTilePosition;
+    Point walkDisplacement() const;
     void scheduleWalkFinishAnimation();
+    void drawSquares(const Point& dest, float scale) const;
+    void drawOutfitLayers(ThingType& type, const Point& dest, int phase, const Color& color, bool normalPass, bool throughFrameBuffer);
+    void drawOtherCategory(ThingType& type, const Point& dest, const Color& color, bool normalPass);
+    void drawPaperdolls(const Point& dest, int phase, bool onTop, const Color& color);
+    void drawIcons(int x1, int iconRow) const;
 };

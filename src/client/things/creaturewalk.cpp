@@ -32,7 +32,7 @@ constexpr int kFootDelayMaxFewPhases = 205;
 constexpr int kFootDelayMax = 80;
 constexpr float kLastProgress = 0.999f;
 
-int spriteSize()
+int walkSpriteSize()
 {
     return std::max<int>(g_gameConfig.getSpriteSize(), 1);
 }
@@ -40,6 +40,11 @@ int spriteSize()
 bool isDiagonalStep(Zmb::Direction direction)
 {
     return direction >= Zmb::NorthEast && direction <= Zmb::NorthWest;
+}
+
+int floorDivide(int value, int divisor)
+{
+    return value >= 0 ? value / divisor : (value - divisor + 1) / divisor;
 }
 
 void cancelEvent(ScheduledEventPtr& event)
@@ -95,7 +100,7 @@ void Creature::nextWalkUpdate()
 
 void Creature::updateWalk(bool isPreWalking)
 {
-    const int size = spriteSize();
+    const int size = walkSpriteSize();
     const uint16_t duration = getStepDuration(false, Zmb::InvalidDirection);
     if (duration > 0) {
         const float elapsed = static_cast<float>(m_walkTimer.ticksElapsed());
@@ -104,7 +109,7 @@ void Creature::updateWalk(bool isPreWalking)
     }
 
     const Point previousOffset = m_walkOffset;
-    updateWalkAnimation();
+    updateWalkAnimation(duration);
     updateWalkOffset(m_walkedPixels);
     updateWalkingTile();
 
@@ -121,37 +126,41 @@ void Creature::updateWalk(bool isPreWalking)
 
 void Creature::updateWalkingTile()
 {
+    // The map is asked only when the chosen square is not the walking
+    // tile's: most updates of a step keep the tile they had.
     ThingsWorld& world = thingsWorld();
-    const int size = spriteSize();
-    const bool signedDisplacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement);
-    const int dx = signedDisplacement ? 0 : getDisplacementX();
-    const int dy = signedDisplacement ? 0 : getDisplacementY();
-    const int x = m_walkOffset.x + 2 * size - dx - 1;
-    const int y = m_walkOffset.y + 2 * size - dy - 1;
-
-    AttachableObjectPtr tile;
-    if (m_walkedPixels < size / 2) {
-        if (m_direction == Zmb::NorthWest)
-            tile = m_walkingTile ? m_walkingTile : world.getTile(m_position);
-        else if (m_direction == Zmb::SouthEast)
-            tile = world.getTile(Position(m_position.x - 1, m_position.y - 1, m_position.z));
-    }
-    if (!tile) {
-        // The square of the 3 x 3 around the position whose pixel box holds
-        // the creature's bottom-right point.
-        const int column = static_cast<int>(std::floor(static_cast<float>(x) / static_cast<float>(size))) - 1;
-        const int row = static_cast<int>(std::floor(static_cast<float>(y) / static_cast<float>(size))) - 1;
-        if (std::abs(column) <= 1 && std::abs(row) <= 1) {
-            const Position square(m_position.x + column, m_position.y + row, m_position.z);
-            // Positions come from the server: a square past the map's edge
-            // has no tile, and none is made there.
-            if (square.isValid())
-                tile = world.getOrCreateTile(square);
+    const int size = walkSpriteSize();
+    if (m_walkedPixels < size / 2 && (m_direction == Zmb::NorthWest || m_direction == Zmb::SouthEast)) {
+        if (m_direction == Zmb::NorthWest && m_walkingTile)
+            return;
+        const Position square = m_direction == Zmb::NorthWest ? m_position : Position(m_position.x - 1, m_position.y - 1, m_position.z);
+        if (m_walkingTile && square == m_walkingTilePosition)
+            return;
+        if (AttachableObjectPtr found = world.getTile(square)) {
+            setWalkingTile(std::move(found), square);
+            return;
         }
     }
 
+    // The square of the 3 x 3 around the position whose pixel box holds the
+    // creature's bottom-right point.
+    const Point displacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement) ? Point() : walkDisplacement();
+    const int column = floorDivide(m_walkOffset.x + 2 * size - displacement.x - 1, size) - 1;
+    const int row = floorDivide(m_walkOffset.y + 2 * size - displacement.y - 1, size) - 1;
+    const Position square(m_position.x + column, m_position.y + row, m_position.z);
+    if (m_walkingTile && square == m_walkingTilePosition)
+        return;
+    // Positions come from the server: a square past the map's edge has no
+    // tile, and none is made there.
+    const bool inside = std::abs(column) <= 1 && std::abs(row) <= 1 && square.isValid();
+    setWalkingTile(inside ? world.getOrCreateTile(square) : nullptr, square);
+}
+
+void Creature::setWalkingTile(AttachableObjectPtr tile, const Position& square)
+{
     if (tile == m_walkingTile)
         return;
+    ThingsWorld& world = thingsWorld();
     const CreaturePtr creature = self();
     if (m_walkingTile)
         world.removeWalkingCreature(m_walkingTile, creature);
@@ -161,11 +170,12 @@ void Creature::updateWalkingTile()
             world.notifyTileUpdate(tile, creature);
     }
     m_walkingTile = std::move(tile);
+    m_walkingTilePosition = m_walkingTile ? square : Position();
 }
 
 void Creature::updateWalkOffset(uint8_t walkedPixels)
 {
-    const int size = spriteSize();
+    const int size = walkSpriteSize();
     const int pixels = walkedPixels;
     m_walkOffset = Point();
     switch (m_direction) {
@@ -198,6 +208,7 @@ void Creature::terminateWalk()
     if (m_walkingTile) {
         thingsWorld().removeWalkingCreature(m_walkingTile, self());
         m_walkingTile = nullptr;
+        m_walkingTilePosition = Position();
     }
     m_walkedPixels = 0;
     m_walkOffset = Point();
@@ -218,7 +229,22 @@ void Creature::scheduleWalkFinishAnimation()
         g_sessionState.getServerBeat());
 }
 
+Point Creature::walkDisplacement() const
+{
+    // getDisplacementX and getDisplacementY with one type lookup.
+    const ThingCategory category = m_outfit.getCategory();
+    if (category == ThingCategoryEffect || category == ThingCategoryItem)
+        return getDisplacement();
+    const ThingType* type = m_outfit.getMount() > 0 ? getMountType() : getThingType();
+    return type ? type->getDisplacement() : Point();
+}
+
 void Creature::updateWalkAnimation()
+{
+    updateWalkAnimation(getStepDuration(false, Zmb::InvalidDirection));
+}
+
+void Creature::updateWalkAnimation(uint16_t duration)
 {
     if (m_outfit.getCategory() != ThingCategoryCreature)
         return;
@@ -241,7 +267,6 @@ void Creature::updateWalkAnimation()
         divisor = walking * 2 / 3;
     }
 
-    const uint16_t duration = getStepDuration(false, Zmb::InvalidDirection);
     if (duration > 0) {
         const float progress = static_cast<float>(m_walkTimer.ticksElapsed()) / static_cast<float>(duration);
         if (progress >= 0)
@@ -296,7 +321,7 @@ void Creature::setStaticWalking(uint16_t interval)
         m_walkAnimationPhase = 0;
         return;
     }
-    const int period = std::max(1, std::min(interval / spriteSize(), static_cast<int>(kMaxWalkUpdateInterval)));
+    const int period = std::max(1, std::min(interval / walkSpriteSize(), static_cast<int>(kMaxWalkUpdateInterval)));
     m_walkUpdateEvent = g_dispatcher.cycleEventEx(
         "CycleEvent",
         [self = self()] {

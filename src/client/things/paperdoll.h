@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+class LightView;
 class ThingType;
 
 // An extra layer drawn on a creature's outfit: a creature look with its own
@@ -82,6 +83,11 @@ public:
     void setShader(const std::string& name);
     const PainterShaderProgramPtr& getShader() const { return m_shader; }
 
+    // Draws the look at dest over a creature's outfit: the walking or the
+    // mount entry of its direction decides the pass (onTop) and the offset.
+    // Without sprites only its light goes to the light view.
+    void draw(const Point& dest, int animationPhase, bool mounted, bool onTop, bool drawThings, const Color& color, LightView* lightView);
+
     // All eight entries.
     void setOnTop(bool onTop);
     // The walking entries 0 to 3.
@@ -103,6 +109,9 @@ public:
 
 private:
     friend class PaperdollManager;
+
+    // The phase to draw when the creature gives none.
+    int idlePhase(ThingType& type);
 
     std::array<DirControl, kEntries> m_dirControls;
     uint8_t m_priority = 1;
