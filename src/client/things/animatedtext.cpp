@@ -1,5 +1,6 @@
 #include "animatedtext.h"
 
+#include "shortofframes.h"
 #include "thingsworld.h"
 
 #include <client/version/gameversion.h>
@@ -18,7 +19,6 @@ constexpr float kMergeWindow = 0.4f;
 constexpr float kOffsetStep = 0.15f;
 constexpr float kOffsetSnap = 0.1f;
 constexpr float kRise = 48.0f;
-constexpr uint16_t kSmoothFps = 58;
 
 // The whole text as a decimal integer; none for anything else.
 std::optional<int64_t> integerOf(std::string_view text)
@@ -61,7 +61,7 @@ AnimatedText::AnimatedText(std::string_view text, int color) : AnimatedText()
 int64_t AnimatedText::lifetime()
 {
     int64_t duration = g_gameConfig.getAnimatedTextDuration();
-    if (g_app.isOptimized() && g_app.getFps() <= g_app.getMaxFps() && g_app.getFps() < kSmoothFps)
+    if (isShortOfFrames())
         duration /= 2;
     return duration;
 }

@@ -1,5 +1,6 @@
 #include "statictext.h"
 
+#include "shortofframes.h"
 #include "textmarkup.h"
 #include "thingsworld.h"
 
@@ -21,8 +22,6 @@ namespace {
 constexpr Color kSpeechColor(0xEF, 0xEF, 0x00);
 constexpr Color kMonsterColor(0xFE, 0x65, 0x00);
 constexpr Color kNpcColor(0x5F, 0xF7, 0xF7);
-// Below it the client runs short of frames.
-constexpr uint16_t kSmoothFps = 58;
 
 struct SpeakStyle
 {
@@ -47,11 +46,6 @@ std::optional<SpeakStyle> speakStyle(uint8_t mode)
     case 51: return SpeakStyle{" says:\n", kNpcColor};
     default: return std::nullopt;
     }
-}
-
-bool isShortOfFrames()
-{
-    return g_app.isOptimized() && g_app.getFps() <= g_app.getMaxFps() && g_app.getFps() < kSmoothFps;
 }
 
 }
