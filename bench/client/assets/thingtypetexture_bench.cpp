@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,7 @@ void BM_ThingTypeBlitBaseline(benchmark::State& state)
         const ThingTypePtr& type = ThingScene::type(index++ % kTypes);
         // The type's 4 x 2 cells of 2 x 2 sprites on its 8 x 4 grid.
         Image image(Size(8 * 32, 4 * 32));
-        const std::vector<uint32_t>& sprites = type->getSprites();
+        const std::span<const uint32_t> sprites = type->getSprites();
         for (size_t n = 0; n < sprites.size(); ++n) {
             bool busy = false;
             if (const ImagePtr sprite = g_sprites.getSpriteImage(sprites[n], busy)) {

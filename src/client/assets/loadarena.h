@@ -2,25 +2,40 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 // A bump arena for the many small objects of one asset load: they are carved
 // from a few large blocks instead of one heap allocation each, and the blocks
-// go back together when the last object made from them is gone. The arena is
-// shared by counting: every LoadArenaAllocator copy holds it, so a shared
-// pointer made with allocate_shared keeps it alive through its control block
-// for as long as a strong or weak reference to its object lives.
+// go back together when the last object made from them is gone.
+//
+// The arena is shared by counting, one share per block handed out through
+// LoadArenaAllocator (a control block of allocate_shared, which lives as long
+// as a strong or weak reference to its object) plus the share of whoever
+// created it. Copies of the allocator are not counted: they live inside the
+// control blocks or within the loader's own share. Memory taken with
+// allocate() directly is not counted either; it must belong to an object
+// whose control block came from the arena.
 //
 // Allocation is for the loading thread alone; releasing a share may happen on
 // any thread.
 class LoadArena
 {
 public:
-    // Starts with one share, owned by the caller's first allocator.
+    // Starts with the creator's share.
     static LoadArena* create() { return new LoadArena(); }
 
-    void* allocate(size_t bytes, size_t alignment);
+    void* allocate(size_t bytes, size_t alignment)
+    {
+        const size_t padding = (alignment - reinterpret_cast<uintptr_t>(m_next) % alignment) % alignment;
+        if (padding + bytes > m_left || alignment > alignof(std::max_align_t))
+            return allocateInNewBlock(bytes, alignment);
+        std::byte* const memory = m_next + padding;
+        m_next = memory + bytes;
+        m_left -= padding + bytes;
+        return memory;
+    }
     void retain() { m_shares.fetch_add(1, std::memory_order_relaxed); }
     void release()
     {
@@ -30,6 +45,7 @@ public:
 
 private:
     LoadArena() = default;
+    void* allocateInNewBlock(size_t bytes, size_t alignment);
 
     static constexpr size_t kBlockSize = size_t{64} * 1024;
 
@@ -39,32 +55,43 @@ private:
     size_t m_left = 0;
 };
 
+// Holds the creator's share of a new arena until it goes.
+class LoadArenaShare
+{
+public:
+    LoadArenaShare() : m_arena(LoadArena::create()) {}
+    LoadArenaShare(const LoadArenaShare&) = delete;
+    LoadArenaShare& operator=(const LoadArenaShare&) = delete;
+    ~LoadArenaShare() { m_arena->release(); }
+
+    LoadArena* arena() const { return m_arena; }
+
+private:
+    LoadArena* m_arena;
+};
+
 template<typename T>
 class LoadArenaAllocator
 {
 public:
     using value_type = T;
 
-    // Takes over the arena's first share.
-    explicit LoadArenaAllocator(LoadArena* arena) : m_arena(arena) {}
-    LoadArenaAllocator(const LoadArenaAllocator& other) noexcept : m_arena(other.m_arena) { m_arena->retain(); }
+    explicit LoadArenaAllocator(LoadArena* arena) noexcept : m_arena(arena) {}
     template<typename U>
     LoadArenaAllocator(const LoadArenaAllocator<U>& other) noexcept : m_arena(other.arena())
     {
-        m_arena->retain();
     }
-    LoadArenaAllocator& operator=(const LoadArenaAllocator& other) noexcept
-    {
-        other.m_arena->retain();
-        m_arena->release();
-        m_arena = other.m_arena;
-        return *this;
-    }
-    ~LoadArenaAllocator() { m_arena->release(); }
 
-    T* allocate(size_t count) { return static_cast<T*>(m_arena->allocate(count * sizeof(T), alignof(T))); }
-    // The memory goes back with the arena's blocks.
-    void deallocate(T*, size_t) noexcept {}
+    // Each block handed out holds a share until it is given back.
+    T* allocate(size_t count)
+    {
+        T* const memory = static_cast<T*>(m_arena->allocate(count * sizeof(T), alignof(T)));
+        m_arena->retain();
+        return memory;
+    }
+    // The memory goes back with the arena's blocks; this may be the last
+    // share, so the arena is not touched after it.
+    void deallocate(T*, size_t) noexcept { m_arena->release(); }
 
     LoadArena* arena() const { return m_arena; }
 

@@ -16,12 +16,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 class Color;
 class FileStream;
 class LightView;
+class LoadArena;
 class PhaseAnimator;
 class SpriteSheet;
 struct DatFormat;
@@ -62,8 +64,11 @@ public:
     static uint64_t attrToFlag(uint8_t attr);
 
     // Reads the dat record of a type of that id and category; throws
-    // stdext::exception on corrupt or truncated data.
-    void unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format);
+    // stdext::exception on corrupt or truncated data. A load passes its
+    // arena, which then holds the sprite ids (the type must have been made
+    // from that arena, so that it keeps the arena alive); without one the
+    // type owns its ids.
+    void unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena = nullptr);
     // Builds the type from an appearance of the catalog; `sheets` size the
     // frames of sheet sprites. Throws stdext::exception on corrupt frame
     // groups.
@@ -108,7 +113,7 @@ public:
     const MarketData& getMarketData() const { return m_marketData; }
     const std::vector<NPCData>& getNpcSaleData() const { return m_npcSaleData; }
     uint32_t getMeanPrice() const;
-    const std::vector<uint32_t>& getSprites() const { return m_sprites; }
+    std::span<const uint32_t> getSprites() const { return m_sprites; }
     const std::string& getName() const { return m_name; }
     const std::string& getDescription() const { return m_description; }
     uint32_t getSkillWheelGemQualityId() const { return static_cast<uint32_t>(m_skillWheelGemQualityId); }
@@ -212,7 +217,10 @@ private:
     void readAttributes(FileStream& stream, const DatFormat& format);
     void readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format);
     // The frame groups of a dat record with their sprite ids.
-    void readFrameGroups(FileStream& stream, const DatFormat& format);
+    void readFrameGroups(FileStream& stream, const DatFormat& format, LoadArena* arena);
+    // Room for the type's `count` sprite ids, in the arena when given; any
+    // ids held before are let go.
+    uint32_t* storeSprites(size_t count, LoadArena* arena);
     void addAnimationPhases(int phases);
     // One frame group of an appearance; its ids are appended to `ids`.
     void readAppearanceFrameGroup(const zembra::protobuf::appearances::FrameGroup& group,
@@ -220,7 +228,12 @@ private:
     // Gives the type one empty texture slot per phase.
     void resetTextureSlots();
     PhaseTexturePtr textureSlot(size_t phase) const;
+    // Fills the phase's slot unless it holds a texture already (which a
+    // draw may be reading).
     void storeTexture(size_t phase, PhaseTexturePtr texture);
+    // For draws, inside a recording: the phase's texture read without the
+    // lock, else what getTexture() gives, kept in `held`.
+    const PhaseTexture* drawnTexture(int phase, PhaseTexturePtr& held);
     // Queues one task that builds every phase; it holds the type.
     void buildTexturesLater();
     // Composes one phase's image and frames; none when a sprite is missing.
@@ -259,9 +272,23 @@ private:
     Light m_light;
     float m_opacity = 1.0f;
     std::string m_customImage;
-    std::vector<uint32_t> m_sprites;
+    // The sprite ids in frame order: in the arena of the load that made the
+    // type, else in m_ownSprites.
+    std::span<const uint32_t> m_sprites;
+    std::vector<uint32_t> m_ownSprites;
+    // One slot per phase, made by the first texture stored and kept until
+    // the type goes. The owner changes under the lock; the view mirrors it
+    // for draws, which read it without the lock: a texture taken out of its
+    // slot is dropped only after a grace period of the draw pools'
+    // recordings (RecordingGrace), so a draw never sees it freed.
+    struct TextureSlot
+    {
+        PhaseTexturePtr owner;
+        std::atomic<const PhaseTexture*> view{nullptr};
+    };
     mutable SpinLock m_texturesLock;
-    std::vector<PhaseTexturePtr> m_textures;
+    std::unique_ptr<TextureSlot[]> m_textureSlots;
+    std::atomic<TextureSlot*> m_publishedSlots{nullptr};
     std::atomic<bool> m_loading{false};
     std::atomic<int64_t> m_lastUse;
     // The phases whose missing sheet sprite was logged already.

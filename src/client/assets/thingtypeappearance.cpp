@@ -136,14 +136,15 @@ void ThingType::unserializeAppearance(uint16_t clientId, ThingCategory category,
             || group.patternZ != largest.patternZ;
     });
     if (groups.size() >= 2 && layoutsDiffer) {
-        m_sprites = spreadOverLargestLayout(ids, groups, largest, m_animationPhases);
+        m_ownSprites = spreadOverLargestLayout(ids, groups, largest, m_animationPhases);
         m_layers = static_cast<uint8_t>(largest.layers);
         m_numPatternX = static_cast<uint8_t>(largest.patternX);
         m_numPatternY = static_cast<uint8_t>(largest.patternY);
         m_numPatternZ = static_cast<uint8_t>(largest.patternZ);
     } else {
-        m_sprites = std::move(ids);
+        m_ownSprites = std::move(ids);
     }
+    m_sprites = m_ownSprites;
     resetTextureSlots();
 }
 

@@ -1,6 +1,7 @@
 // Reading one thing type from its dat record.
 
 #include "datformat.h"
+#include "loadarena.h"
 #include "phaseanimator.h"
 #include "thingtype.h"
 
@@ -88,13 +89,13 @@ bool rebuildSprites(const std::vector<uint32_t>& ids, const GroupSizes& groups, 
 
 }
 
-void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format)
+void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena)
 {
     m_null = false;
     m_id = clientId;
     m_category = category;
     readAttributes(stream, format);
-    readFrameGroups(stream, format);
+    readFrameGroups(stream, format, arena);
     resetTextureSlots();
 }
 
@@ -162,16 +163,30 @@ void ThingType::addAnimationPhases(int phases)
     m_animationPhases = static_cast<uint8_t>(total);
 }
 
-void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format)
+uint32_t* ThingType::storeSprites(size_t count, LoadArena* arena)
+{
+    if (!arena) {
+        m_ownSprites.assign(count, 0);
+        m_sprites = m_ownSprites;
+        return m_ownSprites.data();
+    }
+    // A load's ids go into its arena: tens of thousands of small lists
+    // would otherwise be as many heap blocks.
+    m_ownSprites = {};
+    auto* const ids = static_cast<uint32_t*>(arena->allocate(count * sizeof(uint32_t), alignof(uint32_t)));
+    m_sprites = {ids, count};
+    return ids;
+}
+
+void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format, LoadArena* arena)
 {
     const bool listsGroups = m_category == ThingCategoryCreature && format.frameGroups;
     const uint8_t groupCount = listsGroups ? stream.getU8() : 1;
 
     // The ids of several groups are gathered first, so that the type's list
-    // is allocated once, at its final size; one group reads straight into it.
+    // is made once, at its final size; one group reads straight into it.
     thread_local std::vector<uint32_t> gathered;
-    std::vector<uint32_t>& ids = groupCount > 1 ? gathered : m_sprites;
-    ids.clear();
+    gathered.clear();
     GroupSizes groups;
     m_animationPhases = 0;
     for (uint8_t group = 0; group < groupCount; ++group) {
@@ -198,24 +213,31 @@ void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format)
 
         // Counted wide: a corrupt record must not size a huge list.
         const uint64_t count = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * height * width * phases;
-        if (ids.size() + count > kMaxSprites)
+        if (gathered.size() + count > kMaxSprites)
             throw stdext::exception("a thing type has more than 4096 sprites");
-        const size_t first = ids.size();
-        ids.resize(first + static_cast<size_t>(count));
-        uint32_t* const written = ids.data();
+        uint32_t* written = nullptr;
+        if (groupCount == 1) {
+            written = storeSprites(static_cast<size_t>(count), arena);
+        } else {
+            gathered.resize(gathered.size() + static_cast<size_t>(count));
+            written = gathered.data() + gathered.size() - count;
+        }
         if (format.wideSpriteIds) {
-            for (size_t index = first; index < first + count; ++index)
+            for (size_t index = 0; index < count; ++index)
                 written[index] = stream.getU32();
         } else {
-            for (size_t index = first; index < first + count; ++index)
+            for (size_t index = 0; index < count; ++index)
                 written[index] = stream.getU16();
         }
-        groups.push_back({width, height, static_cast<size_t>(count)});
+        // Only several groups are rebuilt: one alone skips the list.
+        if (groupCount > 1)
+            groups.push_back({width, height, static_cast<size_t>(count)});
     }
 
     if (groupCount <= 1)
         return;
     const uint64_t frameCount = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * m_animationPhases;
-    if (!rebuildSprites(ids, groups, frameCount, m_size, m_sprites))
-        m_sprites.assign(ids.begin(), ids.end());
+    thread_local std::vector<uint32_t> rebuilt;
+    const std::vector<uint32_t>& ids = rebuildSprites(gathered, groups, frameCount, m_size, rebuilt) ? rebuilt : gathered;
+    std::ranges::copy(ids, storeSprites(ids.size(), arena));
 }

@@ -2,6 +2,7 @@
 
 #include "datformat.h"
 #include "loadarena.h"
+#include "retiredphasetextures.h"
 #include "thingtype.h"
 
 #include <framework/core/exception.h>
@@ -36,6 +37,8 @@ void ThingTypeManager::terminate()
     for (ThingTypeList& table : m_thingTypes)
         table.clear();
     m_nullThingType.reset();
+    // Nothing records any more: textures held back for draws can go.
+    retiredPhaseTextures().dropAll();
 }
 
 bool ThingTypeManager::loadDat(const std::string& file)
@@ -77,7 +80,8 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
     const size_t recordsThatFit = (stream.size() - stream.tell()) / kSmallestRecord;
     // The types of one load share a few large blocks, which go back when the
     // last type of the load is released.
-    const LoadArenaAllocator<ThingType> allocator(LoadArena::create());
+    const LoadArenaShare arena;
+    const LoadArenaAllocator<ThingType> allocator(arena.arena());
     CategoryTables tables;
     for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category) {
         ThingTypeList& table = tables[category];
@@ -87,7 +91,7 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
         table.assign(std::min(firstId, size), m_nullThingType);
         for (size_t id = firstId; id < size; ++id) {
             auto type = std::allocate_shared<ThingType>(allocator);
-            type->unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), stream, format);
+            type->unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), stream, format, allocator.arena());
             table.push_back(std::move(type));
         }
     }

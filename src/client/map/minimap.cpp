@@ -118,8 +118,36 @@ Point Minimap::getTilePoint(const Position& position, const Rect& rect, const Po
 void Minimap::clean()
 {
     const std::lock_guard lock(m_lock);
-    for (BlockMap& floor : m_floors)
+    for (BlockMap& floor : m_floors) {
+        for (auto& [key, block] : floor) {
+            // A block the widget still holds stays its own.
+            if (block.use_count() == 1)
+                keepSpareBlock(std::move(block));
+        }
         floor.clear();
+    }
+}
+
+void Minimap::keepSpareBlock(MinimapBlockPtr block)
+{
+    if (m_spareBlocks.size() < kMaxSpareBlocks)
+        m_spareBlocks.push_back(std::move(block));
+}
+
+MinimapBlockPtr Minimap::takeUnfilledBlock()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_spareBlocks.empty()) {
+            MinimapBlockPtr block = std::move(m_spareBlocks.back());
+            m_spareBlocks.pop_back();
+            // Its tiles are written whole by the loader, which also marks it
+            // as holding data.
+            block->setMustUpdate(true);
+            return block;
+        }
+    }
+    return std::make_shared<MinimapBlock>(MinimapBlock::Unfilled{});
 }
 
 bool Minimap::loadImage(const std::string& fileName, const Position& topLeft, float colorFactor)
@@ -188,7 +216,7 @@ bool Minimap::loadZbmm(const std::string& fileName)
             // Inflated outside the lock into a block of its own: a broken
             // record changes nothing, and the path finder's workers do not
             // wait for zlib.
-            auto block = std::make_shared<MinimapBlock>(MinimapBlock::Unfilled{});
+            MinimapBlockPtr block = takeUnfilledBlock();
             inflateZbmmBlock(*record, block->bytes());
             storeLoadedBlock(record->x, record->y, record->z, std::move(block));
         }
@@ -212,6 +240,7 @@ void Minimap::storeLoadedBlock(int x, int y, uint8_t z, MinimapBlockPtr loaded)
     std::memcpy(block->bytes(), loaded->bytes(), MinimapBlock::kByteSize);
     block->setMustUpdate(true);
     block->setHasData();
+    keepSpareBlock(std::move(loaded));
 }
 
 std::string Minimap::encodeZbmm() const

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Image;
 class Position;
@@ -61,7 +62,8 @@ public:
     // on the camera.
     static Point getTilePoint(const Position& position, const Rect& rect, const Position& camera, float scale);
 
-    // Drops every block of every floor.
+    // Drops every block of every floor. The memory of the blocks nobody
+    // else holds is kept (up to kMaxSpareBlocks) for the next load.
     void clean();
 
     // Imports an image of the world with its top-left pixel at topLeft: each
@@ -81,6 +83,9 @@ public:
     // "failed to save ZBMM minimap: ..." and leaves the old file as it was.
     bool saveZbmm(const std::string& fileName);
 
+    // Blocks whose memory clean() keeps: 4096 blocks are about 50 MB.
+    static constexpr size_t kMaxSpareBlocks = 4096;
+
 private:
     using BlockMap = boost::unordered_flat_map<uint32_t, MinimapBlockPtr>;
 
@@ -93,11 +98,19 @@ private:
     MinimapBlock& blockFor(uint8_t z, uint32_t key);
     void importImage(const Image& image, const Position& topLeft, float colorFactor);
     void storeLoadedBlock(int x, int y, uint8_t z, MinimapBlockPtr loaded);
+    // A block for the loader to fill whole: a spare one, else a new one.
+    MinimapBlockPtr takeUnfilledBlock();
+    // Under the lock; `block` must be held by nobody else.
+    void keepSpareBlock(MinimapBlockPtr block);
     // The ZBMM file of every block that holds data, floor by floor.
     std::string encodeZbmm() const;
 
     // One map per floor; a position's floor is a byte, so every floor has one.
     std::array<BlockMap, 256> m_floors;
+    // Freed blocks kept for the next load: a load of thousands of blocks
+    // would otherwise fault in all their memory afresh (the heap gives it
+    // back to the system once they are all freed).
+    std::vector<MinimapBlockPtr> m_spareBlocks;
     mutable SpinLock m_lock;
 };
 

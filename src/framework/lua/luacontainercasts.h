@@ -5,6 +5,7 @@
 // overloads; the element conversions are found wherever they are declared.
 //
 //   std::deque       array table, elements at 1..n (push only)
+//   std::span        array table, elements at 1..n (push only)
 //   std::vector      array table, elements at 1..n; read back from any
 //                    table in traversal order, dropping elements that do
 //                    not convert
@@ -18,6 +19,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -46,6 +48,8 @@ template<typename T, typename A>
 int luavalue_push(const std::vector<T, A>& values);
 template<typename T, typename A>
 int luavalue_push(const std::deque<T, A>& values);
+template<typename T, size_t N>
+int luavalue_push(std::span<T, N> values);
 template<typename... T>
 int luavalue_push(const std::tuple<T...>& values);
 template<typename K, typename V, typename C, typename A>
@@ -133,6 +137,13 @@ int luavalue_push(const std::vector<T, A>& values)
 
 template<typename T, typename A>
 int luavalue_push(const std::deque<T, A>& values)
+{
+    luabinder::detail::pushArray(values, [](const T& value) { luavalue_push(value); });
+    return 1;
+}
+
+template<typename T, size_t N>
+int luavalue_push(std::span<T, N> values)
 {
     luabinder::detail::pushArray(values, [](const T& value) { luavalue_push(value); });
     return 1;

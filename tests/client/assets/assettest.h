@@ -3,6 +3,7 @@
 // What the asset tests share: g_things set up afresh for each test, and the
 // game version with exactly the features a test asks for.
 
+#include <client/assets/thingtype.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
 #include <framework/core/clock.h>
@@ -14,6 +15,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 inline void useGameVersion(uint16_t version, std::initializer_list<Zmb::GameFeature> features = {})
 {
@@ -33,6 +35,13 @@ inline DatLayout currentDatLayout()
         .animationRecords = g_game.getFeature(Zmb::GameAnimationRecords),
         .frameGroups = g_game.getFeature(Zmb::GameFrameGroups),
     };
+}
+
+// A type's sprite ids as a list to compare with.
+inline std::vector<uint32_t> spritesOf(const ThingType& type)
+{
+    const auto sprites = type.getSprites();
+    return {sprites.begin(), sprites.end()};
 }
 
 inline void setClockMillis(int64_t millis)

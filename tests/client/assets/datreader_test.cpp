@@ -245,7 +245,7 @@ TEST_F(DatReaderTest, SpriteIdsAreWideWithTheirFeature)
 {
     useGameVersion(1100, {GameWideSpriteIds});
     const ThingTypePtr type = readItem(DatRecord().group(DatGroup{.patternX = 2, .sprites = {70000, 0x12345678}}));
-    EXPECT_EQ(type->getSprites(), (std::vector<uint32_t>{70000, 0x12345678}));
+    EXPECT_EQ(spritesOf(*type), (std::vector<uint32_t>{70000, 0x12345678}));
 }
 
 TEST_F(DatReaderTest, ACreatureWithoutFrameGroupsHasOneGroupAndNoGroupBytes)
@@ -277,7 +277,7 @@ TEST_F(DatReaderTest, FrameGroupsGiveTheirAnimatorsAndSmallerGroupsAreSpreadOver
     std::vector<uint32_t> expected = {7, 0, 0, 0};
     for (uint32_t id = 11; id <= 22; ++id)
         expected.push_back(id);
-    EXPECT_EQ(type->getSprites(), expected);
+    EXPECT_EQ(spritesOf(*type), expected);
 }
 
 TEST_F(DatReaderTest, GroupsOfDifferentSizesWhoseTotalFitsAreNotRebuilt)

@@ -93,6 +93,34 @@ TEST_F(ZbmmFileTest, ALoadedBlockReplacesTheTilesOfABlockHandedOut)
     EXPECT_TRUE(held->hasData());
 }
 
+// clean() keeps the memory of the blocks it drops for the next load: a block
+// the widget still holds must not be among them, and a reused block comes
+// back due for an update whatever it was before.
+TEST_F(ZbmmFileTest, ALoadAfterCleanReusesOnlyBlocksNobodyHolds)
+{
+    g_minimap.updateTile({70, 80, 7}, {1, 30, 15});
+    g_minimap.updateTile({200, 80, 7}, {1, 31, 15});
+    const MinimapBlockPtr held = g_minimap.getBlock({70, 80, 7});
+    held->setMustUpdate(false);
+    g_minimap.getBlock({200, 80, 7})->setMustUpdate(false);
+    const TileBytes heldTiles(held->bytes(), held->bytes() + MinimapBlock::kByteSize);
+    g_minimap.clean();
+
+    const TileBytes first = ZbmmBuilder::patternTiles(3);
+    const TileBytes second = ZbmmBuilder::patternTiles(4);
+    ASSERT_TRUE(loadBytes(ZbmmBuilder().block(64, 64, 7, first).block(640, 64, 7, second).end().text()));
+    for (const auto& [position, tiles] : {std::pair{Position(64, 64, 7), first}, std::pair{Position(640, 64, 7), second}}) {
+        SCOPED_TRACE(position.toString());
+        const MinimapBlockPtr block = g_minimap.getBlock(position);
+        EXPECT_NE(block, held);
+        EXPECT_EQ(minimapBlockBytes(position), tiles);
+        EXPECT_TRUE(block->mustUpdate());
+        EXPECT_TRUE(block->hasData());
+    }
+    EXPECT_EQ(TileBytes(held->bytes(), held->bytes() + MinimapBlock::kByteSize), heldTiles);
+    EXPECT_FALSE(held->mustUpdate());
+}
+
 TEST_F(ZbmmFileTest, AnEmptyMinimapSavesTheHeaderAndTheEndRecord)
 {
     ASSERT_TRUE(g_minimap.saveZbmm("minimap.zbmm"));
