@@ -228,12 +228,7 @@ private:
     // Gives the type one empty texture slot per phase.
     void resetTextureSlots();
     PhaseTexturePtr textureSlot(size_t phase) const;
-    // Fills the phase's slot unless it holds a texture already (which a
-    // draw may be reading).
     void storeTexture(size_t phase, PhaseTexturePtr texture);
-    // For draws, inside a recording: the phase's texture read without the
-    // lock, else what getTexture() gives, kept in `held`.
-    const PhaseTexture* drawnTexture(int phase, PhaseTexturePtr& held);
     // Queues one task that builds every phase; it holds the type.
     void buildTexturesLater();
     // Composes one phase's image and frames; none when a sprite is missing.
@@ -276,19 +271,8 @@ private:
     // type, else in m_ownSprites.
     std::span<const uint32_t> m_sprites;
     std::vector<uint32_t> m_ownSprites;
-    // One slot per phase, made by the first texture stored and kept until
-    // the type goes. The owner changes under the lock; the view mirrors it
-    // for draws, which read it without the lock: a texture taken out of its
-    // slot is dropped only after a grace period of the draw pools'
-    // recordings (RecordingGrace), so a draw never sees it freed.
-    struct TextureSlot
-    {
-        PhaseTexturePtr owner;
-        std::atomic<const PhaseTexture*> view{nullptr};
-    };
     mutable SpinLock m_texturesLock;
-    std::unique_ptr<TextureSlot[]> m_textureSlots;
-    std::atomic<TextureSlot*> m_publishedSlots{nullptr};
+    std::vector<PhaseTexturePtr> m_textures;
     std::atomic<bool> m_loading{false};
     std::atomic<int64_t> m_lastUse;
     // The phases whose missing sheet sprite was logged already.

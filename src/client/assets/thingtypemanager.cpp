@@ -2,7 +2,6 @@
 
 #include "datformat.h"
 #include "loadarena.h"
-#include "retiredphasetextures.h"
 #include "thingtype.h"
 
 #include <framework/core/exception.h>
@@ -37,8 +36,6 @@ void ThingTypeManager::terminate()
     for (ThingTypeList& table : m_thingTypes)
         table.clear();
     m_nullThingType.reset();
-    // Nothing records any more: textures held back for draws can go.
-    retiredPhaseTextures().dropAll();
 }
 
 bool ThingTypeManager::loadDat(const std::string& file)

@@ -1,7 +1,6 @@
 // Thing types build their phase textures from sprites and draw their frames.
 
 #include "lightview.h"
-#include "retiredphasetextures.h"
 #include "spritemanager.h"
 #include "texturegrid.h"
 #include "thingtype.h"
@@ -111,40 +110,29 @@ Rect visibleRectOf(const Image& image, const Rect& cell)
 
 void ThingType::resetTextureSlots()
 {
-    // A loader fills the type before it is published, so no draw reads the
-    // slots; most types of a load never had any (they are made by the first
-    // texture stored), and a load makes tens of thousands of them.
-    if (!m_publishedSlots.load(std::memory_order_relaxed))
-        return;
-    std::unique_ptr<TextureSlot[]> slots;
-    {
-        const std::lock_guard lock(m_texturesLock);
-        m_publishedSlots.store(nullptr, std::memory_order_relaxed);
-        slots.swap(m_textureSlots);
-    }
+    // The slots are made by the first texture stored: most types of a load
+    // are never drawn, and a load makes tens of thousands of them.
+    const std::lock_guard lock(m_texturesLock);
+    m_textures.clear();
 }
 
 PhaseTexturePtr ThingType::textureSlot(size_t phase) const
 {
     const std::lock_guard lock(m_texturesLock);
-    return m_textureSlots && phase < m_animationPhases ? m_textureSlots[phase].owner : nullptr;
+    return phase < m_textures.size() ? m_textures[phase] : nullptr;
 }
 
 void ThingType::storeTexture(size_t phase, PhaseTexturePtr texture)
 {
-    // A texture not stored goes outside the lock.
-    const std::lock_guard lock(m_texturesLock);
-    if (phase >= m_animationPhases)
-        return;
-    if (!m_textureSlots) {
-        m_textureSlots = std::make_unique<TextureSlot[]>(m_animationPhases);
-        m_publishedSlots.store(m_textureSlots.get(), std::memory_order_release);
+    // The texture replaced, if any, goes outside the lock.
+    {
+        const std::lock_guard lock(m_texturesLock);
+        if (phase < m_animationPhases) {
+            if (m_textures.size() <= phase)
+                m_textures.resize(m_animationPhases);
+            m_textures[phase].swap(texture);
+        }
     }
-    TextureSlot& slot = m_textureSlots[phase];
-    if (slot.owner && slot.owner->texture)
-        return;
-    slot.owner.swap(texture);
-    slot.view.store(slot.owner.get(), std::memory_order_release);
 }
 
 bool ThingType::hasTexture() const
@@ -158,33 +146,9 @@ void ThingType::releaseTextures()
     std::vector<PhaseTexturePtr> released;
     {
         const std::lock_guard lock(m_texturesLock);
-        if (!m_textureSlots)
-            return;
-        for (size_t phase = 0; phase < m_animationPhases; ++phase) {
-            TextureSlot& slot = m_textureSlots[phase];
-            slot.view.store(nullptr);
-            if (slot.owner)
-                released.push_back(std::move(slot.owner));
-        }
+        released.resize(m_textures.size());
+        m_textures.swap(released);
     }
-    // A draw that read a view just now may still use its texture.
-    retiredPhaseTextures().retire(std::move(released));
-}
-
-const PhaseTexture* ThingType::drawnTexture(int phase, PhaseTexturePtr& held)
-{
-    // Safe without a reference: the caller records (draw() needs a current
-    // pool), and a texture taken from its slot outlives every recording
-    // running then (releaseTextures).
-    const TextureSlot* const slots = phase >= 0 ? m_publishedSlots.load(std::memory_order_acquire) : nullptr;
-    if (slots) {
-        if (const PhaseTexture* texture = slots[phase].view.load(std::memory_order_acquire)) {
-            m_lastUse.store(g_clock.millis(), std::memory_order_relaxed);
-            return texture;
-        }
-    }
-    held = getTexture(phase);
-    return held.get();
 }
 
 PhaseTexturePtr ThingType::getTexture(int animationPhase)
@@ -371,8 +335,7 @@ void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, i
         return;
     // Most callers pass a phase in range; the division is for the others.
     const int phase = static_cast<unsigned>(animationPhase) < m_animationPhases ? animationPhase : animationPhase % m_animationPhases;
-    PhaseTexturePtr held;
-    const PhaseTexture* const texture = drawnTexture(phase, held);
+    const PhaseTexturePtr texture = getTexture(phase);
     const size_t frame = static_cast<size_t>(((layer * m_numPatternZ + zPattern) * m_numPatternY + yPattern) * m_numPatternX + xPattern);
     if (!texture->texture || frame >= texture->frames.size()) {
         pool->resetOnceState();

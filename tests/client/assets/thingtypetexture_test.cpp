@@ -4,7 +4,6 @@
 #include "assettest.h"
 
 #include <client/assets/lightview.h>
-#include <client/assets/retiredphasetextures.h>
 #include <client/assets/spriteappearances.h>
 #include <client/assets/spritemanager.h>
 #include <client/assets/texturegrid.h>
@@ -25,8 +24,6 @@
 #include <support/sprwriter.h>
 #include <support/vfsfixture.h>
 
-#include <atomic>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -297,39 +294,6 @@ TEST_F(ThingTextureTest, TexturesAreDroppedOnTheMainThreadAndRebuiltWhenAskedAga
     EXPECT_TRUE(type->hasTexture());
     g_sprites.setScaleFactor(1);
     g_mainThreadDispatcher.shutdown();
-}
-
-// Draws read a phase texture without a lock or a reference, so a texture
-// released while another thread records must outlive that recording.
-TEST_F(ThingTextureTest, ATextureReleasedDuringARecordingIsKeptUntilTheRecordingEnds)
-{
-    const ThingTypePtr type = itemOf(DatRecord().group(DatGroup{.sprites = {1}}));
-    const std::weak_ptr<const PhaseTexture> released = type->getTexture(0);
-    ASSERT_FALSE(released.expired());
-
-    std::atomic<int> step = 0;
-    std::thread recorder([&] {
-        g_drawPool.preDraw(DrawPoolType::Map, [&] {
-            type->draw({0, 0}, 0, 0, 0, 0, 0, Color::white);
-            step = 1;
-            while (step.load() != 2)
-                std::this_thread::yield();
-            // The slot is empty now: this draw builds the texture anew.
-            type->draw({0, 0}, 0, 0, 0, 0, 0, Color::white);
-        });
-    });
-    while (step.load() != 1)
-        std::this_thread::yield();
-    type->releaseTextures();
-    EXPECT_FALSE(type->hasTexture());
-    EXPECT_FALSE(released.expired());
-    step = 2;
-    recorder.join();
-
-    retiredPhaseTextures().collect();
-    EXPECT_TRUE(released.expired());
-    EXPECT_TRUE(type->hasTexture());
-    EXPECT_NE(type->getTexture(0).get(), nullptr);
 }
 
 TEST_F(ThingTextureTest, SheetFramesArePastedBottomRightAndAMissingOneIsLoggedOncePerPhase)

@@ -20,23 +20,14 @@ namespace {
 thread_local DrawPoolType t_currentPool = DrawPoolType::None;
 thread_local bool t_reportedDrawOutsideRecording = false;
 
-// Resets the thread's current pool when a recording ends, by return or by
-// throw; the recording counts in the grace periods for as long.
+// Resets the thread's current pool when a recording ends, by return or by throw.
 class CurrentPoolScope
 {
 public:
-    CurrentPoolScope(DrawPoolType type, RecordingGrace& grace) : m_grace(grace), m_parity(grace.enter()) { t_currentPool = type; }
-    ~CurrentPoolScope()
-    {
-        t_currentPool = DrawPoolType::None;
-        m_grace.leave(m_parity);
-    }
+    explicit CurrentPoolScope(DrawPoolType type) { t_currentPool = type; }
+    ~CurrentPoolScope() { t_currentPool = DrawPoolType::None; }
     CurrentPoolScope(const CurrentPoolScope&) = delete;
     CurrentPoolScope& operator=(const CurrentPoolScope&) = delete;
-
-private:
-    RecordingGrace& m_grace;
-    unsigned m_parity;
 };
 
 std::string atlasStatsOf(const DrawPool* pool)
@@ -127,7 +118,7 @@ void DrawPoolManager::preDraw(DrawPoolType type, const std::function<void()>& f,
     DrawPool* pool = get(type);
     if (!pool)
         return;
-    CurrentPoolScope scope(type, m_recordingGrace);
+    CurrentPoolScope scope(type);
     pool->beginRecording(dest, src);
     try {
         if (f)
@@ -150,7 +141,7 @@ void DrawPoolManager::preDraw(DrawPoolType type, const std::function<void()>& f,
 
 void DrawPoolManager::runWithCurrentPool(DrawPoolType type, const std::function<void()>& f)
 {
-    const CurrentPoolScope scope(type, m_recordingGrace);
+    const CurrentPoolScope scope(type);
     f();
 }
 

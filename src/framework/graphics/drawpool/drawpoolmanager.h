@@ -2,7 +2,6 @@
 
 #include "declarations.h"
 #include "drawpooltype.h"
-#include "recordinggrace.h"
 #include <framework/graphics/gl/matrix.h>
 
 #include <framework/core/color.h>
@@ -92,10 +91,6 @@ public:
     // Main thread; null until a frame was drawn with a screen shader.
     const FrameBufferPtr& getScreenFrameBuffer() const { return m_screenFrameBuffer; }
 
-    // Every current-pool scope (preDraw, runWithCurrentPool) is a recording
-    // of it, so data drawn from without a lock can be freed after a period.
-    RecordingGrace& getRecordingGrace() { return m_recordingGrace; }
-
 private:
     // The current pool, or null with the error of a draw outside a recording.
     DrawPool* recordingPool() const;
@@ -110,7 +105,6 @@ private:
     Matrix3 m_projection;
     FrameBufferPtr m_screenFrameBuffer;
     uint16_t m_spriteSize = kDefaultSpriteSize;
-    RecordingGrace m_recordingGrace;
 };
 
 extern DrawPoolManager g_drawPool;
