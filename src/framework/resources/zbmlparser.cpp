@@ -192,8 +192,10 @@ void ZBMLParser::parseNode(std::string_view line)
         node->setNull(true);
     else if (value.size() >= 2 && value.front() == '[' && value.back() == ']')
         addInlineList(*node, value.substr(1, value.size() - 2));
+    else if (isBlock)
+        node->setValue(std::move(blockValue));
     else
-        node->setValue(isBlock ? std::move(blockValue) : std::string(value));
+        node->m_value.assign(value);
 
     m_previousNode = node.get();
     const size_t folds = parent->folds();
@@ -263,7 +265,7 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
         const size_t end = std::min(list.find(',', start), list.size());
         if (end > start) {
             ZBMLNodePtr item = makeNode({});
-            item->setValue(std::string(trimmed(list.substr(start, end - start))));
+            item->m_value.assign(trimmed(list.substr(start, end - start)));
             node.addChild(std::move(item));
         }
         start = end + 1;
@@ -273,7 +275,9 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
 ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
 {
     ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena));
-    node->setTag(std::string(tag));
+    // Written in place: a text made first and then moved in would be copied
+    // twice.
+    node->m_tag.assign(tag);
     return node;
 }
 
