@@ -17,7 +17,6 @@
 
 namespace {
 
-const AttachedEffectList kNoEffects;
 const std::vector<ParticleEffectPtr> kNoParticleEffects;
 const std::vector<UIWidgetPtr> kNoWidgets;
 
@@ -25,19 +24,19 @@ const std::vector<UIWidgetPtr> kNoWidgets;
 
 AttachableObject::~AttachableObject()
 {
+    clearAttachedEffects(true);
     if (!m_data)
         return;
-    clearAttachedEffects(true);
     m_data->attachedParticleEffects.clear();
     clearAttachedWidgets(false);
 }
 
 void AttachableObject::copyAttachments(const AttachableObject& source)
 {
+    m_attachedEffects = source.m_attachedEffects;
     if (!source.m_data)
         return;
     m_data = std::make_unique<Data>();
-    m_data->attachedEffects = source.m_data->attachedEffects;
     m_data->attachedParticleEffects = source.m_data->attachedParticleEffects;
 }
 
@@ -50,7 +49,7 @@ AttachableObject::Data& AttachableObject::data()
 
 const AttachedEffectList& AttachableObject::getAttachedEffects() const
 {
-    return m_data ? m_data->attachedEffects : kNoEffects;
+    return m_attachedEffects;
 }
 
 void AttachableObject::attachEffect(const AttachedEffectPtr& effect)
@@ -63,7 +62,7 @@ void AttachableObject::attachEffect(const AttachedEffectPtr& effect)
         ++m_ownerHiddenCount;
     if (effect->getDuration() > 0)
         g_dispatcher.scheduleEvent([owner, effect] { owner->detachEffect(effect); }, effect->getDuration());
-    data().attachedEffects.push_back(effect);
+    m_attachedEffects.push_back(effect);
     g_dispatcher.addEventEx("Event", [owner, effect] {
         owner->onEffectAttached(effect);
         effect->callLuaField("onAttach", owner->ownerAsLuaObject());
@@ -83,9 +82,7 @@ void AttachableObject::detachEffectInternal(const AttachedEffectPtr& effect, boo
 
 bool AttachableObject::eraseEffect(const AttachedEffectPtr& effect)
 {
-    if (!m_data)
-        return false;
-    auto& effects = m_data->attachedEffects;
+    auto& effects = m_attachedEffects;
     const auto found = std::find(effects.begin(), effects.end(), effect);
     if (found == effects.end())
         return false;
@@ -95,9 +92,9 @@ bool AttachableObject::eraseEffect(const AttachedEffectPtr& effect)
 
 bool AttachableObject::detachEffect(const AttachedEffectPtr& effect)
 {
-    if (!effect || !m_data)
+    if (!effect)
         return false;
-    const auto& effects = m_data->attachedEffects;
+    const auto& effects = m_attachedEffects;
     if (std::find(effects.begin(), effects.end(), effect) == effects.end())
         return false;
     // The callbacks may change the list: the entry is looked up again after them.
@@ -124,20 +121,16 @@ AttachedEffectPtr AttachableObject::getAttachedEffectById(uint16_t id) const
 
 void AttachableObject::clearAttachedEffects(bool ignoreLuaEvent)
 {
-    if (!m_data)
-        return;
     // Effects attached by the callbacks stay.
-    const AttachedEffectList effects = std::exchange(m_data->attachedEffects, {});
+    const AttachedEffectList effects = std::exchange(m_attachedEffects, {});
     for (const AttachedEffectPtr& effect : effects)
         detachEffectInternal(effect, !ignoreLuaEvent);
 }
 
 void AttachableObject::clearTemporaryAttachedEffects()
 {
-    if (!m_data)
-        return;
     AttachedEffectList temporary;
-    auto& effects = m_data->attachedEffects;
+    auto& effects = m_attachedEffects;
     const auto firstTemporary =
         std::stable_partition(effects.begin(), effects.end(), [](const AttachedEffectPtr& effect) { return effect->isPermanent(); });
     temporary.assign(firstTemporary, effects.end());
@@ -279,10 +272,11 @@ void AttachableObject::clearAttachedWidgets(bool callEvent)
 
 void AttachableObject::drawAttachedEffect(const Point& dest, const Point& ownerDest, LightView* lightView, bool onTopPass)
 {
-    if (!m_data)
-        return;
     // Drawing changes no list: a finished effect is let go by a posted event.
-    for (const AttachedEffectPtr& effect : m_data->attachedEffects) {
+    // The effects are read from memory together, not one after the other.
+    for (const AttachedEffectPtr& effect : m_attachedEffects)
+        effect->prefetchForDraw();
+    for (const AttachedEffectPtr& effect : m_attachedEffects) {
         if (effect->draw(effect->isFollowingOwner() ? ownerDest : dest, onTopPass, lightView, true))
             postDetach(effect);
     }
@@ -290,9 +284,9 @@ void AttachableObject::drawAttachedEffect(const Point& dest, const Point& ownerD
 
 void AttachableObject::drawAttachedLightEffect(const Point& dest, LightView* lightView)
 {
-    if (!m_data || !lightView)
+    if (!lightView)
         return;
-    for (const AttachedEffectPtr& effect : m_data->attachedEffects)
+    for (const AttachedEffectPtr& effect : m_attachedEffects)
         effect->drawLight(dest, lightView);
 }
 

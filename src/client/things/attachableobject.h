@@ -95,9 +95,9 @@ protected:
     virtual void onEffectDetached(const AttachedEffectPtr& effect) { (void)effect; }
 
 private:
+    // The lists that most objects never have.
     struct Data
     {
-        AttachedEffectList attachedEffects;
         std::vector<ParticleEffectPtr> attachedParticleEffects;
         std::vector<UIWidgetPtr> attachedWidgets;
     };
@@ -109,6 +109,9 @@ private:
     bool eraseEffect(const AttachedEffectPtr& effect);
     void postDetach(const AttachedEffectPtr& effect);
 
+    // In the object itself: the map draws the effects of every object it
+    // shows, each frame.
+    AttachedEffectList m_attachedEffects;
     std::unique_ptr<Data> m_data;
     uint8_t m_ownerHiddenCount = 0;
 };

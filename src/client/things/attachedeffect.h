@@ -157,6 +157,9 @@ public:
     void setTexture(std::string path, bool smooth);
     const TexturePtr& getTexture() const { return m_texture; }
 
+    // Asks for the memory that a draw reads first.
+    void prefetchForDraw() const { __builtin_prefetch(&m_phaseLock, 1); }
+
     // The animation phase drawn last; see the class comment.
     int getCurrentPhase() const;
 
@@ -178,6 +181,7 @@ private:
     // later calls within the same tick see the same state.
     PhaseState advancePhase(const ThingType* type);
     int computePhase(const ThingType* type);
+    int64_t phaseStepsElapsed(uint32_t step) const;
     // The drawing of the effect itself (not of its attached effects); false
     // when the draw stopped in a way that skips the attached effects too.
     bool drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, bool& finished);

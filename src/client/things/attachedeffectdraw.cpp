@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 int AttachedEffect::Bounce::value(float scale) const
@@ -28,6 +29,16 @@ int AttachedEffect::Bounce::value(float scale) const
     const auto t = static_cast<int64_t>(static_cast<double>(timer.ticksElapsed()) * (100.0 / speed));
     const auto rest = static_cast<float>(t % period);
     return static_cast<int>(high - std::abs(high - rest) + low);
+}
+
+// The steps of `step` ticks since the animation timer started; in 32 bits
+// while the ticks fit, which divides several times faster.
+int64_t AttachedEffect::phaseStepsElapsed(uint32_t step) const
+{
+    const int64_t ticks = m_animationTimer.ticksElapsed();
+    if (ticks >= 0 && ticks <= std::numeric_limits<uint32_t>::max())
+        return static_cast<uint32_t>(ticks) / step;
+    return ticks / step;
 }
 
 int AttachedEffect::computePhase(const ThingType* type)
@@ -50,9 +61,11 @@ int AttachedEffect::computePhase(const ThingType* type)
         const int count = type->getMovingAnimator() ? type->getMovingAnimator()->getPhaseCount() : type->getAnimationPhases();
         if (count <= 0 || m_speed == 0)
             return 0;
-        // E x (100 / speed), truncated: exactly the integer quotient.
-        const int64_t step = std::max<int64_t>(1, int64_t{g_gameConfig.getEffectTicksPerFrame()} * 100 / m_speed);
-        const int phase = static_cast<int>(std::min<int64_t>(m_animationTimer.ticksElapsed() / step, count - 1));
+        // E x (100 / speed), truncated: exactly the integer quotient. Most
+        // effects run at speed 100 and need no division for it.
+        const uint32_t ticksPerFrame = g_gameConfig.getEffectTicksPerFrame();
+        const uint32_t step = std::max<uint32_t>(1, m_speed == 100 ? ticksPerFrame : ticksPerFrame * 100 / m_speed);
+        const int phase = static_cast<int>(std::min<int64_t>(phaseStepsElapsed(step), count - 1));
         if (phase == count - 1)
             m_animationTimer.restart();
         return phase;

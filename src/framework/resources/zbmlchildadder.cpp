@@ -84,8 +84,10 @@ void ZBMLChildAdder::replace(TagPositions& tagPositions, ZBMLNodePtr child)
     std::vector<ZBMLNodePtr>& children = m_node->m_children;
     ZBMLNodePtr& slot = children[tagPositions.positions.front()];
     child->m_unique = true;
-    if (slot->hasChildren() && child->hasChildren())
+    if (slot->hasChildren() && child->hasChildren()) {
         adoptChildren(*slot, *child);
+        ++m_folds;
+    }
     slot = std::move(child);
 
     for (size_t i = 1; i < tagPositions.positions.size(); ++i)

@@ -28,6 +28,8 @@ public:
 
     ZBMLNode& node() const { return *m_node; }
     void add(ZBMLNodePtr child);
+    // How many added children took the children of the one they replaced.
+    size_t folds() const { return m_folds; }
     // Closes the holes and forgets the index: the adder takes no more
     // children.
     void finish();
@@ -53,6 +55,7 @@ private:
     // Keys view the tags of the children they index: a replacing child has
     // the same tag, and the key is moved over to it.
     std::unordered_map<std::string_view, TagPositions> m_tags;
+    size_t m_folds = 0;
     bool m_indexed = false;
     bool m_hasHoles = false;
 };

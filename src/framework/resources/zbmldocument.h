@@ -26,6 +26,7 @@ public:
 
 private:
     friend class ZBMLParser;
+    friend class ZBMLEarlyVariables;
 
     ZBMLVariables m_globalVariables;
 };

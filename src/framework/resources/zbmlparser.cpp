@@ -60,9 +60,10 @@ NodeLine splitNodeLine(std::string_view line)
 
 }
 
-ZBMLParser::ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals)
+ZBMLParser::ZBMLParser(
+    const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals, Substitution substitution)
     : m_document(document), m_text(text), m_globals(globals),
-      m_arena(ZBMLNodeArena::make(std::make_shared<const std::string>(document->source())))
+      m_arena(ZBMLNodeArena::make(std::make_shared<const std::string>(document->source()))), m_substitution(substitution)
 {
     m_parents.emplace_back(std::in_place, *m_document);
 }
@@ -74,15 +75,46 @@ ZBMLParser::~ZBMLParser()
 
 void ZBMLParser::parse()
 {
-    // NOTE: a text that ends with a line feed has no empty line after it; a
-    // "|+" block at the end of a saved document would otherwise grow by one
-    // line feed on every save and load.
-    while (m_position < m_text.size())
-        parseLine(readLine());
-    closeParentsFrom(0);
+    if (m_substitution == Substitution::WhileReading) {
+        m_early.emplace(m_globals);
+        readTree();
+        if (!m_early->failed()) {
+            m_early->finish(*m_document);
+            return;
+        }
+        m_early.reset();
+        restart();
+    }
+    readTree();
     // Without a definition or a reference the pass would change nothing.
     if (m_hasVariables)
         processVariables(m_document, m_globals, m_document.get());
+}
+
+void ZBMLParser::readTree()
+{
+    // NOTE: a text that ends with a line feed has no empty line after it; a
+    // "|+" block at the end of a saved document would otherwise grow by one
+    // line feed on every save and load.
+    while (m_position < m_text.size() && !(m_early && m_early->failed()))
+        parseLine(readLine());
+    closeParentsFrom(0);
+}
+
+// Back to the start of the text with an empty document; the nodes read so
+// far go, and the memory they were made in with them.
+void ZBMLParser::restart()
+{
+    m_document->clearChildren();
+    ZBMLNodeArena* const arena = ZBMLNodeArena::make(m_arena->documentName());
+    m_arena->finish();
+    m_arena = arena;
+    m_position = 0;
+    m_currentDepth = 0;
+    m_currentLine = 0;
+    m_parents.emplace_back(std::in_place, *m_document);
+    m_previousNode = nullptr;
+    m_hasVariables = false;
 }
 
 std::string_view ZBMLParser::readLine()
@@ -120,6 +152,8 @@ void ZBMLParser::parseLine(std::string_view line)
         return;
 
     if (depth == m_currentDepth + 1) {
+        if (m_early)
+            m_early->openLevel(!m_previousNode);
         if (m_previousNode)
             m_parents.emplace_back(std::in_place, *m_previousNode);
         else
@@ -158,11 +192,16 @@ void ZBMLParser::parseNode(std::string_view line)
         node->setNull(true);
     else if (value.size() >= 2 && value.front() == '[' && value.back() == ']')
         addInlineList(*node, value.substr(1, value.size() - 2));
+    else if (isBlock)
+        node->setValue(std::move(blockValue));
     else
-        node->setValue(isBlock ? std::move(blockValue) : std::string(value));
+        node->m_value.assign(value);
 
     m_previousNode = node.get();
+    const size_t folds = parent->folds();
     parent->add(std::move(node));
+    if (m_early)
+        m_early->added(*m_previousNode, parent->folds() != folds);
 }
 
 void ZBMLParser::closeParentsFrom(size_t depth)
@@ -171,6 +210,8 @@ void ZBMLParser::closeParentsFrom(size_t depth)
         if (m_parents.back())
             m_parents.back()->finish();
         m_parents.pop_back();
+        if (m_early)
+            m_early->closeLevel();
     }
 }
 
@@ -224,7 +265,7 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
         const size_t end = std::min(list.find(',', start), list.size());
         if (end > start) {
             ZBMLNodePtr item = makeNode({});
-            item->setValue(std::string(trimmed(list.substr(start, end - start))));
+            item->m_value.assign(trimmed(list.substr(start, end - start)));
             node.addChild(std::move(item));
         }
         start = end + 1;
@@ -234,7 +275,9 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
 ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
 {
     ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena));
-    node->setTag(std::string(tag));
+    // Written in place: a text made first and then moved in would be copied
+    // twice.
+    node->m_tag.assign(tag);
     return node;
 }
 

@@ -3,6 +3,7 @@
 #include "zbmldeclarations.h"
 
 #include "zbmlchildadder.h"
+#include "zbmlearlyvariables.h"
 
 #include <optional>
 #include <string>
@@ -14,11 +15,21 @@ class ZBMLNodeArena;
 // Builds the tree of one ZBML text into a document, then substitutes its
 // variables. The text is line based: one node a line, nested by exactly two
 // spaces a level, "tag: value", "- item", "|" blocks, "~" for null, "[a, b]"
-// for short lists and whole-line "//" or "#" comments.
+// for short lists and whole-line "//" or "#" comments. Variables are
+// substituted while the text is read, where that gives the pass's result
+// (see ZBMLEarlyVariables); otherwise the text is read again and the pass
+// substitutes them.
 class ZBMLParser
 {
 public:
-    ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals);
+    // Where the variables are substituted; both give the same tree.
+    enum class Substitution {
+        WhileReading,
+        AfterReading,
+    };
+
+    ZBMLParser(const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals,
+        Substitution substitution = Substitution::WhileReading);
     ~ZBMLParser();
     ZBMLParser(const ZBMLParser&) = delete;
     ZBMLParser& operator=(const ZBMLParser&) = delete;
@@ -37,6 +48,8 @@ public:
     static void processVariables(const ZBMLNodePtr& node, const ZBMLVariables& scope, ZBMLDocument* document);
 
 private:
+    void readTree();
+    void restart();
     std::string_view readLine();
     int getLineDepth(std::string_view line, bool insideBlock) const;
     void parseLine(std::string_view line);
@@ -61,5 +74,6 @@ private:
     // Held by its parent until the next node line, which may open it.
     ZBMLNode* m_previousNode = nullptr;
     bool m_hasVariables = false;
-
+    const Substitution m_substitution;
+    std::optional<ZBMLEarlyVariables> m_early;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -233,6 +234,93 @@ TEST(ZBMLParser, VariablesResolveInScope)
         EXPECT_EQ(describeTree(*document), row.tree);
         EXPECT_EQ(log.lines(), row.log);
     }
+}
+
+// What one parse made of a text: the tree, the document's variables, the
+// log, or the error it threw.
+struct ParseOutcome
+{
+    Lines tree;
+    std::map<std::string, std::string> variables;
+    Lines log;
+    std::string error;
+};
+
+ParseOutcome parseWith(std::string_view text, ZBMLParser::Substitution substitution)
+{
+    const ZBMLVariables globals = {{"g", "7"}, {"link", "$g"}};
+    ParseOutcome outcome;
+    LogCapture log;
+    try {
+        const ZBMLDocumentPtr document = ZBMLDocument::create();
+        document->setSource("doc.zbml");
+        ZBMLParser(document, text, globals, substitution).parse();
+        outcome.tree = describeTree(*document);
+        outcome.variables.insert(document->globalVariables().begin(), document->globalVariables().end());
+    } catch (const ZBMLException& error) {
+        outcome.error = error.what();
+    }
+    outcome.log = log.lines();
+    return outcome;
+}
+
+// Variables are substituted while the text is read, betting that no
+// definition comes after a reference it changes; where the bet could lose,
+// the text is read again and substituted after. Either way the tree is the
+// one the substitution after reading gives.
+TEST(ZBMLParser, SubstitutionWhileReadingGivesTheTreeOfTheSubstitutionAfter)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"definitions first", "&a: 1\n&b: $a\n&c: 2\nx: $b\ny: $c\nn\n  &a: 3\n  &d: $a\n  v: $d\nw: $a"},
+        {"a definition after a reference at its level", "x: $a\n&a: 1\ny: $a"},
+        {"a definition after a reference deeper down", "n\n  m\n    v: $c\n&c: 2"},
+        {"a deeper definition after a deeper reference", "&d: top\nn\n  v: $d\n  &d: deep"},
+        {"a definition after a definition that used an outer one", "&o: 1\nn\n  &a: $o\n  &o: 2\n  v: $a"},
+        {"a redefinition at the same level", "&a: 1\nx: $a\n&a: 2"},
+        {"a redefinition with nothing between", "n\n  &a: 1\n  &a: 2\n  v: $a"},
+        {"a later definition of an unused name", "&a: 1\nx: $a\n&b: 2"},
+        {"a global shadowed after its use", "v: $g\n&g: 8\nw: $link"},
+        {"a chain through the globals", "&x: $link\nv: $x"},
+        {"undefined names", "n\n  v: $missing\n  &m: 1"},
+        {"a cycle", "&x: $y\n&y: $x\nv: $x"},
+        {"a definition without a name", "&: 1\nv: $g"},
+        {"a null node's subtree is left alone", "&a: 1\nn: ~\n  v: $a\n  &b: 2\n  w: $b\nm\n  v: $a"},
+        {"a null definition replaces one", "&a: 1\nn\n  &a: 2\n  &a: ~\n  v: $a"},
+        {"tag-only definitions of one name", "&a\n&a\nx: $a\n&a: 3"},
+        {"one name twice at the top", "&a: 1\n& a: 2\nx: $a"},
+        {"a block that is a reference", "&a: 1\nb: |\n  $a\nc: |-\n  x $a"},
+        {"a definition that is a list", "&l: [x, $g]\nv: $l"},
+        {"a definition under a list after its items", "&a: x\nl: [$a, b]\n  &a: y\n  v: $a"},
+        {"a list replacing a node with children", "n:\n  &a: 1\n  v: $a\nn: [$a, b]"},
+        {"lists replacing lists", "l: [$g]\nm: $g\nl: [$link]"},
+        {"quotes", "&q: 'hi'\n&d: \"$q\"\nx: $q\nz: $d"},
+        {"list items with a subtree", "&k: top\nl\n  -\n    &k: item\n    v: $k\n  - $k"},
+        {"an error after a late definition", "v: $late\n&late: 1\n   odd"},
+        {"an error before any variable", "a\n   odd\n&x: 1"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ParseOutcome whileReading = parseWith(row.text, ZBMLParser::Substitution::WhileReading);
+        const ParseOutcome afterReading = parseWith(row.text, ZBMLParser::Substitution::AfterReading);
+        EXPECT_EQ(whileReading.tree, afterReading.tree);
+        EXPECT_EQ(whileReading.variables, afterReading.variables);
+        EXPECT_EQ(whileReading.log, afterReading.log);
+        EXPECT_EQ(whileReading.error, afterReading.error);
+    }
+}
+
+// The text read again starts a document of its own: nothing of the first
+// reading is left in it, and its nodes still know their lines.
+TEST(ZBMLParser, TextReadAgainStartsFromAnEmptyDocument)
+{
+    const ZBMLDocumentPtr document = parse("a: $late\nn\n  b: 1\n&late: 2");
+    EXPECT_EQ(describeTree(*document), (Lines{"a: =2", "n", "  b: =1", "&late: =2"}));
+    EXPECT_EQ(document->at("n")->at("b")->source(), "doc.zbml:3");
+    EXPECT_EQ(document->globalVariables(), (ZBMLVariables{{"late", "2"}}));
 }
 
 // Each reference walked its whole chain, looking each name up among those
