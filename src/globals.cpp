@@ -11,6 +11,7 @@
 #include <client/clientassets.h>
 #include <client/clientworld.h>
 #include <client/game/game.h>
+#include <client/map/creatureobjectcalls.h>
 #include <client/map/map.h>
 #include <client/map/mapsoundworld.h>
 #include <client/map/mapthingsworld.h>
@@ -244,6 +245,10 @@ namespace {
 // The game objects reach the map's tiles and attached widgets through it.
 MapThingsWorld g_mapThingsWorld;
 const ScopedTie g_mapThingsWorldTied([] { setThingsWorld(&g_mapThingsWorld); }, [] { setThingsWorld(nullptr); });
+
+// The tiles ask the creatures on them through it.
+CreatureObjectCalls g_creatureObjectCalls;
+const ScopedTie g_creatureObjectCallsTied([] { setCreatureCalls(&g_creatureObjectCalls); }, [] { setCreatureCalls(nullptr); });
 
 // The client's stop hook empties the world through it.
 ClientWorld g_clientWorld;

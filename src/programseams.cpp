@@ -83,6 +83,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the thing types and the sprite sheets"},
     {"client/client.h", "setWorld", SeamState::Installed, [] { return isReal(g_client.getWorld()); },
         "the map store, the minimap and the satellite map"},
+    {"client/map/creaturecalls.h", "setCreatureCalls", SeamState::Installed, [] { return isReal(creatureCalls()); },
+        "the creatures themselves"},
     {"client/things/thingsworld.h", "setThingsWorld", SeamState::Installed, [] { return isReal(thingsWorld()); },
         "the map store's tiles, attached widgets and central position"},
     {"framework/sound/soundmanager.h", "setWorld", SeamState::Installed, [] { return isReal(g_sounds.getWorld()); },
@@ -114,8 +116,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
     {"client/things/thingssession.h", "setThingsSession", SeamState::StandIn, [] { return isReal(thingsSession()); },
         "the game session (its local player, protocol, attack and follow) is not built yet"},
-    {"client/map/creaturecalls.h", "setCreatureCalls", SeamState::StandIn, [] { return isReal(creatureCalls()); },
-        "the creature classes are not built yet"},
 });
 
 } // namespace

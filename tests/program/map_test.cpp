@@ -34,4 +34,26 @@ TEST(ProgramMap, AScriptMakesTilesAndTheAwareAreaKeepsTheNearOnes)
         << run.output;
 }
 
+// The tiles ask the creatures on them through calls the program installs:
+// a creature that leaves its tile with no health left plays its death.
+TEST(ProgramMap, ACreatureLeavingItsTileDeadDiesThroughItsOwnCalls)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        local position = {x = 100, y = 100, z = 7}
+        local creature = Creature.create()
+        creature.onDeath = function() say('died') end
+        g_map.addThing(creature, position, -1)
+        creature:setHealthPercent(0)
+        say('removed ' .. tostring(g_map.removeThing(creature)))
+        g_app.exit()
+    )");
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(withoutVulkanProbeLines(run.output).find("died\nremoved true\n"), std::string::npos) << run.output << run.errors;
+}
+
 } // namespace

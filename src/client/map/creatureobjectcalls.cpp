@@ -1,0 +1,63 @@
+#include "creatureobjectcalls.h"
+
+#include <client/things/creature.h>
+
+namespace {
+
+// The map asks only of things whose isCreature() is true.
+const Creature& asCreature(const Thing& thing)
+{
+    return static_cast<const Creature&>(thing);
+}
+
+}
+
+bool CreatureObjectCalls::isPassable(const Thing& creature) const
+{
+    return asCreature(creature).isPassable();
+}
+
+bool CreatureObjectCalls::isInvisible(const Thing& creature) const
+{
+    return asCreature(creature).isInvisible();
+}
+
+uint8_t CreatureObjectCalls::getHealthPercent(const Thing& creature) const
+{
+    return asCreature(creature).getHealthPercent();
+}
+
+void CreatureObjectCalls::onDeath(Thing& creature)
+{
+    static_cast<Creature&>(creature).onDeath();
+}
+
+bool CreatureObjectCalls::isWalking(const Thing& creature) const
+{
+    return asCreature(creature).isWalking();
+}
+
+Position CreatureObjectCalls::getLastStepFromPosition(const Thing& creature) const
+{
+    return asCreature(creature).getLastStepFromPosition();
+}
+
+float CreatureObjectCalls::getStepProgress(const Thing& creature) const
+{
+    return asCreature(creature).getStepProgress();
+}
+
+bool CreatureObjectCalls::containsPoint(const Thing& creature, const Point& point) const
+{
+    return asCreature(creature).containsPoint(point);
+}
+
+Point CreatureObjectCalls::getWalkOffset(const Thing& creature) const
+{
+    return asCreature(creature).getWalkOffset();
+}
+
+int CreatureObjectCalls::getDrawElevation(const Thing& creature) const
+{
+    return asCreature(creature).getDrawElevation();
+}
