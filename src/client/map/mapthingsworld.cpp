@@ -3,6 +3,18 @@
 #include "map.h"
 #include "tile.h"
 
+#include <client/things/creature.h>
+
+namespace {
+
+// The tiles the things hold are the map's (getTile, getOrCreateTile).
+Tile* asTile(const AttachableObjectPtr& object)
+{
+    return object && object->isTile() ? static_cast<Tile*>(object.get()) : nullptr;
+}
+
+}
+
 void MapThingsWorld::addAttachedWidget(const UIWidgetPtr& widget, const AttachableObjectPtr& owner)
 {
     g_map.addAttachedWidget(widget, owner);
@@ -29,6 +41,59 @@ ThingsWorld::TileHooks MapThingsWorld::getTileHooks(const Position& position) co
     if (!tile)
         return {};
     return {.hasTile = true, .hookSouth = tile->hasFlag(Tile::HookSouth), .hookEast = tile->hasFlag(Tile::HookEast)};
+}
+
+uint16_t MapThingsWorld::getGroundSpeed(const Position& position) const
+{
+    const TilePtr& tile = g_map.getTile(position);
+    return tile ? tile->getGroundSpeed() : 0;
+}
+
+int MapThingsWorld::getTileElevation(const Position& position) const
+{
+    const TilePtr& tile = g_map.getTile(position);
+    return tile ? tile->getDrawElevation() : -1;
+}
+
+int MapThingsWorld::getElevationOfTile(const AttachableObjectPtr& object) const
+{
+    const Tile* tile = asTile(object);
+    return tile ? tile->getDrawElevation() : -1;
+}
+
+bool MapThingsWorld::canShoot(const Position& position, int distance) const
+{
+    const TilePtr& tile = g_map.getTile(position);
+    return tile && tile->canShoot(distance);
+}
+
+void MapThingsWorld::updateSelectedThing(const Position& position)
+{
+    if (const TilePtr& tile = g_map.getTile(position))
+        tile->updateSelectedThing();
+}
+
+AttachableObjectPtr MapThingsWorld::getOrCreateTile(const Position& position)
+{
+    return g_map.getOrCreateTile(position);
+}
+
+void MapThingsWorld::addWalkingCreature(const AttachableObjectPtr& object, const CreaturePtr& creature)
+{
+    if (Tile* tile = asTile(object))
+        tile->addWalkingCreature(creature);
+}
+
+void MapThingsWorld::removeWalkingCreature(const AttachableObjectPtr& object, const CreaturePtr& creature)
+{
+    if (Tile* tile = asTile(object))
+        tile->removeWalkingCreature(creature);
+}
+
+void MapThingsWorld::notifyTileUpdate(const AttachableObjectPtr& object, const ThingPtr& thing)
+{
+    if (const Tile* tile = asTile(object))
+        g_map.notifyTileUpdate(tile->getPosition(), thing, Map::TileUpdate::Add);
 }
 
 Position MapThingsWorld::getCentralPosition() const

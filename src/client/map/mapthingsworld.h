@@ -4,7 +4,7 @@
 
 // The map as the game objects reach it: g_map's tiles, attached widgets and
 // central position. Installed by the program's globals.
-// FIXME: the map's texts answer here once they exist.
+// FIXME: the map's texts and views answer here once g_map holds them.
 class MapThingsWorld : public ThingsWorld
 {
 public:
@@ -13,6 +13,15 @@ public:
     bool removeAttachedWidget(const UIWidgetPtr& widget) override;
     AttachableObjectPtr getTile(const Position& position) const override;
     TileHooks getTileHooks(const Position& position) const override;
+    uint16_t getGroundSpeed(const Position& position) const override;
+    int getTileElevation(const Position& position) const override;
+    int getElevationOfTile(const AttachableObjectPtr& tile) const override;
+    bool canShoot(const Position& position, int distance) const override;
+    void updateSelectedThing(const Position& position) override;
+    AttachableObjectPtr getOrCreateTile(const Position& position) override;
+    void addWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature) override;
+    void removeWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature) override;
+    void notifyTileUpdate(const AttachableObjectPtr& tile, const ThingPtr& thing) override;
     Position getCentralPosition() const override;
     void removeThing(const ThingPtr& thing) override;
 };

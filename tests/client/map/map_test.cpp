@@ -5,6 +5,7 @@
 
 #include <client/map/map.h>
 #include <client/map/minimap.h>
+#include <client/things/creature.h>
 #include <client/things/missile.h>
 #include <client/things/sessionstate.h>
 #include <client/things/thingsworld.h>
@@ -12,6 +13,7 @@
 #include <framework/ui/uiwidget.h>
 
 #include <support/logcapture.h>
+#include <support/vfsfixture.h>
 
 #include <algorithm>
 #include <set>
@@ -409,6 +411,46 @@ TEST_F(MapStoreTest, TheGameObjectsSeeTheMapsTilesAndHooks)
     EXPECT_TRUE(hooks.hasTile && hooks.hookSouth && hooks.hookEast);
     EXPECT_FALSE(thingsWorld().getTileHooks({1, 1, 7}).hasTile);
     EXPECT_EQ(thingsWorld().getCentralPosition(), g_map.getCentralPosition());
+}
+
+// Creatures read their icons from the file system when they are made.
+class MapWalkTest : public MapStoreTest, public VfsFixture
+{
+protected:
+    void SetUp() override
+    {
+        mountWorkAndWriteDirs();
+        MapStoreTest::SetUp();
+    }
+};
+
+// What a creature asks of the map during its steps.
+TEST_F(MapWalkTest, CreaturesWalkOverTheMapsTiles)
+{
+    ThingsWorld& world = thingsWorld();
+    const Position ground{100, 100, 7};
+    g_map.addThing(item(tiletest::Ground), ground, -1);
+    g_map.addThing(item(tiletest::Elevated), ground, -1);
+    g_map.createTile({101, 100, 7});
+    EXPECT_EQ(world.getGroundSpeed(ground), 150);
+    EXPECT_EQ(world.getGroundSpeed({101, 100, 7}), 100);
+    EXPECT_EQ(world.getGroundSpeed({102, 100, 7}), 0);
+    EXPECT_EQ(world.getTileElevation(ground), g_map.getTile(ground)->getDrawElevation());
+    EXPECT_GT(world.getTileElevation(ground), 0);
+    EXPECT_EQ(world.getTileElevation({102, 100, 7}), -1);
+    EXPECT_EQ(world.getElevationOfTile(g_map.getTile(ground)), world.getTileElevation(ground));
+    EXPECT_EQ(world.getElevationOfTile(nullptr), -1);
+
+    const AttachableObjectPtr made = world.getOrCreateTile({103, 100, 7});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made, g_map.getTile({103, 100, 7}));
+    EXPECT_FALSE(world.getOrCreateTile({65535, 100, 7}));
+
+    const auto walker = std::make_shared<Creature>();
+    world.addWalkingCreature(made, walker);
+    ASSERT_EQ(g_map.getTile({103, 100, 7})->getWalkingCreatures().size(), 1u);
+    world.removeWalkingCreature(made, walker);
+    EXPECT_TRUE(g_map.getTile({103, 100, 7})->getWalkingCreatures().empty());
 }
 
 TEST_F(MapStoreTest, ScriptsReachTheStore)
