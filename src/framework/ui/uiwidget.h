@@ -854,10 +854,13 @@ private:
     void autoSizeToImage();
 
     // What a layout pass and the drawing walk read of every widget, first
-    // and in whole cache lines: a pass over many widgets costs the lines it
-    // touches of each. The first line holds all a plain widget's anchoring
-    // and setRect need beside the node, layout and parent pointers of the
-    // second; the CSS sizes and padding come third, the flex values fourth.
+    // and together, 64 bytes a group: a pass over many widgets costs the
+    // cache lines it touches of each. The first group holds what a plain
+    // widget's anchoring and setRect need beside the node, layout and parent
+    // pointers of the second; the CSS sizes and padding come third, the
+    // borders and flex values fourth.
+    // NOTE: not aligned to a cache line: an over-aligned widget is allocated
+    // apart by the aligned allocator, and passes ran slower for it.
     Rect m_rect;
     Size m_minSize{-1, -1};
     Size m_maxSize{-1, -1};
