@@ -858,7 +858,7 @@ private:
     // cache lines it touches of each. The first group holds what a plain
     // widget's anchoring and setRect need beside the node, layout and parent
     // pointers of the second; the CSS sizes and padding come third, the
-    // borders and flex values fourth.
+    // borders and flex values fourth, with the children after them.
     // NOTE: not aligned to a cache line: an over-aligned widget is allocated
     // apart by the aligned allocator, and passes ran slower for it.
     Rect m_rect;
@@ -899,10 +899,10 @@ private:
     float m_flexGrow = 0;
     float m_flexShrink = 1;
     FlexBasis m_flexBasis;
+    UIWidgetList m_children;
 
     std::string m_id;
     std::string m_htmlId;
-    UIWidgetList m_children;
     int32_t m_htmlDocumentId = -1;
     ZBMLNodePtr m_style;
     ZBMLNodePtr m_stateStyle;
