@@ -13,7 +13,7 @@ void registerClientLuaApi()
     registerThingTypeManagerBindings();
     registerSpriteManagerBindings();
     registerSpriteAppearancesBindings();
-    // g_map.
+    registerMapBindings();
     registerMinimapBindings();
     registerSatelliteMapBindings();
     registerGameBindings();
@@ -25,7 +25,7 @@ void registerClientLuaApi()
     registerContainerBindings();
     registerAttachableObjectBindings();
     registerThingBindings();
-    // Creature.
+    registerCreatureBindings();
     registerThingTypeBindings();
     registerItemBindings();
     registerEffectBindings();
@@ -34,7 +34,12 @@ void registerClientLuaApi()
     registerPaperdollBindings();
     registerStaticTextBindings();
     registerAnimatedTextBindings();
-    // The classes from Player to UIMap.
+    registerPlayerBindings();
+    registerNpcBindings();
+    registerMonsterBindings();
+    // LocalPlayer.
+    registerTileBindings();
+    // The classes from UIItem to UIMap.
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.
 }

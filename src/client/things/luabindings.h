@@ -15,6 +15,8 @@ void registerContainerBindings();
 void registerAttachableObjectBindings();
 // The class Thing, after AttachableObject.
 void registerThingBindings();
+// The class Creature, after Thing.
+void registerCreatureBindings();
 // The classes Item, Effect and Missile, after ThingType.
 void registerItemBindings();
 void registerEffectBindings();
@@ -26,3 +28,7 @@ void registerPaperdollBindings();
 // The classes StaticText and AnimatedText, after Paperdoll.
 void registerStaticTextBindings();
 void registerAnimatedTextBindings();
+// The classes Player, Npc and Monster, after AnimatedText.
+void registerPlayerBindings();
+void registerNpcBindings();
+void registerMonsterBindings();

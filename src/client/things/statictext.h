@@ -52,6 +52,8 @@ public:
     uint8_t getMessageMode() const { return m_mode; }
     size_t getMessageCount() const { return m_messages.size(); }
     bool hasMessages() const { return !m_messages.empty(); }
+    // The newest message; empty when there is none.
+    std::string_view getNewestMessage() const { return m_messages.empty() ? std::string_view() : std::string_view(m_messages.back().first); }
     void setPosition(const Position& position) { m_position = position; }
     const Position& getPosition() const { return m_position; }
 

@@ -13,6 +13,8 @@ enum GameFeature : uint8_t {
     GameWideSpriteIds = 18,
     // Animated texts drift sideways as they rise.
     GameAnimatedTextDrift = 34,
+    // Step times follow the logarithmic speed formula of the login message.
+    GameNewSpeedLaw = 36,
     GameOutfitAddons = 44,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,
@@ -25,13 +27,22 @@ enum GameFeature : uint8_t {
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
+    // The map keeps the tiles that leave the aware range.
+    GameKeepUnawareTiles = 72,
+    // Lying corpses are drawn like any other item: the tile keeps no mark
+    // of them.
+    GameNoLyingCorpseFlag = 81,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
+    // A walking creature's elevation slides from the old tile's to the new.
+    GameSmoothWalkElevation = 115,
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
     GameWingsAurasEffectsShader = 118,
     // Effects and missiles carry who caused them, for their transparency.
+    // The map keeps tiles within four times the aware range.
+    GameWideTileAwareRange = 125,
     GameEffectSource = 133,
     GameFamiliars = 138,
     LastGameFeature = 145,

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <client/things/declarations.h>
+#include <framework/core/position.h>
+
+#include <functional>
+#include <vector>
+
+// The texts floating over map positions: speech bubbles (static texts) and
+// rising numbers (animated texts). A new bubble of a speaker who already
+// talks there in the same mode becomes another of its messages; a new
+// number merges into a recent one of its colour or stacks beside the
+// recent others, 22 pixels apart with the newest at 0.
+//
+// Threads: the lists live on the thread that drains the foreground-map
+// dispatcher (the task recording the foreground-map pool): every change
+// below is posted there, and the lists are read there only.
+class MapTexts
+{
+public:
+    // Nothing while the application draws no texts.
+    void addStaticText(const StaticTextPtr& text, const Position& position);
+    void addAnimatedText(const AnimatedTextPtr& text, const Position& position);
+    // Empties both lists.
+    void cleanTexts();
+    // Drops the bubbles without a message mode at the position (a cleaned tile).
+    void cleanTile(const Position& position);
+    // Drops the bubbles without a message mode at positions no longer aware.
+    void removeUnaware(std::function<bool(const Position&)> isAware);
+
+    // The foreground-map thread: the texts' own expiry.
+    bool removeStaticText(const StaticTextPtr& text);
+    bool removeAnimatedText(const AnimatedTextPtr& text);
+    const std::vector<StaticTextPtr>& getStaticTexts() const { return m_staticTexts; }
+    const std::vector<AnimatedTextPtr>& getAnimatedTexts() const { return m_animatedTexts; }
+
+private:
+    void joinStaticText(const StaticTextPtr& text, const Position& position);
+    void joinAnimatedText(const AnimatedTextPtr& text, const Position& position);
+
+    std::vector<StaticTextPtr> m_staticTexts;
+    std::vector<AnimatedTextPtr> m_animatedTexts;
+};
