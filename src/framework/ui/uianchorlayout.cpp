@@ -45,27 +45,6 @@ int UIAnchor::hookedPoint(Fw::AnchorEdge hookedEdge, const UIWidget& hookedWidge
     return pointOfRect(hookedEdge, rect, offset);
 }
 
-int UIAnchor::pointOfRect(Fw::AnchorEdge hookedEdge, const Rect& rect, const Point& offset)
-{
-    switch (hookedEdge) {
-    case Fw::AnchorTop:
-        return rect.top() - offset.y;
-    case Fw::AnchorBottom:
-        return rect.bottom() - offset.y;
-    case Fw::AnchorLeft:
-        return rect.left() - offset.x;
-    case Fw::AnchorRight:
-        return rect.right() - offset.x;
-    case Fw::AnchorVerticalCenter:
-        return rect.top() + (rect.bottom() - rect.top()) / 2 - offset.y;
-    case Fw::AnchorHorizontalCenter:
-        return rect.left() + (rect.right() - rect.left()) / 2 - offset.x;
-    case Fw::AnchorNone:
-        break;
-    }
-    return 0;
-}
-
 namespace {
 
 uint64_t anchorChanges = 0;

@@ -35,7 +35,26 @@ public:
     // padding rectangle when the hooked widget is the parent).
     static int hookedPoint(Fw::AnchorEdge hookedEdge, const UIWidget& hookedWidget, const UIWidget& parentWidget);
     // The coordinate of that edge of the rectangle, less the offset.
-    static int pointOfRect(Fw::AnchorEdge hookedEdge, const Rect& rect, const Point& offset);
+    static int pointOfRect(Fw::AnchorEdge hookedEdge, const Rect& rect, const Point& offset)
+    {
+        switch (hookedEdge) {
+        case Fw::AnchorTop:
+            return rect.top() - offset.y;
+        case Fw::AnchorBottom:
+            return rect.bottom() - offset.y;
+        case Fw::AnchorLeft:
+            return rect.left() - offset.x;
+        case Fw::AnchorRight:
+            return rect.right() - offset.x;
+        case Fw::AnchorVerticalCenter:
+            return rect.top() + (rect.bottom() - rect.top()) / 2 - offset.y;
+        case Fw::AnchorHorizontalCenter:
+            return rect.left() + (rect.right() - rect.left()) / 2 - offset.x;
+        case Fw::AnchorNone:
+            break;
+        }
+        return 0;
+    }
 
     Fw::AnchorEdge getAnchoredEdge() const { return m_anchoredEdge; }
     Fw::AnchorEdge getHookedEdge() const { return m_hookedEdge; }
@@ -165,14 +184,33 @@ private:
         bool horizontalPlaced = false;
         FlowValues flow;
     };
+    // The parent's hooked points, read once a pass: placing children never
+    // moves the parent.
+    struct ParentPoints
+    {
+        UIWidget* widget = nullptr;
+        Rect padding;
+        Point offset;
+    };
+    enum class DirectSolve : uint8_t { NotHandled, Unchanged, Changed };
+
     void ensurePlan();
     uint32_t findPlanEntry(const UIWidget* widget) const;
+    // The entry of the hooked widget, remembered by the anchor: checked by a
+    // compare, looked up only when the hook moved.
+    uint32_t hookedEntryOf(PlanAnchor& anchor, const UIWidget* hooked) const;
     UIWidget* hookedWidgetOf(const PlanAnchor& anchor, const UIWidget& widget, UIWidget* referenceParent) const;
     UIAnchorGroup* findGroup(const UIWidget* widget) const;
+    ParentPoints parentPoints() const;
+    bool solveEntry(uint32_t entry, const ParentPoints& parent);
+    // The common case without the stack: a widget outside HTML documents
+    // whose anchors are of the base class and hook the parent or widgets
+    // placed already. Nothing is written unless it is handled.
+    DirectSolve solveDirect(uint32_t entry, const ParentPoints& parent);
     void beginSolve(std::vector<SolveFrame>& stack, uint32_t entry);
     // Moves or stretches the frame's rectangle to the hooked point.
     void applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent, int point) const;
-    bool solve(uint32_t start);
+    bool solve(uint32_t start, const ParentPoints& parent);
 
     boost::unordered_flat_map<const UIWidget*, AnchoredWidget> m_anchorGroups;
     std::vector<PlanEntry> m_plan;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// How many plan entries ahead a pass fetches a widget's fields.
+constexpr uint32_t kSolvePrefetchDistance = 8;
+
 bool isInlineLevel(const UIWidget& widget)
 {
     return widget.getDisplay() == DisplayInline || widget.getDisplay() == DisplayInlineBlock;
@@ -32,6 +35,57 @@ int contentWidthOf(const UIWidget& widget)
 int collapsedMargin(int own, int other)
 {
     return own > 0 && other > 0 ? std::max(own, other) : own + other;
+}
+
+// The first anchor of an axis moves the rectangle, a second stretches it.
+void placeVertical(Rect& rect, bool& placed, int y, bool top)
+{
+    if (placed) {
+        top ? rect.setTop(y) : rect.setBottom(y);
+    } else {
+        top ? rect.moveTop(y) : rect.moveBottom(y);
+        placed = true;
+    }
+}
+
+void placeHorizontal(Rect& rect, bool& placed, int x, bool left)
+{
+    if (placed) {
+        left ? rect.setLeft(x) : rect.setRight(x);
+    } else {
+        left ? rect.moveLeft(x) : rect.moveRight(x);
+        placed = true;
+    }
+}
+
+// An anchor of a widget outside HTML documents: the point plus the margin of
+// the anchored edge.
+void placeByMargin(Rect& rect, bool& verticalPlaced, bool& horizontalPlaced, Fw::AnchorEdge edge, int point, const EdgeValues<int32_t>& margin)
+{
+    switch (edge) {
+    case Fw::AnchorTop:
+        placeVertical(rect, verticalPlaced, point + margin.top, true);
+        break;
+    case Fw::AnchorBottom:
+        placeVertical(rect, verticalPlaced, point - margin.bottom, false);
+        break;
+    case Fw::AnchorLeft:
+        placeHorizontal(rect, horizontalPlaced, point + margin.left, true);
+        break;
+    case Fw::AnchorRight:
+        placeHorizontal(rect, horizontalPlaced, point - margin.right, false);
+        break;
+    case Fw::AnchorVerticalCenter:
+        rect.moveTop(point + margin.top - margin.bottom - (rect.y2 - rect.y1) / 2);
+        verticalPlaced = true;
+        break;
+    case Fw::AnchorHorizontalCenter:
+        rect.moveLeft(point + margin.left - margin.right - (rect.x2 - rect.x1) / 2);
+        horizontalPlaced = true;
+        break;
+    case Fw::AnchorNone:
+        break;
+    }
 }
 
 } // namespace
@@ -99,6 +153,21 @@ UIWidget* UIAnchorLayout::hookedWidgetOf(const PlanAnchor& anchor, const UIWidge
     return index >= 2 && index <= static_cast<int>(siblings.size()) ? siblings[static_cast<size_t>(index - 2)].get() : nullptr;
 }
 
+uint32_t UIAnchorLayout::hookedEntryOf(PlanAnchor& anchor, const UIWidget* hooked) const
+{
+    if (anchor.lastHooked != hooked || anchor.lastHookedEntry >= m_plan.size() || m_plan[anchor.lastHookedEntry].widget.get() != hooked) {
+        anchor.lastHooked = hooked;
+        anchor.lastHookedEntry = findPlanEntry(hooked);
+    }
+    return anchor.lastHookedEntry;
+}
+
+UIAnchorLayout::ParentPoints UIAnchorLayout::parentPoints() const
+{
+    UIWidget* const parent = getParentWidget().get();
+    return ParentPoints{parent, parent->getPaddingRect(), parent->getVirtualOffset()};
+}
+
 bool UIAnchorLayout::internalUpdate()
 {
     if (!getParentWidget())
@@ -107,10 +176,16 @@ bool UIAnchorLayout::internalUpdate()
     // A new pass number leaves every widget unsolved.
     if (++m_pass == 0)
         ++m_pass;
+    const ParentPoints parent = parentPoints();
     bool changed = false;
-    for (uint32_t entry = 0; entry < m_plan.size(); ++entry) {
+    const auto count = static_cast<uint32_t>(m_plan.size());
+    for (uint32_t entry = 0; entry < count; ++entry) {
+        // The widgets are separate allocations: fetching one a few entries
+        // ahead hides its miss behind the solves in between.
+        if (entry + kSolvePrefetchDistance < count)
+            m_plan[entry + kSolvePrefetchDistance].widget->prefetchLayoutFields();
         if (m_plan[entry].solvedPass != m_pass)
-            changed |= solve(entry);
+            changed |= solveEntry(entry, parent);
     }
     return changed;
 }
@@ -121,7 +196,50 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
         return false;
     ensurePlan();
     const uint32_t entry = findPlanEntry(widget.get());
-    return entry == kNoEntry ? false : solve(entry);
+    return entry == kNoEntry ? false : solveEntry(entry, parentPoints());
+}
+
+bool UIAnchorLayout::solveEntry(uint32_t entry, const ParentPoints& parent)
+{
+    const DirectSolve direct = solveDirect(entry, parent);
+    if (direct == DirectSolve::NotHandled)
+        return solve(entry, parent);
+    return direct == DirectSolve::Changed;
+}
+
+UIAnchorLayout::DirectSolve UIAnchorLayout::solveDirect(uint32_t entryIndex, const ParentPoints& parent)
+{
+    PlanEntry& entry = m_plan[entryIndex];
+    UIWidget& widget = *entry.widget;
+    if (widget.isOnHtml())
+        return DirectSolve::NotHandled;
+    Rect rect = widget.getRect();
+    bool verticalPlaced = false;
+    bool horizontalPlaced = false;
+    const EdgeValues<int32_t>& margin = widget.getMargin();
+    const uint32_t end = entry.firstAnchor + entry.anchorCount;
+    for (uint32_t at = entry.firstAnchor; at < end; ++at) {
+        PlanAnchor& anchor = m_planAnchors[at];
+        if (!anchor.plain)
+            return DirectSolve::NotHandled;
+        if (anchor.hookedEdge == Fw::AnchorNone)
+            continue;
+        const UIWidget* const hooked = hookedWidgetOf(anchor, widget, parent.widget);
+        if (!hooked)
+            continue;
+        int point = 0;
+        if (hooked == parent.widget) {
+            point = UIAnchor::pointOfRect(anchor.hookedEdge, parent.padding, parent.offset);
+        } else {
+            const uint32_t hookedEntry = hookedEntryOf(anchor, hooked);
+            if (hookedEntry != kNoEntry && m_plan[hookedEntry].solvedPass != m_pass)
+                return DirectSolve::NotHandled;
+            point = UIAnchor::pointOfRect(anchor.hookedEdge, hooked->getRect(), Point());
+        }
+        placeByMargin(rect, verticalPlaced, horizontalPlaced, anchor.anchoredEdge, point, margin);
+    }
+    entry.solvedPass = m_pass;
+    return widget.setRect(rect) ? DirectSolve::Changed : DirectSolve::Unchanged;
 }
 
 void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, uint32_t entryIndex)
@@ -186,18 +304,15 @@ void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, uint32_t entryIn
     }
 }
 
-bool UIAnchorLayout::solve(uint32_t start)
+bool UIAnchorLayout::solve(uint32_t start, const ParentPoints& parentPoints)
 {
-    UIWidget* const parent = getParentWidget().get();
-    // Placing children never moves the parent: its hooked points are read once.
-    const Rect parentPadding = parent->getPaddingRect();
-    const Point parentOffset = parent->getVirtualOffset();
+    UIWidget* const parent = parentPoints.widget;
     const auto pointOf = [&](const PlanAnchor& anchor, const UIWidget& hooked, const UIWidget& referenceParent) {
         if (!anchor.plain)
             return anchor.anchor->getHookedPoint(hooked, referenceParent);
         if (&hooked != parent || &referenceParent != parent)
             return UIAnchor::hookedPoint(anchor.hookedEdge, hooked, referenceParent);
-        return UIAnchor::pointOfRect(anchor.hookedEdge, parentPadding, parentOffset);
+        return UIAnchor::pointOfRect(anchor.hookedEdge, parentPoints.padding, parentPoints.offset);
     };
     bool changed = false;
     std::vector<SolveFrame>& stack = m_solveStack;
@@ -238,13 +353,7 @@ bool UIAnchorLayout::solve(uint32_t start)
             continue;
         }
         if (hooked != parent) {
-            // The entry of the widget hooked last time is checked, not looked up.
-            if (anchor.lastHooked != hooked || anchor.lastHookedEntry >= m_plan.size() ||
-                m_plan[anchor.lastHookedEntry].widget.get() != hooked) {
-                anchor.lastHooked = hooked;
-                anchor.lastHookedEntry = findPlanEntry(hooked);
-            }
-            const uint32_t hookedEntry = anchor.lastHookedEntry;
+            const uint32_t hookedEntry = hookedEntryOf(anchor, hooked);
             if (hookedEntry != kNoEntry && m_plan[hookedEntry].solvedPass != m_pass) {
                 if (!m_plan[hookedEntry].solving) {
                     // Placed first; this anchor is taken up again after it.
@@ -266,22 +375,26 @@ bool UIAnchorLayout::solve(uint32_t start)
 void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent,
     int point) const
 {
-    const UIWidget* const hooked = &hookedWidget;
     const UIWidget& widget = *m_plan[frame.entry].widget;
-    const bool html = widget.isOnHtml();
-    const FlowValues& flow = frame.flow;
+    const EdgeValues<int32_t>& margin = widget.getMargin();
+    Rect& rect = frame.rect;
     const Fw::AnchorEdge edge = anchor.anchoredEdge;
+    if (!widget.isOnHtml()) {
+        placeByMargin(rect, frame.verticalPlaced, frame.horizontalPlaced, edge, point, margin);
+        return;
+    }
+
+    // The flow rules of the widgets of HTML documents.
+    const UIWidget* const hooked = &hookedWidget;
+    const FlowValues& flow = frame.flow;
     const bool edgesDiffer = edge != anchor.hookedEdge;
     const bool hookedIsReference = hooked == &referenceParent;
-    const EdgeValues<int32_t>& margin = widget.getMargin();
-    // Read only for HTML widgets, whose branches alone use them.
-    const uint8_t position = html ? widget.getPositionType() : 0;
+    const uint8_t position = widget.getPositionType();
     const bool positioned = position == 1 || position == 2;
-    const bool floated = html && widget.getCssFloat() != 0;
-    Rect& rect = frame.rect;
+    const bool floated = widget.getCssFloat() != 0;
 
     // Auto horizontal margins share the free width of a block's line.
-    if (html && hookedIsReference && (edge == Fw::AnchorLeft || edge == Fw::AnchorRight || edge == Fw::AnchorHorizontalCenter)) {
+    if (hookedIsReference && (edge == Fw::AnchorLeft || edge == Fw::AnchorRight || edge == Fw::AnchorHorizontalCenter)) {
         const EdgeValues<bool>& autoMargin = widget.getMarginAuto();
         const UIWidget& parent = referenceParent;
         if ((autoMargin.left || autoMargin.right) && position != 1 && !floated &&
@@ -304,104 +417,79 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
         }
     }
 
-    const auto placeVertical = [&frame, &rect](int y, bool top) {
-        if (frame.verticalPlaced) {
-            top ? rect.setTop(y) : rect.setBottom(y);
-        } else {
-            top ? rect.moveTop(y) : rect.moveBottom(y);
-            frame.verticalPlaced = true;
-        }
-    };
-    const auto placeHorizontal = [&frame, &rect](int x, bool left) {
-        if (frame.horizontalPlaced) {
-            left ? rect.setLeft(x) : rect.setRight(x);
-        } else {
-            left ? rect.moveLeft(x) : rect.moveRight(x);
-            frame.horizontalPlaced = true;
-        }
-    };
-
     switch (edge) {
     case Fw::AnchorTop: {
         int term = margin.top;
-        if (html) {
-            if (!hookedIsReference) {
-                bool adjusted = true;
-                if (flow.inlineLevel)
-                    term = flow.lineTopOffset;
-                else if (floated)
-                    term -= hooked->getMarginTop();
-                else if (hooked->getDisplay() == DisplayBlock)
-                    term = collapsedMargin(margin.top, hooked->getMarginBottom());
-                else
-                    adjusted = false;
-                if (adjusted && hooked->getPositionType() == 2)
-                    term -= hooked->getCssOffset(Fw::AnchorTop).value;
-            } else if (flow.inlineLevel) {
-                term = flow.lineTopOffset;
-            }
+        if (!hookedIsReference) {
+            bool adjusted = true;
             if (flow.inlineLevel)
-                term += widget.getCssLineHeight().specified - hooked->getCssLineHeight().specified + flow.verticalLineOffset;
-            if (positioned) {
-                if (widget.getCssOffset(Fw::AnchorTop).isSet())
-                    term -= hooked->getPaddingTop();
-                term += widget.getCssOffset(Fw::AnchorTop).value;
-            }
-            if (edgesDiffer)
-                term += 1;
+                term = flow.lineTopOffset;
+            else if (floated)
+                term -= hooked->getMarginTop();
+            else if (hooked->getDisplay() == DisplayBlock)
+                term = collapsedMargin(margin.top, hooked->getMarginBottom());
+            else
+                adjusted = false;
+            if (adjusted && hooked->getPositionType() == 2)
+                term -= hooked->getCssOffset(Fw::AnchorTop).value;
+        } else if (flow.inlineLevel) {
+            term = flow.lineTopOffset;
         }
-        placeVertical(point + term, true);
+        if (flow.inlineLevel)
+            term += widget.getCssLineHeight().specified - hooked->getCssLineHeight().specified + flow.verticalLineOffset;
+        if (positioned) {
+            if (widget.getCssOffset(Fw::AnchorTop).isSet())
+                term -= hooked->getPaddingTop();
+            term += widget.getCssOffset(Fw::AnchorTop).value;
+        }
+        if (edgesDiffer)
+            term += 1;
+        placeVertical(rect, frame.verticalPlaced, point + term, true);
         break;
     }
     case Fw::AnchorBottom: {
         int term = margin.bottom;
-        if (html) {
-            if (!hookedIsReference) {
-                bool adjusted = true;
-                if (floated)
-                    term -= hooked->getMarginBottom();
-                else if (widget.getDisplay() == DisplayInline)
-                    term = 0;
-                else if (hooked->getDisplay() == DisplayBlock)
-                    term = collapsedMargin(margin.bottom, hooked->getMarginTop());
-                else
-                    adjusted = false;
-                if (adjusted && hooked->getPositionType() == 2)
-                    term += hooked->getCssOffset(Fw::AnchorBottom).value;
-            }
-            if (position == 1 && widget.getCssOffset(Fw::AnchorBottom).isSet())
-                term -= hooked->getPaddingBottom();
-            if (positioned && !widget.getCssOffset(Fw::AnchorTop).isSet())
-                term += widget.getCssOffset(Fw::AnchorBottom).value;
+        if (!hookedIsReference) {
+            bool adjusted = true;
+            if (floated)
+                term -= hooked->getMarginBottom();
+            else if (widget.getDisplay() == DisplayInline)
+                term = 0;
+            else if (hooked->getDisplay() == DisplayBlock)
+                term = collapsedMargin(margin.bottom, hooked->getMarginTop());
+            else
+                adjusted = false;
+            if (adjusted && hooked->getPositionType() == 2)
+                term += hooked->getCssOffset(Fw::AnchorBottom).value;
         }
-        placeVertical(point - term, false);
+        if (position == 1 && widget.getCssOffset(Fw::AnchorBottom).isSet())
+            term -= hooked->getPaddingBottom();
+        if (positioned && !widget.getCssOffset(Fw::AnchorTop).isSet())
+            term += widget.getCssOffset(Fw::AnchorBottom).value;
+        placeVertical(rect, frame.verticalPlaced, point - term, false);
         break;
     }
     case Fw::AnchorLeft: {
         int term = margin.left;
-        if (html) {
-            if (!hookedIsReference && isInlineLevel(*hooked))
-                term += hooked->getMarginRight();
-            if (positioned) {
-                if (widget.getCssOffset(Fw::AnchorLeft).isSet())
-                    term -= hooked->getPaddingLeft();
-                term += widget.getCssOffset(Fw::AnchorLeft).value;
-            }
-            if (edgesDiffer)
-                term += 1;
+        if (!hookedIsReference && isInlineLevel(*hooked))
+            term += hooked->getMarginRight();
+        if (positioned) {
+            if (widget.getCssOffset(Fw::AnchorLeft).isSet())
+                term -= hooked->getPaddingLeft();
+            term += widget.getCssOffset(Fw::AnchorLeft).value;
         }
-        placeHorizontal(point + term, true);
+        if (edgesDiffer)
+            term += 1;
+        placeHorizontal(rect, frame.horizontalPlaced, point + term, true);
         break;
     }
     case Fw::AnchorRight: {
         int term = margin.right;
-        if (html) {
-            if (position == 1 && widget.getCssOffset(Fw::AnchorRight).isSet())
-                term -= hooked->getPaddingRight();
-            if (positioned && !widget.getCssOffset(Fw::AnchorLeft).isSet())
-                term += widget.getCssOffset(Fw::AnchorRight).value;
-        }
-        placeHorizontal(point - term, false);
+        if (position == 1 && widget.getCssOffset(Fw::AnchorRight).isSet())
+            term -= hooked->getPaddingRight();
+        if (positioned && !widget.getCssOffset(Fw::AnchorLeft).isSet())
+            term += widget.getCssOffset(Fw::AnchorRight).value;
+        placeHorizontal(rect, frame.horizontalPlaced, point - term, false);
         break;
     }
     case Fw::AnchorVerticalCenter:
@@ -409,7 +497,7 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
         frame.verticalPlaced = true;
         break;
     case Fw::AnchorHorizontalCenter: {
-        const int term = html && flow.runWidth > 0 ? -(flow.runWidth / 2) : margin.left - margin.right;
+        const int term = flow.runWidth > 0 ? -(flow.runWidth / 2) : margin.left - margin.right;
         rect.moveLeft(point + term - (rect.x2 - rect.x1) / 2);
         frame.horizontalPlaced = true;
         break;

@@ -188,6 +188,14 @@ public:
     bool setPixelHeight(int height);
     void resize(int width, int height) { setRect(Rect(m_rect.topLeft(), Size(width, height))); }
     void setSize(const Size& size) { resize(size.width, size.height); }
+    // Starts fetching what a layout pass reads of the widget (see the
+    // fields' order), for a pass that will reach it a few widgets later.
+    void prefetchLayoutFields() const
+    {
+        __builtin_prefetch(&m_rect);
+        __builtin_prefetch(&m_htmlNode);
+        __builtin_prefetch(&m_cssWidth);
+    }
     void bindRectToParent();
     void setVirtualOffset(const Point& offset);
     void setMinSize(const Size& size);
@@ -849,27 +857,61 @@ private:
     void rebuildImageCoords(const Rect& screenRect);
     void autoSizeToImage();
 
+    // What a layout pass and the drawing walk read of every widget, first
+    // and together, 64 bytes a group: a pass over many widgets costs the
+    // cache lines it touches of each. The first group holds what a plain
+    // widget's anchoring and setRect need beside the node, layout and parent
+    // pointers of the second; the CSS sizes and padding come third, the
+    // borders and flex values fourth, with the children after them.
+    // NOTE: not aligned to a cache line: an over-aligned widget is allocated
+    // apart by the aligned allocator, and passes ran slower for it.
+    Rect m_rect;
+    Size m_minSize{-1, -1};
+    Size m_maxSize{-1, -1};
+    EdgeValues<int32_t> m_margin;
+    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    // NOTE: 32 bits, not 16: a widget may hold more than 32767 children.
+    int32_t m_childIndex = -1;
+    DisplayType m_display = DisplayInline;
+    uint8_t m_positionType = 0;
+    uint8_t m_cssFloat = 0;
+    bool m_htmlFlow = true;
+
+    HtmlNodePtr m_htmlNode;
+    UILayoutPtr m_layout;
+    UIWidgetPtr m_parent;
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+    Point m_virtualOffset;
+
+    CssLength m_cssWidth;
+    CssLength m_cssHeight;
+    EdgeValues<int32_t> m_padding;
+
+    EdgeValues<int32_t> m_borderWidth;
+    uint8_t m_flexDirection = 0;
+    uint8_t m_flexWrap = 0;
+    uint8_t m_justifyContent = 0;
+    uint8_t m_alignItems = 0;
+    uint8_t m_alignContent = 0;
+    uint8_t m_alignSelf = 0;
+    EdgeValues<bool> m_marginAuto;
+    bool m_flexLayoutRunning = false;
+    int32_t m_rowGap = 0;
+    int32_t m_columnGap = 0;
+    int32_t m_flexOrder = 0;
+    float m_flexGrow = 0;
+    float m_flexShrink = 1;
+    FlexBasis m_flexBasis;
+    UIWidgetList m_children;
+
     std::string m_id;
     std::string m_htmlId;
-    UIWidgetPtr m_parent;
-    UIWidgetList m_children;
-    HtmlNodePtr m_htmlNode;
     int32_t m_htmlDocumentId = -1;
     ZBMLNodePtr m_style;
     ZBMLNodePtr m_stateStyle;
     std::string m_source;
-    // NOTE: 32 bits, not 16: a widget may hold more than 32767 children.
-    int32_t m_childIndex = -1;
-    Rect m_rect;
-    Point m_virtualOffset;
-    Size m_minSize{-1, -1};
-    Size m_maxSize{-1, -1};
-    DisplayType m_display = DisplayInline;
     uint8_t m_overflow = 1;
-    // Read by the drawing walk for every child, beside the rect and display.
-    float m_opacity = 1.0f;
-    float m_rotation = 0.0f;
-    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
     // What drawing reads of the text and image each frame, kept together:
     // the walk over many widgets costs their cache lines.
     std::string m_drawText;
@@ -882,10 +924,6 @@ private:
     CoordsBufferPtr m_underlineCoords;
     const AtlasRegion* m_textAtlasRegion = nullptr;
     TexturePtr m_imageTexture;
-    bool m_flexLayoutRunning = false;
-    CssLength m_cssWidth;
-    CssLength m_cssHeight;
-    UILayoutPtr m_layout;
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
     boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
@@ -905,7 +943,6 @@ private:
     Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
     Point m_iconOffset;
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
-    EdgeValues<int32_t> m_borderWidth;
     DrawOrder m_backgroundDrawOrder = DrawOrder::First;
     DrawOrder m_imageDrawOrder = DrawOrder::First;
     DrawOrder m_iconDrawOrder = DrawOrder::First;
@@ -913,26 +950,8 @@ private:
     DrawOrder m_borderDrawOrder = DrawOrder::First;
     uint32_t m_placement = 0;
     DisplayType m_displayBeforeCondition = DisplayInline;
-    uint8_t m_flexDirection = 0;
-    uint8_t m_flexWrap = 0;
-    uint8_t m_justifyContent = 0;
-    uint8_t m_alignItems = 0;
-    uint8_t m_alignContent = 0;
-    int32_t m_rowGap = 0;
-    int32_t m_columnGap = 0;
-    int32_t m_flexOrder = 0;
-    float m_flexGrow = 0;
-    float m_flexShrink = 1;
-    FlexBasis m_flexBasis;
-    uint8_t m_alignSelf = 0;
-    EdgeValues<int32_t> m_margin;
-    EdgeValues<int32_t> m_padding;
-    EdgeValues<bool> m_marginAuto;
     Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
-    uint8_t m_positionType = 0;
-    uint8_t m_cssFloat = 0;
     uint8_t m_justifyItems = 0;
-    bool m_htmlFlow = true;
     CssLength m_cssLineHeight;
     CssLength m_cssTop{CssLength::Auto};
     CssLength m_cssRight{CssLength::Auto};

@@ -19,6 +19,8 @@
 #include <framework/resources/zbmlexception.h>
 #include <framework/resources/zbmlnode.h>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <array>
 #include <unordered_map>
 
@@ -90,6 +92,228 @@ const std::unordered_map<std::string_view, DisplayType>& displayWords()
 constexpr std::array<std::string_view, 10> kBorderStyleWords = {
     "solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset", "hidden", "none"};
 
+// The base style properties, each a case of applyBaseProperty.
+enum class BaseProperty : uint8_t {
+    None,
+    BackgroundDrawOrder,
+    BorderDrawOrder,
+    IconDrawOrder,
+    ImageDrawOrder,
+    TextDrawOrder,
+    Color,
+    Shader,
+    X,
+    Y,
+    Pos,
+    Width,
+    Height,
+    MinWidth,
+    MaxWidth,
+    MinHeight,
+    MaxHeight,
+    Rect,
+    Size,
+    FixedSize,
+    MinSize,
+    MaxSize,
+    Opacity,
+    Rotation,
+    Background,
+    BackgroundOffsetX,
+    BackgroundOffsetY,
+    BackgroundOffset,
+    BackgroundWidth,
+    BackgroundHeight,
+    BackgroundSize,
+    BackgroundRect,
+    Icon,
+    IconColor,
+    IconOffsetX,
+    IconOffsetY,
+    IconOffset,
+    IconWidth,
+    IconHeight,
+    IconSize,
+    IconRect,
+    IconClip,
+    IconAlign,
+    Enabled,
+    Visible,
+    Visibility,
+    ClickSound,
+    DisplaySound,
+    Checked,
+    Draggable,
+    On,
+    Focusable,
+    AutoFocus,
+    Phantom,
+    PointerEvents,
+    Clipping,
+    Border,
+    BorderWidth,
+    BorderWidthTop,
+    BorderWidthRight,
+    BorderWidthBottom,
+    BorderWidthLeft,
+    BorderColor,
+    BorderColorTop,
+    BorderColorRight,
+    BorderColorBottom,
+    BorderColorLeft,
+    PositionOffset,
+    Display,
+    FlexDirection,
+    FlexWrap,
+    JustifyContent,
+    AlignItems,
+    AlignContent,
+    AlignSelf,
+    FlexFlow,
+    Gap,
+    RowGap,
+    ColumnGap,
+    Flex,
+    FlexGrowOrShrink,
+    FlexBasis,
+    Order,
+    Overflow,
+    Position,
+    Float,
+    JustifyItems,
+    LineHeight,
+    Margin,
+    MarginEdge,
+    Padding,
+    PaddingTop,
+    PaddingRight,
+    PaddingBottom,
+    PaddingLeft,
+    Layout,
+    Anchors,
+    Events,
+};
+
+// The property of a tag, by one hash lookup rather than a compare with
+// every property name in turn.
+BaseProperty basePropertyOf(std::string_view tag)
+{
+    static const boost::unordered_flat_map<std::string_view, BaseProperty> properties = {
+        {"background-draw-order", BaseProperty::BackgroundDrawOrder},
+        {"border-draw-order", BaseProperty::BorderDrawOrder},
+        {"icon-draw-order", BaseProperty::IconDrawOrder},
+        {"image-draw-order", BaseProperty::ImageDrawOrder},
+        {"text-draw-order", BaseProperty::TextDrawOrder},
+        {"color", BaseProperty::Color},
+        {"shader", BaseProperty::Shader},
+        {"x", BaseProperty::X},
+        {"y", BaseProperty::Y},
+        {"pos", BaseProperty::Pos},
+        {"width", BaseProperty::Width},
+        {"height", BaseProperty::Height},
+        {"min-width", BaseProperty::MinWidth},
+        {"max-width", BaseProperty::MaxWidth},
+        {"min-height", BaseProperty::MinHeight},
+        {"max-height", BaseProperty::MaxHeight},
+        {"rect", BaseProperty::Rect},
+        {"size", BaseProperty::Size},
+        {"fixed-size", BaseProperty::FixedSize},
+        {"min-size", BaseProperty::MinSize},
+        {"max-size", BaseProperty::MaxSize},
+        {"opacity", BaseProperty::Opacity},
+        {"rotation", BaseProperty::Rotation},
+        {"background", BaseProperty::Background},
+        {"background-color", BaseProperty::Background},
+        {"background-offset-x", BaseProperty::BackgroundOffsetX},
+        {"background-offset-y", BaseProperty::BackgroundOffsetY},
+        {"background-offset", BaseProperty::BackgroundOffset},
+        {"background-width", BaseProperty::BackgroundWidth},
+        {"background-height", BaseProperty::BackgroundHeight},
+        {"background-size", BaseProperty::BackgroundSize},
+        {"background-rect", BaseProperty::BackgroundRect},
+        {"icon", BaseProperty::Icon},
+        {"icon-source", BaseProperty::Icon},
+        {"icon-color", BaseProperty::IconColor},
+        {"icon-offset-x", BaseProperty::IconOffsetX},
+        {"icon-offset-y", BaseProperty::IconOffsetY},
+        {"icon-offset", BaseProperty::IconOffset},
+        {"icon-width", BaseProperty::IconWidth},
+        {"icon-height", BaseProperty::IconHeight},
+        {"icon-size", BaseProperty::IconSize},
+        {"icon-rect", BaseProperty::IconRect},
+        {"icon-clip", BaseProperty::IconClip},
+        {"icon-align", BaseProperty::IconAlign},
+        {"enabled", BaseProperty::Enabled},
+        {"visible", BaseProperty::Visible},
+        {"visibility", BaseProperty::Visibility},
+        {"click-sound", BaseProperty::ClickSound},
+        {"display-sound", BaseProperty::DisplaySound},
+        {"checked", BaseProperty::Checked},
+        {"draggable", BaseProperty::Draggable},
+        {"on", BaseProperty::On},
+        {"focusable", BaseProperty::Focusable},
+        {"auto-focus", BaseProperty::AutoFocus},
+        {"phantom", BaseProperty::Phantom},
+        {"pointer-events", BaseProperty::PointerEvents},
+        {"clipping", BaseProperty::Clipping},
+        {"border", BaseProperty::Border},
+        {"border-width", BaseProperty::BorderWidth},
+        {"border-width-top", BaseProperty::BorderWidthTop},
+        {"border-top-width", BaseProperty::BorderWidthTop},
+        {"border-width-right", BaseProperty::BorderWidthRight},
+        {"border-right-width", BaseProperty::BorderWidthRight},
+        {"border-width-bottom", BaseProperty::BorderWidthBottom},
+        {"border-bottom-width", BaseProperty::BorderWidthBottom},
+        {"border-width-left", BaseProperty::BorderWidthLeft},
+        {"border-left-width", BaseProperty::BorderWidthLeft},
+        {"border-color", BaseProperty::BorderColor},
+        {"border-color-top", BaseProperty::BorderColorTop},
+        {"border-color-right", BaseProperty::BorderColorRight},
+        {"border-color-bottom", BaseProperty::BorderColorBottom},
+        {"border-color-left", BaseProperty::BorderColorLeft},
+        {"top", BaseProperty::PositionOffset},
+        {"bottom", BaseProperty::PositionOffset},
+        {"left", BaseProperty::PositionOffset},
+        {"right", BaseProperty::PositionOffset},
+        {"display", BaseProperty::Display},
+        {"flex-direction", BaseProperty::FlexDirection},
+        {"flex-wrap", BaseProperty::FlexWrap},
+        {"justify-content", BaseProperty::JustifyContent},
+        {"align-items", BaseProperty::AlignItems},
+        {"align-content", BaseProperty::AlignContent},
+        {"align-self", BaseProperty::AlignSelf},
+        {"flex-flow", BaseProperty::FlexFlow},
+        {"gap", BaseProperty::Gap},
+        {"row-gap", BaseProperty::RowGap},
+        {"column-gap", BaseProperty::ColumnGap},
+        {"flex", BaseProperty::Flex},
+        {"flex-grow", BaseProperty::FlexGrowOrShrink},
+        {"flex-shrink", BaseProperty::FlexGrowOrShrink},
+        {"flex-basis", BaseProperty::FlexBasis},
+        {"order", BaseProperty::Order},
+        {"overflow", BaseProperty::Overflow},
+        {"position", BaseProperty::Position},
+        {"float", BaseProperty::Float},
+        {"justify-items", BaseProperty::JustifyItems},
+        {"line-height", BaseProperty::LineHeight},
+        {"margin", BaseProperty::Margin},
+        {"margin-top", BaseProperty::MarginEdge},
+        {"margin-right", BaseProperty::MarginEdge},
+        {"margin-bottom", BaseProperty::MarginEdge},
+        {"margin-left", BaseProperty::MarginEdge},
+        {"padding", BaseProperty::Padding},
+        {"padding-top", BaseProperty::PaddingTop},
+        {"padding-right", BaseProperty::PaddingRight},
+        {"padding-bottom", BaseProperty::PaddingBottom},
+        {"padding-left", BaseProperty::PaddingLeft},
+        {"layout", BaseProperty::Layout},
+        {"events", BaseProperty::Events},
+    };
+    if (const auto it = properties.find(tag); it != properties.end())
+        return it->second;
+    return tag.starts_with("anchors.") ? BaseProperty::Anchors : BaseProperty::None;
+}
+
 } // namespace
 
 void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
@@ -134,162 +358,239 @@ void UIWidget::applyBaseProperty(const ZBMLNode& node)
     if (tag.empty() || tag[0] == '$' || tag[0] == '@' || tag[0] == '&' || tag == "id"sv)
         return;
 
-    if (tag == "background-draw-order"sv)
+    switch (basePropertyOf(tag)) {
+    case BaseProperty::BackgroundDrawOrder:
         setBackgroundDrawOrder(node.value<int>());
-    else if (tag == "border-draw-order"sv)
+        break;
+    case BaseProperty::BorderDrawOrder:
         setBorderDrawOrder(node.value<int>());
-    else if (tag == "icon-draw-order"sv)
+        break;
+    case BaseProperty::IconDrawOrder:
         setIconDrawOrder(node.value<int>());
-    else if (tag == "image-draw-order"sv)
+        break;
+    case BaseProperty::ImageDrawOrder:
         setImageDrawOrder(node.value<int>());
-    else if (tag == "text-draw-order"sv)
+        break;
+    case BaseProperty::TextDrawOrder:
         setTextDrawOrder(node.value<int>());
-    else if (tag == "color"sv)
+        break;
+    case BaseProperty::Color:
         setColor(node.value<Color>());
-    else if (tag == "shader"sv)
+        break;
+    case BaseProperty::Shader:
         setShader(node.value<std::string>());
-    else if (tag == "x"sv)
+        break;
+    case BaseProperty::X:
         setX(node.value<int>());
-    else if (tag == "y"sv)
+        break;
+    case BaseProperty::Y:
         setY(node.value<int>());
-    else if (tag == "pos"sv)
+        break;
+    case BaseProperty::Pos:
         setPosition(node.value<Point>());
-    else if (tag == "width"sv)
+        break;
+    case BaseProperty::Width:
         setWidth(node.value<std::string>());
-    else if (tag == "height"sv)
+        break;
+    case BaseProperty::Height:
         setHeight(node.value<std::string>());
-    else if (tag == "min-width"sv)
+        break;
+    case BaseProperty::MinWidth:
         setMinWidth(lengthOf(node));
-    else if (tag == "max-width"sv)
+        break;
+    case BaseProperty::MaxWidth:
         setMaxWidth(lengthOf(node));
-    else if (tag == "min-height"sv)
+        break;
+    case BaseProperty::MinHeight:
         setMinHeight(lengthOf(node));
-    else if (tag == "max-height"sv)
+        break;
+    case BaseProperty::MaxHeight:
         setMaxHeight(lengthOf(node));
-    else if (tag == "rect"sv)
+        break;
+    case BaseProperty::Rect:
         setRect(node.value<Rect>());
-    else if (tag == "size"sv) {
+        break;
+    case BaseProperty::Size: {
         // NOTE: an HTML widget's size comes from its CSS box; the pass goes
         // on with the next property.
         if (!m_htmlNode)
             setSize(node.value<Size>());
-    } else if (tag == "fixed-size"sv)
+        break;
+    }
+    case BaseProperty::FixedSize:
         setFixedSize(node.value<bool>());
-    else if (tag == "min-size"sv)
+        break;
+    case BaseProperty::MinSize:
         setMinSize(node.value<Size>());
-    else if (tag == "max-size"sv)
+        break;
+    case BaseProperty::MaxSize:
         setMaxSize(node.value<Size>());
-    else if (tag == "opacity"sv)
+        break;
+    case BaseProperty::Opacity:
         setOpacity(node.value<float>());
-    else if (tag == "rotation"sv)
+        break;
+    case BaseProperty::Rotation:
         setRotation(node.value<float>());
-    else if (tag == "background"sv || tag == "background-color"sv)
+        break;
+    case BaseProperty::Background:
         setBackgroundColor(node.value<Color>());
-    else if (tag == "background-offset-x"sv)
+        break;
+    case BaseProperty::BackgroundOffsetX:
         setBackgroundOffsetX(node.value<int>());
-    else if (tag == "background-offset-y"sv)
+        break;
+    case BaseProperty::BackgroundOffsetY:
         setBackgroundOffsetY(node.value<int>());
-    else if (tag == "background-offset"sv)
+        break;
+    case BaseProperty::BackgroundOffset:
         setBackgroundOffset(node.value<Point>());
-    else if (tag == "background-width"sv)
+        break;
+    case BaseProperty::BackgroundWidth:
         setBackgroundWidth(node.value<int>());
-    else if (tag == "background-height"sv)
+        break;
+    case BaseProperty::BackgroundHeight:
         setBackgroundHeight(node.value<int>());
-    else if (tag == "background-size"sv)
+        break;
+    case BaseProperty::BackgroundSize:
         setBackgroundSize(node.value<Size>());
-    else if (tag == "background-rect"sv)
+        break;
+    case BaseProperty::BackgroundRect:
         setBackgroundRect(node.value<Rect>());
-    else if (tag == "icon"sv || tag == "icon-source"sv)
+        break;
+    case BaseProperty::Icon:
         setIcon(stdext::resolvePath(node.value<std::string>(), node.source()));
-    else if (tag == "icon-color"sv)
+        break;
+    case BaseProperty::IconColor:
         setIconColor(node.value<Color>());
-    else if (tag == "icon-offset-x"sv)
+        break;
+    case BaseProperty::IconOffsetX:
         setIconOffsetX(node.value<int>());
-    else if (tag == "icon-offset-y"sv)
+        break;
+    case BaseProperty::IconOffsetY:
         setIconOffsetY(node.value<int>());
-    else if (tag == "icon-offset"sv)
+        break;
+    case BaseProperty::IconOffset:
         setIconOffset(node.value<Point>());
-    else if (tag == "icon-width"sv)
+        break;
+    case BaseProperty::IconWidth:
         setIconWidth(node.value<int>());
-    else if (tag == "icon-height"sv)
+        break;
+    case BaseProperty::IconHeight:
         setIconHeight(node.value<int>());
-    else if (tag == "icon-size"sv)
+        break;
+    case BaseProperty::IconSize:
         setIconSize(node.value<Size>());
-    else if (tag == "icon-rect"sv)
+        break;
+    case BaseProperty::IconRect:
         setIconRect(node.value<Rect>());
-    else if (tag == "icon-clip"sv)
+        break;
+    case BaseProperty::IconClip:
         setIconClip(node.value<Rect>());
-    else if (tag == "icon-align"sv)
+        break;
+    case BaseProperty::IconAlign:
         setIconAlign(Fw::parseAlignment(node.value<std::string>()));
-    else if (tag == "enabled"sv)
+        break;
+    case BaseProperty::Enabled:
         setEnabled(node.value<bool>());
-    else if (tag == "visible"sv)
+        break;
+    case BaseProperty::Visible:
         setVisible(node.value<bool>());
-    else if (tag == "visibility"sv)
+        break;
+    case BaseProperty::Visibility:
         setVisible(node.value<std::string>() == "visible");
-    else if (tag == "click-sound"sv)
+        break;
+    case BaseProperty::ClickSound:
         setClickSound(node.value<int>());
-    else if (tag == "display-sound"sv)
+        break;
+    case BaseProperty::DisplaySound:
         addSound(2, node.value<int>());
-    else if (tag == "checked"sv)
+        break;
+    case BaseProperty::Checked:
         setChecked(node.value<bool>());
-    else if (tag == "draggable"sv)
+        break;
+    case BaseProperty::Draggable:
         setDraggable(node.value<bool>());
-    else if (tag == "on"sv)
+        break;
+    case BaseProperty::On:
         setOn(node.value<bool>());
-    else if (tag == "focusable"sv)
+        break;
+    case BaseProperty::Focusable:
         setFocusable(node.value<bool>());
-    else if (tag == "auto-focus"sv)
+        break;
+    case BaseProperty::AutoFocus:
         setAutoFocusPolicy(Fw::parseAutoFocusPolicy(node.value<std::string>()));
-    else if (tag == "phantom"sv)
+        break;
+    case BaseProperty::Phantom:
         setPhantom(node.value<bool>());
-    else if (tag == "pointer-events"sv)
+        break;
+    case BaseProperty::PointerEvents:
         setPhantom(node.value<std::string>() == "none");
-    else if (tag == "clipping"sv)
+        break;
+    case BaseProperty::Clipping:
         setClipping(node.value<bool>());
-    else if (tag == "border"sv)
+        break;
+    case BaseProperty::Border:
         applyBorderShorthand(node);
-    else if (tag == "border-width"sv)
+        break;
+    case BaseProperty::BorderWidth:
         setBorderWidth(lengthOf(node));
-    else if (tag == "border-width-top"sv || tag == "border-top-width"sv)
+        break;
+    case BaseProperty::BorderWidthTop:
         setBorderWidthTop(lengthOf(node));
-    else if (tag == "border-width-right"sv || tag == "border-right-width"sv)
+        break;
+    case BaseProperty::BorderWidthRight:
         setBorderWidthRight(lengthOf(node));
-    else if (tag == "border-width-bottom"sv || tag == "border-bottom-width"sv)
+        break;
+    case BaseProperty::BorderWidthBottom:
         setBorderWidthBottom(lengthOf(node));
-    else if (tag == "border-width-left"sv || tag == "border-left-width"sv)
+        break;
+    case BaseProperty::BorderWidthLeft:
         setBorderWidthLeft(lengthOf(node));
-    else if (tag == "border-color"sv)
+        break;
+    case BaseProperty::BorderColor:
         setBorderColor(node.value<Color>());
-    else if (tag == "border-color-top"sv)
+        break;
+    case BaseProperty::BorderColorTop:
         setBorderColorTop(node.value<Color>());
-    else if (tag == "border-color-right"sv)
+        break;
+    case BaseProperty::BorderColorRight:
         setBorderColorRight(node.value<Color>());
-    else if (tag == "border-color-bottom"sv)
+        break;
+    case BaseProperty::BorderColorBottom:
         setBorderColorBottom(node.value<Color>());
-    else if (tag == "border-color-left"sv)
+        break;
+    case BaseProperty::BorderColorLeft:
         setBorderColorLeft(node.value<Color>());
-    else if (tag == "top"sv || tag == "bottom"sv || tag == "left"sv || tag == "right"sv)
+        break;
+    case BaseProperty::PositionOffset:
         applyPositionOffset(tag, node.value<std::string>());
-    else if (tag == "display"sv) {
+        break;
+    case BaseProperty::Display: {
         const std::string value = lowered(node.value<std::string>());
         const auto it = displayWords().find(value);
         if (it == displayWords().end())
             throw ZBMLException(node, fmt::format("Invalid display value '{}'", value));
         setDisplay(it->second);
-    } else if (tag == "flex-direction"sv)
+        break;
+    }
+    case BaseProperty::FlexDirection:
         setFlexDirection(Fw::parseFlexDirection(node.value<std::string>()));
-    else if (tag == "flex-wrap"sv)
+        break;
+    case BaseProperty::FlexWrap:
         setFlexWrap(Fw::parseFlexWrap(node.value<std::string>()));
-    else if (tag == "justify-content"sv)
+        break;
+    case BaseProperty::JustifyContent:
         setJustifyContent(Fw::parseJustifyContent(node.value<std::string>()));
-    else if (tag == "align-items"sv)
+        break;
+    case BaseProperty::AlignItems:
         setAlignItems(Fw::parseAlignItems(node.value<std::string>()));
-    else if (tag == "align-content"sv)
+        break;
+    case BaseProperty::AlignContent:
         setAlignContent(Fw::parseAlignContent(node.value<std::string>()));
-    else if (tag == "align-self"sv)
+        break;
+    case BaseProperty::AlignSelf:
         setAlignSelf(Fw::parseAlignSelf(node.value<std::string>()));
-    else if (tag == "flex-flow"sv) {
+        break;
+    case BaseProperty::FlexFlow: {
         for (std::string piece : piecesOf(node.value<std::string>())) {
             piece = lowered(piece);
             if (piece == "row" || piece == "row-reverse" || piece == "column" || piece == "column-reverse")
@@ -297,37 +598,56 @@ void UIWidget::applyBaseProperty(const ZBMLNode& node)
             else if (piece == "wrap" || piece == "nowrap" || piece == "wrap-reverse")
                 setFlexWrap(Fw::parseFlexWrap(piece));
         }
-    } else if (tag == "gap"sv) {
+        break;
+    }
+    case BaseProperty::Gap: {
         const int gap = Fw::parseGapLength(node.value<std::string>());
         setGap(gap, gap);
-    } else if (tag == "row-gap"sv)
+        break;
+    }
+    case BaseProperty::RowGap:
         setRowGap(Fw::parseGapLength(node.value<std::string>()));
-    else if (tag == "column-gap"sv)
+        break;
+    case BaseProperty::ColumnGap:
         setColumnGap(Fw::parseGapLength(node.value<std::string>()));
-    else if (tag == "flex"sv)
+        break;
+    case BaseProperty::Flex:
         setFlex(node.value<std::string>());
-    else if (tag == "flex-grow"sv || tag == "flex-shrink"sv) {
+        break;
+    case BaseProperty::FlexGrowOrShrink: {
         const std::optional<double> whole = stdext::parseWholeFloat(node.value<std::string>());
         const float value = whole ? static_cast<float>(*whole) : node.value<float>();
         tag == "flex-grow"sv ? setFlexGrow(value) : setFlexShrink(value);
-    } else if (tag == "flex-basis"sv) {
+        break;
+    }
+    case BaseProperty::FlexBasis: {
         const FlexBasis basis = Fw::parseFlexBasis(node.value<std::string>());
         setFlexBasis(basis.unit, basis.value);
-    } else if (tag == "order"sv) {
+        break;
+    }
+    case BaseProperty::Order: {
         const std::optional<int> whole = stdext::parseWholeInt(node.value<std::string>());
         setFlexOrder(whole ? *whole : node.value<int>());
-    } else if (tag == "overflow"sv) {
+        break;
+    }
+    case BaseProperty::Overflow: {
         const std::string value = lowered(node.value<std::string>());
         const uint8_t overflow = value == "hidden" ? 1 : value == "scroll" ? 2 : value == "auto" ? 3 : value == "clip" ? 4 : 0;
         setOverflow(overflow);
         setClipping(overflow == 1 || overflow == 2 || overflow == 4);
-    } else if (tag == "position"sv) {
+        break;
+    }
+    case BaseProperty::Position: {
         const std::string value = lowered(node.value<std::string>());
         setPositionType(value == "absolute" ? 1 : value == "relative" ? 2 : 0);
-    } else if (tag == "float"sv) {
+        break;
+    }
+    case BaseProperty::Float: {
         const std::string value = lowered(node.value<std::string>());
         setCssFloat(value == "left" ? 1 : value == "right" ? 2 : value == "inline-start" ? 3 : value == "inline-end" ? 4 : 0);
-    } else if (tag == "justify-items"sv) {
+        break;
+    }
+    case BaseProperty::JustifyItems: {
         const std::string value = node.value<std::string>();
         uint8_t justify = 0;
         if (value == "center")
@@ -337,31 +657,47 @@ void UIWidget::applyBaseProperty(const ZBMLNode& node)
         else if (value == "right" || value == "flex-end" || value == "end" || value == "inline-end")
             justify = 3;
         setJustifyItems(justify);
-    } else if (tag == "line-height"sv)
+        break;
+    }
+    case BaseProperty::LineHeight:
         setLineHeight(node.value<std::string>());
-    else if (tag == "margin"sv)
+        break;
+    case BaseProperty::Margin:
         applyMarginShorthand(node.value<std::string>());
-    else if (tag == "margin-top"sv || tag == "margin-right"sv || tag == "margin-bottom"sv || tag == "margin-left"sv)
+        break;
+    case BaseProperty::MarginEdge:
         applyMargin(tag.substr(7), node.value<std::string>());
-    else if (tag == "padding"sv)
+        break;
+    case BaseProperty::Padding:
         applyPaddingShorthand(node.value<std::string>());
-    else if (tag == "padding-top"sv)
+        break;
+    case BaseProperty::PaddingTop:
         setPaddingTop(lengthOf(node));
-    else if (tag == "padding-right"sv)
+        break;
+    case BaseProperty::PaddingRight:
         setPaddingRight(lengthOf(node));
-    else if (tag == "padding-bottom"sv)
+        break;
+    case BaseProperty::PaddingBottom:
         setPaddingBottom(lengthOf(node));
-    else if (tag == "padding-left"sv)
+        break;
+    case BaseProperty::PaddingLeft:
         setPaddingLeft(lengthOf(node));
-    else if (tag == "layout"sv)
+        break;
+    case BaseProperty::Layout:
         applyLayoutProperty(node);
-    else if (tag.starts_with("anchors."))
+        break;
+    case BaseProperty::Anchors:
         applyAnchorProperty(node);
-    else if (tag == "events"sv) {
+        break;
+    case BaseProperty::Events: {
         for (const std::string& word : stdext::split(node.value<std::string>(), " ")) {
             if (const auto it = eventListenerNames.find(word); it != eventListenerNames.end())
                 setEventListener(it->second);
         }
+        break;
+    }
+    case BaseProperty::None:
+        break;
     }
 }
 

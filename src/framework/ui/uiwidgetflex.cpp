@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -44,41 +45,46 @@ struct FlexSnapshot
     EdgeValues<int32_t> margin;
 };
 
+// The steps walk all items many times, each step reading a few fields:
+// those of the main axis come first, those of the cross axis next, 64 bytes
+// each, and what only the first and last steps read after them.
 struct FlexItem
 {
     // NOTE: a constructor, so that a new item is not zero-filled first.
     explicit FlexItem(UIWidget* widget) : widget(widget) {}
 
-    UIWidget* widget;
+    double mainMarginStart = 0;
+    double mainSize = 0;
+    double mainMarginEnd = 0;
+    double mainPos = 0;
+    double grow = 0;
+    double maxMain = kFlexInfinity;
+    bool frozen = false;
+    bool mainStartAuto = false;
+    bool mainEndAuto = false;
+    bool crossStretchable = true;
+    bool rectChanged = false;
+    bool widthChanged = false;
+    uint8_t alignSelf = 0;
+
+    double crossMarginStart = 0;
+    double crossSize = 0;
+    double crossMarginEnd = 0;
+    double crossPos = 0;
+    double minCross = 0;
+    double maxCross = kFlexInfinity;
+    double cssCross = 0;
     // The two border widths on each axis.
     int horizontalBorders = 0;
     int verticalBorders = 0;
+
+    UIWidget* widget;
     int index = 0;
     int order = 0;
-    double grow = 0;
     double shrink = 1;
     double baseSize = 0;
-    double mainSize = 0;
     double minMain = 0;
-    double maxMain = kFlexInfinity;
-    double cssCross = 0;
-    double minCross = 0;
-    double maxCross = kFlexInfinity;
-    double mainMarginStart = 0;
-    double mainMarginEnd = 0;
-    double crossMarginStart = 0;
-    double crossMarginEnd = 0;
-    bool mainStartAuto = false;
-    bool mainEndAuto = false;
     double contentMain = 0;
-    double mainPos = 0;
-    double crossPos = 0;
-    double crossSize = 0;
-    bool crossStretchable = true;
-    bool rectChanged = false;
-    bool frozen = false;
-    bool widthChanged = false;
-    uint8_t alignSelf = 0;
 
     double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
     double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
@@ -240,10 +246,12 @@ private:
 
 void FlexLayoutPass::queue(UIWidget& widget)
 {
-    FlexThreadContext& context = flexContext();
     // Running the queue marks the sizes of descendants: a widget without
     // children would add nothing to it.
-    if (context.depth < 1 || context.depth > kMaxFlexDepth || !widget.hasChildren())
+    if (!widget.hasChildren())
+        return;
+    FlexThreadContext& context = flexContext();
+    if (context.depth < 1 || context.depth > kMaxFlexDepth)
         return;
     FlexDepthQueue& queue = context.queues[static_cast<size_t>(context.depth)];
     if (queue.queued.contains(&widget))
@@ -468,7 +476,7 @@ void FlexLayoutPass::buildItem(UIWidget& child, int index)
     item.contentMain = main;
 
     const HtmlNodePtr& node = child.getHtmlNode();
-    const char* crossAttribute = m_row ? "height" : "width";
+    const std::string_view crossAttribute = m_row ? std::string_view("height") : std::string_view("width");
     item.crossStretchable =
         isContentSized(crossCss) || (node && (!node->hasAttr(crossAttribute) || node->getAttr(crossAttribute) == "auto"));
     item.cssCross = cross;

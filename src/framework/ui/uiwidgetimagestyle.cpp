@@ -30,13 +30,14 @@ void applyImageSource(UIWidget& widget, const ZBMLNode& node)
 void UIWidget::parseImageStyle(const ZBMLNodePtr& styleNode)
 {
     for (const ZBMLNodePtr& node : styleNode->childList()) {
-        if (!node->isNull() && node->tag() == "image-smooth")
+        if (!node->isNull() && std::string_view(node->tag()) == "image-smooth")
             setImageSmooth(node->value<bool>());
     }
     for (const ZBMLNodePtr& node : styleNode->childList()) {
         if (node->isNull())
             continue;
-        const std::string& tag = node->tag();
+        // A view, so that each compare checks the length before the bytes.
+        const std::string_view tag = node->tag();
         if (tag == "image-source")
             widgetimagestyle::applyImageSource(*this, *node);
         else if (tag == "image-offset-x")

@@ -74,7 +74,8 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
     for (const ZBMLNodePtr& node : styleNode->childList()) {
         if (node->isNull())
             continue;
-        const std::string& tag = node->tag();
+        // A view, so that each compare checks the length before the bytes.
+        const std::string_view tag = node->tag();
         if (tag == "ttf-font-size")
             ttfSize = node->value<int>();
         else if (tag == "ttf-font")
@@ -96,7 +97,8 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
     for (const ZBMLNodePtr& node : styleNode->childList()) {
         if (node->isNull())
             continue;
-        const std::string& tag = node->tag();
+        // A view, so that each compare checks the length before the bytes.
+        const std::string_view tag = node->tag();
         if (tag == "text") {
             setText(node->value<std::string>());
         } else if (tag == "text-align") {

@@ -104,6 +104,31 @@ TEST_F(AnchorLayoutTest, prevAnchorsStackSiblingsAndTheFirstChildsIsSkipped)
     EXPECT_EQ(rows[2]->getRect(), Rect(0, 72, 20, 10));
 }
 
+// Widgets hooked to siblings after them are placed after those, within the
+// same pass: a pass that moves the parent moves the whole chain at once.
+TEST_F(AnchorLayoutTest, widgetsHookedToLaterSiblingsFollowThemInOnePass)
+{
+    const UIWidgetPtr parent = makeParent(Rect(0, 0, 100, 100));
+    std::vector<UIWidgetPtr> rows;
+    for (int i = 0; i < 3; ++i) {
+        const UIWidgetPtr row = make("row" + std::to_string(i), parent);
+        row->setRect(Rect(0, 0, 20, 10));
+        rows.push_back(row);
+    }
+    rows[0]->addAnchor(Fw::AnchorBottom, "next", Fw::AnchorTop);
+    rows[1]->addAnchor(Fw::AnchorBottom, "row2", Fw::AnchorTop);
+    rows[2]->addAnchor(Fw::AnchorBottom, "parent", Fw::AnchorBottom);
+    pass();
+    EXPECT_EQ(rows[2]->getY(), 90);
+    EXPECT_EQ(rows[1]->getY(), 81);
+    EXPECT_EQ(rows[0]->getY(), 72);
+
+    parent->setPaddingBottom(5);
+    EXPECT_EQ(rows[2]->getY(), 85);
+    EXPECT_EQ(rows[1]->getY(), 76);
+    EXPECT_EQ(rows[0]->getY(), 67);
+}
+
 // The solver keeps what it knows of the anchors between passes: each change
 // made after a pass must reach the next one.
 TEST_F(AnchorLayoutTest, aPassSeesTheTreeAndAnchorsAsTheyAreNow)
