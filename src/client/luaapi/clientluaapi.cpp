@@ -34,7 +34,9 @@ void registerClientLuaApi()
     registerPaperdollBindings();
     registerStaticTextBindings();
     registerAnimatedTextBindings();
-    // The classes from Player to UIMap.
+    // Player, Npc, Monster.
+    registerLocalPlayerBindings();
+    // The classes from UIItem to UIMap.
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.
 }

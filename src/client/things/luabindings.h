@@ -26,3 +26,5 @@ void registerPaperdollBindings();
 // The classes StaticText and AnimatedText, after Paperdoll.
 void registerStaticTextBindings();
 void registerAnimatedTextBindings();
+// The class LocalPlayer, after AnimatedText.
+void registerLocalPlayerBindings();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The values of the game session that the game objects read: the open
-// containers, the server beat, and the online and dead flags. The session
+// The values of the game session that the game objects read: the local
+// player, the open containers, the server beat, and the online and dead
+// flags. The session
 // controller (g_game, a layer up) holds them and the protocol sets them;
 // tests and the map set them directly. Everything runs on the logic thread.
 
@@ -9,10 +10,20 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class SessionState
 {
 public:
+    // Null outside a session.
+    const LocalPlayerPtr& getLocalPlayer() const { return m_localPlayer; }
+    void setLocalPlayer(const LocalPlayerPtr& player) { m_localPlayer = player; }
+
+    // The server opened a container: it replaces what was open under its id
+    // and gets the items in the server's order; "onOpen"(previous) is raised
+    // on it, then the previous one is closed.
+    void openContainer(const ContainerPtr& container, const std::vector<ItemPtr>& items);
+
     // Null when no container of that id is open.
     ContainerPtr getContainer(int id) const;
     // Null closes the id.
@@ -35,6 +46,7 @@ protected:
     SessionState& operator=(const SessionState&) = default;
 
 private:
+    LocalPlayerPtr m_localPlayer;
     std::map<int, ContainerPtr> m_containers;
     uint16_t m_serverBeat = 50;
     bool m_online = false;

@@ -25,12 +25,17 @@ enum GameFeature : uint8_t {
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
+    // An item with a decay clock worn in its own cloth slot runs its clock.
+    GameClockOfWornItems = 88,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
     GameWingsAurasEffectsShader = 118,
+    // The server says whether an item's clock runs; a worn item's clock runs
+    // unless the server stopped it, and one taken off stops.
+    GameServerItemClock = 129,
     // Effects and missiles carry who caused them, for their transparency.
     GameEffectSource = 133,
     GameFamiliars = 138,
