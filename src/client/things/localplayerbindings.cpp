@@ -4,29 +4,63 @@
 #include "localplayer.h"
 #include "luabindings.h"
 #include "luatypenames.h"
-#include "playerconstcasts.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luageometrycasts.h>
 
-namespace Zmb {
+namespace {
 
-bool luavalue_cast(int index, Skill& skill)
+// Skill and slot numbers are read whole before they become a byte: a
+// script's 256 is refused as out of range, not taken for 0. A number outside
+// the tables arrives as the first invalid one, which the player logs.
+Zmb::Skill checkedSkill(int64_t number)
 {
-    int64_t number = 0;
-    if (!::luavalue_cast(index, number))
-        return false;
-    skill = number >= 0 && number < LastSkill ? static_cast<Skill>(number) : LastSkill;
-    return true;
+    return number >= 0 && number < Zmb::LastSkill ? static_cast<Zmb::Skill>(number) : Zmb::LastSkill;
 }
 
-bool luavalue_cast(int index, InventorySlot& slot)
+Zmb::InventorySlot checkedSlot(int64_t number)
 {
-    int64_t number = 0;
-    if (!::luavalue_cast(index, number))
-        return false;
-    slot = number >= 0 && number < LastInventorySlot ? static_cast<InventorySlot>(number) : LastInventorySlot;
-    return true;
+    return number >= 0 && number < Zmb::LastInventorySlot ? static_cast<Zmb::InventorySlot>(number) : Zmb::LastInventorySlot;
+}
+
+// As every member bound to a class: without an object, a warning.
+bool isPresent(const LocalPlayerPtr& player)
+{
+    if (!player)
+        luabinder::detail::warnNilObject();
+    return player != nullptr;
+}
+
+void setSkill(const LocalPlayerPtr& player, int64_t skill, uint16_t level, uint16_t levelPercent)
+{
+    if (isPresent(player))
+        player->setSkill(checkedSkill(skill), level, levelPercent);
+}
+
+uint16_t getSkillLevel(const LocalPlayerPtr& player, int64_t skill)
+{
+    return isPresent(player) ? player->getSkillLevel(checkedSkill(skill)) : 0;
+}
+
+uint16_t getSkillBaseLevel(const LocalPlayerPtr& player, int64_t skill)
+{
+    return isPresent(player) ? player->getSkillBaseLevel(checkedSkill(skill)) : 0;
+}
+
+uint16_t getSkillLevelPercent(const LocalPlayerPtr& player, int64_t skill)
+{
+    return isPresent(player) ? player->getSkillLevelPercent(checkedSkill(skill)) : 0;
+}
+
+void setInventoryItem(const LocalPlayerPtr& player, int64_t slot, const ItemPtr& item)
+{
+    if (isPresent(player))
+        player->setInventoryItem(checkedSlot(slot), item);
+}
+
+ItemPtr getInventoryItem(const LocalPlayerPtr& player, int64_t slot)
+{
+    return isPresent(player) ? player->getInventoryItem(checkedSlot(slot)) : nullptr;
 }
 
 }
@@ -36,7 +70,7 @@ void registerLocalPlayerBindings()
     // FIXME: its base becomes Player when the creatures land.
     g_lua.registerClass<LocalPlayer, Thing>();
     g_lua.bindClassMemberFunction<LocalPlayer>("setStates", &LocalPlayer::setStates);
-    g_lua.bindClassMemberFunction<LocalPlayer>("setSkill", &LocalPlayer::setSkill);
+    g_lua.bindClassMemberFunction<LocalPlayer>("setSkill", setSkill);
     g_lua.bindClassMemberFunction<LocalPlayer>("setHealth", &LocalPlayer::setHealth);
     g_lua.bindClassMemberFunction<LocalPlayer>("setTotalCapacity", &LocalPlayer::setTotalCapacity);
     g_lua.bindClassMemberFunction<LocalPlayer>("setFreeCapacity", &LocalPlayer::setFreeCapacity);
@@ -48,11 +82,11 @@ void registerLocalPlayerBindings()
     g_lua.bindClassMemberFunction<LocalPlayer>("setSoul", &LocalPlayer::setSoul);
     g_lua.bindClassMemberFunction<LocalPlayer>("setStamina", &LocalPlayer::setStamina);
     g_lua.bindClassMemberFunction<LocalPlayer>("setKnown", &LocalPlayer::setKnown);
-    g_lua.bindClassMemberFunction<LocalPlayer>("setInventoryItem", &LocalPlayer::setInventoryItem);
+    g_lua.bindClassMemberFunction<LocalPlayer>("setInventoryItem", setInventoryItem);
     g_lua.bindClassMemberFunction<LocalPlayer>("getStates", &LocalPlayer::getStates);
-    g_lua.bindClassMemberFunction<LocalPlayer>("getSkillLevel", &LocalPlayer::getSkillLevel);
-    g_lua.bindClassMemberFunction<LocalPlayer>("getSkillBaseLevel", &LocalPlayer::getSkillBaseLevel);
-    g_lua.bindClassMemberFunction<LocalPlayer>("getSkillLevelPercent", &LocalPlayer::getSkillLevelPercent);
+    g_lua.bindClassMemberFunction<LocalPlayer>("getSkillLevel", getSkillLevel);
+    g_lua.bindClassMemberFunction<LocalPlayer>("getSkillBaseLevel", getSkillBaseLevel);
+    g_lua.bindClassMemberFunction<LocalPlayer>("getSkillLevelPercent", getSkillLevelPercent);
     g_lua.bindClassMemberFunction<LocalPlayer>("getHealth", &LocalPlayer::getHealth);
     g_lua.bindClassMemberFunction<LocalPlayer>("getMaxHealth", &LocalPlayer::getMaxHealth);
     g_lua.bindClassMemberFunction<LocalPlayer>("getFreeCapacity", &LocalPlayer::getFreeCapacity);
@@ -76,7 +110,7 @@ void registerLocalPlayerBindings()
     g_lua.bindClassMemberFunction<LocalPlayer>("setBaseCapacity", &LocalPlayer::setBaseCapacity);
     g_lua.bindClassMemberFunction<LocalPlayer>("canBuyExpBoost", &LocalPlayer::canBuyExpBoost);
     g_lua.bindClassMemberFunction<LocalPlayer>("setCanBuyExpBoost", &LocalPlayer::setCanBuyExpBoost);
-    g_lua.bindClassMemberFunction<LocalPlayer>("getInventoryItem", &LocalPlayer::getInventoryItem);
+    g_lua.bindClassMemberFunction<LocalPlayer>("getInventoryItem", getInventoryItem);
     g_lua.bindClassMemberFunction<LocalPlayer>("hasEquippedItemId", &LocalPlayer::hasEquippedItemId);
     g_lua.bindClassMemberFunction<LocalPlayer>("getInventoryCount", &LocalPlayer::getInventoryCount);
     g_lua.bindClassMemberFunction<LocalPlayer>("setInventoryCountCacheEntry", &LocalPlayer::setInventoryCountCacheEntry);
