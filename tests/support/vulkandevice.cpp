@@ -54,6 +54,11 @@ std::filesystem::path SoftwareVulkanDriver::manifest()
 
 SoftwareVulkanDriver::SoftwareVulkanDriver() : m_icd("VK_ICD_FILENAMES", manifest().string()) {}
 
+void OwnVulkanLoaderTest::SetUp()
+{
+    VulkanLoader::instance().unload();
+}
+
 void OwnVulkanLoaderTest::TearDown()
 {
     VulkanLoader::instance().unload();
@@ -62,6 +67,7 @@ void OwnVulkanLoaderTest::TearDown()
 
 void SoftwareVulkanTest::SetUp()
 {
+    OwnVulkanLoaderTest::SetUp();
     ASSERT_TRUE(std::filesystem::exists(SoftwareVulkanDriver::manifest()))
         << "the software Vulkan driver is missing (" << SoftwareVulkanDriver::manifest() << "): install mesa-vulkan-drivers";
     driver.emplace();

@@ -25,10 +25,12 @@ private:
 };
 
 // A test with loaders of its own: they share the process's one function
-// table, so the process's loader loads afresh after it.
+// table, so the process's loader lets go of it before the test (what an
+// earlier test loaded is not seen as the test's own) and loads afresh after.
 class OwnVulkanLoaderTest : public testing::Test
 {
 protected:
+    void SetUp() override;
     void TearDown() override;
 };
 

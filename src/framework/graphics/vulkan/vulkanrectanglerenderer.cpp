@@ -1,5 +1,6 @@
 #include "vulkanrectanglerenderer.h"
 
+#include "vulkandescriptors.h"
 #include "vulkanimagepixels.h"
 #include "vulkanmemory.h"
 #include "vulkanshadermodule.h"
@@ -25,21 +26,6 @@ constexpr std::array<uint16_t, 6> kIndices = {0, 1, 2, 2, 3, 0};
 // read the PNG's bytes as sRGB and write them linear into the UNORM swap
 // chain, showing the icon darker than its file.
 constexpr VkFormat kTextureFormat = VK_FORMAT_R8G8B8A8_UNORM;
-
-VkImageMemoryBarrier layoutChange(VkImage image, VkImageLayout from, VkImageLayout to, VkAccessFlags fromAccess, VkAccessFlags toAccess)
-{
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = fromAccess;
-    barrier.dstAccessMask = toAccess;
-    barrier.oldLayout = from;
-    barrier.newLayout = to;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    return barrier;
-}
 
 }
 
@@ -287,14 +273,14 @@ bool VulkanRectangleRenderer::copyIntoTexture(VkBuffer staging)
 void VulkanRectangleRenderer::recordTextureCopy(VkCommandBuffer commandBuffer, VkBuffer staging)
 {
     const VkImageMemoryBarrier toTransfer =
-        layoutChange(m_textureImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT);
+        vulkanLayoutBarrier(m_textureImage, 1, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT);
     m_vk.vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
         &toTransfer);
     VkBufferImageCopy region{};
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {m_textureWidth, m_textureHeight, 1};
     m_vk.vkCmdCopyBufferToImage(commandBuffer, staging, m_textureImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    const VkImageMemoryBarrier toShader = layoutChange(m_textureImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+    const VkImageMemoryBarrier toShader = vulkanLayoutBarrier(m_textureImage, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT);
     m_vk.vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr,
         1, &toShader);
@@ -302,38 +288,8 @@ void VulkanRectangleRenderer::recordTextureCopy(VkCommandBuffer commandBuffer, V
 
 bool VulkanRectangleRenderer::createDescriptors()
 {
-    VkDescriptorSetLayoutBinding binding{};
-    binding.binding = 0;
-    binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    binding.descriptorCount = 1;
-    binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
-    VkDescriptorSetLayoutCreateInfo layout{};
-    layout.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    layout.bindingCount = 1;
-    layout.pBindings = &binding;
-    if (m_vk.vkCreateDescriptorSetLayout(m_device, &layout, nullptr, &m_descriptorSetLayout) != VK_SUCCESS) {
-        m_descriptorSetLayout = VK_NULL_HANDLE;
-        return fail("failed to create the descriptor set layout");
-    }
-    const VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
-    VkDescriptorPoolCreateInfo pool{};
-    pool.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    pool.maxSets = 1;
-    pool.poolSizeCount = 1;
-    pool.pPoolSizes = &size;
-    if (m_vk.vkCreateDescriptorPool(m_device, &pool, nullptr, &m_descriptorPool) != VK_SUCCESS) {
-        m_descriptorPool = VK_NULL_HANDLE;
-        return fail("failed to create the descriptor pool");
-    }
-    VkDescriptorSetAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    allocation.descriptorPool = m_descriptorPool;
-    allocation.descriptorSetCount = 1;
-    allocation.pSetLayouts = &m_descriptorSetLayout;
-    if (m_vk.vkAllocateDescriptorSets(m_device, &allocation, &m_descriptorSet) != VK_SUCCESS) {
-        m_descriptorSet = VK_NULL_HANDLE;
-        return fail("failed to allocate the descriptor set");
-    }
+    if (const char* error = createSamplerDescriptorSet(m_vk, m_device, m_descriptorSetLayout, m_descriptorPool, m_descriptorSet))
+        return fail(error);
     const VkDescriptorImageInfo image{m_sampler, m_textureView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     VkWriteDescriptorSet write{};
     write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;

@@ -1,5 +1,6 @@
 #include "vulkanspritebatch.h"
 
+#include "vulkandescriptors.h"
 #include "vulkanimagepixels.h"
 #include "vulkanmemory.h"
 #include "vulkanshadermodule.h"
@@ -195,38 +196,8 @@ bool VulkanSpriteBatch::createVertexBuffers()
 
 bool VulkanSpriteBatch::createDescriptorObjects()
 {
-    VkDescriptorSetLayoutBinding binding{};
-    binding.binding = 0;
-    binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    binding.descriptorCount = 1;
-    binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
-    VkDescriptorSetLayoutCreateInfo layout{};
-    layout.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    layout.bindingCount = 1;
-    layout.pBindings = &binding;
-    if (m_vk.vkCreateDescriptorSetLayout(m_device, &layout, nullptr, &m_descriptorSetLayout) != VK_SUCCESS) {
-        m_descriptorSetLayout = VK_NULL_HANDLE;
-        return fail("failed to create the descriptor set layout");
-    }
-    const VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
-    VkDescriptorPoolCreateInfo pool{};
-    pool.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    pool.maxSets = 1;
-    pool.poolSizeCount = 1;
-    pool.pPoolSizes = &size;
-    if (m_vk.vkCreateDescriptorPool(m_device, &pool, nullptr, &m_descriptorPool) != VK_SUCCESS) {
-        m_descriptorPool = VK_NULL_HANDLE;
-        return fail("failed to create the descriptor pool");
-    }
-    VkDescriptorSetAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    allocation.descriptorPool = m_descriptorPool;
-    allocation.descriptorSetCount = 1;
-    allocation.pSetLayouts = &m_descriptorSetLayout;
-    if (m_vk.vkAllocateDescriptorSets(m_device, &allocation, &m_descriptorSet) != VK_SUCCESS) {
-        m_descriptorSet = VK_NULL_HANDLE;
-        return fail("failed to allocate the descriptor set");
-    }
+    if (const char* error = createSamplerDescriptorSet(m_vk, m_device, m_descriptorSetLayout, m_descriptorPool, m_descriptorSet))
+        return fail(error);
     return true;
 }
 

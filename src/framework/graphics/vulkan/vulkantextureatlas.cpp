@@ -1,5 +1,6 @@
 #include "vulkantextureatlas.h"
 
+#include "vulkandescriptors.h"
 #include "vulkanmemory.h"
 
 #include <framework/core/logger.h>
@@ -160,16 +161,7 @@ bool VulkanTextureAtlas::finishCommands(VkCommandBuffer commandBuffer)
 void VulkanTextureAtlas::transition(VkCommandBuffer commandBuffer, VkImage image, uint32_t layerCount, VkImageLayout from, VkImageLayout to,
     VkAccessFlags fromAccess, VkAccessFlags toAccess, VkPipelineStageFlags fromStage, VkPipelineStageFlags toStage)
 {
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = fromAccess;
-    barrier.dstAccessMask = toAccess;
-    barrier.oldLayout = from;
-    barrier.newLayout = to;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, layerCount};
+    const VkImageMemoryBarrier barrier = vulkanLayoutBarrier(image, layerCount, from, to, fromAccess, toAccess);
     m_vk.vkCmdPipelineBarrier(commandBuffer, fromStage, toStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 
