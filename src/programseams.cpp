@@ -2,6 +2,7 @@
 
 #include <client/client.h>
 #include <client/things/effectalphasource.h>
+#include <client/things/thingssession.h>
 #include <client/things/thingsworld.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/app/thingtexturesweep.h>
@@ -107,6 +108,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
         "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
+    {"client/things/thingssession.h", "setThingsSession", SeamState::StandIn, [] { return isReal(thingsSession()); },
+        "the game session (its local player, protocol, attack and follow) is not built yet"},
     {"client/things/thingsworld.h", "setThingsWorld", SeamState::StandIn, [] { return isReal(thingsWorld()); },
         "the map (its attached-widget table and the game map panel) is not built yet"},
 });

@@ -50,6 +50,9 @@ public:
     void setEffect(uint16_t effect) { m_effect = effect; }
     void setShader(std::string shader) { m_shader = std::move(shader); }
     void setAddons(uint8_t addons) { m_addons = addons; }
+    // The look a transform effect lends its creature; not compared.
+    bool isTransform() const { return m_transform; }
+    void setTransform(bool transform) { m_transform = transform; }
     // Each stores a palette index and refreshes its cached colour.
     void setHead(uint8_t index) { setColorIndex(m_head, m_headColor, index); }
     void setBody(uint8_t index) { setColorIndex(m_body, m_bodyColor, index); }
@@ -82,6 +85,7 @@ private:
     uint8_t m_legs = 0;
     uint8_t m_feet = 0;
     uint8_t m_addons = 0;
+    bool m_transform = false;
     Color m_headColor = Color::white;
     Color m_bodyColor = Color::white;
     Color m_legsColor = Color::white;

@@ -43,4 +43,6 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "enableFeature", enableFeature);
     g_lua.bindSingletonFunction(table, "disableFeature", disableFeature);
     g_lua.bindSingletonFunction(table, "isUsingProtobuf", &Game::isUsingProtobuf, &g_game);
+    g_lua.bindSingletonFunction(table, "enableTileThingLuaCallback", &Game::enableTileThingLuaCallback, &g_game);
+    g_lua.bindSingletonFunction(table, "isTileThingLuaCallbackEnabled", &Game::isTileThingLuaCallbackEnabled, &g_game);
 }

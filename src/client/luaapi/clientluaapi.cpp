@@ -25,7 +25,7 @@ void registerClientLuaApi()
     registerContainerBindings();
     registerAttachableObjectBindings();
     registerThingBindings();
-    // Creature.
+    registerCreatureBindings();
     registerThingTypeBindings();
     registerItemBindings();
     registerEffectBindings();
@@ -34,8 +34,11 @@ void registerClientLuaApi()
     registerPaperdollBindings();
     registerStaticTextBindings();
     registerAnimatedTextBindings();
-    // Player, Npc, Monster.
+    registerPlayerBindings();
+    registerNpcBindings();
+    registerMonsterBindings();
     registerLocalPlayerBindings();
+    registerTileBindings();
     // The classes from UIItem to UIMap.
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.

@@ -6,3 +6,5 @@
 void registerMinimapBindings();
 // g_satelliteMap, after g_minimap.
 void registerSatelliteMapBindings();
+// The class Tile, after LocalPlayer.
+void registerTileBindings();

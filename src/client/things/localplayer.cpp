@@ -6,13 +6,18 @@
 #include "thingsworld.h"
 
 #include <client/version/gameversion.h>
+#include <framework/core/clock.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/resources/gameconfig.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
+
+// The server's state bit that lets the next step start at once.
+constexpr uint64_t kStateBitStepDone = 1u << 5;
 
 float barPercent(uint32_t value, uint32_t max)
 {
@@ -27,9 +32,8 @@ void LocalPlayer::setStates(uint64_t states)
         return;
     const uint64_t oldStates = m_states;
     m_states = states;
-    // FIXME: with bit 5 set the step timer moves back by a diagonal step's
-    // duration, so that the next step may start at once; that needs the
-    // creature's step timer.
+    if ((states & kStateBitStepDone) != 0)
+        m_walkTimer.moveStartBack(getStepDuration(false, Zmb::InvalidDirection));
     callLuaField("onStatesChange", states, oldStates);
 }
 
@@ -63,8 +67,11 @@ void LocalPlayer::setHealth(uint32_t health, uint32_t maxHealth)
     m_health = health;
     m_maxHealth = maxHealth;
     callLuaField("onHealthChange", health, maxHealth, oldHealth, oldMaxHealth);
-    // FIXME: at a health percent of 0 the predicted step stops and walking
-    // locks for kWalkLockAfterDeathMs; that needs the creature's percent.
+    if (getHealthPercent() != 0)
+        return;
+    if (m_preWalking)
+        stopWalk();
+    m_walkLockExpiration = std::max(m_walkLockExpiration, g_clock.millis() + kWalkLockAfterDeathMs);
 }
 
 void LocalPlayer::setFreeCapacity(uint32_t freeCapacity)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "animatedbarvalue.h"
+#include "player.h"
 #include "playerconst.h"
-#include "thing.h"
 
 #include <array>
 #include <cstdint>
@@ -24,11 +24,7 @@
 // as 0 or nil.
 //
 // Threads: the logic thread only.
-//
-// FIXME: a Thing until the creatures land; it becomes a Player then, and
-// takes the step timer (state bit 5), the health percent (the death lock of
-// setHealth) and the vocation from there.
-class LocalPlayer : public Thing
+class LocalPlayer : public Player
 {
 public:
     struct SkillLevels
@@ -42,14 +38,14 @@ public:
 
     static constexpr int kWalkLockAfterDeathMs = 250;
 
-    ThingType* getThingType() const override { return nullptr; }
-    bool isCreature() const override { return true; }
-    bool isPlayer() const override { return true; }
     bool isLocalPlayer() const override { return true; }
 
+    // With state bit 5 the running step counts as done at once.
     void setStates(uint64_t states);
     void setSkill(Zmb::Skill skill, uint16_t level, uint16_t levelPercent);
     void setBaseSkill(Zmb::Skill skill, uint16_t baseLevel);
+    // At a health percent of 0 a predicted step stops and walking locks for
+    // kWalkLockAfterDeathMs (or longer when locked longer already).
     void setHealth(uint32_t health, uint32_t maxHealth);
     void setFreeCapacity(uint32_t freeCapacity);
     void setTotalCapacity(uint32_t totalCapacity);
@@ -128,6 +124,7 @@ public:
     AnimatedBarValue& getManaShieldBar() { return m_manaShieldBar; }
     // Clock milliseconds until which walking is locked; 0 when it is not.
     int64_t getWalkLockExpiration() const { return m_walkLockExpiration; }
+    bool isPreWalking() const { return m_preWalking; }
 
     // Whether a slot holds an item of that client id (not 0) and tier.
     bool hasEquippedItemId(uint16_t id, uint8_t tier) const;
@@ -153,6 +150,7 @@ private:
     static bool isAnimatingMana();
 
     int64_t m_walkLockExpiration = 0;
+    bool m_preWalking = false;
     bool m_premium = false;
     bool m_known = false;
     bool m_pendingGame = false;

@@ -63,12 +63,21 @@ ItemPtr getInventoryItem(const LocalPlayerPtr& player, int64_t slot)
     return isPresent(player) ? player->getInventoryItem(checkedSlot(slot)) : nullptr;
 }
 
+// Player's own vocation, so any player object passed explicitly answers.
+uint8_t getVocation(const PlayerPtr& player)
+{
+    if (!player) {
+        luabinder::detail::warnNilObject();
+        return 0;
+    }
+    return player->getVocation();
+}
+
 }
 
 void registerLocalPlayerBindings()
 {
-    // FIXME: its base becomes Player when the creatures land.
-    g_lua.registerClass<LocalPlayer, Thing>();
+    g_lua.registerClass<LocalPlayer, Player>();
     g_lua.bindClassMemberFunction<LocalPlayer>("setStates", &LocalPlayer::setStates);
     g_lua.bindClassMemberFunction<LocalPlayer>("setSkill", setSkill);
     g_lua.bindClassMemberFunction<LocalPlayer>("setHealth", &LocalPlayer::setHealth);
@@ -115,6 +124,7 @@ void registerLocalPlayerBindings()
     g_lua.bindClassMemberFunction<LocalPlayer>("getInventoryCount", &LocalPlayer::getInventoryCount);
     g_lua.bindClassMemberFunction<LocalPlayer>("setInventoryCountCacheEntry", &LocalPlayer::setInventoryCountCacheEntry);
     g_lua.bindClassMemberFunction<LocalPlayer>("adjustInventoryCountCache", &LocalPlayer::adjustInventoryCountCache);
+    g_lua.bindClassMemberFunction<LocalPlayer>("getVocation", getVocation);
     g_lua.bindClassMemberFunction<LocalPlayer>("getBlessings", &LocalPlayer::getBlessings);
     g_lua.bindClassMemberFunction<LocalPlayer>("isPremium", &LocalPlayer::isPremium);
     g_lua.bindClassMemberFunction<LocalPlayer>("isKnown", &LocalPlayer::isKnown);

@@ -15,6 +15,8 @@ void registerContainerBindings();
 void registerAttachableObjectBindings();
 // The class Thing, after AttachableObject.
 void registerThingBindings();
+// The class Creature, after Thing.
+void registerCreatureBindings();
 // The classes Item, Effect and Missile, after ThingType.
 void registerItemBindings();
 void registerEffectBindings();
@@ -26,5 +28,9 @@ void registerPaperdollBindings();
 // The classes StaticText and AnimatedText, after Paperdoll.
 void registerStaticTextBindings();
 void registerAnimatedTextBindings();
-// The class LocalPlayer, after AnimatedText.
+// The classes Player, Npc and Monster, after AnimatedText.
+void registerPlayerBindings();
+void registerNpcBindings();
+void registerMonsterBindings();
+// The class LocalPlayer, after Monster.
 void registerLocalPlayerBindings();

@@ -1,8 +1,8 @@
 #pragma once
 
-// The values of the game session that the game objects read: the local
-// player, the open containers, the server beat, and the online and dead
-// flags. The session
+// The values of the game session that the game objects and the map read:
+// the local player, the open containers, the server beat, the online and
+// dead flags, and the switch of the tiles' thing callbacks. The session
 // controller (g_game, a layer up) holds them and the protocol sets them;
 // tests and the map set them directly. Everything runs on the logic thread.
 
@@ -34,10 +34,28 @@ public:
     uint16_t getServerBeat() const { return m_serverBeat; }
     void setServerBeat(uint16_t beat) { m_serverBeat = beat; }
 
+    // The coefficients of the logarithmic speed formula that the login
+    // message carries; the formula applies only when all three are non-zero.
+    void setSpeedCoefficients(double a, double b, double c)
+    {
+        m_speedA = a;
+        m_speedB = b;
+        m_speedC = c;
+    }
+    double getSpeedA() const { return m_speedA; }
+    double getSpeedB() const { return m_speedB; }
+    double getSpeedC() const { return m_speedC; }
+    bool hasSpeedCoefficients() const { return m_speedA != 0 && m_speedB != 0 && m_speedC != 0; }
+
     bool isOnline() const { return m_online; }
     void setOnline(bool online) { m_online = online; }
     bool isDead() const { return m_dead; }
     void setDead(bool dead) { m_dead = dead; }
+
+    // While on, tiles raise "onAddThing" and "onRemoveThing" on their Lua
+    // fields; off at start.
+    bool isTileThingLuaCallbackEnabled() const { return m_tileThingLuaCallback; }
+    void enableTileThingLuaCallback(bool enabled) { m_tileThingLuaCallback = enabled; }
 
 protected:
     SessionState() = default;
@@ -49,8 +67,12 @@ private:
     LocalPlayerPtr m_localPlayer;
     std::map<int, ContainerPtr> m_containers;
     uint16_t m_serverBeat = 50;
+    double m_speedA = 0;
+    double m_speedB = 0;
+    double m_speedC = 0;
     bool m_online = false;
     bool m_dead = false;
+    bool m_tileThingLuaCallback = false;
 };
 
 extern SessionState& g_sessionState;

@@ -45,6 +45,62 @@ ThingsWorld::TileHooks ThingsWorld::getTileHooks(const Position& position) const
     return {};
 }
 
+uint16_t ThingsWorld::getGroundSpeed(const Position& position) const
+{
+    (void)position;
+    return 0;
+}
+
+int ThingsWorld::getTileElevation(const Position& position) const
+{
+    (void)position;
+    return -1;
+}
+
+int ThingsWorld::getElevationOfTile(const AttachableObjectPtr& tile) const
+{
+    (void)tile;
+    return -1;
+}
+
+bool ThingsWorld::canShoot(const Position& position, int distance) const
+{
+    (void)position;
+    (void)distance;
+    return false;
+}
+
+void ThingsWorld::updateSelectedThing(const Position& position)
+{
+    (void)position;
+}
+
+AttachableObjectPtr ThingsWorld::getOrCreateTile(const Position& position)
+{
+    (void)position;
+    return nullptr;
+}
+
+void ThingsWorld::addWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature)
+{
+    (void)tile;
+    (void)creature;
+}
+
+void ThingsWorld::removeWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature)
+{
+    (void)tile;
+    (void)creature;
+}
+
+void ThingsWorld::notifyTileUpdate(const AttachableObjectPtr& tile, const ThingPtr& thing)
+{
+    (void)tile;
+    (void)thing;
+}
+
+void ThingsWorld::requestViewsRepaint() {}
+
 Position ThingsWorld::getCentralPosition() const
 {
     return {};

@@ -42,6 +42,26 @@ public:
         bool hookEast = false;
     };
     virtual TileHooks getTileHooks(const Position& position) const;
+    // What the creatures ask of the tile at a position: its ground speed (0
+    // without a tile or ground), its elevation (-1 without a tile) and
+    // whether a shot from it reaches `distance` squares (false without one).
+    virtual uint16_t getGroundSpeed(const Position& position) const;
+    virtual int getTileElevation(const Position& position) const;
+    // The elevation of a tile the things hold (a creature's walking tile).
+    virtual int getElevationOfTile(const AttachableObjectPtr& tile) const;
+    virtual bool canShoot(const Position& position, int distance) const;
+    // The tile re-picks its selected thing after a creature's look changed.
+    virtual void updateSelectedThing(const Position& position);
+    // The walking creatures: a creature during a step is drawn from the
+    // tile it overlaps, which may not exist yet. A position outside the map
+    // gives no tile.
+    virtual AttachableObjectPtr getOrCreateTile(const Position& position);
+    // The tile takes the creature's flags into its own, or recomputes them.
+    virtual void addWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature);
+    virtual void removeWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature);
+    // Every map view hears of a thing added at the tile.
+    virtual void notifyTileUpdate(const AttachableObjectPtr& tile, const ThingPtr& thing);
+    virtual void requestViewsRepaint();
     // The position the map view is centred on; effects pick their pattern
     // by their distance to it.
     virtual Position getCentralPosition() const;

@@ -13,6 +13,8 @@ enum GameFeature : uint8_t {
     GameWideSpriteIds = 18,
     // Animated texts drift sideways as they rise.
     GameAnimatedTextDrift = 34,
+    // Step times follow the logarithmic speed formula of the login message.
+    GameNewSpeedLaw = 36,
     GameOutfitAddons = 44,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,
@@ -25,11 +27,16 @@ enum GameFeature : uint8_t {
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
+    // Lying corpses are drawn like any other item: the tile keeps no mark
+    // of them.
+    GameNoLyingCorpseFlag = 81,
     // An item with a decay clock worn in its own cloth slot runs its clock.
     GameClockOfWornItems = 88,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
+    // A walking creature's elevation slides from the old tile's to the new.
+    GameSmoothWalkElevation = 115,
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
     GameWingsAurasEffectsShader = 118,

@@ -2,7 +2,7 @@
 // positions after every change, the carried-item counts, bad server slots,
 // and what scripts read.
 
-#include "thingstest.h"
+#include "creaturetest.h"
 
 #include <client/things/container.h>
 #include <client/things/item.h>
@@ -15,12 +15,12 @@
 
 namespace {
 
-class ContainerTest : public thingstest::ThingsTest
+class ContainerTest : public creaturetest::CreatureTest
 {
 protected:
     void SetUp() override
     {
-        ThingsTest::SetUp();
+        CreatureTest::SetUp();
         g_things.getThingTypePtr(100, ThingCategoryItem)->setFlag(ThingFlagStackable, true);
         // Every callback of the container is written down as name(args);
         // an item shows as #count, so each test names its items by count.
@@ -43,7 +43,7 @@ protected:
         for (const auto& [id, container] : std::map(g_game.getContainers()))
             g_game.setContainer(id, nullptr);
         g_game.setLocalPlayer(nullptr);
-        ThingsTest::TearDown();
+        CreatureTest::TearDown();
     }
 
     // A stackable item of that count.

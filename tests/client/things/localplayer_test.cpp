@@ -2,11 +2,12 @@
 // rules, skills and slots out of range, the inventory with its count cache
 // and the decay clocks of worn items, balances, the bars and the sight.
 
-#include "thingstest.h"
+#include "creaturetest.h"
 
 #include <client/things/container.h>
 #include <client/things/item.h>
 #include <client/things/localplayer.h>
+#include <client/things/player.h>
 #include <framework/resources/gameconfig.h>
 
 #include <support/logcapture.h>
@@ -15,12 +16,12 @@
 
 namespace {
 
-class LocalPlayerTest : public thingstest::ThingsTest
+class LocalPlayerTest : public creaturetest::CreatureTest
 {
 protected:
     void SetUp() override
     {
-        ThingsTest::SetUp();
+        CreatureTest::SetUp();
         // Item 100 stacks and is worn in slot 5; item 101 is neither.
         readTypes(DatWriter(DatLayout{.clientVersion = 1100})
                 .item(DatRecord().attr(33).u16(5).group(DatGroup{}))
@@ -70,7 +71,8 @@ protected:
         g_game.setFeature(Zmb::GameServerItemClock, false);
         g_gameConfig.setAnimateNameplateMana(true);
         player.reset();
-        ThingsTest::TearDown();
+        run("p = nil");
+        CreatureTest::TearDown();
     }
 
     // The callbacks since the last call.
@@ -130,6 +132,58 @@ TEST_F(LocalPlayerTest, SettersRaiseTheirCallbackOnAChangeOnly)
     EXPECT_EQ(takeCalls(), "onHealthChange(150,250,150,200) onLevelChange(4,40,3,40) onSkillChange(16,5,11,5,10) onHarmonyChange(3,0)");
     EXPECT_EQ(text("p:getSkillLevel(16) .. ' ' .. p:getSkillLevelPercent(16) .. ' ' .. p:getExperience() .. ' ' .. tostring(p:isKnown())"),
         "5 11 1099511627776 true");
+}
+
+TEST_F(LocalPlayerTest, StateBitFiveCountsTheRunningStepAsDone)
+{
+    player->setPosition(Position(100, 100, 7));
+    player->setSpeed(220);
+    const uint16_t step = player->getStepDuration(false, Zmb::InvalidDirection);
+    ASSERT_GT(step, 0);
+    struct Case
+    {
+        uint64_t states;
+        int64_t movedBack;
+    };
+    // Every call with the bit moves the timer, as long as the states change.
+    for (const Case& row : {Case{1, 0}, Case{32, step}, Case{32 | 1, step}, Case{32 | 1, 0}, Case{2, 0}}) {
+        SCOPED_TRACE(row.states);
+        const int64_t before = player->getWalkTicksElapsed();
+        player->setStates(row.states);
+        EXPECT_EQ(player->getWalkTicksElapsed() - before, row.movedBack);
+    }
+}
+
+TEST_F(LocalPlayerTest, DyingLocksWalkingForAQuarterSecond)
+{
+    setNow(5000);
+    player->setHealth(50, 100);
+    EXPECT_EQ(player->getWalkLockExpiration(), 0);
+
+    player->setHealthPercent(0);
+    player->setHealth(0, 100);
+    EXPECT_EQ(player->getWalkLockExpiration(), 5000 + LocalPlayer::kWalkLockAfterDeathMs);
+    // The same values change nothing, also at 0.
+    setNow(5100);
+    player->setHealth(0, 100);
+    EXPECT_EQ(player->getWalkLockExpiration(), 5000 + LocalPlayer::kWalkLockAfterDeathMs);
+    player->setHealth(0, 90);
+    EXPECT_EQ(player->getWalkLockExpiration(), 5100 + LocalPlayer::kWalkLockAfterDeathMs);
+}
+
+TEST_F(LocalPlayerTest, TheVocationIsThePlayersOwn)
+{
+    const auto other = std::make_shared<Player>();
+    other->setPlayerVocation(3);
+    g_lua.pushObject(other);
+    g_lua.setGlobal("other");
+    player->setPlayerVocation(2);
+    run("p:setVocation(7)");
+    EXPECT_EQ(text("p:getVocation() .. ' ' .. Creature.getVocation(p)"), "2 7");
+    const LogCapture log;
+    EXPECT_EQ(text("LocalPlayer.getVocation(other) .. ' ' .. LocalPlayer.getLevel(other)"), "3 0");
+    EXPECT_TRUE(log.saw("member function call skipped because the passed object is nil"));
+    run("other = nil");
 }
 
 TEST_F(LocalPlayerTest, TheSettersScriptsDoNotReach)
@@ -357,7 +411,7 @@ TEST_F(LocalPlayerTest, ManaBarsJumpOnTheirFirstMaximumAndAnimateAfter)
 
 TEST_F(LocalPlayerTest, SightReachesTheAwareRangeLessOneSquare)
 {
-    world.awareExtents = {.left = 8, .top = 6};
+    creatureWorld.awareExtents = {.left = 8, .top = 6};
     player->setPosition(Position(100, 100, 7));
     struct Case
     {
@@ -377,7 +431,7 @@ TEST_F(LocalPlayerTest, SightReachesTheAwareRangeLessOneSquare)
     }
     EXPECT_EQ(text("p:hasSight({x = 107, y = 105, z = 7})"), "true");
     // Without a map nothing is in sight.
-    world.awareExtents = {};
+    creatureWorld.awareExtents = {};
     EXPECT_FALSE(player->hasSight(Position(100, 100, 7)));
 }
 

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "declarations.h"
+
+#include <client/things/attachableobject.h>
+#include <client/things/declarations.h>
+#include <framework/core/color.h>
+#include <framework/core/point.h>
+#include <framework/core/position.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One square of the map: the things the server describes for it in stack
+// order (grounds, borders, bottom and top things, creatures, then common
+// items newest first), the magic effects playing on it, and the creatures
+// whose step is drawn over it. A thing's index in the stack is its stack
+// position, by which the protocol addresses it; a thing that leaves the
+// tile gets 255.
+//
+// The flag word summarises the stack so that the frequent questions are one
+// bit test. Additions OR their bits in; removals and walk changes recount.
+// Effects add only their light and displacement bits, which stay until the
+// next recount.
+//
+// Creatures are held as things (isCreature()); what only a creature can
+// answer the tile asks through creatureCalls().
+//
+// Threads: changed and read on the logic thread only; the recording of the
+// map pool reads it there too.
+class Tile : public AttachableObject
+{
+public:
+    Tile(const Position& position);
+    ~Tile() override;
+
+    LuaObjectPtr ownerAsLuaObject() override { return shared_from_this(); }
+    bool isTile() const override { return true; }
+
+    // A negative stack position or 255 places the thing by its priority (-2
+    // after every thing of the same priority); any other one at that index,
+    // held to the stack's size. Effects go to their own list. Null is
+    // ignored.
+    void addThing(const ThingPtr& thing, int stackPos);
+    // True when the thing (a stack thing or an effect) was on the tile.
+    bool removeThing(ThingPtr thing);
+    // Empties the stack, the dying creatures and the effects; the walking
+    // creatures, texts, timer, fill and attached effects stay.
+    void clean();
+
+    // Null outside the stack.
+    ThingPtr getThing(int stackPos) const;
+    const ThingList& getThings() const { return m_things; }
+    int getThingCount() const { return static_cast<int>(m_things.size()); }
+    bool isEmpty() const { return m_things.empty(); }
+    // -1 when the thing is not in the stack.
+    int getThingStackPos(const ThingPtr& thing) const;
+    std::vector<ItemPtr> getItems() const;
+    // The creatures of the stack, lowest first; walking ones are not in it.
+    ThingList getCreatures() const;
+    // The creatures of the stack, highest first, appended to `out`.
+    void appendCreaturesTopDown(ThingList& out) const;
+    // The bottom thing when it is a ground.
+    ItemPtr getGround() const;
+
+    void addWalkingCreature(const ThingPtr& creature);
+    void removeWalkingCreature(const ThingPtr& creature);
+    void applyThingFlags(const ThingPtr& thing);
+    void recomputeFlags();
+
+    const Position& getPosition() const { return m_position; }
+    bool isFullGround() const { return hasFlag(FullGround); }
+    bool isPathable() const { return !hasFlag(NotPathable); }
+    bool isLookPossible() const { return !hasFlag(BlockProjectile); }
+    bool hasCreatures() const { return hasFlag(HasCreature); }
+    bool hasElevation(int elevation = 1) const { return m_elevatedCount >= elevation; }
+    bool hasFloorChange() const;
+    bool isWalkable(bool ignoreCreatures = false) const;
+    bool isClickable() const;
+    // 100 without a ground.
+    uint16_t getGroundSpeed() const;
+    // The automap colour of the highest thing that has one, creatures and
+    // common items aside; 255 for none.
+    uint8_t getMinimapColorByte() const;
+
+    enum Flag : uint32_t {
+        FullGround = 1u << 0,
+        NotWalkable = 1u << 1,
+        NotPathable = 1u << 2,
+        NotSingleDimension = 1u << 3,
+        BlockProjectile = 1u << 4,
+        HasDisplacement = 1u << 5,
+        HasLight = 1u << 9,
+        HeightAbove1 = 1u << 10,
+        WidthAbove1 = 1u << 11,
+        HeightAbove2 = 1u << 12,
+        WidthAbove2 = 1u << 13,
+        LargeItem = 1u << 14,
+        HookEast = 1u << 15,
+        HookSouth = 1u << 16,
+        HasCreature = 1u << 17,
+        HasCommonItem = 1u << 18,
+        HasOnTop = 1u << 19,
+        HasOnBottom = 1u << 20,
+        SingleGroundBorder = 1u << 21,
+        LargeGroundBorder = 1u << 22,
+        AboveElevation = 1u << 23,
+        IgnoreLook = 1u << 24,
+        LyingCorpse = 1u << 25,
+    };
+    uint32_t getFlags() const { return m_flags; }
+    bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
+    uint8_t getElevatedCount() const { return m_elevatedCount; }
+    uint8_t getDrawElevation() const { return m_drawElevation; }
+    void setDrawElevation(uint8_t elevation) { m_drawElevation = elevation; }
+    int getFirstCreatureIndex() const { return m_firstCreatureIndex; }
+    int getLastCreatureIndex() const { return m_lastCreatureIndex; }
+    const ThingList& getWalkingCreatures() const { return m_walkingCreatures; }
+    const ThingList& getDyingCreatures() const { return m_dyingCreatures; }
+    // Empty until the first effect.
+    const std::vector<EffectPtr>& getEffects() const;
+    const ThingPtr& getSelectedThing() const { return m_selectedThing; }
+    bool hasLootHighlight() const { return m_hasLootHighlight; }
+
+private:
+    size_t placementIndex(const ThingPtr& thing, int stackPos) const;
+    void addEffect(const EffectPtr& effect);
+    // False when an older effect on the tile plays too recently for it.
+    bool admitEffect(Effect& effect) const;
+    void shiftCreatureIndices(size_t insertedAt, bool isCreature);
+    void writeStackPositions();
+    void recountDrawElevation();
+    void resetSelectionColor();
+    void dieIfDead(const ThingPtr& thing);
+    void updateSelectedThing();
+    void updateLootHighlight();
+    void callThingCallback(const char* field, const ThingPtr& thing);
+
+    ThingList m_walkingCreatures;
+    ThingList m_dyingCreatures;
+    ThingList m_things;
+    std::unique_ptr<std::vector<EffectPtr>> m_effects;
+    ThingPtr m_selectedThing;
+    uint32_t m_flags = 0;
+    Position m_position;
+    uint8_t m_drawElevation = 0;
+    uint8_t m_elevatedCount = 0;
+    int16_t m_firstCreatureIndex = -1;
+    int16_t m_lastCreatureIndex = -1;
+    uint8_t m_selectType = 0;
+    bool m_hasLootHighlight = false;
+    bool m_lootAnimationRestart = false;
+};

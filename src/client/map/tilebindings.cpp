@@ -1,0 +1,34 @@
+// Tile: one square of the map with its thing stack.
+
+#include "luabindings.h"
+#include "tile.h"
+
+#include <client/things/item.h>
+#include <framework/lua/luabinder.h>
+#include <framework/lua/luacontainercasts.h>
+#include <framework/lua/luageometrycasts.h>
+
+void registerTileBindings()
+{
+    g_lua.registerClass<Tile, AttachableObject>();
+    g_lua.bindClassMemberFunction<Tile>("clean", &Tile::clean);
+    g_lua.bindClassMemberFunction<Tile>("addThing", &Tile::addThing);
+    g_lua.bindClassMemberFunction<Tile>("getThing", &Tile::getThing);
+    g_lua.bindClassMemberFunction<Tile>("getThings", &Tile::getThings);
+    g_lua.bindClassMemberFunction<Tile>("getItems", &Tile::getItems);
+    g_lua.bindClassMemberFunction<Tile>("getThingStackPos", &Tile::getThingStackPos);
+    g_lua.bindClassMemberFunction<Tile>("getThingCount", &Tile::getThingCount);
+    g_lua.bindClassMemberFunction<Tile>("removeThing", &Tile::removeThing);
+    g_lua.bindClassMemberFunction<Tile>("getPosition", &Tile::getPosition);
+    g_lua.bindClassMemberFunction<Tile>("getCreatures", &Tile::getCreatures);
+    g_lua.bindClassMemberFunction<Tile>("getGround", &Tile::getGround);
+    g_lua.bindClassMemberFunction<Tile>("isWalkable", &Tile::isWalkable);
+    g_lua.bindClassMemberFunction<Tile>("hasElevation", &Tile::hasElevation);
+    g_lua.bindClassMemberFunction<Tile>("hasFloorChange", &Tile::hasFloorChange);
+    g_lua.bindClassMemberFunction<Tile>("isFullGround", &Tile::isFullGround);
+    g_lua.bindClassMemberFunction<Tile>("isLookPossible", &Tile::isLookPossible);
+    g_lua.bindClassMemberFunction<Tile>("isEmpty", &Tile::isEmpty);
+    g_lua.bindClassMemberFunction<Tile>("isClickable", &Tile::isClickable);
+    g_lua.bindClassMemberFunction<Tile>("isPathable", &Tile::isPathable);
+    g_lua.bindClassMemberFunction<Tile>("hasCreatures", &Tile::hasCreatures);
+}

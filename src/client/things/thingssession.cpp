@@ -1,0 +1,64 @@
+#include "thingssession.h"
+
+#include "creature.h"
+#include "localplayer.h"
+#include "sessionstate.h"
+
+#include <framework/core/standin.h>
+#include <framework/sound/soundmanager.h>
+
+namespace {
+
+ThingsSession* g_thingsSession = nullptr;
+
+}
+
+CreaturePtr ThingsSession::getLocalPlayer() const
+{
+    return g_sessionState.getLocalPlayer();
+}
+
+bool ThingsSession::isProtocolConnected() const
+{
+    return false;
+}
+
+void ThingsSession::send(const OutputMessagePtr& message)
+{
+    (void)message;
+}
+
+CreaturePtr ThingsSession::getAttackingCreature() const
+{
+    return nullptr;
+}
+
+CreaturePtr ThingsSession::getFollowingCreature() const
+{
+    return nullptr;
+}
+
+void ThingsSession::attack(const CreaturePtr& creature)
+{
+    (void)creature;
+}
+
+void ThingsSession::follow(const CreaturePtr& creature)
+{
+    (void)creature;
+}
+
+void ThingsSession::onLocalPlayerMoved(const Position& newPosition, const Position& oldPosition)
+{
+    g_sounds.onLocalPlayerMoved(newPosition, oldPosition);
+}
+
+ThingsSession& thingsSession()
+{
+    return g_thingsSession ? *g_thingsSession : standIn<ThingsSession>();
+}
+
+void setThingsSession(ThingsSession* session)
+{
+    g_thingsSession = session;
+}
