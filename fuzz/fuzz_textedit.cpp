@@ -10,6 +10,7 @@
 #include <framework/graphics/gl/texture.h>
 #include <framework/graphics/image/image.h>
 #include <framework/graphics/text/bitmapfont.h>
+#include <framework/graphics/text/fontmanager.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/uitextedit.h>
 #include <framework/window/platformwindow.h>
@@ -152,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Steps steps(data, size);
     const uint8_t switches = steps.byte();
+    // A new editor takes the default widget font.
+    g_fonts.setDefaultWidgetFont(font);
     auto edit = std::make_shared<FuzzedTextEdit>();
-    edit->setFont(font);
     edit->setMultiline((switches & 1) != 0);
     edit->setTextHidden((switches & 2) != 0);
     edit->setTextWrap((switches & 4) != 0);

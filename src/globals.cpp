@@ -11,6 +11,9 @@
 #include <client/clientassets.h>
 #include <client/clientworld.h>
 #include <client/game/game.h>
+#include <client/map/map.h>
+#include <client/map/mapsoundworld.h>
+#include <client/map/mapthingsworld.h>
 #include <client/map/minimap.h>
 #include <client/map/satellitemap.h>
 #include <client/things/attachedeffectmanager.h>
@@ -235,7 +238,12 @@ const ScopedTie g_thingTexturesTied([] { g_app.setThingTextureSource(&g_thingTyp
 } // namespace
 Minimap g_minimap;
 SatelliteMap g_satelliteMap;
+Map g_map;
 namespace {
+
+// The game objects reach the map's tiles and attached widgets through it.
+MapThingsWorld g_mapThingsWorld;
+const ScopedTie g_mapThingsWorldTied([] { setThingsWorld(&g_mapThingsWorld); }, [] { setThingsWorld(nullptr); });
 
 // The client's stop hook empties the world through it.
 ClientWorld g_clientWorld;
@@ -321,6 +329,9 @@ namespace {
     g_ui.setSoundPlayer([](int soundId) { g_sounds.playSoundById(soundId); });
     return true;
 }();
+// The ambience reads the map's tiles and the session's versions.
+MapSoundWorld g_mapSoundWorld;
+const ScopedTie g_mapSoundWorldTied([] { g_sounds.setWorld(&g_mapSoundWorld); }, [] { g_sounds.setWorld(nullptr); });
 
 } // namespace
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();

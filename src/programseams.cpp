@@ -2,6 +2,7 @@
 
 #include <client/client.h>
 #include <client/things/effectalphasource.h>
+#include <client/map/creaturecalls.h>
 #include <client/things/thingssession.h>
 #include <client/things/thingsworld.h>
 #include <framework/app/graphicalapplication.h>
@@ -80,7 +81,12 @@ const auto kSeams = std::to_array<ProgramSeam>({
         [] { return static_cast<bool>(getClientVersionSource()); }, "the session's game version"},
     {"client/client.h", "setAssets", SeamState::Installed, [] { return isReal(g_client.getAssets()); },
         "the thing types and the sprite sheets"},
-    {"client/client.h", "setWorld", SeamState::Installed, [] { return isReal(g_client.getWorld()); }, "the minimap and the satellite map"},
+    {"client/client.h", "setWorld", SeamState::Installed, [] { return isReal(g_client.getWorld()); },
+        "the map store, the minimap and the satellite map"},
+    {"client/things/thingsworld.h", "setThingsWorld", SeamState::Installed, [] { return isReal(thingsWorld()); },
+        "the map store's tiles, attached widgets and central position"},
+    {"framework/sound/soundmanager.h", "setWorld", SeamState::Installed, [] { return isReal(g_sounds.getWorld()); },
+        "the map store's tiles and the session's versions"},
     {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::Installed,
         [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of g_things"},
 
@@ -105,13 +111,11 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the HTML layer is not built yet"},
     {"framework/ui/html/htmllayout.h", "setHtmlLayout", SeamState::StandIn, [] { return htmlLayout() != nullptr; },
         "the HTML layer is not built yet"},
-    {"framework/sound/soundmanager.h", "setWorld", SeamState::StandIn, [] { return isReal(g_sounds.getWorld()); },
-        "the map and the game session that sound reads are not built yet"},
     {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
     {"client/things/thingssession.h", "setThingsSession", SeamState::StandIn, [] { return isReal(thingsSession()); },
         "the game session (its local player, protocol, attack and follow) is not built yet"},
-    {"client/things/thingsworld.h", "setThingsWorld", SeamState::StandIn, [] { return isReal(thingsWorld()); },
-        "the map (its attached-widget table and the game map panel) is not built yet"},
+    {"client/map/creaturecalls.h", "setCreatureCalls", SeamState::StandIn, [] { return isReal(creatureCalls()); },
+        "the creature classes are not built yet"},
 });
 
 } // namespace

@@ -1,10 +1,17 @@
 #include "clientworld.h"
 
+#include <client/map/map.h>
 #include <client/map/minimap.h>
 #include <client/map/satellitemap.h>
 
+void ClientWorld::init()
+{
+    g_map.init();
+}
+
 void ClientWorld::clean()
 {
+    g_map.clean();
     g_minimap.clean();
     g_satelliteMap.clear();
 }

@@ -2,11 +2,13 @@
 
 #include "clientservices.h"
 
-// The world as the client's start and stop hooks see it: the minimap and the
-// satellite map, which the stop hook empties.
-// FIXME: the map store and its widget lookup join it when they exist.
+// The world as the client's start and stop hooks see it: the map store,
+// which the start hook sizes, and the minimap and the satellite map, which
+// the stop hook empties with it.
+// FIXME: the widget lookup joins it when the map widgets exist.
 class ClientWorld : public GameWorld
 {
 public:
+    void init() override;
     void clean() override;
 };

@@ -26,7 +26,8 @@ constexpr const char* kWidgetsScript = R"(
         for _, value in pairs(table) do if type(value) == 'function' then count = count + 1 end end
         return count
     end
-    say('g_ui ' .. functions(g_ui) .. ' UIWidget ' .. functions(UIWidget) .. ' UIQrCode ' .. functions(UIQrCode))
+    say('g_ui ' .. functions(g_ui) .. ' UIWidget ' .. functions(UIWidget) .. ' UITextEdit ' .. functions(UITextEdit) ..
+        ' UIQrCode ' .. functions(UIQrCode))
     local root = g_ui.getRootWidget()
     local box = UIVerticalLayout.create(root)
     box:setSpacing(200)
@@ -75,7 +76,7 @@ TEST(WidgetsApi, scriptsSeeTheWidgetTablesAndAQrCodeShowsAtItsRect)
 
     const ProgramRun run = runProgram(program, {program}, workDirectory.path());
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("g_ui 17 UIWidget 349 UIQrCode 5"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("g_ui 17 UIWidget 349 UITextEdit 47 UIQrCode 5"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("class UIWidget children 2 last removed true"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("code zembra 23"), std::string::npos) << run.output;
 

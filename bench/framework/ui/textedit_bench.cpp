@@ -5,6 +5,7 @@
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/text/bitmapfont.h>
+#include <framework/graphics/text/fontmanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/ui/uitextedit.h>
 
@@ -47,8 +48,11 @@ void BM_TextEditRelayoutAfterKey(benchmark::State& state)
         if (g_lua.getState())
             g_lua.registerClass<TypedTextEdit, UITextEdit>();
     });
+    // A new editor takes the default widget font.
+    const BitmapFontPtr fontBefore = g_fonts.getDefaultWidgetFont();
+    g_fonts.setDefaultWidgetFont(makeSyntheticFont());
     const auto edit = std::make_shared<TypedTextEdit>();
-    edit->setFont(makeSyntheticFont());
+    g_fonts.setDefaultWidgetFont(fontBefore);
     edit->setMultiline(true);
     edit->setRect(Rect(0, 0, 400, 300));
     edit->setText(editBenchText());

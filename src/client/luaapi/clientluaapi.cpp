@@ -13,7 +13,7 @@ void registerClientLuaApi()
     registerThingTypeManagerBindings();
     registerSpriteManagerBindings();
     registerSpriteAppearancesBindings();
-    // g_map.
+    registerMapBindings();
     registerMinimapBindings();
     registerSatelliteMapBindings();
     registerGameBindings();

@@ -1,9 +1,10 @@
 #include "creaturecalls.h"
 
+#include <framework/core/standin.h>
+
 namespace {
 
-CreatureCalls g_standInCreatureCalls;
-CreatureCalls* g_creatureCalls = &g_standInCreatureCalls;
+CreatureCalls* g_creatureCalls = nullptr;
 
 }
 
@@ -42,12 +43,49 @@ void CreatureCalls::setColor(Thing& creature, const Color& color)
     (void)color;
 }
 
+bool CreatureCalls::isWalking(const Thing& creature) const
+{
+    (void)creature;
+    return false;
+}
+
+Position CreatureCalls::getLastStepFromPosition(const Thing& creature) const
+{
+    (void)creature;
+    return {};
+}
+
+float CreatureCalls::getStepProgress(const Thing& creature) const
+{
+    (void)creature;
+    return 0;
+}
+
+bool CreatureCalls::containsPoint(const Thing& creature, const Point& point) const
+{
+    (void)creature;
+    (void)point;
+    return false;
+}
+
+Point CreatureCalls::getWalkOffset(const Thing& creature) const
+{
+    (void)creature;
+    return {};
+}
+
+int CreatureCalls::getDrawElevation(const Thing& creature) const
+{
+    (void)creature;
+    return 0;
+}
+
 CreatureCalls& creatureCalls()
 {
-    return *g_creatureCalls;
+    return g_creatureCalls ? *g_creatureCalls : standIn<CreatureCalls>();
 }
 
 void setCreatureCalls(CreatureCalls* calls)
 {
-    g_creatureCalls = calls ? calls : &g_standInCreatureCalls;
+    g_creatureCalls = calls;
 }

@@ -1,5 +1,6 @@
 #include "minimap.h"
 #include "mapmath.h"
+#include "tile.h"
 #include "zbmmfile.h"
 
 #include <framework/core/exception.h>
@@ -79,6 +80,21 @@ void Minimap::updateTile(const Position& position, const MinimapTile& tile)
         block.setMustUpdate(true);
     stored = tile;
     block.setHasData();
+}
+
+void Minimap::updateTile(const Position& position, const TilePtr& tile)
+{
+    if (!tile) {
+        updateTile(position, MinimapTile{MinimapTileNotPathable | MinimapTileNotWalkable, 255, 10});
+        return;
+    }
+    uint8_t flags = MinimapTileWasSeen;
+    if (!tile->isPathable())
+        flags |= MinimapTileNotPathable;
+    if (!tile->isWalkable(true))
+        flags |= MinimapTileNotWalkable;
+    const auto speed = static_cast<uint8_t>(std::min(255, (tile->getGroundSpeed() + 9) / 10));
+    updateTile(position, MinimapTile{flags, tile->getMinimapColorByte(), speed});
 }
 
 Point Minimap::getTilePoint(const Position& position, const Rect& rect, const Position& camera, float scale)

@@ -49,6 +49,10 @@ public:
     // makes the block's picture due for an update. Positions outside the
     // map are ignored.
     void updateTile(const Position& position, const MinimapTile& tile);
+    // What a map tile shows: its colour, its ground speed / 10 (rounded up,
+    // at most 255), seen, and whether it is pathable and walkable (creatures
+    // aside). No tile is neither pathable nor walkable.
+    void updateTile(const Position& position, const TilePtr& tile);
 
     // Where the minimap widget draws a map position inside its rectangle at
     // a scale in pixels per tile: (-1, -1) for another floor than the

@@ -1,6 +1,7 @@
 #include "tile.h"
 
 #include "creaturecalls.h"
+#include "thingcolor.h"
 
 #include <client/assets/thingtype.h>
 #include <client/things/effect.h>
@@ -24,25 +25,6 @@ constexpr int kCreaturePriority = 4;
 constexpr uint16_t kCreaturesAfterEqualsVersion = 854;
 
 const std::vector<EffectPtr> kNoEffects;
-
-Color drawColorOf(const Thing& thing)
-{
-    if (thing.isItem())
-        return static_cast<const Item&>(thing).getColor();
-    if (thing.isCreature())
-        return creatureCalls().getColor(thing);
-    return Color::white;
-}
-
-void setDrawColor(Thing& thing, const Color& color)
-{
-    if (drawColorOf(thing).rgba() == color.rgba())
-        return;
-    if (thing.isItem())
-        static_cast<Item&>(thing).setColor(color);
-    else if (thing.isCreature())
-        creatureCalls().setColor(thing, color);
-}
 
 int elevationOf(const Thing& thing)
 {
@@ -150,7 +132,7 @@ bool Tile::removeThing(ThingPtr thing)
     m_things.erase(found);
     m_selectedThing.reset();
     thing->setStackPos(kNoStackPos);
-    setDrawColor(*thing, Color::white);
+    setThingDrawColor(*thing, Color::white);
     recomputeFlags();
     writeStackPositions();
     updateSelectedThing();
@@ -427,23 +409,7 @@ const std::vector<EffectPtr>& Tile::getEffects() const
 void Tile::resetSelectionColor()
 {
     if (m_selectedThing)
-        setDrawColor(*m_selectedThing, Color::white);
-}
-
-void Tile::updateSelectedThing()
-{
-    // FIXME: the choice of the highlighted thing comes with the tile's
-    // selection; until then nothing is highlighted.
-    m_selectedThing.reset();
-}
-
-void Tile::updateLootHighlight()
-{
-    m_hasLootHighlight = std::any_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) {
-        return thing->isItem() && static_cast<const Item&>(*thing).hasLootHighlight();
-    });
-    if (!m_hasLootHighlight)
-        m_lootAnimationRestart = true;
+        setThingDrawColor(*m_selectedThing, Color::white);
 }
 
 void Tile::callThingCallback(const char* field, const ThingPtr& thing)

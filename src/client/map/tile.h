@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // One square of the map: the things the server describes for it in stack
@@ -63,6 +64,30 @@ public:
     void appendCreaturesTopDown(ThingList& out) const;
     // The bottom thing when it is a ground.
     ItemPtr getGround() const;
+    // The things a look, a use, a move or a multi-use means; null on an
+    // empty stack.
+    // The top of the common pile, else the last thing.
+    ThingPtr getTopThing() const;
+    ThingPtr getTopLookThing() const;
+    ThingPtr getTopUseThing() const;
+    ThingPtr getTopMoveThing() const;
+    ThingPtr getTopMultiUseThing() const;
+    // The creature walking over the tile, else the highest creature of the
+    // stack other than the local player; with checkAround, a creature of a
+    // neighbour tile still stepping off or onto this one; else the local
+    // player.
+    ThingPtr getTopCreature(bool checkAround = false) const;
+    // The same under a pixel point relative to the tile's top-left corner:
+    // the creature drawn there, the tiles below and right of it first.
+    ThingPtr getTopCreatureEx(const Point& point) const;
+    ThingPtr getTopLookThingEx(const Point& point) const;
+    ThingPtr getTopMultiUseThingEx(const Point& point) const;
+    // The id of the first creature that blocks the way, the local player
+    // aside; 0 when none does.
+    uint32_t getCollisionCreatureId() const;
+    // Whether the local player could shoot here: within the distance when
+    // it is above 0, along a clear line of sight.
+    bool canShoot(int distance) const;
 
     void addWalkingCreature(const ThingPtr& creature);
     void removeWalkingCreature(const ThingPtr& creature);
@@ -120,8 +145,41 @@ public:
     const ThingList& getDyingCreatures() const { return m_dyingCreatures; }
     // Empty until the first effect.
     const std::vector<EffectPtr>& getEffects() const;
+    // The selection tint: the highlighted thing is yellow while the tile is
+    // selected. Type 1 keeps the thing the stack changes chose, type 2
+    // chooses again among every drawable thing.
+    enum SelectType : uint8_t { NoSelection = 0, SelectLook = 1, SelectAny = 2 };
+    void select(uint8_t selectType);
+    void unselect();
+    bool isSelected() const { return m_selectType != NoSelection; }
+    // Mode 1 with the look filters, mode 2 among all drawable things.
+    void updateSelectedThing(uint8_t mode = SelectLook);
     const ThingPtr& getSelectedThing() const { return m_selectedThing; }
+
+    // The tile text and the countdown timer the map widget shows over the
+    // tile; their text objects are made on first use and kept.
+    void setText(const std::string& text, const Color& color);
+    std::string getText() const;
+    // At most 300000 ms; a longer time is refused with a warning.
+    void setTimer(int time, const Color& color);
+    // The milliseconds left, never below 0.
+    int getTimer() const;
+    const StaticTextPtr& getTileText() const { return m_tileText; }
+    const StaticTextPtr& getTimerText() const { return m_timerText; }
+    int64_t getTimerEnd() const { return m_timerEnd; }
+
+    // The fill colour replaces the tile's drawing; transparent switches it
+    // off.
+    void setFill(const Color& color) { m_fillColor = color; }
+    const Color& getFillColor() const { return m_fillColor; }
+
+    // An item of the stack carries the server's loot mark.
     bool hasLootHighlight() const { return m_hasLootHighlight; }
+    bool isLootAnimationRestartDue() const { return m_lootAnimationRestart; }
+    void setLootAnimationRestartDue(bool due) { m_lootAnimationRestart = due; }
+    void updateLootHighlight();
+    // An item of the stack shows a loot-highlight attached effect.
+    bool hasLootHighlightEffect() const;
 
 private:
     size_t placementIndex(const ThingPtr& thing, int stackPos) const;
@@ -133,15 +191,18 @@ private:
     void recountDrawElevation();
     void resetSelectionColor();
     void dieIfDead(const ThingPtr& thing);
-    void updateSelectedThing();
-    void updateLootHighlight();
+    ThingPtr chooseSelectedThing(uint8_t mode) const;
     void callThingCallback(const char* field, const ThingPtr& thing);
 
     ThingList m_walkingCreatures;
     ThingList m_dyingCreatures;
     ThingList m_things;
     std::unique_ptr<std::vector<EffectPtr>> m_effects;
+    StaticTextPtr m_timerText;
+    StaticTextPtr m_tileText;
     ThingPtr m_selectedThing;
+    int64_t m_timerEnd = 0;
+    Color m_fillColor = Color::transparent;
     uint32_t m_flags = 0;
     Position m_position;
     uint8_t m_drawElevation = 0;

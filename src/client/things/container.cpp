@@ -150,6 +150,6 @@ void Container::adjustInventoryCacheForItem(const ItemPtr& item, int delta)
 {
     if (!item || delta == 0)
         return;
-    if (const LocalPlayerPtr player = g_sessionState.getLocalPlayer())
+    if (const auto player = std::dynamic_pointer_cast<LocalPlayer>(g_sessionState.getLocalPlayer()))
         player->adjustInventoryCountCache(static_cast<uint16_t>(item->getId()), item->getTier(), delta);
 }

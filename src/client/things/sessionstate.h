@@ -1,7 +1,7 @@
 #pragma once
 
 // The values of the game session that the game objects and the map read:
-// the local player, the open containers, the server beat, the online and
+// the open containers, the local player, the server beat, the online and
 // dead flags, and the switch of the tiles' thing callbacks. The session
 // controller (g_game, a layer up) holds them and the protocol sets them;
 // tests and the map set them directly. Everything runs on the logic thread.
@@ -15,10 +15,6 @@
 class SessionState
 {
 public:
-    // Null outside a session.
-    const LocalPlayerPtr& getLocalPlayer() const { return m_localPlayer; }
-    void setLocalPlayer(const LocalPlayerPtr& player) { m_localPlayer = player; }
-
     // The server opened a container: it replaces what was open under its id
     // and gets the items in the server's order; "onOpen"(previous) is raised
     // on it, then the previous one is closed.
@@ -52,6 +48,11 @@ public:
     bool isDead() const { return m_dead; }
     void setDead(bool dead) { m_dead = dead; }
 
+    // The player of the session, a creature (a LocalPlayer in the program;
+    // tests of the map use stand-ins); null while there is none.
+    const ThingPtr& getLocalPlayer() const { return m_localPlayer; }
+    void setLocalPlayer(const ThingPtr& player) { m_localPlayer = player; }
+
     // While on, tiles raise "onAddThing" and "onRemoveThing" on their Lua
     // fields; off at start.
     bool isTileThingLuaCallbackEnabled() const { return m_tileThingLuaCallback; }
@@ -64,8 +65,8 @@ protected:
     SessionState& operator=(const SessionState&) = default;
 
 private:
-    LocalPlayerPtr m_localPlayer;
     std::map<int, ContainerPtr> m_containers;
+    ThingPtr m_localPlayer;
     uint16_t m_serverBeat = 50;
     double m_speedA = 0;
     double m_speedB = 0;

@@ -1,7 +1,6 @@
 #include "thingssession.h"
 
 #include "creature.h"
-#include "localplayer.h"
 #include "sessionstate.h"
 
 #include <framework/core/standin.h>
@@ -15,7 +14,7 @@ ThingsSession* g_thingsSession = nullptr;
 
 CreaturePtr ThingsSession::getLocalPlayer() const
 {
-    return g_sessionState.getLocalPlayer();
+    return std::dynamic_pointer_cast<Creature>(g_sessionState.getLocalPlayer());
 }
 
 bool ThingsSession::isProtocolConnected() const

@@ -27,6 +27,8 @@ enum GameFeature : uint8_t {
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
+    // The map keeps the tiles that leave the aware range.
+    GameKeepUnawareTiles = 72,
     // Lying corpses are drawn like any other item: the tile keeps no mark
     // of them.
     GameNoLyingCorpseFlag = 81,
@@ -44,6 +46,8 @@ enum GameFeature : uint8_t {
     // unless the server stopped it, and one taken off stops.
     GameServerItemClock = 129,
     // Effects and missiles carry who caused them, for their transparency.
+    // The map keeps tiles within four times the aware range.
+    GameWideTileAwareRange = 125,
     GameEffectSource = 133,
     GameFamiliars = 138,
     LastGameFeature = 145,

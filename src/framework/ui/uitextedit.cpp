@@ -3,12 +3,15 @@
 
 #include "uitextedit.h"
 
+#include "eventlistenernames.h"
+#include "html/htmlnode.h"
 #include "textindexmaps.h"
 #include "uimanager.h"
 
 #include <framework/core/clock.h>
 #include <framework/core/utf8boundaries.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/text/bitmapfont.h>
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/window/platformwindow.h>
 
@@ -46,7 +49,6 @@ void repaintInterface()
 
 UITextEdit::UITextEdit()
 {
-    m_widgetText.font = g_fonts.getDefaultWidgetFont();
     m_placeholderFont = g_fonts.getDefaultFont();
     setTextAlign(Fw::AlignTopLeft);
     m_cursorTicks = g_clock.millis();
@@ -82,62 +84,6 @@ int UITextEdit::nextBoundary(int pos) const
 int UITextEdit::previousBoundary(int pos) const
 {
     return static_cast<int>(stdext::utf8_previous_boundary(getText(), static_cast<size_t>(std::clamp(pos, 0, textLength()))));
-}
-
-void UITextEdit::setText(std::string_view text, bool dontFireLuaCall)
-{
-    if (text == m_widgetText.text)
-        return;
-    std::string oldText = std::exchange(m_widgetText.text, std::string(text));
-    updateText();
-    if (!dontFireLuaCall)
-        callLuaField("onTextChange", m_widgetText.text, oldText);
-}
-
-void UITextEdit::onTextChange(const std::string&, const std::string&) {}
-
-void UITextEdit::onFontChange(const std::string& font)
-{
-    setFont(getFontPtr());
-    UIWidget::onFontChange(font);
-}
-
-void UITextEdit::setFont(const BitmapFontPtr& font)
-{
-    if (!font || font == m_widgetText.font)
-        return;
-    m_widgetText.font = font;
-    updateText();
-}
-
-void UITextEdit::setTextOffset(const Point& offset)
-{
-    m_widgetText.textOffset = offset;
-    updateTextArea(true, false);
-}
-
-void UITextEdit::setTextWrap(bool wrap)
-{
-    setFlag(FlagTextWrap, wrap);
-    updateText();
-}
-
-void UITextEdit::setTextHorizontalAutoResize(bool autoResize)
-{
-    setFlag(FlagTextHorizontalAutoResize, autoResize);
-    updateTextArea(true, false);
-}
-
-void UITextEdit::setTextVerticalAutoResize(bool autoResize)
-{
-    setFlag(FlagTextVerticalAutoResize, autoResize);
-    updateTextArea(true, false);
-}
-
-void UITextEdit::setColoredTextSpans(TextColors spans)
-{
-    m_widgetText.coloredTextSpans = std::move(spans);
-    updateText();
 }
 
 void UITextEdit::setCursorPos(int pos, bool followCursor)
@@ -321,18 +267,30 @@ std::string UITextEdit::getSelection() const
     return getText().substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
+const TextWrapOptions& UITextEdit::wrapOptions() const
+{
+    // A text node wraps as the element that holds it.
+    if (m_htmlNode && m_htmlNode->getType() == HtmlNode::kTextNode && m_parent)
+        return m_parent->getTextWrapOptions();
+    return getTextWrapOptions();
+}
+
+int UITextEdit::wrapWidth() const
+{
+    return getRect().width() - getPaddingLeft() - getPaddingRight() - getTextOffset().x;
+}
+
 void UITextEdit::wrapText()
 {
-    const BitmapFontPtr& font = getFont();
-    if (!font)
-        return;
-    const Rect& rect = getRect();
-    const int width = rect.width() - getPaddingLeft() - getPaddingRight() - getTextOffset().x;
-    setText(font->wrapText(getText(), width, m_widgetText.wrapOptions));
+    if (m_font)
+        setText(m_font->wrapText(getText(), wrapWidth(), wrapOptions()));
 }
 
 void UITextEdit::updateText()
 {
+    // Text events come out of the text before it is shown.
+    if (hasEventListener(WidgetEvent::TextClick | WidgetEvent::TextHover) && m_textEvents.empty())
+        parseTextEvents();
     const std::string& text = getText();
     // A new text may hold a character where the old one had a boundary.
     m_cursorPos = boundaryAt(m_cursorPos);
@@ -348,25 +306,24 @@ void UITextEdit::updateText()
 
     const std::string mask = m_textHidden ? std::string(text.size(), '*') : std::string();
     const std::string_view source = m_textHidden ? std::string_view(mask) : std::string_view(text);
-    const BitmapFontPtr& font = getFont();
-    if (hasFlag(FlagTextWrap) && getRect().isValid() && font) {
-        const int width = getRect().width() - getPaddingLeft() - getPaddingRight() - getTextOffset().x;
-        m_displayedText = font->wrapText(source, width, m_widgetText.wrapOptions);
+    if (hasFlag(FlagTextWrap) && getRect().isValid() && m_font) {
+        m_wrapWidth = getRect().width();
+        m_drawText = m_font->wrapText(source, wrapWidth(), wrapOptions());
     } else {
-        m_displayedText.assign(source);
+        m_drawText.assign(source);
     }
-    buildTextIndexMaps(source, m_displayedText, m_textToDisplayed, m_displayedToText);
+    buildTextIndexMaps(source, m_drawText, m_textToDisplayed, m_displayedToText);
     mapColoredSpans();
     updateTextArea(true, false);
 }
 
 void UITextEdit::mapColoredSpans()
 {
-    TextColors& drawn = m_widgetText.drawnColoredTextSpans;
+    TextColors& drawn = m_wrappedColorSpans;
     drawn.clear();
     const int length = textLength();
-    const int shownLength = static_cast<int>(m_displayedText.size());
-    for (const auto& [start, color] : m_widgetText.coloredTextSpans) {
+    const int shownLength = static_cast<int>(m_drawText.size());
+    for (const auto& [start, color] : m_colorSpans) {
         const int mapped = std::clamp(m_textToDisplayed[static_cast<size_t>(std::clamp(start, 0, length))], 0, shownLength);
         if (!drawn.empty() && drawn.back().first == mapped)
             drawn.back().second = color;

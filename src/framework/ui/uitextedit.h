@@ -15,7 +15,6 @@
 // Logic thread only, like every widget; drawSelf runs on the task that
 // records the interface pool and writes only the drawing caches.
 
-#include "uitexteditwidgettext.h"
 #include "uiwidget.h"
 
 #include <framework/core/timer.h>
@@ -81,7 +80,8 @@ public:
     std::string cut();
     void selectAll() { setSelection(0, static_cast<int>(getText().size())); }
     void clearSelection() { setSelection(0, 0); }
-    const std::string& getDisplayedText() const { return m_displayedText; }
+    // The text as shown (masked, wrapped): the widget's draw text.
+    const std::string& getDisplayedText() const { return getDrawText(); }
     std::string getSelection() const;
     // The text position at a screen point.
     int getTextPos(const Point& pos);
@@ -109,22 +109,6 @@ public:
     const std::vector<int>& getTextToDisplayed() const { return m_textToDisplayed; }
     const std::vector<int>& getDisplayedToText() const { return m_displayedToText; }
 
-    // FIXME: the widget text this editor edits, kept here until the widget's
-    // own lands (see uitexteditwidgettext.h).
-    const std::string& getText() const { return m_widgetText.text; }
-    // Stores the text; on a change re-lays it out and, unless told not to,
-    // raises "onTextChange" with the new and the old text.
-    void setText(std::string_view text, bool dontFireLuaCall = false);
-    const BitmapFontPtr& getFont() const { return m_widgetText.font; }
-    void setFont(const BitmapFontPtr& font);
-    void setTextOffset(const Point& offset);
-    const Point& getTextOffset() const { return m_widgetText.textOffset; }
-    void setTextWrap(bool wrap);
-    void setTextHorizontalAutoResize(bool autoResize);
-    void setTextVerticalAutoResize(bool autoResize);
-    void setColoredTextSpans(TextColors spans);
-    const TextColors& getDrawnColoredTextSpans() const { return m_widgetText.drawnColoredTextSpans; }
-
     bool isTextEdit() const override { return true; }
 
 protected:
@@ -138,14 +122,9 @@ protected:
     bool onMouseRelease(const Point& mousePos, Fw::MouseButton button) override;
     bool onMouseMove(const Point& mousePos, const Point& mouseMoved) override;
     bool onDoubleClick(const Point& mousePos) override;
-    // Rebuilds the displayed text and its maps, then lays it out.
+    // Rebuilds the displayed text and its maps from the widget's text, then
+    // lays it out.
     void updateText() override;
-    // FIXME: the widget's own text is not the editor's yet (see
-    // uitexteditwidgettext.h): its changes raise nothing here, and the
-    // editor's setText raises "onTextChange" itself.
-    void onTextChange(const std::string& text, const std::string& oldText) override;
-    // A font set on the widget (by name, style or script) is the editor's too.
-    void onFontChange(const std::string& font) override;
     virtual void onTextAreaUpdate(const Point& offset, const Size& visibleSize, const Size& totalSize);
 
 private:
@@ -191,6 +170,9 @@ private:
     void updateTextArea(bool followCursor, bool silent);
     void layoutGlyphs(const Point& slack, const Rect& inner);
     void mapColoredSpans();
+    const TextWrapOptions& wrapOptions() const;
+    int wrapWidth() const;
+    void handGlyphRectsToTextEvents();
     bool handleKey(uint8_t keyCode);
     bool handleCtrlKey(uint8_t keyCode);
     bool handleShiftKey(uint8_t keyCode);
@@ -201,7 +183,6 @@ private:
     int cursorScreenX(const LineMetrics& line, int displayedPos) const;
     PlatformWindow& window() const;
 
-    TextEditWidgetText m_widgetText;
     std::string m_validCharacters;
     uint32_t m_maxLength = 0;
     Rect m_drawArea{0, 0, -1, -1};
@@ -231,10 +212,8 @@ private:
     std::vector<GlyphCoords> m_glyphsCoords;
     std::vector<GlyphCoords> m_selectedGlyphs;
     std::vector<Rect> m_selectionRects;
-    std::string m_displayedText;
     std::string m_placeholder;
     Color m_placeholderColor{160, 160, 160, 255};
     Fw::AlignmentFlag m_placeholderAlign = Fw::AlignLeftCenter;
     BitmapFontPtr m_placeholderFont;
-    const AtlasRegion* m_cachedAtlasRegion = nullptr;
 };

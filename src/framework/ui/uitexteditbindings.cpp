@@ -46,9 +46,9 @@ void registerUITextEditBindings()
     g_lua.bindClassMemberFunction<UITextEdit>("getSelection", &UITextEdit::getSelection);
     g_lua.bindClassMemberFunction<UITextEdit>("getTextPos", &UITextEdit::getTextPos);
     g_lua.bindClassMemberFunction<UITextEdit>("getCursorPos", &UITextEdit::getCursorPos);
+    g_lua.bindClassMemberFunction<UITextEdit>("getMaxLength", &UITextEdit::getMaxLength);
     g_lua.bindClassMemberFunction<UITextEdit>("getSelectionStart", &UITextEdit::getSelectionStart);
     g_lua.bindClassMemberFunction<UITextEdit>("getSelectionEnd", &UITextEdit::getSelectionEnd);
-    g_lua.bindClassMemberFunction<UITextEdit>("getMaxLength", &UITextEdit::getMaxLength);
     g_lua.bindClassMemberFunction<UITextEdit>("getSelectionColor", &UITextEdit::getSelectionColor);
     g_lua.bindClassMemberFunction<UITextEdit>("getSelectionBackgroundColor", &UITextEdit::getSelectionBackgroundColor);
     g_lua.bindClassMemberFunction<UITextEdit>("hasSelection", &UITextEdit::hasSelection);
@@ -59,8 +59,4 @@ void registerUITextEditBindings()
     g_lua.bindClassMemberFunction<UITextEdit>("isTextHidden", &UITextEdit::isTextHidden);
     g_lua.bindClassMemberFunction<UITextEdit>("isShiftNavigation", &UITextEdit::isShiftNavigation);
     g_lua.bindClassMemberFunction<UITextEdit>("isMultiline", &UITextEdit::isMultiline);
-    // FIXME: the widget's own text rows take over once the widget text lands
-    // (see uitexteditwidgettext.h).
-    g_lua.bindClassMemberFunction<UITextEdit>("setText", [](const UITextEditPtr& edit, const std::string& text) { edit->setText(text); });
-    g_lua.bindClassMemberFunction<UITextEdit>("getText", &UITextEdit::getText);
 }

@@ -7,6 +7,8 @@
 #include <framework/core/clock.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/text/bitmapfont.h>
+#include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/gl/texturedrawtarget.h>
 
 #include <algorithm>
@@ -37,24 +39,24 @@ void UITextEdit::drawSelf(DrawPoolType pool)
     drawImage(rect);
     drawIcon(rect);
 
-    const BitmapFontPtr& font = getFont();
+    const BitmapFontPtr& font = getFontPtr();
     const TexturePtr texture = font ? font->getTexture() : nullptr;
     if (!texture)
         return;
     const AtlasRegion* region = g_textureDrawTarget ? g_textureDrawTarget->getAtlasRegion(*texture) : nullptr;
-    if (region != m_cachedAtlasRegion) {
-        m_cachedAtlasRegion = region;
+    if (region != m_textAtlasRegion) {
+        m_textAtlasRegion = region;
         updateTextArea(false, true);
     }
     const bool selectionDirty = std::exchange(m_selectionDirty, false);
 
-    const size_t glyphCount = std::min(m_displayedText.size(), m_glyphsCoords.size());
+    const size_t glyphCount = std::min(m_drawText.size(), m_glyphsCoords.size());
     if (glyphCount == 0 && !m_placeholder.empty() && m_placeholderColor != kAlpha && m_placeholderFont)
         m_placeholderFont->drawText(m_placeholder, m_drawArea, m_placeholderColor, m_placeholderAlign);
 
     const Color& color = getColor();
     if (color != kAlpha) {
-        const TextColors& spans = getDrawnColoredTextSpans();
+        const TextColors& spans = m_wrappedColorSpans;
         auto span = spans.begin();
         const Color* glyphColor = &color;
         for (size_t i = 0; i < glyphCount; ++i) {
@@ -65,6 +67,10 @@ void UITextEdit::drawSelf(DrawPoolType pool)
                 drawGlyph(coords.screen, texture, coords.texture, *glyphColor);
         }
     }
+
+    // The dashed underlines of the text events.
+    if (m_underlineCoords && m_underlineCoords->getVertexCount() > 0 && g_textureDrawTarget)
+        g_textureDrawTarget->addTexturedCoordsBuffer(nullptr, m_underlineCoords, color);
 
     if (hasSelection())
         drawSelection(glyphCount, selectionDirty);
@@ -81,15 +87,15 @@ void UITextEdit::drawSelection(size_t glyphCount, bool selectionDirty)
     if (selectionDirty) {
         m_selectedGlyphs.clear();
         m_selectionRects.clear();
-        const BitmapFont& font = *getFont();
-        const std::vector<Point>& positions = m_widgetText.glyphsPositions;
+        const BitmapFont& font = *getFontPtr();
+        const std::vector<Point>& positions = m_glyphsPositions;
         const int glyphHeight = font.getGlyphHeight();
         for (int i = a; i < b; ++i) {
             const auto index = static_cast<size_t>(i);
             const GlyphCoords& coords = m_glyphsCoords[index];
             if (coords.screen.isValid())
                 m_selectedGlyphs.push_back(coords);
-            const char byte = m_displayedText[index];
+            const char byte = m_drawText[index];
             if (index >= positions.size() || static_cast<unsigned char>(byte) < 32)
                 continue;
             const auto glyph = static_cast<uint8_t>(byte);
@@ -97,7 +103,7 @@ void UITextEdit::drawSelection(size_t glyphCount, bool selectionDirty)
             const int x = m_drawArea.x1 + position.x + font.getGlyphOffset(glyph).x - m_textVirtualOffset.x;
             const int y = position.y + m_drawArea.y1 - m_textVirtualOffset.y;
             int width = 0;
-            if (index + 1 < positions.size() && index + 1 < m_displayedText.size() && positions[index + 1].y == position.y &&
+            if (index + 1 < positions.size() && index + 1 < m_drawText.size() && positions[index + 1].y == position.y &&
                 positions[index + 1].x != position.x) {
                 width = positions[index + 1].x - position.x;
             } else {
@@ -116,7 +122,7 @@ void UITextEdit::drawSelection(size_t glyphCount, bool selectionDirty)
     }
     for (const Rect& background : m_selectionRects)
         g_drawPool.addFilledRect(background, m_selectionBackgroundColor);
-    const TexturePtr& texture = getFont()->getTexture();
+    const TexturePtr& texture = getFontPtr()->getTexture();
     for (const GlyphCoords& coords : m_selectedGlyphs)
         drawGlyph(coords.screen, texture, coords.texture, m_selectionColor);
 }
@@ -126,7 +132,7 @@ int UITextEdit::cursorScreenX(const LineMetrics& line, int displayedPos) const
     if (!line.hasGlyph)
         return line.left;
     const auto visible = [this](int i) {
-        return i >= 0 && static_cast<size_t>(i) < m_glyphsCoords.size() && static_cast<size_t>(i) < m_displayedText.size() &&
+        return i >= 0 && static_cast<size_t>(i) < m_glyphsCoords.size() && static_cast<size_t>(i) < m_drawText.size() &&
             m_glyphsCoords[static_cast<size_t>(i)].screen.isValid();
     };
     if (visible(displayedPos))
@@ -152,7 +158,7 @@ void UITextEdit::drawCursor(size_t glyphCount)
     const std::vector<LineMetrics> lines = screenLines();
     const LineMetrics& line = lines[lineOf(lines, c)];
     const int x = cursorScreenX(line, c);
-    const int glyphHeight = getFont()->getGlyphHeight();
+    const int glyphHeight = getFontPtr()->getGlyphHeight();
     const bool inSelection = hasSelection() && m_selectionStart <= m_cursorPos && m_cursorPos <= m_selectionEnd;
     g_drawPool.addFilledRect(Rect(Point(x, line.top), Point(x, line.top + glyphHeight - 1)), inSelection ? m_selectionColor : getColor());
 }

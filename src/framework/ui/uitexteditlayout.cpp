@@ -4,7 +4,10 @@
 
 #include "uitextedit.h"
 
+#include "eventlistenernames.h"
+
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/text/bitmapfont.h>
 
 #include <algorithm>
 #include <limits>
@@ -30,7 +33,7 @@ uint8_t glyphOf(char c)
 std::vector<UITextEdit::LineMetrics> UITextEdit::splitLines() const
 {
     std::vector<LineMetrics> lines;
-    const std::string_view shown = m_displayedText;
+    const std::string_view shown = m_drawText;
     int start = 0;
     for (size_t at = shown.find('\n'); at != std::string_view::npos; at = shown.find('\n', at + 1)) {
         lines.push_back({start, static_cast<int>(at), kUnset, kUnset, kUnsetLeft, kUnset, false});
@@ -52,12 +55,12 @@ size_t UITextEdit::lineOf(const std::vector<LineMetrics>& lines, int displayedPo
 int UITextEdit::displayedCursor(size_t glyphCount) const
 {
     const int c = m_textToDisplayed[static_cast<size_t>(std::clamp(m_cursorPos, 0, textLength()))];
-    return std::clamp(c, 0, static_cast<int>(std::min(m_displayedText.size(), glyphCount)));
+    return std::clamp(c, 0, static_cast<int>(std::min(m_drawText.size(), glyphCount)));
 }
 
 int UITextEdit::toText(int displayedPos) const
 {
-    const int shownLength = static_cast<int>(m_displayedText.size());
+    const int shownLength = static_cast<int>(m_drawText.size());
     const int pos = m_displayedToText[static_cast<size_t>(std::clamp(displayedPos, 0, shownLength))];
     return boundaryAt(pos);
 }
@@ -65,11 +68,11 @@ int UITextEdit::toText(int displayedPos) const
 UITextEdit::LineMetrics UITextEdit::textBoxLineAt(int start, int end) const
 {
     LineMetrics line{start, end, kUnset, kUnset, kUnsetLeft, kUnset, false};
-    const BitmapFont& font = *getFont();
-    const std::vector<Point>& positions = m_widgetText.glyphsPositions;
+    const BitmapFont& font = *getFontPtr();
+    const std::vector<Point>& positions = m_glyphsPositions;
     const int last = std::min(end, static_cast<int>(positions.size()));
     for (int i = start; i < last; ++i) {
-        const char byte = m_displayedText[static_cast<size_t>(i)];
+        const char byte = m_drawText[static_cast<size_t>(i)];
         if (!isDrawnByte(byte))
             continue;
         const Point& position = positions[static_cast<size_t>(i)];
@@ -88,7 +91,7 @@ UITextEdit::LineMetrics UITextEdit::textBoxLineOf(int displayedPos) const
     // The line holding the position, and the run of lines without a glyph
     // above it, which are placed one below the other from the last line
     // with one (or from the top).
-    const std::string_view shown = m_displayedText;
+    const std::string_view shown = m_drawText;
     const auto startOf = [&shown](int pos) {
         const size_t breakAt = pos == 0 ? std::string_view::npos : shown.rfind('\n', static_cast<size_t>(pos - 1));
         return breakAt == std::string_view::npos ? 0 : static_cast<int>(breakAt) + 1;
@@ -105,7 +108,7 @@ UITextEdit::LineMetrics UITextEdit::textBoxLineOf(int displayedPos) const
         start = startOf(start - 1);
         line = textBoxLineAt(start, endOf(start));
     }
-    const BitmapFont& font = *getFont();
+    const BitmapFont& font = *getFontPtr();
     const int glyphHeight = font.getGlyphHeight();
     const int spacing = font.getGlyphSpacing().height;
     if (!line.hasGlyph) {
@@ -129,7 +132,7 @@ UITextEdit::LineMetrics UITextEdit::textBoxLineOf(int displayedPos) const
 std::vector<UITextEdit::LineMetrics> UITextEdit::screenLines() const
 {
     std::vector<LineMetrics> lines = splitLines();
-    const BitmapFont& font = *getFont();
+    const BitmapFont& font = *getFontPtr();
     const int glyphHeight = font.getGlyphHeight();
     const int spacing = font.getGlyphSpacing().height;
     for (LineMetrics& line : lines) {
@@ -165,7 +168,7 @@ std::vector<UITextEdit::LineMetrics> UITextEdit::screenLines() const
 void UITextEdit::updateTextArea(bool followCursor, bool silent)
 {
     const Rect& rect = getRect();
-    const BitmapFontPtr& fontPtr = getFont();
+    const BitmapFontPtr& fontPtr = getFontPtr();
     if (!rect.isValid() || !fontPtr)
         return;
     m_selectionDirty = true;
@@ -173,8 +176,8 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
     const EdgeValues<int32_t>& padding = getPadding();
     const Point& textOffset = getTextOffset();
 
-    Size textBoxSize;
-    font.calculateGlyphsPositions(m_displayedText, getTextAlign(), m_widgetText.glyphsPositions, &textBoxSize);
+    font.calculateGlyphsPositions(m_drawText, getTextAlign(), m_glyphsPositions, &m_textSize);
+    const Size textBoxSize = m_textSize;
     Size contentSize = textBoxSize;
 
     const bool horizontalAutoResize = hasFlag(FlagTextHorizontalAutoResize);
@@ -187,7 +190,7 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
         resize(width, height);
     }
 
-    const size_t shownLength = m_displayedText.size();
+    const size_t shownLength = m_drawText.size();
     if (m_glyphsCoords.size() < shownLength)
         m_glyphsCoords.resize(shownLength);
 
@@ -200,17 +203,17 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
         m_textVirtualOffset.y = 0;
 
     // Where the cursor stands, in text-box coordinates.
-    const std::vector<Point>& positions = m_widgetText.glyphsPositions;
+    const std::vector<Point>& positions = m_glyphsPositions;
     const int c = displayedCursor(positions.size());
     const LineMetrics line = textBoxLineOf(c);
     int cursorX = line.left;
     if (line.hasGlyph) {
         const size_t positioned = std::min(shownLength, positions.size());
-        if (static_cast<size_t>(c) < positioned && isDrawnByte(m_displayedText[static_cast<size_t>(c)])) {
+        if (static_cast<size_t>(c) < positioned && isDrawnByte(m_drawText[static_cast<size_t>(c)])) {
             cursorX = positions[static_cast<size_t>(c)].x;
         } else {
             for (int i = c - 1; i >= line.start; --i) {
-                const char byte = m_displayedText[static_cast<size_t>(i)];
+                const char byte = m_drawText[static_cast<size_t>(i)];
                 if (isDrawnByte(byte) && static_cast<size_t>(i) < positions.size()) {
                     cursorX = positions[static_cast<size_t>(i)].x + font.getGlyphSize(glyphOf(byte)).width;
                     break;
@@ -259,6 +262,8 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
     m_drawArea = inner.translated(slack);
 
     layoutGlyphs(slack, inner);
+    if (hasEventListener(WidgetEvent::TextClick | WidgetEvent::TextHover))
+        handGlyphRectsToTextEvents();
 
     if (!silent && changed)
         onTextAreaUpdate(m_textVirtualOffset, m_textVirtualSize, m_textTotalSize);
@@ -267,13 +272,13 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
 
 void UITextEdit::layoutGlyphs(const Point& slack, const Rect& inner)
 {
-    const BitmapFont& font = *getFont();
-    const std::vector<Point>& positions = m_widgetText.glyphsPositions;
+    const BitmapFont& font = *getFontPtr();
+    const std::vector<Point>& positions = m_glyphsPositions;
     const Point& offset = m_textVirtualOffset;
-    for (size_t i = 0; i < m_displayedText.size(); ++i) {
+    for (size_t i = 0; i < m_drawText.size(); ++i) {
         GlyphCoords& coords = m_glyphsCoords[i];
         coords.screen = Rect();
-        const char byte = m_displayedText[i];
+        const char byte = m_drawText[i];
         if (!isDrawnByte(byte) || i >= positions.size())
             continue;
         const uint8_t glyph = glyphOf(byte);
@@ -304,6 +309,15 @@ void UITextEdit::layoutGlyphs(const Point& slack, const Rect& inner)
     }
 }
 
+void UITextEdit::handGlyphRectsToTextEvents()
+{
+    const size_t shownLength = m_drawText.size();
+    m_glyphRects.resize(shownLength);
+    for (size_t i = 0; i < shownLength; ++i)
+        m_glyphRects[i] = m_glyphsCoords[i].screen;
+    updateTextEventRects();
+}
+
 void UITextEdit::onTextAreaUpdate(const Point& offset, const Size& visibleSize, const Size& totalSize)
 {
     callLuaField("onTextAreaUpdate", offset, visibleSize, totalSize);
@@ -311,7 +325,7 @@ void UITextEdit::onTextAreaUpdate(const Point& offset, const Size& visibleSize, 
 
 int UITextEdit::getTextPos(const Point& pos)
 {
-    if (m_displayedText.empty() || !getFont())
+    if (m_drawText.empty() || !getFontPtr())
         return 0;
     const std::vector<LineMetrics> lines = screenLines();
     if (pos.y < lines.front().top)
@@ -331,7 +345,7 @@ int UITextEdit::getTextPos(const Point& pos)
         }
     }
     const LineMetrics& line = lines[index];
-    const int shownLength = static_cast<int>(m_displayedText.size());
+    const int shownLength = static_cast<int>(m_drawText.size());
     if (!line.hasGlyph || pos.x <= line.left)
         return toText(line.start);
     if (pos.x >= line.right) {
@@ -351,11 +365,11 @@ int UITextEdit::getTextPos(const Point& pos)
 
 void UITextEdit::moveCursorVertically(bool up)
 {
-    if (!getFont())
+    if (!getFontPtr())
         return;
     const int c = displayedCursor(m_glyphsCoords.size());
     const auto visibleGlyph = [this](int i) -> const Rect* {
-        if (i < 0 || static_cast<size_t>(i) >= m_glyphsCoords.size() || static_cast<size_t>(i) >= m_displayedText.size())
+        if (i < 0 || static_cast<size_t>(i) >= m_glyphsCoords.size() || static_cast<size_t>(i) >= m_drawText.size())
             return nullptr;
         const Rect& screen = m_glyphsCoords[static_cast<size_t>(i)].screen;
         return screen.isValid() ? &screen : nullptr;
@@ -408,7 +422,7 @@ void UITextEdit::moveCursorVertically(bool up)
     }
     if (chosen + 1 == carets.size() || m_cursorPreferredX >= carets.back())
         chosen = carets.size() >= 2 ? carets.size() - 2 : 0;
-    const int shownLength = static_cast<int>(m_displayedText.size());
+    const int shownLength = static_cast<int>(m_drawText.size());
     const int displayed = std::clamp(target.start + static_cast<int>(chosen), 0, shownLength);
     int pos = m_displayedToText[static_cast<size_t>(displayed)];
     pos = pos < 0 ? textLength() : boundaryAt(pos);

@@ -802,6 +802,10 @@ private:
     friend class UILayout;
     friend class UIManager;
     friend class FlexLayoutPass;
+    // The editor lays the widget's text out itself: it writes the draw text,
+    // the glyph positions, the drawn colour spans and the glyph rects the
+    // text events are measured on.
+    friend class UITextEdit;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     static void prefetchDrawnFields(const UIWidget& widget);

@@ -67,13 +67,18 @@ public:
     bool isMonster() const override { return kind == Kind::Monster; }
     bool isPlayer() const override { return kind != Kind::Monster; }
     bool isLocalPlayer() const override { return kind == Kind::LocalPlayer; }
+    uint32_t getId() const override { return id; }
 
     Kind kind;
+    uint32_t id = 0;
     bool passable = false;
     bool invisible = false;
     uint8_t health = 100;
     int deaths = 0;
     Color color = Color::white;
+    // Its drawn square holds every point.
+    bool coversPoints = false;
+    int elevation = 0;
 };
 
 class TestCreatureCalls : public CreatureCalls
@@ -85,6 +90,8 @@ public:
     void onDeath(Thing& creature) override { ++of(creature).deaths; }
     Color getColor(const Thing& creature) const override { return of(creature).color; }
     void setColor(Thing& creature, const Color& color) override { of(creature).color = color; }
+    bool containsPoint(const Thing& creature, const Point&) const override { return of(creature).coversPoints; }
+    int getDrawElevation(const Thing& creature) const override { return of(creature).elevation; }
 
 private:
     static TestCreature& of(const Thing& creature) { return const_cast<TestCreature&>(dynamic_cast<const TestCreature&>(creature)); }

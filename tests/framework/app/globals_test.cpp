@@ -92,7 +92,7 @@ TEST(ProgramSeams, theGlobalsInstallEverySeamWhoseServiceIsBuiltAndNoOther)
 // taker or resize callback, or one of the services behind the stand-ins
 // (the HTML layout among them).
 constexpr std::string_view kSeamKinds[] = {"Loader", "Source", "Target", "Poster", "Route", "Provider", "Query", "Lookup", "Display",
-    "Opener", "Setter", "Taker", "Resize", "Files", "Interface", "System", "Documents", "Session", "World", "Assets", "Layout"};
+    "Opener", "Setter", "Taker", "Resize", "Files", "Interface", "System", "Documents", "Session", "World", "Assets", "Layout", "Calls"};
 
 bool isIdentifier(std::string_view text)
 {

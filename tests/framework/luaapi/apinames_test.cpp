@@ -174,6 +174,16 @@ const BoundTable kTables[] = {
     {"UIAnchorLayout",
         {"create", "removeAnchors", "centerIn", "fill"},
         true},
+    {"UITextEdit",
+        {"create", "setCursorPos", "setSelection", "setCursorVisible", "setChangeCursorImage", "setTextHidden",
+            "setValidCharacters", "setShiftNavigation", "setMultiline", "setEditable", "setSelectable", "setSelectionColor",
+            "setSelectionBackgroundColor", "setMaxLength", "setTextVirtualOffset", "getTextVirtualOffset", "getTextVirtualSize",
+            "getTextTotalSize", "moveCursorHorizontally", "moveCursorVertically", "appendText", "wrapText", "removeCharacter",
+            "blinkCursor", "del", "paste", "copy", "cut", "selectAll", "clearSelection", "getDisplayedText", "getSelection",
+            "getTextPos", "getCursorPos", "getMaxLength", "getSelectionStart", "getSelectionEnd", "getSelectionColor",
+            "getSelectionBackgroundColor", "hasSelection", "isEditable", "isSelectable", "isCursorVisible",
+            "isChangingCursorImage", "isTextHidden", "isShiftNavigation", "isMultiline"},
+        true},
     {"UIQrCode", {"create", "getCode", "getCodeBorder", "setCode", "setCodeBorder"}, true},
     {"ShaderProgram", {}, true},
     {"PainterShaderProgram", {"addMultiTexture"}, true},
@@ -261,7 +271,8 @@ TEST_F(ApiNamesTest, EveryTableAndClassHoldsExactlyItsFunctions)
 TEST_F(ApiNamesTest, TheInterfaceTablesHaveTheirPublishedCounts)
 {
     const std::pair<std::string_view, size_t> counts[] = {{"g_ui", 17}, {"UIWidget", 349}, {"UILayout", 16}, {"UIBoxLayout", 2},
-        {"UIVerticalLayout", 3}, {"UIHorizontalLayout", 2}, {"UIGridLayout", 13}, {"UIAnchorLayout", 4}, {"UIQrCode", 5},
+        {"UIVerticalLayout", 3}, {"UIHorizontalLayout", 2}, {"UIGridLayout", 13}, {"UIAnchorLayout", 4}, {"UITextEdit", 47},
+        {"UIQrCode", 5},
         {"UIParticles", 4}};
     for (const auto& row : counts) {
         const std::string_view name = row.first;
@@ -272,6 +283,20 @@ TEST_F(ApiNamesTest, TheInterfaceTablesHaveTheirPublishedCounts)
         EXPECT_EQ(table->functions.size(), count);
         EXPECT_EQ(std::set<std::string>(table->functions.begin(), table->functions.end()).size(), count);
     }
+}
+
+TEST_F(ApiNamesTest, TheTextEditHidesNoWidgetMemberAndAnswersThemThroughItsBase)
+{
+    run("local hidden = {}\n"
+        "for name in pairs(UITextEdit) do\n"
+        "  if type(rawget(UIWidget, name)) == 'function' and name ~= 'create' then hidden[#hidden + 1] = name end\n"
+        "end\n"
+        "return table.concat(hidden, ' ')",
+        1);
+    EXPECT_EQ(g_lua.popString(), "");
+    EXPECT_EQ(text("UITextEdit.__baseName .. ' ' .. type(UITextEdit.setText) .. ' ' .. type(UITextEdit.getText) .. ' ' .. "
+                   "type(UITextEdit.addChild)"),
+        "UIWidget function function function");
 }
 
 TEST_F(ApiNamesTest, TheGlobalFunctionsAreThere)

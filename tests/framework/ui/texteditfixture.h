@@ -8,6 +8,7 @@
 
 #include <framework/core/clock.h>
 #include <framework/core/utf8boundaries.h>
+#include <framework/graphics/text/fontmanager.h>
 #include <framework/ui/mouse.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/uitextedit.h>
@@ -55,18 +56,22 @@ protected:
         WidgetTest::SetUp();
         setNow(0);
         g_ui.setWindow(window);
+        m_fontBefore = g_fonts.getDefaultWidgetFont();
     }
     void TearDown() override
     {
         WidgetTest::TearDown();
+        g_fonts.setDefaultWidgetFont(m_fontBefore);
         g_ui.setWindow(g_window);
     }
 
-    // An editor at the rect (ten glyphs wide by default) holding the text.
+    // An editor in the test's font at the rect (ten glyphs wide by default)
+    // holding the text.
     ReachableTextEditPtr makeEdit(const std::string& text = {}, const Rect& rect = Rect(10, 20, 60, 12), bool multiline = false)
     {
+        // A new widget takes the default widget font.
+        g_fonts.setDefaultWidgetFont(font);
         auto edit = make<ReachableTextEdit>();
-        edit->setFont(font);
         edit->setMultiline(multiline);
         edit->setRect(rect);
         g_dispatcher.poll();
@@ -87,4 +92,7 @@ protected:
 
     FakeWindow window;
     BitmapFontPtr font = makeSyntheticFont({kGlyphWidth, kGlyphHeight});
+
+private:
+    BitmapFontPtr m_fontBefore;
 };

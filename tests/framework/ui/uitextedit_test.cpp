@@ -235,6 +235,18 @@ TEST_F(UITextEditTest, typedTextIsLatin1TurnedIntoUtf8)
     EXPECT_EQ(edit->getText(), "a\xC3\xA9");
 }
 
+TEST_F(UITextEditTest, anUpperCaseWidgetTypesUpperCase)
+{
+    const auto edit = makeEdit("ab");
+    edit->setTextOnlyUpperCase(true);
+    EXPECT_EQ(edit->getText(), "AB");
+    edit->setCursorPos(1);
+    EXPECT_TRUE(edit->onKeyText("c"));
+    EXPECT_EQ(edit->getText(), "ACB");
+    EXPECT_EQ(edit->getDisplayedText(), "ACB");
+    EXPECT_EQ(edit->getCursorPos(), 2);
+}
+
 // "a é € b": positions 2-3 hold "é", 5-7 "€".
 constexpr const char* kMixedText = "a \xC3\xA9 \xE2\x82\xAC b";
 

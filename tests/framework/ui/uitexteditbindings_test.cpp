@@ -21,6 +21,8 @@ protected:
     {
         WidgetLuaTest::SetUp();
         g_ui.setWindow(window);
+        m_fontBefore = g_fonts.getDefaultWidgetFont();
+        g_fonts.setDefaultWidgetFont(makeSyntheticFont());
         run("edit = UITextEdit.create()\n"
             "changes = {}\n"
             "edit.onTextChange = function(self, text, old) changes[#changes + 1] = old .. '>' .. text end");
@@ -31,12 +33,16 @@ protected:
     {
         edit.reset();
         run("edit:destroy() edit = nil");
+        g_fonts.setDefaultWidgetFont(m_fontBefore);
         g_ui.setWindow(g_window);
         WidgetLuaTest::TearDown();
     }
 
     FakeWindow window;
     UITextEditPtr edit;
+
+private:
+    BitmapFontPtr m_fontBefore;
 };
 
 TEST_F(UITextEditLuaTest, theMaximumLengthRefusesAnInsertWholeAndEachEditIsOneChange)
@@ -50,6 +56,38 @@ TEST_F(UITextEditLuaTest, theMaximumLengthRefusesAnInsertWholeAndEachEditIsOneCh
     EXPECT_EQ(text("edit:getText()"), "abde");
     EXPECT_EQ(text("edit:getMaxLength()"), "5");
     EXPECT_EQ(text("table.concat(changes, ',')"), ">abcde,abcde>abde");
+}
+
+TEST_F(UITextEditLuaTest, theBindingsConvertAsPublished)
+{
+    struct Row
+    {
+        const char* name;
+        const char* script;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a maximum length of -1 arrives as uint32", "edit:setMaxLength(-1) return edit:getMaxLength()", "4294967295"},
+        {"an empty selection is none", "edit:setText('abc') edit:setSelection(1, 1) return tostring(edit:hasSelection())", "false"},
+        {"a selection of one byte is one", "edit:setText('abc') edit:setSelection(1, 2) return tostring(edit:hasSelection())", "true"},
+        {"the cursor image flag under its two names",
+            "edit:setChangeCursorImage(false) local off = edit:isChangingCursorImage()\n"
+            "edit:setChangeCursorImage(true) return tostring(off) .. ' ' .. tostring(edit:isChangingCursorImage())",
+            "false true"},
+        {"create ignores its arguments",
+            "local other = UITextEdit.create(edit, 3) local shown = other:getClassName() .. ' ' .. tostring(other:getParent())\n"
+            "other:destroy() return shown",
+            "UITextEdit nil"},
+        {"the widget's members answer",
+            "local before = #changes edit:addChild(UIWidget.create()) edit:setText('x', true)\n"
+            "return edit:getText() .. ' ' .. edit:getChildCount() .. ' ' .. #changes - before",
+            "x 1 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        run(row.script, 1);
+        EXPECT_EQ(g_lua.popString(), row.expected);
+    }
 }
 
 TEST_F(UITextEditLuaTest, scriptPositionsAndRemovalsKeepWholeCharacters)
@@ -75,7 +113,7 @@ TEST_F(UITextEditLuaTest, aFontSetOnTheWidgetIsTheEditorsFont)
     const LogCapture log;
     run("edit:setFont('no such font')");
     g_fonts.setDefaultFont(before);
-    EXPECT_EQ(edit->getFont(), font);
+    EXPECT_EQ(edit->getFontPtr(), font);
 }
 
 TEST_F(UITextEditLuaTest, aHiddenTextIsNeverCopied)
@@ -108,7 +146,6 @@ TEST_F(UITextEditLuaTest, theScriptsKeyAndDoubleClickHandlersAnswerFirst)
     g_ui.createRoot();
     g_ui.getRootWidget()->setRect(Rect(0, 0, 200, 100));
     g_ui.getRootWidget()->addChild(edit);
-    edit->setFont(makeSyntheticFont());
     edit->setRect(Rect(0, 0, 100, 20));
     run("edit.onDoubleClick = function(self, pos) return pos.x < 10 end");
     const auto pressAt = [this](const Point& at) {

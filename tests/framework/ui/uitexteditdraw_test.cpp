@@ -5,6 +5,7 @@
 #include "texteditfixture.h"
 
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/ui/eventlistenernames.h>
 #include <framework/graphics/gl/atlasregion.h>
 #include <framework/graphics/gl/texture.h>
 
@@ -86,6 +87,49 @@ TEST_F(UITextEditDrawTest, glyphsAreDrawnWhereTheLayoutPutThemCutAtTheScrolledEd
     ASSERT_EQ(glyphs.size(), 10u);
     EXPECT_EQ(glyphs.front(), Rect(10, 20, 5, 10));
     EXPECT_EQ(glyphs.back(), Rect(63, 20, 6, 10));
+}
+
+TEST_F(UITextEditDrawTest, aColouredTextDrawsEachGlyphInItsSpansColourUntilItIsEdited)
+{
+    const Color red(255, 0, 0);
+    const auto edit = makeColoredEdit("");
+    edit->setColoredText("{ab, #ff0000}cd");
+    EXPECT_EQ(edit->getText(), "abcd");
+    EXPECT_EQ(rectsOfColor(drawOf(edit), red), (std::vector<Rect>{Rect(10, 20, 6, 10), Rect(16, 20, 6, 10)}));
+    EXPECT_EQ(rectsOfColor(drawOf(edit), kEditTextColor), (std::vector<Rect>{Rect(22, 20, 6, 10), Rect(28, 20, 6, 10)}));
+
+    // A hidden text keeps the spans on its marks.
+    edit->setTextHidden(true);
+    EXPECT_EQ(rectsOfColor(drawOf(edit), red).size(), 2u);
+    edit->setTextHidden(false);
+
+    // An edit sets a plain text, as for any widget.
+    edit->setCursorPos(-1);
+    edit->appendText("e");
+    EXPECT_TRUE(rectsOfColor(drawOf(edit), red).empty());
+    EXPECT_EQ(rectsOfColor(drawOf(edit), kEditTextColor).size(), 5u);
+}
+
+TEST_F(UITextEditDrawTest, textEventsAreMeasuredOnTheScrolledGlyphsAndUnderlined)
+{
+    const auto edit = makeColoredEdit("");
+    edit->setEventListener(WidgetEvent::TextClick);
+    edit->setText("ab [text-event]cd[/text-event] efghijklmn");
+    EXPECT_EQ(edit->getText(), "ab cd efghijklmn");
+    EXPECT_EQ(edit->getTextByPos(glyphPoint(3)), "cd");
+    EXPECT_EQ(edit->getTextByPos(glyphPoint(5)), "");
+    ASSERT_EQ(edit->getTextEventAreas().size(), 1u);
+    EXPECT_EQ(edit->getTextEventAreas().front().rect, Rect(28, 20, 12, 10));
+    // The dashes of the underline, drawn untextured in the text colour
+    // along the area's last two rows.
+    EXPECT_FALSE(fillsOf(drawOf(edit), kEditTextColor).empty());
+
+    // Scrolled so that the caret before "m" (x 72) is the last of the 60
+    // columns, the area follows its glyphs 13 pixels to the left.
+    edit->setCursorPos(12, true);
+    ASSERT_EQ(edit->getTextVirtualOffset(), Point(13, 0));
+    ASSERT_EQ(edit->getTextEventAreas().size(), 1u);
+    EXPECT_EQ(edit->getTextEventAreas().front().rect, Rect(15, 20, 12, 10));
 }
 
 TEST_F(UITextEditDrawTest, aSelectionFillsItsGlyphsAndAtLeastAQuarterOfTheHeightForASpace)

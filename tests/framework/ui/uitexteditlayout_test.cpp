@@ -87,6 +87,17 @@ TEST_F(UITextEditLayoutTest, autoResizeTakesTheTextSizeWithThePadding)
     EXPECT_EQ(edit->getHeight(), kGlyphHeight + 3);
 }
 
+TEST_F(UITextEditLayoutTest, theWidgetsTextSizeIsTheDisplayedTexts)
+{
+    // "é" is two bytes, masked as two marks.
+    const auto edit = makeEdit("a\xC3\xA9", Rect(10, 20, 60, 12));
+    edit->setTextHidden(true);
+    EXPECT_EQ(edit->getDrawText(), "***");
+    EXPECT_EQ(edit->getTextSize(), Size(3 * kGlyphWidth, kGlyphHeight));
+    EXPECT_TRUE(edit->resizeToText());
+    EXPECT_EQ(edit->getSize(), Size(3 * kGlyphWidth, kGlyphHeight));
+}
+
 TEST_F(UITextEditLayoutTest, aPointMapsToTheTextPositionOfItsLine)
 {
     // Lines 2 pixels apart: "abc" at y 20-29, an empty line placed below it
@@ -160,6 +171,12 @@ TEST_F(UITextEditLayoutTest, wrappedTextMapsTheBreaksTheWrapperPutIn)
     edit->setCursorPos(1);
     edit->moveCursorVertically(false);
     EXPECT_EQ(edit->getCursorPos(), 5);
+
+    // A new width wraps the text again: wide enough, one line.
+    edit->setRect(Rect(10, 20, 60, 40));
+    g_dispatcher.poll();
+    EXPECT_EQ(edit->getDisplayedText(), "abc def");
+    EXPECT_EQ(edit->getText(), "abc def");
 }
 
 }

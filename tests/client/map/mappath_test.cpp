@@ -1,0 +1,95 @@
+// The path searches over the map store: its tiles as the searches read
+// them, and g_map.findPath and g_map.findEveryPath for scripts.
+
+#include "tiletest.h"
+
+#include <client/map/map.h>
+#include <client/map/mappathworld.h>
+#include <client/map/minimap.h>
+
+namespace {
+
+using tiletest::TestCreature;
+
+class MapPathTest : public tiletest::TileTest
+{
+protected:
+    void SetUp() override
+    {
+        TileTest::SetUp();
+        g_map.init();
+        g_map.setCentralPosition({100, 100, 7});
+        // An open floor of ground around the centre.
+        for (int y = 95; y <= 105; ++y) {
+            for (int x = 95; x <= 105; ++x)
+                g_map.addThing(item(tiletest::Ground), {x, y, 7}, -1);
+        }
+        run("p = {x = 100, y = 100, z = 7}");
+    }
+
+    void TearDown() override
+    {
+        g_map.clean();
+        g_map.setCentralPosition({65535, 65535, 255});
+        g_minimap.clean();
+        g_dispatcher.poll();
+        TileTest::TearDown();
+    }
+};
+
+TEST_F(MapPathTest, TheSearchesReadTheTilesAsTheyAre)
+{
+    const Position east{101, 100, 7};
+    const auto blocker = creature();
+    g_map.addThing(blocker, east, -1);
+    const MapPathWorld world(g_map);
+    PathTileFacts facts = world.tileFacts(east);
+    EXPECT_TRUE(facts.exists && facts.hasCreature && facts.blockedByCreature && facts.walkableIgnoringCreatures);
+    EXPECT_FALSE(facts.walkable);
+    EXPECT_EQ(facts.groundSpeed, 150);
+    EXPECT_EQ(facts.minimapColor, 10);
+
+    blocker->passable = true;
+    EXPECT_FALSE(world.tileFacts(east).blockedByCreature);
+    const auto player = creature(TestCreature::Kind::LocalPlayer);
+    g_map.addThing(player, {102, 100, 7}, -1);
+    EXPECT_FALSE(world.tileFacts({102, 100, 7}).blockedByCreature) << "the local player blocks nobody";
+    g_map.addThing(item(tiletest::Wall), {103, 100, 7}, -1);
+    EXPECT_TRUE(world.tileFacts({103, 100, 7}).notPathable);
+    EXPECT_FALSE(world.tileFacts({90, 100, 7}).exists);
+    EXPECT_TRUE(world.isAware({108, 100, 7}));
+    EXPECT_FALSE(world.isAware({110, 100, 7}));
+
+    size_t tiles = 0;
+    world.forEachTile(7, [&](const Position&, const PathTileFacts& each) { tiles += each.exists; });
+    EXPECT_EQ(tiles, 121u);
+}
+
+TEST_F(MapPathTest, ScriptsFindPathsAndEveryReachablePosition)
+{
+    run("steps, result = g_map.findPath(p, p, 1000, 0)");
+    EXPECT_EQ(text("#steps .. ' ' .. result"), "0 1");
+    run("steps, result = g_map.findPath(p, {x = 102, y = 100, z = 7}, 1000, 0)");
+    EXPECT_EQ(text("table.concat(steps, ',') .. ' ' .. result"), "1,1 0");
+
+    run("every = g_map.findEveryPath(p, 1, {}) count = 0 for _ in pairs(every) do count = count + 1 end");
+    EXPECT_EQ(text("count"), "9");
+    EXPECT_EQ(text("table.concat({every['100,100,7'][1], every['100,100,7'][2], every['100,100,7'][3], '[' .. every['100,100,7'][4] .. ']'}, ' ')"),
+        "0 0 -1 []");
+    EXPECT_NE(errorOf("g_map.findEveryPath(p, 1, nil)"), "");
+}
+
+TEST_F(MapPathTest, BooleanOptionsReadAsOneOrZero)
+{
+    g_map.addThing(item(tiletest::Wall), {101, 100, 7}, -1);
+    const auto countOf = [](const std::string& options) {
+        run("every = g_map.findEveryPath(p, 1, " + options + ") count = 0 for _ in pairs(every) do count = count + 1 end");
+        return text("count");
+    };
+    EXPECT_EQ(countOf("{}"), "8");
+    EXPECT_EQ(countOf("{ignoreNonWalkable = true, ignoreNonPathable = true}"), "9");
+    EXPECT_EQ(countOf("{ignoreNonWalkable = '1', ignoreNonPathable = '1'}"), "9");
+    EXPECT_EQ(countOf("{ignoreNonWalkable = false, ignoreNonPathable = false}"), "8");
+}
+
+} // namespace
