@@ -40,6 +40,27 @@ public:
 
     bool isLocalPlayer() const override { return true; }
 
+    // Walking: the lock, and the step predicted before the server moves
+    // the player. A predicted step animates at once while the player stays
+    // on its square; the server's move to the same square carries the
+    // running step on, a move elsewhere starts a new one, and a refusal
+    // (stopWalk) ends it.
+    //
+    // Not dead, not locked (unless ignored), and the last step's time less
+    // 9 ms elapsed.
+    bool canWalk(bool ignoreLock = false);
+    // Keeps the later of the running lock and now + millis.
+    void lockWalk(uint16_t millis);
+    void unlockWalk() { m_walkLockExpiration = 0; }
+    bool isWalkLocked() const;
+    // Ignored while a step is predicted, and for a direction that is none
+    // of the eight.
+    void preWalk(Zmb::Direction direction);
+    bool isServerWalking() const { return m_walking && !m_preWalking; }
+    const Position& getPreWalkDestination() const { return m_preWalkDestination; }
+    void walk(const Position& oldPosition, const Position& newPosition) override;
+    void stopWalk() override;
+
     // With state bit 5 the running step counts as done at once.
     void setStates(uint64_t states);
     void setSkill(Zmb::Skill skill, uint16_t level, uint16_t levelPercent);
@@ -141,6 +162,11 @@ public:
     // square to the left and top.
     bool hasSight(const Position& position) const;
 
+protected:
+    void updateWalkOffset(uint8_t walkedPixels) override;
+    void updateWalk(bool isPreWalking = false) override;
+    void terminateWalk() override;
+
 private:
     SkillLevels* skillEntry(Zmb::Skill skill);
     const SkillLevels* skillEntry(Zmb::Skill skill) const;
@@ -149,6 +175,7 @@ private:
     void eraseCountCacheEntry(const ItemPtr& item);
     static bool isAnimatingMana();
 
+    Position m_preWalkDestination;
     int64_t m_walkLockExpiration = 0;
     bool m_preWalking = false;
     bool m_premium = false;
