@@ -60,6 +60,8 @@ public:
     const Position& getPreWalkDestination() const { return m_preWalkDestination; }
     void walk(const Position& oldPosition, const Position& newPosition) override;
     void stopWalk() override;
+    // A change of floor lets the next step start at once.
+    void onPositionChange(const Position& newPosition, const Position& oldPosition) override;
 
     // With state bit 5 the running step counts as done at once.
     void setStates(uint64_t states);

@@ -55,6 +55,13 @@ void LocalPlayer::walk(const Position& oldPosition, const Position& newPosition)
     Creature::walk(oldPosition, newPosition);
 }
 
+void LocalPlayer::onPositionChange(const Position& newPosition, const Position& oldPosition)
+{
+    Creature::onPositionChange(newPosition, oldPosition);
+    if (newPosition.z != oldPosition.z)
+        m_walkTimer.moveStartBack(getStepDuration(false, Zmb::InvalidDirection));
+}
+
 void LocalPlayer::stopWalk()
 {
     if (m_walking)

@@ -143,6 +143,18 @@ TEST_F(LocalPlayerWalkTest, AMoveElsewhereStartsANewStepAndACompletePredictionSt
     EXPECT_EQ(player->getWalkOffset(), Point(0, -32));
 }
 
+TEST_F(LocalPlayerWalkTest, AChangeOfFloorLetsTheNextStepStartAtOnce)
+{
+    setNow(5000);
+    player->walk(kStart, Position(101, 100, 7));
+    player->stopWalk();
+    player->setPosition(Position(101, 100, 7));
+    EXPECT_FALSE(player->canWalk());
+    player->setPosition(Position(101, 100, 6));
+    EXPECT_TRUE(player->canWalk());
+    EXPECT_EQ(player->getWalkTicksElapsed(), player->getStepDuration(false, Zmb::InvalidDirection));
+}
+
 TEST_F(LocalPlayerWalkTest, DyingStopsThePredictedStepAndLocksWalking)
 {
     setNow(6000);
