@@ -37,7 +37,7 @@ void registerClientLuaApi()
     registerPlayerBindings();
     registerNpcBindings();
     registerMonsterBindings();
-    // LocalPlayer.
+    registerLocalPlayerBindings();
     registerTileBindings();
     // The classes from UIItem to UIMap.
     registerSoundDebugSnapshotBindings();

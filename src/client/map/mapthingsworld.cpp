@@ -101,6 +101,12 @@ Position MapThingsWorld::getCentralPosition() const
     return g_map.getCentralPosition();
 }
 
+ThingsWorld::AwareExtents MapThingsWorld::getAwareExtents() const
+{
+    const AwareRange& range = g_map.getAwareRange();
+    return {.left = range.left, .top = range.top};
+}
+
 void MapThingsWorld::removeThing(const ThingPtr& thing)
 {
     g_map.removeThing(thing);

@@ -23,5 +23,6 @@ public:
     void removeWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature) override;
     void notifyTileUpdate(const AttachableObjectPtr& tile, const ThingPtr& thing) override;
     Position getCentralPosition() const override;
+    AwareExtents getAwareExtents() const override;
     void removeThing(const ThingPtr& thing) override;
 };

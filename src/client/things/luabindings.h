@@ -32,3 +32,5 @@ void registerAnimatedTextBindings();
 void registerPlayerBindings();
 void registerNpcBindings();
 void registerMonsterBindings();
+// The class LocalPlayer, after Monster.
+void registerLocalPlayerBindings();

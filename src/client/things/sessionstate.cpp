@@ -15,3 +15,13 @@ void SessionState::setContainer(int id, const ContainerPtr& container)
     else
         m_containers.erase(id);
 }
+
+void SessionState::openContainer(const ContainerPtr& container, const std::vector<ItemPtr>& items)
+{
+    const ContainerPtr previous = getContainer(container->getId());
+    m_containers[container->getId()] = container;
+    container->appendItems(items);
+    container->callLuaField("onOpen", previous);
+    if (previous)
+        previous->onClose();
+}

@@ -10,10 +10,16 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class SessionState
 {
 public:
+    // The server opened a container: it replaces what was open under its id
+    // and gets the items in the server's order; "onOpen"(previous) is raised
+    // on it, then the previous one is closed.
+    void openContainer(const ContainerPtr& container, const std::vector<ItemPtr>& items);
+
     // Null when no container of that id is open.
     ContainerPtr getContainer(int id) const;
     // Null closes the id.
@@ -42,7 +48,8 @@ public:
     bool isDead() const { return m_dead; }
     void setDead(bool dead) { m_dead = dead; }
 
-    // The player of the session, a creature; null while there is none.
+    // The player of the session, a creature (a LocalPlayer in the program;
+    // tests of the map use stand-ins); null while there is none.
     const ThingPtr& getLocalPlayer() const { return m_localPlayer; }
     void setLocalPlayer(const ThingPtr& player) { m_localPlayer = player; }
 

@@ -1,6 +1,7 @@
 #include "thingssession.h"
 
 #include "creature.h"
+#include "sessionstate.h"
 
 #include <framework/core/standin.h>
 #include <framework/sound/soundmanager.h>
@@ -13,7 +14,7 @@ ThingsSession* g_thingsSession = nullptr;
 
 CreaturePtr ThingsSession::getLocalPlayer() const
 {
-    return nullptr;
+    return std::dynamic_pointer_cast<Creature>(g_sessionState.getLocalPlayer());
 }
 
 bool ThingsSession::isProtocolConnected() const

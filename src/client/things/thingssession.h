@@ -4,9 +4,10 @@
 // (SessionState): the local player, the protocol, the attacked and followed
 // creatures, and where the local player's moves go. The session controller
 // sits above the things and fills this interface when it lands
-// (setThingsSession); until then the stand-in answers as no game: no local
-// player, no connection, nothing attacked or followed, and the local
-// player's moves go to the sound system. Tests install a recorder.
+// (setThingsSession); until then the stand-in answers as no game: the local
+// player of the session's values (none until something sets one), no
+// connection, nothing attacked or followed, and the local player's moves go
+// to the sound system. Tests install a recorder.
 //
 // Every call comes from the logic thread.
 

@@ -65,6 +65,14 @@ public:
     // The position the map view is centred on; effects pick their pattern
     // by their distance to it.
     virtual Position getCentralPosition() const;
+    // The left and top extents of the map's aware range, in squares; none
+    // without a map.
+    struct AwareExtents
+    {
+        uint8_t left = 0;
+        uint8_t top = 0;
+    };
+    virtual AwareExtents getAwareExtents() const { return {}; }
     // Takes a thing off the map (a missile that flies nowhere).
     virtual void removeThing(const ThingPtr& thing);
     // Take texts off the map's lists once their time is over; these come

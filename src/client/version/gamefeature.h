@@ -32,6 +32,8 @@ enum GameFeature : uint8_t {
     // Lying corpses are drawn like any other item: the tile keeps no mark
     // of them.
     GameNoLyingCorpseFlag = 81,
+    // An item with a decay clock worn in its own cloth slot runs its clock.
+    GameClockOfWornItems = 88,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
@@ -40,6 +42,9 @@ enum GameFeature : uint8_t {
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
     GameWingsAurasEffectsShader = 118,
+    // The server says whether an item's clock runs; a worn item's clock runs
+    // unless the server stopped it, and one taken off stops.
+    GameServerItemClock = 129,
     // Effects and missiles carry who caused them, for their transparency.
     // The map keeps tiles within four times the aware range.
     GameWideTileAwareRange = 125,

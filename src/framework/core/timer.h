@@ -19,6 +19,8 @@ public:
         m_stopped = false;
     }
     void stop() { m_stopped = true; }
+    // As if started that much earlier.
+    void moveStartBack(ticks_t millis) { m_start -= millis; }
 
     ticks_t startTicks() const { return m_start; }
     ticks_t ticksElapsed() const { return g_clock.millis() - m_start; }

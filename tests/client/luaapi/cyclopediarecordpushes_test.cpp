@@ -6,6 +6,10 @@
 #include <client/protocol/cyclopediaappearances.h>
 #include <client/protocol/cyclopediaitemsummary.h>
 #include <client/protocol/cyclopediastats.h>
+#include <framework/lua/luacontainercasts.h>
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,24 @@ TEST_F(CyclopediaRecordTest, CombatStatsAndTheirServerOrderedPairs)
         table({{"weaponElement", "1"}, {"weaponMaxHitChance", "2"}, {"weaponElementDamage", "3"}, {"weaponElementType", "4"},
             {"defense", "5"}, {"armor", "6"}, {"haveBlessings", "1"}}));
     EXPECT_EQ(shown(CyclopediaCombatPair{.storedFirst = 20, .storedSecond = 10}), "{[1]=10,[2]=20}");
+}
+
+TEST_F(CyclopediaRecordTest, TheCombatStatsCallbackGetsSevenArgumentsWithEmptyLists)
+{
+    run("g_game = g_game or {}\n"
+        "function g_game.onParseCyclopediaCharacterCombatStats(...)\n"
+        "  local parts = {select('#', ...)}\n"
+        "  for i = 1, select('#', ...) do parts[#parts + 1] = show(select(i, ...)) end\n"
+        "  received = table.concat(parts, ' ')\n"
+        "end");
+    g_lua.callGlobalField("g_game", "onParseCyclopediaCharacterCombatStats", CyclopediaCharacterCombatStats{}, 0.5,
+        std::vector<std::vector<uint16_t>>{}, std::vector<std::vector<uint16_t>>{}, std::vector<uint16_t>{},
+        std::vector<std::tuple<uint8_t, uint16_t>>{}, std::vector<CyclopediaCombatPair>{});
+    EXPECT_EQ(text("received"),
+        "7 " +
+            table({{"weaponElement", "0"}, {"weaponMaxHitChance", "0"}, {"weaponElementDamage", "0"}, {"weaponElementType", "0"},
+                {"defense", "0"}, {"armor", "0"}, {"haveBlessings", "0"}}) +
+            " 0.5 {} {} {} {} {}");
 }
 
 TEST_F(CyclopediaRecordTest, OffenceStats)

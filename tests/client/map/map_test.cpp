@@ -411,6 +411,11 @@ TEST_F(MapStoreTest, TheGameObjectsSeeTheMapsTilesAndHooks)
     EXPECT_TRUE(hooks.hasTile && hooks.hookSouth && hooks.hookEast);
     EXPECT_FALSE(thingsWorld().getTileHooks({1, 1, 7}).hasTile);
     EXPECT_EQ(thingsWorld().getCentralPosition(), g_map.getCentralPosition());
+    // The local player's sight reaches as far as the aware range's left and top.
+    g_map.setAwareRange({.left = 8, .top = 6, .right = 9, .bottom = 7});
+    const ThingsWorld::AwareExtents extents = thingsWorld().getAwareExtents();
+    EXPECT_EQ(extents.left, 8);
+    EXPECT_EQ(extents.top, 6);
 }
 
 // Creatures read their icons from the file system when they are made.

@@ -82,7 +82,7 @@ TEST_F(ThingTest, StackPositionsOfItemsOutOfTheMapAndTheErrorOfAnUnsetOne)
     item->setPosition(Position(65535, 0x40 | 3, 5));
     EXPECT_EQ(item->getStackPos(), 5);
     EXPECT_EQ(item->getParentContainer(), nullptr);
-    const auto container = std::make_shared<Container>();
+    const auto container = std::make_shared<Container>(Container::Description{.id = 3});
     g_sessionState.setContainer(3, container);
     EXPECT_EQ(item->getParentContainer(), container);
 

@@ -61,6 +61,7 @@ public:
         return found == hooks.end() ? TileHooks{} : found->second;
     }
     Position getCentralPosition() const override { return central; }
+    AwareExtents getAwareExtents() const override { return awareExtents; }
     void removeThing(const ThingPtr& thing) override { removed.push_back(thing); }
     void removeStaticText(const StaticTextPtr& text) override { removedStaticTexts.push_back(text); }
     void removeAnimatedText(const AnimatedTextPtr& text) override { removedAnimatedTexts.push_back(text); }
@@ -70,6 +71,7 @@ public:
     UIWidgetPtr parent;
     std::unordered_map<Position, TileHooks> hooks;
     Position central{100, 100, 7};
+    AwareExtents awareExtents;
     std::vector<ThingPtr> removed;
     std::vector<StaticTextPtr> removedStaticTexts;
     std::vector<AnimatedTextPtr> removedAnimatedTexts;
