@@ -3,6 +3,7 @@
 #include <framework/core/exception.h>
 #include <framework/resources/resourcemanager.h>
 
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -21,14 +22,24 @@ std::string plainFileName(const nlohmann::json& entry)
     return name;
 }
 
+// An integer of the file as it is: a fraction or an exponent beyond the
+// 64-bit range is no sprite number (and converting it would be undefined).
+int64_t integerField(const nlohmann::json& entry, const char* name)
+{
+    const nlohmann::json& value = entry.at(name);
+    if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<uint64_t>() > std::numeric_limits<int64_t>::max()))
+        throw stdext::exception("catalog field '{}' is not an integer: {}", name, value.dump());
+    return value.get<int64_t>();
+}
+
 // Sprite ids are ints; the range is checked wide, before any sheet or sprite
 // count is sized from it.
 AssetCatalog::Sheet readSheet(const nlohmann::json& entry)
 {
     std::string file = plainFileName(entry);
-    const auto first = entry.at("firstspriteid").get<int64_t>();
-    const auto last = entry.at("lastspriteid").get<int64_t>();
-    const auto spriteType = entry.at("spritetype").get<int64_t>();
+    const int64_t first = integerField(entry, "firstspriteid");
+    const int64_t last = integerField(entry, "lastspriteid");
+    const int64_t spriteType = integerField(entry, "spritetype");
     // The largest last id still leaves room for the sprite count (last + 1).
     constexpr int64_t kLargestId = std::numeric_limits<int>::max() - 1;
     if (first < 1 || first > last || last > kLargestId)
