@@ -5,7 +5,7 @@
 # 60), keeping new inputs out of the repository.
 # fuzz.sh --ci [RUNS]: every target, RUNS inputs each (default 20000) over its
 # seed corpus and never longer than 15 seconds a target, as many targets at
-# once as there are cores; a finding in any fails the run.
+# once as there are cores, from a fixed seed; a finding in any fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # A quarantine of 32 MB, not 256: a run frees far less than that, and
@@ -36,7 +36,9 @@ fuzz_one() {
     local seeds="fuzz/corpus/$target"
     mkdir -p "$seeds"
     local limit=(-max_total_time="${seconds}")
-    $ci && limit=(-runs="${runs}" -max_total_time=15)
+    # CI's runs start from one fixed seed, so that a run that passed here
+    # passes there too (a slower machine runs a prefix of the same inputs).
+    $ci && limit=(-runs="${runs}" -max_total_time=15 -seed=1)
     local status=0
     "$tree/fuzz/fuzz_$target" "$found" "$seeds" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         >"$logs/$target.out" 2>&1 || status=$?
