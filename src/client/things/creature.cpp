@@ -142,11 +142,7 @@ void Creature::setHealthPercent(uint8_t percent)
 
 void Creature::setManaPercent(uint8_t percent)
 {
-    if (percent == m_manaPercent)
-        return;
-    const uint8_t old = m_manaPercent;
-    m_manaPercent = percent;
-    callLuaField("onManaPercentChange", percent, old);
+    changeAndNotify(m_manaPercent, percent, "onManaPercentChange");
 }
 
 void Creature::setDirection(Zmb::Direction direction)
@@ -215,11 +211,7 @@ void Creature::setSpeed(uint16_t speed)
 
 void Creature::setBaseSpeed(uint16_t speed)
 {
-    if (speed == m_baseSpeed)
-        return;
-    const uint16_t old = m_baseSpeed;
-    m_baseSpeed = speed;
-    callLuaField("onBaseSpeedChange", speed, old);
+    changeAndNotify(m_baseSpeed, speed, "onBaseSpeedChange");
 }
 
 void Creature::setType(uint8_t type)
@@ -264,11 +256,7 @@ void Creature::setIcon(uint8_t icon)
 
 void Creature::setVocation(uint8_t vocation)
 {
-    if (vocation == m_vocation)
-        return;
-    const uint8_t old = m_vocation;
-    m_vocation = vocation;
-    callLuaField("onVocationChange", vocation, old);
+    changeAndNotify(m_vocation, vocation, "onVocationChange");
 }
 
 void Creature::setName(const std::string& name)

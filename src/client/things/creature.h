@@ -299,6 +299,18 @@ public:
     void onDeath();
 
 protected:
+    // Stores a new value and tells scripts `callback`(value, old); the value
+    // the field holds already changes nothing and calls nobody.
+    template<typename T>
+    void changeAndNotify(T& field, T value, const char* callback)
+    {
+        if (value == field)
+            return;
+        const T old = field;
+        field = value;
+        callLuaField(callback, value, old);
+    }
+
     virtual void updateWalkOffset(uint8_t walkedPixels);
     virtual void updateWalk(bool isPreWalking = false);
     virtual void terminateWalk();

@@ -76,29 +76,17 @@ void LocalPlayer::setHealth(uint32_t health, uint32_t maxHealth)
 
 void LocalPlayer::setFreeCapacity(uint32_t freeCapacity)
 {
-    if (freeCapacity == m_freeCapacity)
-        return;
-    const uint32_t old = m_freeCapacity;
-    m_freeCapacity = freeCapacity;
-    callLuaField("onFreeCapacityChange", freeCapacity, old);
+    changeAndNotify(m_freeCapacity, freeCapacity, "onFreeCapacityChange");
 }
 
 void LocalPlayer::setTotalCapacity(uint32_t totalCapacity)
 {
-    if (totalCapacity == m_totalCapacity)
-        return;
-    const uint32_t old = m_totalCapacity;
-    m_totalCapacity = totalCapacity;
-    callLuaField("onTotalCapacityChange", totalCapacity, old);
+    changeAndNotify(m_totalCapacity, totalCapacity, "onTotalCapacityChange");
 }
 
 void LocalPlayer::setExperience(uint64_t experience)
 {
-    if (experience == m_experience)
-        return;
-    const uint64_t old = m_experience;
-    m_experience = experience;
-    callLuaField("onExperienceChange", experience, old);
+    changeAndNotify(m_experience, experience, "onExperienceChange");
 }
 
 void LocalPlayer::setLevel(uint16_t level, uint8_t levelPercent)
@@ -152,20 +140,12 @@ void LocalPlayer::setMagicLevel(uint16_t magicLevel, uint16_t magicLevelPercent)
 
 void LocalPlayer::setSoul(uint8_t soul)
 {
-    if (soul == m_soul)
-        return;
-    const uint8_t old = m_soul;
-    m_soul = soul;
-    callLuaField("onSoulChange", soul, old);
+    changeAndNotify(m_soul, soul, "onSoulChange");
 }
 
 void LocalPlayer::setStamina(uint16_t stamina)
 {
-    if (stamina == m_stamina)
-        return;
-    const uint16_t old = m_stamina;
-    m_stamina = stamina;
-    callLuaField("onStaminaChange", stamina, old);
+    changeAndNotify(m_stamina, stamina, "onStaminaChange");
 }
 
 void LocalPlayer::setHarmony(uint8_t harmony)
