@@ -80,6 +80,12 @@ int CreatureCalls::getDrawElevation(const Thing& creature) const
     return 0;
 }
 
+PointF CreatureCalls::getJumpOffset(const Thing& creature) const
+{
+    (void)creature;
+    return {};
+}
+
 CreatureCalls& creatureCalls()
 {
     return g_creatureCalls ? *g_creatureCalls : standIn<CreatureCalls>();

@@ -43,6 +43,8 @@ public:
     virtual bool containsPoint(const Thing& creature, const Point& point) const;
     virtual Point getWalkOffset(const Thing& creature) const;
     virtual int getDrawElevation(const Thing& creature) const;
+    // How far its jump lifts it now, in pixels.
+    virtual PointF getJumpOffset(const Thing& creature) const;
 };
 
 CreatureCalls& creatureCalls();

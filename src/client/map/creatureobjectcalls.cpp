@@ -61,3 +61,8 @@ int CreatureObjectCalls::getDrawElevation(const Thing& creature) const
 {
     return asCreature(creature).getDrawElevation();
 }
+
+PointF CreatureObjectCalls::getJumpOffset(const Thing& creature) const
+{
+    return asCreature(creature).getJumpOffset();
+}

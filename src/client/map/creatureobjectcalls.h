@@ -19,4 +19,5 @@ public:
     bool containsPoint(const Thing& creature, const Point& point) const override;
     Point getWalkOffset(const Thing& creature) const override;
     int getDrawElevation(const Thing& creature) const override;
+    PointF getJumpOffset(const Thing& creature) const override;
 };

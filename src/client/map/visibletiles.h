@@ -24,13 +24,14 @@
 //   bool isDrawable()                      things, walkers, effects or attached effects
 //   bool isCompletelyCovered(uint8_t firstFloor, bool resetCache)
 //   bool isCovered(uint8_t firstFloor)
-//   void onCollectedByMapView(std::vector<T>& clearedTops)
+//   void onCollectedByMapView(std::vector<Top>& clearedTops)
 //                                          hands back the up-left neighbours whose
 //                                          own-top drawing it takes over
 //   void setDrawsOwnTop(bool)
 //   bool isFullyOpaque(), bool hasLargeGround()
 // and a source offers T getTile(const Position&) (or a reference to one), null
-// where no tile stands.
+// where no tile stands. Top, the type of the neighbours handed back, is T
+// unless the tiles say otherwise.
 namespace VisibleTiles {
 
 inline constexpr int64_t kMapEdge = 65535;
@@ -82,16 +83,16 @@ struct Walk
 };
 
 // What one collection over a range of diagonals produced.
-template<typename T>
+template<typename T, typename Top = T>
 struct Slice
 {
     std::vector<FloorLists<T>> floors;
     FloorRange range;
-    std::vector<T> clearedTops;
+    std::vector<Top> clearedTops;
 };
 
-template<typename Source, typename T>
-void collect(const Source& source, const Walk& walk, int startDiagonal, int endDiagonal, Slice<T>& slice)
+template<typename Source, typename T, typename Top>
+void collect(const Source& source, const Walk& walk, int startDiagonal, int endDiagonal, Slice<T, Top>& slice)
 {
     const int width = walk.drawDimension.width;
     const int height = walk.drawDimension.height;
@@ -133,17 +134,17 @@ void collect(const Source& source, const Walk& walk, int startDiagonal, int endD
     }
 }
 
-template<typename T>
-void applyClearedTops(std::vector<T>& clearedTops)
+template<typename Top>
+void applyClearedTops(std::vector<Top>& clearedTops)
 {
-    for (const T& tile : clearedTops)
+    for (const Top& tile : clearedTops)
         tile->setDrawsOwnTop(false);
     clearedTops.clear();
 }
 
 // Every diagonal on the calling thread, straight into the lists.
-template<typename Source, typename T>
-void collectSerial(const Source& source, const Walk& walk, Slice<T>& result)
+template<typename Source, typename T, typename Top>
+void collectSerial(const Source& source, const Walk& walk, Slice<T, Top>& result)
 {
     for (FloorLists<T>& floor : result.floors)
         floor.clear();
@@ -158,8 +159,8 @@ void collectSerial(const Source& source, const Walk& walk, Slice<T>& result)
 // tiles whose own-top drawing its corpses take over, and those are marked
 // after the join: a neighbour may lie in the slice before, collected at the
 // same moment.
-template<typename Source, typename T>
-void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, std::vector<Slice<T>>& slices, Slice<T>& result)
+template<typename Source, typename T, typename Top>
+void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, std::vector<Slice<T, Top>>& slices, Slice<T, Top>& result)
 {
     const auto count = static_cast<int>(slices.size());
     if (count == 0) {
@@ -170,7 +171,7 @@ void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, s
     std::vector<std::future<void>> tasks;
     tasks.reserve(slices.size());
     for (int i = 0; i < count; ++i) {
-        Slice<T>& slice = slices[static_cast<size_t>(i)];
+        Slice<T, Top>& slice = slices[static_cast<size_t>(i)];
         for (FloorLists<T>& floor : slice.floors)
             floor.clear();
         slice.range = FloorRange{};
@@ -186,7 +187,7 @@ void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, s
     for (size_t z = 0; z < result.floors.size(); ++z) {
         FloorLists<T>& floor = result.floors[z];
         floor.clear();
-        for (Slice<T>& slice : slices) {
+        for (Slice<T, Top>& slice : slices) {
             FloorLists<T>& part = slice.floors[z];
             // Moved: the slice's list is emptied before its next collection anyway.
             floor.visibleTiles.insert(
@@ -197,7 +198,7 @@ void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, s
     }
     result.range = FloorRange{};
     result.clearedTops.clear();
-    for (Slice<T>& slice : slices) {
+    for (Slice<T, Top>& slice : slices) {
         if (!slice.range.isEmpty()) {
             result.range.include(slice.range.lowest);
             result.range.include(slice.range.highest);
