@@ -2,9 +2,9 @@
 
 #include <client/things/thingsworld.h>
 
-// The map as the game objects reach it: g_map's tiles, attached widgets and
-// central position. Installed by the program's globals.
-// FIXME: the map's texts and views answer here once g_map holds them.
+// The map as the game objects reach it: g_map's tiles, attached widgets,
+// views and central position. Installed by the program's globals.
+// FIXME: the map's texts answer here once g_map holds them.
 class MapThingsWorld : public ThingsWorld
 {
 public:
@@ -22,6 +22,7 @@ public:
     void addWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature) override;
     void removeWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature) override;
     void notifyTileUpdate(const AttachableObjectPtr& tile, const ThingPtr& thing) override;
+    void requestViewsRepaint() override;
     Position getCentralPosition() const override;
     AwareExtents getAwareExtents() const override;
     void removeThing(const ThingPtr& thing) override;

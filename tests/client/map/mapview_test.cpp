@@ -7,6 +7,7 @@
 
 #include <client/map/maplightview.h>
 #include <client/things/creature.h>
+#include <client/things/thingsworld.h>
 #include <framework/graphics/drawpool/drawpool.h>
 
 #include <support/logcapture.h>
@@ -150,7 +151,7 @@ TEST_F(MapViewTest, AFollowedCreatureCarriesTheCameraAndItsStepMovesTheFrame)
     // A step east: the frame follows the walk offset, and the view sees
     // two more squares sideways while the step lasts.
     creature->step(Point(-10, 0), Zmb::East);
-    g_map.requestViewsRepaint();
+    thingsWorld().requestViewsRepaint();
     EXPECT_TRUE(view->isPlacementRefreshRequested());
     EXPECT_EQ(view->getViewRange(), (AwareRange{10, 6, 10, 6}));
     view->updateVisibleTiles();
