@@ -166,6 +166,7 @@ void Tile::clean()
     m_dyingCreatures.clear();
     if (m_effects)
         m_effects->clear();
+    m_neighbourTiles.reset();
     m_flags = 0;
     m_firstCreatureIndex = -1;
     m_lastCreatureIndex = -1;

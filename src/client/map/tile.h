@@ -1,6 +1,7 @@
 #pragma once
 
 #include "declarations.h"
+#include "floormarks.h"
 
 #include <client/things/attachableobject.h>
 #include <client/things/declarations.h>
@@ -104,7 +105,41 @@ public:
     bool isWalkable(bool ignoreCreatures = false) const;
     bool isClickable() const;
 
-    // What the map view asks to decide what a tile hides (tilecovering.cpp).
+    // What the map view asks while it collects the tiles it draws
+    // (tilecovering.cpp). Collections of a large view run in parallel
+    // slices, each over its own tiles: these write only the tile's own
+    // caches, own-top mark and neighbour list.
+    // Something to draw: things, walking or dying creatures, effects or
+    // attached effects.
+    bool isDrawable() const;
+    // Whether a tile of a floor between this one and the first visible floor
+    // hides this one, seen diagonally up: a full ground or an opaque thing
+    // there, or a large ground beside it. Cached per first floor; a thing
+    // whose textures are still loading answers false without caching.
+    bool isCovered(int8_t firstFloor);
+    // Whether the floors above hide the tile entirely, so that the view may
+    // skip it; never for a tile with a creature, a walking creature or a
+    // light. resetCache forgets what both covering tests have cached.
+    bool isCompletelyCovered(uint8_t firstFloor, bool resetCache);
+    // The view collected this tile: it draws its own creatures and top
+    // layer again, unless a corpse collected later takes them over. A large
+    // lying corpse here reaches over the tiles up-left of it: they become
+    // its neighbour list, whose creatures and top layer it draws after the
+    // corpse, and are appended to clearedTops. The caller clears their
+    // drawsOwnTop (setDrawsOwnTop(false)) once every slice of its collection
+    // has joined, since another slice may be collecting them meanwhile.
+    void onCollectedByMapView(std::vector<TilePtr>& clearedTops);
+    void setDrawsOwnTop(bool draws) { m_drawsOwnTop = draws; }
+    bool drawsOwnTop() const { return m_drawsOwnTop; }
+    // Empty unless a lying corpse here reaches over its neighbours.
+    const std::vector<TilePtr>& getNeighbourTiles() const;
+    // Whether the tile is drawn by a view whose camera stands at `camera`
+    // with the view range of its walk direction in `viewMargins` (left,
+    // top, right and bottom, one byte each from the lowest). A tile past
+    // the range keeps only the mask bits it still has a use for (its
+    // light, its creatures' information); false when none is left.
+    bool isDrawableAt(uint32_t& drawMask, const Position& camera, uint32_t viewMargins) const;
+
     // A full ground or a thing whose image has no transparent pixel.
     bool isFullyOpaque() const;
     // A 2 x 2 ground, or a border of one.
@@ -192,6 +227,9 @@ public:
     bool hasLootHighlightEffect() const;
 
 private:
+    // A thing of the stack whose type is still building its textures.
+    bool hasLoadingThing() const;
+    bool isCompletelyCoveredFrom(uint8_t firstFloor);
     size_t placementIndex(const ThingPtr& thing, int stackPos) const;
     void addEffect(const EffectPtr& effect);
     // False when an older effect on the tile plays too recently for it.
@@ -208,11 +246,14 @@ private:
     ThingList m_dyingCreatures;
     ThingList m_things;
     std::unique_ptr<std::vector<EffectPtr>> m_effects;
+    std::unique_ptr<std::vector<TilePtr>> m_neighbourTiles;
     StaticTextPtr m_timerText;
     StaticTextPtr m_tileText;
     ThingPtr m_selectedThing;
     int64_t m_timerEnd = 0;
     Color m_fillColor = Color::transparent;
+    FloorMarks m_completelyCoveredCache;
+    FloorMarks m_coveredCache;
     uint32_t m_flags = 0;
     Position m_position;
     uint8_t m_drawElevation = 0;
@@ -220,6 +261,7 @@ private:
     int16_t m_firstCreatureIndex = -1;
     int16_t m_lastCreatureIndex = -1;
     uint8_t m_selectType = 0;
+    bool m_drawsOwnTop = true;
     bool m_hasLootHighlight = false;
     bool m_lootAnimationRestart = false;
 };
