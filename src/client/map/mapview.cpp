@@ -39,6 +39,18 @@ VisibleTiles::Slice<Tile*, TilePtr> floorSlice(uint8_t maxZ)
     return slice;
 }
 
+// The map's tiles as the collection reads them: by position, without a count.
+class MapTiles
+{
+public:
+    explicit MapTiles(const Map& map) : m_map(map) {}
+
+    Tile* getTile(const Position& position) const { return m_map.getTile(position).get(); }
+
+private:
+    const Map& m_map;
+};
+
 const MapView::FloorTiles kNoFloorTiles;
 
 }
@@ -355,9 +367,30 @@ void MapView::refreshFloors(const Position& camera)
 
 void MapView::collectVisibleTiles(const Position& camera)
 {
-    // FIXME: the tiles are collected here once they answer the collection's
-    // questions (isDrawable, the covering tests, onCollectedByMapView).
-    (void)camera;
+    VisibleTiles::Walk walk;
+    walk.camera = camera;
+    walk.virtualCenter = m_geometry.virtualCenter;
+    walk.drawDimension = m_geometry.drawDimension;
+    walk.lastVisibleFloor = m_cachedLastVisibleFloor;
+    walk.scanFloor = m_scanFloor;
+    walk.firstVisibleFloor = m_cachedFirstVisibleFloor;
+    walk.maxZ = g_gameConfig.getMaxZ();
+    // Covered tiles are culled only in large views, and not while the
+    // floors above fade.
+    walk.checkCovered = m_geometry.multithreaded && getFadeLevel(m_cachedFirstVisibleFloor) == 1.0f;
+    walk.allFloorsTransparent = m_floorViewMode == FloorViewMode::AllFloorsTransparent;
+    walk.resetCoveredCache = m_resetCoveredCache;
+    walk.collectShading = isDrawingLights();
+
+    const MapTiles tiles(m_map);
+    if (m_geometry.multithreaded)
+        VisibleTiles::collectParallel(g_threadPool, tiles, walk, m_slices, m_tiles);
+    else
+        VisibleTiles::collectSerial(tiles, walk, m_tiles);
+    if (!m_tiles.range.isEmpty()) {
+        m_floorMin = std::min(m_floorMin, m_tiles.range.lowest);
+        m_floorMax = std::max(m_floorMax, m_tiles.range.highest);
+    }
 }
 
 const MapView::FloorTiles& MapView::getFloorTiles(uint8_t z) const

@@ -10,7 +10,9 @@
 #include <client/map/creatureobjectcalls.h>
 #include <client/map/map.h>
 #include <client/map/mapview.h>
+#include <client/map/mapthingsworld.h>
 #include <client/map/minimap.h>
+#include <client/things/thingsworld.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/gl/graphics.h>
 #include <framework/ui/mouse.h>
@@ -39,6 +41,8 @@ protected:
         const Bytes icon = PngBuilder::rgbaImage(1, 1, std::vector<uint8_t>{1, 2, 3, 255});
         writeReal("work/images/game/console/typing.png", std::string(icon.begin(), icon.end()));
         setCreatureCalls(&m_creatureObjectCalls);
+        // NOTE: installed here, as the tests of the things leave none.
+        setThingsWorld(&m_mapThingsWorld);
         g_drawPool.init();
         prepareMainThreadDispatcher();
         g_map.init();
@@ -53,6 +57,7 @@ protected:
         g_dispatcher.poll();
         g_graphics.setMaxTextureSize(-1);
         g_drawPool.terminate();
+        setThingsWorld(nullptr);
         TileTest::TearDown();
     }
 
@@ -76,6 +81,7 @@ protected:
 
 private:
     CreatureObjectCalls m_creatureObjectCalls;
+    MapThingsWorld m_mapThingsWorld;
 };
 
 }
