@@ -341,7 +341,7 @@ void Map::endGhostMode()
 void Map::cleanDynamicThings()
 {
     g_sounds.stopAmbience();
-    for (MapView* view : std::vector<MapView*>(m_mapViews))
+    for (MapView* view : m_mapViews)
         view->followCreature(nullptr);
     // Scripts run while creatures leave their tiles: the loop walks a copy.
     std::vector<ThingPtr> creatures;

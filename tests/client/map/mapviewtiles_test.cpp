@@ -126,6 +126,35 @@ TEST_F(MapViewTilesTest, FadingAndTranslucentViewsAlsoCollectTheFloorsAboveTheFi
     }
 }
 
+TEST_F(MapViewTilesTest, AFadingViewCollectsOnceMoreWhenTheFloorsAboveHaveFadedIn)
+{
+    fillFloor(7, 12);
+    // A roof over the centre's square only.
+    g_map.addThing(item(tiletest::Ground), Position(kCentre.x + 1, kCentre.y + 1, 6), -1);
+    const auto view = makeView();
+    view->setFloorViewMode(FloorViewMode::Fading);
+    view->setCameraPosition(kCentre);
+    view->setMapRect(mapviewtest::kWidgetRect);
+    view->updateVisibleTiles();
+    EXPECT_EQ(view->getCachedFirstVisibleFloor(), 7);
+
+    // Two squares on, out from under the roof: the floors above fade in.
+    setNow(20'000);
+    view->setCameraPosition(Position(kCentre.x + 2, kCentre.y, 7));
+    view->updateVisibleTiles();
+    EXPECT_EQ(view->getCachedFirstVisibleFloor(), 0);
+    EXPECT_EQ(view->getFading().getState(), FloorFading::State::Appearing);
+    EXPECT_FLOAT_EQ(view->getFadeLevel(0), 0.0f);
+    setNow(20'499);
+    view->updateVisibleTiles();
+    EXPECT_FALSE(view->isVisibleTilesRefreshRequested());
+    setNow(20'500);
+    view->updateVisibleTiles();
+    EXPECT_TRUE(view->isVisibleTilesRefreshRequested());
+    view->updateVisibleTiles();
+    EXPECT_FALSE(view->isVisibleTilesRefreshRequested()) << "once";
+}
+
 TEST_F(MapViewTilesTest, OnlyLargeViewsDropTheTilesTheFloorsAboveCoverCompletely)
 {
     fillFloor(7, 12);
@@ -186,8 +215,9 @@ void fillCrowdedMap(const Size& drawDimension, int slices)
     std::mt19937 random(7);
     std::bernoulli_distribution corpse(0.04);
     std::bernoulli_distribution fullGround(0.3);
-    const int diagonals = drawDimension.width + drawDimension.height - 1;
-    const int perSlice = (slices + diagonals - 1) / slices;
+    VisibleTiles::Walk walk;
+    walk.drawDimension = drawDimension;
+    const std::vector<int> bounds = VisibleTiles::sliceBounds(walk, slices);
     const Point centre(drawDimension.width / 2 - 1, drawDimension.height / 2 - 1);
     for (int z = 5; z <= 7; ++z) {
         const int shift = kCentre.z - z;
@@ -195,7 +225,7 @@ void fillCrowdedMap(const Size& drawDimension, int slices)
             for (int ix = -2; ix < drawDimension.width + 2; ++ix) {
                 const Position position(kCentre.x + ix - centre.x + shift, kCentre.y + iy - centre.y + shift, static_cast<uint8_t>(z));
                 g_map.addThing(Item::create(z < 7 && fullGround(random) ? tiletest::FullGroundItem : tiletest::Ground), position, -1);
-                if (corpse(random) || (ix + iy) % perSlice == 0)
+                if (corpse(random) || std::binary_search(bounds.begin(), bounds.end(), ix + iy))
                     g_map.addThing(Item::create(tiletest::LargeCommon), position, -1);
             }
         }
