@@ -170,7 +170,7 @@ void MapView::updateViewRange()
         return;
     const Zmb::Direction direction = m_followingCreature->getLastStepDirection();
     const bool stepping = m_followingCreature->isWalking() && direction < Zmb::InvalidDirection;
-    m_viewRange = m_geometry.viewRanges[stepping ? direction : MapViewGeometry::kStandingRange];
+    m_viewRange = m_geometry.viewRanges[stepping ? static_cast<size_t>(direction) : MapViewGeometry::kStandingRange];
 }
 
 void MapView::onViewsRepaint()

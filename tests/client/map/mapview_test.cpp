@@ -9,6 +9,7 @@
 #include <client/things/creature.h>
 #include <client/things/thingsworld.h>
 #include <framework/graphics/drawpool/drawpool.h>
+#include <framework/ui/uiwidget.h>
 
 #include <support/logcapture.h>
 
@@ -171,11 +172,15 @@ TEST_F(MapViewTest, AFollowedCreatureCarriesTheCameraAndItsStepMovesTheFrame)
     creature->setPosition(Position(121, 110, 7));
     EXPECT_EQ(view->getCameraPosition(), Position(120, 110, 7));
 
-    // The end of a session lets the views' creatures go as well.
+    // The end of a session lets the views' creatures go as well, and the
+    // creatures their information widgets.
     view->followCreature(creature);
+    g_map.addCreature(creature);
+    creature->setWidgetInformation(std::make_shared<UIWidget>());
     g_map.cleanDynamicThings();
     EXPECT_FALSE(creature->isCameraFollowing());
     EXPECT_EQ(view->getCameraPosition(), Position(121, 110, 7));
+    EXPECT_FALSE(creature->getWidgetInformation());
 }
 
 TEST_F(MapViewTest, TheFloorsFollowTheCameraUnderground)

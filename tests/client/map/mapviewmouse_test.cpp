@@ -77,6 +77,48 @@ TEST_F(MapViewMouseTest, TheTileUnderTheMouseIsHighlightedAndWithShiftTheTopTile
     EXPECT_FALSE(g_map.getTile(covered)->isSelected());
 }
 
+TEST_F(MapViewMouseTest, AClickMeansTheFirstClickableTileFromTheFirstVisibleFloorDown)
+{
+    // None beside the camera's square, where they would limit the floors seen.
+    const Position near(101, 101, 7);
+    const Position far(104, 100, 7);
+    const Position alone(97, 100, 7);
+    for (const Position& position : {near, far, alone})
+        g_map.addThing(item(tiletest::Ground), position, -1);
+    for (const Position& position : {near, far}) {
+        // Drawn over the square: a common item alone one floor up, which
+        // is not clickable, and a ground two floors up.
+        g_map.addThing(item(tiletest::Common), Position(position.x + 1, position.y + 1, 6), -1);
+        g_map.addThing(item(tiletest::Ground), Position(position.x + 2, position.y + 2, 5), -1);
+    }
+    struct Case
+    {
+        FloorViewMode mode;
+        Position position;
+        Position expected;
+    };
+    const Case cases[] = {
+        {FloorViewMode::Normal, near, Position(103, 103, 5)},
+        {FloorViewMode::Normal, far, Position(106, 102, 5)},
+        {FloorViewMode::Normal, alone, alone},
+        // Translucent floors do not hide what is near the camera.
+        {FloorViewMode::AllFloorsTransparent, near, near},
+        {FloorViewMode::AllFloorsTransparent, far, Position(106, 102, 5)},
+        {FloorViewMode::Locked, near, near},
+    };
+    const auto view = viewAt(kCentre);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(row.mode) << " at " << row.position.toString());
+        view->setFloorViewMode(row.mode);
+        view->updateVisibleTiles();
+        const TilePtr tile = view->getTopTile(row.position);
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->getPosition(), row.expected);
+        EXPECT_EQ(view->getTile(middleOf(*view, row.position)), tile);
+    }
+    EXPECT_FALSE(view->getTopTile(Position()));
+}
+
 TEST_F(MapViewMouseTest, TheWindowsListenerPostsShiftChangesToTheLogicThread)
 {
     const auto view = viewAt(kCentre);
