@@ -219,11 +219,11 @@ bool Tile::isDrawableAt(uint32_t& drawMask, const Position& camera, uint32_t vie
     if (!drawable) {
         // Past the range the tile may still light what is in range, and its
         // creatures still show their information.
-        drawMask &= ~1u;
+        drawMask &= ~static_cast<uint32_t>(DrawThings);
         if (!hasFlag(HasLight))
-            drawMask &= ~2u;
+            drawMask &= ~static_cast<uint32_t>(DrawLights);
         if (!hasFlag(HasCreature))
-            drawMask &= ~(7u << 2);
+            drawMask &= ~static_cast<uint32_t>(DrawCreatureInformation);
     }
     return drawMask != 0;
 }
