@@ -66,11 +66,12 @@ TEST(ProgramMap, AScriptAsksWhetherTheFloorsAboveCoverATile)
 {
     TemporaryDirectory workDirectory;
     // Item 100 a full ground, item 101 a plain one.
-    workDirectory.writeFile("things/covering.dat", DatWriter(DatLayout{.clientVersion = 860})
-                                                      .item(DatRecord().attr(ThingAttrGround).u16(100).attr(ThingAttrFullGround).group({}))
-                                                      .item(DatRecord().attr(ThingAttrGround).u16(100).group({}))
-                                                      .creature(DatRecord().group({}))
-                                                      .bytes());
+    workDirectory.writeFile("things/covering.dat",
+        DatWriter(DatLayout{.clientVersion = 860})
+            .item(DatRecord().attr(ThingAttrGround).u16(100).attr(ThingAttrFullGround).group({}))
+            .item(DatRecord().attr(ThingAttrGround).u16(100).group({}))
+            .creature(DatRecord().group({}))
+            .bytes());
     workDirectory.writeFile("init.lua", R"(
         local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
         g_game.setClientVersion(860)

@@ -75,8 +75,7 @@ DrawOrder drawOrderOf(const Thing& thing)
 bool isFullGroundSprite(const Thing& thing)
 {
     const ThingType* type = thing.getThingType();
-    return !thing.isCreature() && type && type->isGround() && type->getWidth() == 1 && type->getHeight() == 1 &&
-        !type->hasDisplacement();
+    return !thing.isCreature() && type && type->isGround() && type->getWidth() == 1 && type->getHeight() == 1 && !type->hasDisplacement();
 }
 
 bool isStillDying(const Thing& creature)

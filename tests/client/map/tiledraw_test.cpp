@@ -180,16 +180,17 @@ TEST_F(TileDrawTest, ThePassesDrawWhatTheyOwnWhereItStands)
         {"a border in its own draw order, an on-bottom thing in the common one",
             {{"ground", tiletest::Ground}, {"border", tiletest::Border}, {"bottom", tiletest::Bottom}}, nullptr, ground, 1.0f,
             {"ground 32,32 o0", "border 32,32 o1", "bottom 32,32 o2"}},
-        {"a border of 2 x 2 squares in the common draw order", {{"border", tiletest::LargeBorder}}, nullptr, ground, 1.0f, {"border 32,32 o2"}},
+        {"a border of 2 x 2 squares in the common draw order", {{"border", tiletest::LargeBorder}}, nullptr, ground, 1.0f,
+            {"border 32,32 o2"}},
         {"the ground pass draws the wall", {{"ground", tiletest::Ground}, {"wall", tiletest::Wall}, {"item", tiletest::Common}}, nullptr,
             ground, 1.0f, {"ground 32,32 o0", "wall 32,32 o2"}},
         {"with the walls drawn with the items the ground pass leaves them",
             {{"ground", tiletest::Ground}, {"wall", tiletest::Wall}, {"item", tiletest::Common}},
             [] { g_game.enableFeature(Zmb::GameOnBottomWithItems); }, ground, 1.0f, {"ground 32,32 o0"}},
-        {"and the items draw them",
-            {{"ground", tiletest::Ground}, {"wall", tiletest::Wall}, {"item", tiletest::Common}},
+        {"and the items draw them", {{"ground", tiletest::Ground}, {"wall", tiletest::Wall}, {"item", tiletest::Common}},
             [] { g_game.enableFeature(Zmb::GameOnBottomWithItems); }, items, 1.0f, {"wall 32,32 o2", "item 32,32 o2"}},
-        {"the light pass adds lights and raises nothing", tableUnderItem, nullptr, lightPass, 1.0f, {"table 32,32 light", "item 32,32 light"}},
+        {"the light pass adds lights and raises nothing", tableUnderItem, nullptr, lightPass, 1.0f,
+            {"table 32,32 light", "item 32,32 light"}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -216,10 +217,11 @@ TEST_F(TileDrawTest, AFillColourReplacesTheWholeTile)
     const Case cases[] = {
         {"the whole tile", [&] { square->draw(kDest, Tile::DrawThings); }, 1},
         {"the ground pass", [&] { square->drawGround(kDest, nullptr, true); }, 1},
-        {"the items and the top", [&] {
-             square->drawCommonItems(kDest, Tile::DrawThings, nullptr, true);
-             square->drawTop(kDest, Tile::DrawThings, nullptr, true);
-         },
+        {"the items and the top",
+            [&] {
+                square->drawCommonItems(kDest, Tile::DrawThings, nullptr, true);
+                square->drawTop(kDest, Tile::DrawThings, nullptr, true);
+            },
             0},
     };
     for (const Case& row : cases) {
@@ -479,8 +481,8 @@ TEST_F(TileCorpseDrawTest, TheCorpsesTileDrawsItsNeighboursCreaturesAtTheirLastD
             for (size_t i = 0; i < tiles.size(); ++i)
                 tiles[i]->draw(destOf(order[i]), Tile::DrawThings);
         }),
-            (DrawLog{"ground0 32,32 o0", "ground1 32,64 o0", "ground2 64,32 o0", "ground3 64,64 o0", "corpse 64,64 o2", "creature0 32,32 o2",
-                "creature1 32,64 o2", "creature2 64,32 o2"}));
+            (DrawLog{"ground0 32,32 o0", "ground1 32,64 o0", "ground2 64,32 o0", "ground3 64,64 o0", "corpse 64,64 o2",
+                "creature0 32,32 o2", "creature1 32,64 o2", "creature2 64,32 o2"}));
         g_map.clean();
         g_game.disableFeature(Zmb::GameOnBottomWithItems);
     }

@@ -132,8 +132,8 @@ TEST_F(TileLootDrawTest, AnAnimationRecordTimesThePhases)
 {
     readEffects(kLootEffect, true);
     const TilePtr square = markedTile();
-    const std::vector<std::pair<int64_t, int>> steps = {{10'000, 0}, {10'099, 0}, {10'100, 1}, {10'299, 1}, {10'300, 2}, {10'600, 2},
-        {10'601, 0}};
+    const std::vector<std::pair<int64_t, int>> steps = {
+        {10'000, 0}, {10'099, 0}, {10'100, 1}, {10'299, 1}, {10'300, 2}, {10'600, 2}, {10'601, 0}};
     for (const auto& [millis, phase] : steps) {
         SCOPED_TRACE(millis);
         setNow(millis);
