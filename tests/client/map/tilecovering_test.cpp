@@ -165,10 +165,11 @@ TEST_F(TileOnMapTest, AFullGroundDiagonallyAboveCoversFromEveryFloorUpToItsOwn)
     EXPECT_FALSE(place({100, 100, 0}, {tiletest::Ground})->isCovered(0));
     EXPECT_TRUE(square->isCovered(-1)) << "below floor 0 the walk is floor 0's";
 
-    // The answers stay until the view resets the caches.
+    // The answers stay until the view resets the caches, also when it asks
+    // with the tile's own floor as the first one.
     above->clean();
     EXPECT_TRUE(square->isCovered(6));
-    EXPECT_FALSE(square->isCompletelyCovered(6, true));
+    EXPECT_FALSE(square->isCompletelyCovered(7, true));
     EXPECT_FALSE(square->isCovered(6));
     EXPECT_FALSE(square->isCovered(3));
 }
