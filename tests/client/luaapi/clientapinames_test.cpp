@@ -109,7 +109,7 @@ const BoundTable kTables[] = {
         true},
     {"Tile",
         {"clean", "addThing", "getThing", "getThings", "getItems", "getThingStackPos", "getThingCount", "removeThing", "getPosition",
-            "getCreatures", "getGround", "isWalkable", "hasElevation", "hasFloorChange", "isFullGround", "isFullyOpaque", "isLookPossible", "isEmpty",
+            "getCreatures", "getGround", "isWalkable", "hasElevation", "hasFloorChange", "isCovered", "isCompletelyCovered", "isFullGround", "isFullyOpaque", "isLookPossible", "isEmpty",
             "isClickable", "isPathable", "hasCreatures", "getTopThing", "getTopLookThing", "getTopUseThing", "getTopCreature",
             "getTopMoveThing", "getTopMultiUseThing", "getTopCreatureEx", "getTopLookThingEx", "getTopMultiUseThingEx",
             "getCollisionCreatureId", "select", "unselect", "isSelected", "setText", "getText", "setTimer", "getTimer", "setFill", "canShoot"},
