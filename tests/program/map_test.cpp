@@ -90,14 +90,23 @@ TEST(ProgramMap, ScriptsAddBubblesThatJoinAndCleanTextsEmptiesTheListsByTheNextF
         g_app.setDrawTexts(false)
         g_map.addStaticText(bubble('off'), square)
         g_app.setDrawTexts(true)
-        g_dispatcher.scheduleEvent(function()
+        -- A second of frames later. The dispatcher runs twice in each
+        -- iteration of the loop: an event posted from an event posted now
+        -- runs in the next iteration, after its frame. (It holds the
+        -- functions weakly: these are global.)
+        function afterTheClean()
+            say('after the clean ' .. living())
+            g_app.exit()
+        end
+        function nextFrame()
+            g_dispatcher.addEvent(afterTheClean)
+        end
+        g_app.onFps = function()
+            g_app.onFps = nil
             say('held ' .. living())
             g_map.cleanTexts()
-            g_dispatcher.addEvent(function()
-                say('after the clean ' .. living())
-                g_app.exit()
-            end)
-        end, 200)
+            g_dispatcher.addEvent(nextFrame)
+        end
     )");
     const std::string program = zembraExecutable().string();
     const ProgramRun run = runProgram(program, {program}, workDirectory.path());
