@@ -122,7 +122,7 @@ public:
     // numbers and the text tiles' timers and texts, over the widget
     // (mapviewforeground.cpp). On the foreground-map task, after it drained
     // the texts' dispatcher.
-    void drawForeground(const MapTexts& texts);
+    void drawForeground(const MapTexts& texts) const;
     MapTextTiles& getTextTiles() { return m_textTiles; }
 
     // Between widget points and map positions, in the window's display density.

@@ -98,13 +98,13 @@ void drawTileTexts(const Tile& tile, const Point& point, int64_t now)
 
 }
 
-void MapView::drawForeground(const MapTexts& texts)
+void MapView::drawForeground(const MapTexts& texts) const
 {
     const ForegroundPlacement placement{m_currentCamera, m_geometry.virtualCenter, m_geometry.tileSize, m_drawOffset,
         m_horizontalScale, m_verticalScale, m_rectDimension.topLeft()};
     const DisplaySettings& settings = g_app.getDisplaySettings();
 
-    // Bubbles without a mode are the tiles' own labels, not speech.
+    // A text of no message mode (nobody said it) is not shown here.
     const float staticScale = usableScale(settings.getStaticTextScale());
     setPoolScale(staticScale);
     for (const StaticTextPtr& text : texts.getStaticTexts()) {
