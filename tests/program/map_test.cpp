@@ -98,4 +98,66 @@ TEST(ProgramMap, AScriptAsksWhetherTheFloorsAboveCoverATile)
     EXPECT_NE(output.find("with a creature false\n"), std::string::npos) << output << run.errors;
 }
 
+// A bubble's fields live as long as the bubble: a weak table of them tells,
+// after a full collection, which bubbles the map still holds. The map's
+// texts live on the foreground-map dispatcher, which the frames drain
+// although no map is drawn.
+TEST(ProgramMap, ScriptsAddBubblesThatJoinAndCleanTextsEmptiesTheListsByTheNextFrame)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        local fields = setmetatable({}, {__mode = 'v'})
+        local names = {'first', 'joined', 'second', 'third', 'off'}
+        local function bubble(name)
+            local made = StaticText.create()
+            made.tag = {}
+            fields[name] = made.tag
+            return made
+        end
+        local function living()
+            collectgarbage() collectgarbage()
+            local held = {}
+            for _, name in ipairs(names) do
+                if fields[name] then held[#held + 1] = name end
+            end
+            return table.concat(held, ' ')
+        end
+        local square = {x = 100, y = 100, z = 7}
+        -- Bubbles without a speaker or mode: the second at a square joins the first.
+        g_map.addStaticText(bubble('first'), square)
+        g_map.addStaticText(bubble('joined'), square)
+        g_map.addStaticText(bubble('second'), {x = 101, y = 100, z = 7})
+        g_map.addStaticText(bubble('third'), {x = 102, y = 100, z = 7})
+        g_app.setDrawTexts(false)
+        g_map.addStaticText(bubble('off'), square)
+        g_app.setDrawTexts(true)
+        -- A second of frames later. The dispatcher runs twice in each
+        -- iteration of the loop: an event posted from an event posted now
+        -- runs in the next iteration, after its frame. (It holds the
+        -- functions weakly: these are global.)
+        function afterTheClean()
+            say('after the clean ' .. living())
+            g_app.exit()
+        end
+        function nextFrame()
+            g_dispatcher.addEvent(afterTheClean)
+        end
+        g_app.onFps = function()
+            g_app.onFps = nil
+            say('held ' .. living())
+            g_map.cleanTexts()
+            g_dispatcher.addEvent(nextFrame)
+        end
+    )");
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    // The first bubble took the joining one's message, whose timer holds it
+    // until the message is over.
+    EXPECT_NE(withoutVulkanProbeLines(run.output).find("held first second third\nafter the clean first\n"), std::string::npos)
+        << run.output << run.errors;
+}
+
 } // namespace
