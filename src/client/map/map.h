@@ -2,6 +2,7 @@
 
 #include "awarearea.h"
 #include "declarations.h"
+#include "maptexts.h"
 #include "pathfinding.h"
 #include "tileblocktable.h"
 
@@ -39,8 +40,9 @@ class MapView;
 // map through MapThingsWorld.
 //
 // Threads: everything runs on the logic thread; the asynchronous path
-// search reads the aware area through the path world, and the window's input
-// listener only posts the Shift state to the logic thread.
+// search reads the aware area through the path world, the text lists live
+// on the foreground-map dispatcher, and the window's input listener only
+// posts the Shift state to the logic thread.
 class Map
 {
 public:
@@ -112,6 +114,14 @@ public:
 
     void beginGhostMode(float opacity);
     void endGhostMode();
+
+    // The speech bubbles and rising numbers over the map (MapTexts: they
+    // live on the foreground-map dispatcher, where every change is posted).
+    void addStaticText(const StaticTextPtr& text, const Position& position) { m_texts.addStaticText(text, position); }
+    void addAnimatedText(const AnimatedTextPtr& text, const Position& position) { m_texts.addAnimatedText(text, position); }
+    void cleanTexts() { m_texts.cleanTexts(); }
+    MapTexts& getTexts() { return m_texts; }
+    const MapTexts& getTexts() const { return m_texts; }
 
     Size getSize() const { return {m_width, m_height}; }
     void setWidth(uint16_t width) { m_width = width; }
@@ -208,6 +218,7 @@ private:
     bool m_floatingEffect = true;
     bool m_shiftHeld = false;
     bool m_listeningToShift = false;
+    MapTexts m_texts;
 };
 
 extern Map g_map;

@@ -3,8 +3,8 @@
 #include <client/things/thingsworld.h>
 
 // The map as the game objects reach it: g_map's tiles, attached widgets,
-// views and central position. Installed by the program's globals.
-// FIXME: the map's texts answer here once g_map holds them.
+// views, central position and text lists. Installed by the program's
+// globals.
 class MapThingsWorld : public ThingsWorld
 {
 public:
@@ -26,4 +26,6 @@ public:
     Position getCentralPosition() const override;
     AwareExtents getAwareExtents() const override;
     void removeThing(const ThingPtr& thing) override;
+    void removeStaticText(const StaticTextPtr& text) override;
+    void removeAnimatedText(const AnimatedTextPtr& text) override;
 };

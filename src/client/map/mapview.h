@@ -3,6 +3,7 @@
 #include "declarations.h"
 #include "floorfading.h"
 #include "map.h"
+#include "maptexttiles.h"
 #include "mapviewgeometry.h"
 #include "visiblefloors.h"
 #include "visibletiles.h"
@@ -25,6 +26,7 @@
 
 class MapLightView;
 class MapShaderFade;
+class MapTexts;
 
 // One map widget's view of the world: the camera (a followed creature or a
 // fixed position), the visible dimension and the frame buffer geometry it
@@ -178,6 +180,13 @@ public:
     void setShiftHeld(bool held);
     bool isShiftHeld() const { return m_shiftHeld; }
 
+    // The foreground-map pool's pass: the map's speech bubbles and rising
+    // numbers and the text tiles' timers and texts, over the widget
+    // (mapviewforeground.cpp). On the foreground-map task, after it drained
+    // the texts' dispatcher.
+    void drawForeground(const MapTexts& texts) const;
+    MapTextTiles& getTextTiles() { return m_textTiles; }
+
     // Between widget points and map positions, in the window's display density.
     bool isInRange(const Position& position) const;
     ThingList getSpectators(bool multiFloor) const;
@@ -283,4 +292,5 @@ private:
 
     // Shared with the main thread's events and draw callbacks.
     std::shared_ptr<MapShaderFade> m_shaderFade;
+    MapTextTiles m_textTiles;
 };

@@ -151,6 +151,7 @@ void Tile::dieIfDead(const ThingPtr& thing)
     if (creatureCalls().getHealthPercent(*thing) != 0)
         return;
     creatureCalls().onDeath(*thing);
+    pruneDyingCreatures();
     m_dyingCreatures.push_back(thing);
 }
 

@@ -177,7 +177,8 @@ void Tile::onCollectedByMapView(std::vector<TilePtr>& clearedTops)
         for (int dy = -reachY; dy <= 0; ++dy) {
             if (dx == 0 && dy == 0)
                 continue;
-            const TilePtr* neighbour = mapTileAt(static_cast<int64_t>(m_position.x) + dx, static_cast<int64_t>(m_position.y) + dy, m_position.z);
+            const TilePtr* neighbour =
+                mapTileAt(static_cast<int64_t>(m_position.x) + dx, static_cast<int64_t>(m_position.y) + dy, m_position.z);
             if (!neighbour)
                 continue;
             m_neighbourTiles->push_back(*neighbour);
@@ -219,11 +220,11 @@ bool Tile::isDrawableAt(uint32_t& drawMask, const Position& camera, uint32_t vie
     if (!drawable) {
         // Past the range the tile may still light what is in range, and its
         // creatures still show their information.
-        drawMask &= ~1u;
+        drawMask &= ~static_cast<uint32_t>(DrawThings);
         if (!hasFlag(HasLight))
-            drawMask &= ~2u;
+            drawMask &= ~static_cast<uint32_t>(DrawLights);
         if (!hasFlag(HasCreature))
-            drawMask &= ~(7u << 2);
+            drawMask &= ~static_cast<uint32_t>(DrawCreatureInformation);
     }
     return drawMask != 0;
 }
@@ -251,7 +252,8 @@ bool Tile::hasLargeGround() const
 bool Tile::hidesUpperFloors(bool anyOnBottom) const
 {
     for (const ThingPtr& thing : m_things) {
-        const bool bottomLayer = thing->isGround() || thing->isGroundBorder() || thing->isOnTop() || thing->isCreature() || thing->isOnBottom();
+        const bool bottomLayer =
+            thing->isGround() || thing->isGroundBorder() || thing->isOnTop() || thing->isCreature() || thing->isOnBottom();
         // The first common item ends the bottom of the stack.
         if (!bottomLayer)
             return false;

@@ -89,7 +89,6 @@ TEST_F(TileCoveringTest, ScriptsAskWhetherATileIsFullyOpaque)
     EXPECT_EQ(text("tostring(fullGround:isFullyOpaque()) .. ' ' .. tostring(plainGround:isFullyOpaque())"), "true false");
 }
 
-
 // Keeps every worker of the thread pool busy, so that a texture build queued
 // meanwhile waits: its type stays loading until the pool is let go.
 class BusyThreadPool
@@ -166,10 +165,11 @@ TEST_F(TileOnMapTest, AFullGroundDiagonallyAboveCoversFromEveryFloorUpToItsOwn)
     EXPECT_FALSE(place({100, 100, 0}, {tiletest::Ground})->isCovered(0));
     EXPECT_TRUE(square->isCovered(-1)) << "below floor 0 the walk is floor 0's";
 
-    // The answers stay until the view resets the caches.
+    // The answers stay until the view resets the caches, also when it asks
+    // with the tile's own floor as the first one.
     above->clean();
     EXPECT_TRUE(square->isCovered(6));
-    EXPECT_FALSE(square->isCompletelyCovered(6, true));
+    EXPECT_FALSE(square->isCompletelyCovered(7, true));
     EXPECT_FALSE(square->isCovered(6));
     EXPECT_FALSE(square->isCovered(3));
 }
@@ -335,6 +335,62 @@ TEST_F(TileOnMapTest, TheMapViewsCollectionClearsTheTopsACorpseTakesOver)
     VisibleTiles::collectSerial(MapSource{}, walk, result);
     EXPECT_TRUE(upLeft->drawsOwnTop());
     EXPECT_TRUE(corpseTile->getNeighbourTiles().empty());
+}
+
+TEST_F(TileOnMapTest, ParallelSlicesCollectAndMarkAsTheSerialWalk)
+{
+    setFlag(tiletest::LargeCommon, ThingFlagLyingCorpse);
+    setFlag(tiletest::LargeCommon, ThingFlagFullGround);
+    struct MapSource
+    {
+        const TilePtr& getTile(const Position& position) const { return g_map.getTile(position); }
+    };
+    // Floors 6 and 7 full of tiles, a corpse on every third square of floor
+    // 7 and full grounds above some of them.
+    for (int x = 90; x <= 110; ++x) {
+        for (int y = 90; y <= 110; ++y) {
+            place({x, y, 7},
+                (x + y) % 3 == 0 ? std::vector<uint16_t>{tiletest::Ground, tiletest::LargeCommon}
+                                 : std::vector<uint16_t>{tiletest::Ground});
+            if ((x * y) % 4 == 0)
+                place({x + 1, y + 1, 6}, {tiletest::FullGroundItem});
+        }
+    }
+    VisibleTiles::Walk walk;
+    walk.camera = {100, 100, 7};
+    walk.virtualCenter = {9, 7};
+    walk.drawDimension = {18, 14};
+    walk.lastVisibleFloor = 7;
+    walk.scanFloor = 6;
+    walk.firstVisibleFloor = 6;
+    walk.checkCovered = true;
+    walk.resetCoveredCache = true;
+    walk.collectShading = true;
+    const auto emptySlice = [] {
+        VisibleTiles::Slice<TilePtr> slice;
+        slice.floors.resize(16);
+        return slice;
+    };
+    VisibleTiles::Slice<TilePtr> serial = emptySlice();
+    VisibleTiles::collectSerial(MapSource{}, walk, serial);
+    std::vector<std::pair<TilePtr, bool>> serialMarks;
+    for (const TilePtr& square : g_map.getTiles(-1))
+        serialMarks.emplace_back(square, square->drawsOwnTop());
+
+    std::vector<VisibleTiles::Slice<TilePtr>> slices(4, emptySlice());
+    VisibleTiles::Slice<TilePtr> parallel = emptySlice();
+    VisibleTiles::collectParallel(g_threadPool, MapSource{}, walk, slices, parallel);
+    for (const uint8_t z : {uint8_t{6}, uint8_t{7}}) {
+        EXPECT_EQ(parallel.floors[z].visibleTiles, serial.floors[z].visibleTiles) << int{z};
+        EXPECT_EQ(parallel.floors[z].shadingTiles, serial.floors[z].shadingTiles) << int{z};
+    }
+    EXPECT_LT(serial.floors[7].visibleTiles.size(), 18u * 14u) << "some are covered";
+    size_t cleared = 0;
+    for (const auto& [square, drawsOwnTop] : serialMarks) {
+        ASSERT_EQ(square->drawsOwnTop(), drawsOwnTop) << square->getPosition().toString();
+        cleared += drawsOwnTop ? 0 : 1;
+    }
+    EXPECT_GT(cleared, 20u);
 }
 
 TEST_F(TileOnMapTest, WithoutTheLyingCorpseFeatureACorpseTakesNothingOver)
