@@ -24,5 +24,6 @@ public:
     void notifyTileUpdate(const AttachableObjectPtr& tile, const ThingPtr& thing) override;
     Position getCentralPosition() const override;
     AwareExtents getAwareExtents() const override;
+    void findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback) override;
     void removeThing(const ThingPtr& thing) override;
 };
