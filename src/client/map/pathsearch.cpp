@@ -24,6 +24,8 @@ constexpr float kUnseenWeight = 2000.0f;
 constexpr int kMaxUnseenRun = 50;
 // An improvement smaller than this does not push a node again.
 constexpr float kImprovementThreshold = 50.0f;
+// The first coordinate beyond the map.
+constexpr int32_t kPathMapEdge = 65535;
 constexpr uint8_t kImpassableFlags = MinimapTileNotWalkable | MinimapTileNotPathable | 8;
 
 struct AutoWalkNode
@@ -43,6 +45,13 @@ struct AutoWalkKey
 {
     float operator()(const AutoWalkNode* node) const { return node->total; }
 };
+
+// The squares of the map the search may step on: the map's edge is no way
+// either.
+bool isPathOnMap(const Position& position)
+{
+    return position.x >= 0 && position.y >= 0 && position.x < kPathMapEdge && position.y < kPathMapEdge;
+}
 
 float straightLine(const Position& from, const Position& to)
 {
@@ -89,7 +98,9 @@ PathFindResultPtr runPathSearch(const Minimap& minimap, const Position& start, c
         result->status = Zmb::PathFindResultSamePosition;
         return result;
     }
-    if (start.z != goal.z || !goalPassable)
+    // NOTE: positions come from scripts and the server; one off the map is
+    // no way, not a search.
+    if (start.z != goal.z || !goalPassable || !start.isValid() || !goal.isValid())
         return result;
 
     std::deque<AutoWalkNode> nodes;
@@ -121,7 +132,7 @@ PathFindResultPtr runPathSearch(const Minimap& minimap, const Position& start, c
                 if (dx == 0 && dy == 0)
                     continue;
                 const Position next(current->position.x + dx, current->position.y + dy, current->position.z);
-                if (next.x < 0 || next.y < 0)
+                if (!isPathOnMap(next))
                     continue;
                 const auto [entry, added] = byPosition.try_emplace(next, nullptr);
                 if (added) {
