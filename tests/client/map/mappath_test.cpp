@@ -86,6 +86,7 @@ TEST_F(MapPathTest, ScriptsFindPathsAndEveryReachablePosition)
     EXPECT_EQ(text("table.concat({every['100,100,7'][1], every['100,100,7'][2], every['100,100,7'][3], '[' .. every['100,100,7'][4] .. ']'}, ' ')"),
         "0 0 -1 []");
     EXPECT_NE(errorOf("g_map.findEveryPath(p, 1, nil)"), "");
+    EXPECT_NE(errorOf("g_map.findEveryPath(p, 1, {destination = '101,x,7'})"), "");
 }
 
 TEST_F(MapPathTest, BooleanOptionsReadAsOneOrZero)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -300,6 +301,25 @@ TEST_F(PathFindingTest, PathsCostWhatTheCheapestWayCostsOnRandomMaps)
             }
         }
     }
+}
+
+// Positions come from scripts and the server: a search neither steps off
+// the map nor wraps around a coordinate's end.
+TEST_F(PathFindingTest, NoSearchStepsOffTheMap)
+{
+    const GridPathWorld nothingAware(Rect(0, 0, 0, 0), 7);
+    const Position edge(65534, 100, 7);
+    const EveryPathResult around = findEveryPath(nothingAware, edge, 1, {{"allowUnseen", "1"}});
+    EXPECT_EQ(around.size(), 6u);
+    EXPECT_FALSE(around.contains("65535,100,7"));
+
+    const PathFindResultPtr beyond = runPathSearch(g_minimap, edge, Position(65535, 100, 7), {}, true, 3.0f);
+    EXPECT_EQ(beyond->status, Zmb::PathFindResultNoWay);
+    EXPECT_EQ(beyond->complexity, 0);
+
+    constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(findPath(nothingAware, Position(kLast, 100, 7), Position(kLast - 2, 100, 7), 1000, Zmb::PathFindAllowUnseen).second,
+        Zmb::PathFindResultNoWay);
 }
 
 // The asynchronous search.
