@@ -2,9 +2,9 @@
 
 #include <client/things/thingsworld.h>
 
-// The map as the game objects reach it: g_map's tiles, attached widgets and
-// central position. Installed by the program's globals.
-// FIXME: the map's texts and views answer here once g_map holds them.
+// The map as the game objects reach it: g_map's tiles, attached widgets,
+// central position and text lists. Installed by the program's globals.
+// FIXME: the map's views answer here once g_map holds them.
 class MapThingsWorld : public ThingsWorld
 {
 public:
@@ -26,4 +26,6 @@ public:
     AwareExtents getAwareExtents() const override;
     void findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback) override;
     void removeThing(const ThingPtr& thing) override;
+    void removeStaticText(const StaticTextPtr& text) override;
+    void removeAnimatedText(const AnimatedTextPtr& text) override;
 };
