@@ -86,29 +86,28 @@ void FlexLayoutPass::closeLine(FlexLine line)
 {
     resolveMainSizes(line);
     m_largestLineMain = std::max(m_largestLineMain, placeOnMainAxis(line));
-    if (m_row)
-        prepareStretchedHeights(line);
-    line.crossSize = lineCrossSize(line);
+    line.crossSize = 0;
+    for (size_t i = line.begin; i < line.end; ++i) {
+        FlexItem& item = m_items[i];
+        if (m_row && item.crossStretchable)
+            prepareStretchedHeight(item);
+        line.crossSize = std::max(line.crossSize, item.outerCross());
+    }
     m_lines.push_back(line);
 }
 
-// What bringing the heights of the line's stretched items up to date gives
-// when it changes no widget: each keeps its width and its height, and its
-// cross size comes from the height read with it. When it would change one
-// (a new width, children to mark, a height to measure), the general step
-// runs instead, once all lines are in.
-void FlexLayoutPass::prepareStretchedHeights(const FlexLine& line)
+// What bringing the height of a stretched item of a row up to date gives
+// when it changes no widget: the item keeps its width and its height, and
+// its cross size comes from the height read with it. When it would change
+// one (a new width, children to mark, a height to measure), the general
+// step runs instead, once all lines are in.
+void FlexLayoutPass::prepareStretchedHeight(FlexItem& item)
 {
-    for (size_t i = line.begin; i < line.end; ++i) {
-        FlexItem& item = m_items[i];
-        if (!item.crossStretchable)
-            continue;
-        m_anyStretched = true;
-        if (stretchedWidth(item) != item.currentWidth || item.hasChildren || item.currentHeight <= 0)
-            m_stretchChangesWidgets = true;
-        item.cssCross = item.currentHeight + item.verticalBorders;
-        item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
-    }
+    m_anyStretched = true;
+    if (stretchedWidth(item) != item.currentWidth || item.hasChildren || item.currentHeight <= 0)
+        m_stretchChangesWidgets = true;
+    item.cssCross = item.currentHeight + item.verticalBorders;
+    item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
 }
 
 // Aligns each item on the cross axis and applies its rect, in the item order

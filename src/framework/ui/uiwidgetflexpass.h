@@ -186,6 +186,12 @@ private:
         // zero; within the range the result stays a 32-bit integer.
         return static_cast<int>(static_cast<int64_t>(value + (value < 0 ? -0.5 : 0.5)));
     }
+    // An integer kept within the integer range; the same as rounding it as a
+    // double, which holds it exactly.
+    static int clampPixels(int64_t value)
+    {
+        return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    }
     static double clampSize(double value, double minimum, double maximum) { return std::max(minimum, std::min(value, maximum)); }
     static double percentOf(double percent, double of) { return of > 0 ? percent * of / 100.0 : 0; }
 
@@ -211,7 +217,7 @@ private:
     bool collectCommonItems();
     bool needsGeneralPass(const UIWidget& child, const FlexItem& item) const;
     void closeLine(FlexLine line);
-    void prepareStretchedHeights(const FlexLine& line);
+    void prepareStretchedHeight(FlexItem& item);
     void placeAndApplyRects();
 
     // The steps both passes run, on one item, one line or all of them.
@@ -352,7 +358,7 @@ inline void FlexLayoutPass::applyRect(FlexItem& item, int64_t originX, int64_t o
     const double verticalPos = m_row ? item.crossPos : item.mainPos;
     const int width = toPixels(horizontalSize) - item.horizontalBorders;
     const int height = toPixels(verticalSize) - item.verticalBorders;
-    const int x = toPixels(static_cast<double>(originX) + toPixels(horizontalPos));
-    const int y = toPixels(static_cast<double>(originY) + toPixels(verticalPos));
+    const int x = clampPixels(originX + toPixels(horizontalPos));
+    const int y = clampPixels(originY + toPixels(verticalPos));
     item.rectChanged = item.widget->setRect(Rect(x, y, std::max(width, 0), std::max(height, 0)));
 }
