@@ -464,36 +464,36 @@ void FlexLayoutPass::shrink(FlexLine& line, double overflow)
     }
 }
 
+// Free space given out by a justify-content value: 0 flex-start, 1
+// flex-end, 2 center, 3 space-between, 4 space-around, 5 space-evenly.
+FlexLayoutPass::Spread FlexLayoutPass::spread(uint8_t justify, double free, size_t count, double gap)
+{
+    const double spare = std::max(free, 0.0);
+    const auto n = static_cast<double>(count);
+    switch (justify) {
+    case 1:
+        return {free, gap};
+    case 2:
+        return {free / 2, gap};
+    case 3:
+        return {0, count > 1 ? spare / (n - 1) + gap : gap};
+    case 4: {
+        const double spacing = spare / n + gap;
+        return {spacing / 2, spacing};
+    }
+    case 5: {
+        const double spacing = spare / (n + 1) + gap;
+        return {spacing, spacing};
+    }
+    default:
+        return {0, gap};
+    }
+}
+
 double FlexLayoutPass::placeOnMainAxis(FlexLine& line)
 {
     const double used = sumOuterMain(line);
-    const double free = line.mainSize - used;
-    const double spare = std::max(free, 0.0);
-    const auto count = static_cast<double>(line.count());
-    double lead = 0;
-    double spacing = m_mainGap;
-    switch (m_snap.justify) {
-    case 1:
-        lead = free;
-        break;
-    case 2:
-        lead = free / 2;
-        break;
-    case 3:
-        if (count > 1)
-            spacing = spare / (count - 1) + m_mainGap;
-        break;
-    case 4:
-        spacing = spare / count + m_mainGap;
-        lead = spacing / 2;
-        break;
-    case 5:
-        spacing = spare / (count + 1) + m_mainGap;
-        lead = spacing;
-        break;
-    default:
-        break;
-    }
+    const auto [lead, spacing] = spread(m_snap.justify, line.mainSize - used, line.count(), m_mainGap);
     double position = m_reversed ? line.mainSize - lead : lead;
     for (size_t i = line.begin; i < line.end; ++i) {
         FlexItem& item = m_items[i];
@@ -564,40 +564,19 @@ void FlexLayoutPass::computeLineOffsets()
     for (const FlexLine& line : m_lines)
         sum += line.crossSize;
     const double free = m_innerCross - sum;
-    const double spare = std::max(free, 0.0);
-    const auto count = static_cast<double>(m_lines.size());
-    double lead = 0;
-    double gap = m_crossGap;
-    switch (m_snap.alignContent) {
-    case 0:
+    // align-content counts from stretch, justify-content from flex-start.
+    Spread spreadLines{0, m_crossGap};
+    if (m_snap.alignContent == 0) {
+        const double share = std::max(free, 0.0) / static_cast<double>(m_lines.size());
         for (FlexLine& line : m_lines)
-            line.crossSize += spare / count;
-        break;
-    case 2:
-        lead = free;
-        break;
-    case 3:
-        lead = free / 2;
-        break;
-    case 4:
-        if (count > 1)
-            gap += spare / (count - 1);
-        break;
-    case 5:
-        gap = spare / count + m_crossGap;
-        lead = gap / 2;
-        break;
-    case 6:
-        lead = spare / (count + 1) + m_crossGap;
-        gap = lead;
-        break;
-    default:
-        break;
+            line.crossSize += share;
+    } else {
+        spreadLines = spread(static_cast<uint8_t>(m_snap.alignContent - 1), free, m_lines.size(), m_crossGap);
     }
-    double offset = lead;
+    double offset = spreadLines.lead;
     const auto placeLine = [&](FlexLine& line) {
         line.offset = offset;
-        offset += line.crossSize + gap;
+        offset += line.crossSize + spreadLines.spacing;
     };
     if (m_snap.wrap == 2)
         std::for_each(m_lines.rbegin(), m_lines.rend(), placeLine);

@@ -229,6 +229,13 @@ private:
     void resolveMainSizes(FlexLine& line);
     void grow(FlexLine& line, double freeSpace);
     void shrink(FlexLine& line, double overflow);
+    // Where the first of a run of items or lines starts, and the space after each.
+    struct Spread
+    {
+        double lead;
+        double spacing;
+    };
+    static Spread spread(uint8_t justify, double free, size_t count, double gap);
     double placeOnMainAxis(FlexLine& line);
     int stretchedWidth(const FlexItem& item) const;
     void updateStretchedHeights();
