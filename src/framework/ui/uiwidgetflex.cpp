@@ -328,6 +328,14 @@ void FlexLayoutPass::computeLineCrossSizes()
         line.crossSize = lineCrossSize(line);
 }
 
+double FlexLayoutPass::lineCrossSize(const FlexLine& line) const
+{
+    double size = 0;
+    for (size_t i = line.begin; i < line.end; ++i)
+        size = std::max(size, m_items[i].outerCross());
+    return size;
+}
+
 void FlexLayoutPass::sizeCrossFromContent()
 {
     const bool inlineFlex = m_snap.display == DisplayInlineFlex;

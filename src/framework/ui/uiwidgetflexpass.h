@@ -2,9 +2,10 @@
 
 // The CSS flexible box layout of a widget's children. Two passes share the
 // steps declared here: the general pass serves every container; the fused
-// pass serves the common one (no order, no auto margins on the main axis, no
-// HTML layout) in fewer walks over the items, and gives the same rectangles
-// through the same arithmetic. Both run inside UIWidget::layoutFlex.
+// pass serves the common one (no order, no auto margin on the main axis, no
+// HTML layout, no stretched column item sized from content) in fewer walks
+// over the items, and gives the same rectangles through the same
+// arithmetic. Both run inside UIWidget::layoutFlex.
 
 #include "uiwidget.h"
 
@@ -208,6 +209,7 @@ private:
     void measureCrossFromContent(UIWidget& child, const FlexItem& item);
     void buildLines();
     void computeLineCrossSizes();
+    double lineCrossSize(const FlexLine& line) const;
     void placeLines();
     void applyRects();
     void relayoutChangedItems();
@@ -224,7 +226,6 @@ private:
     void readFlexValues(const UIWidget& child, int index, FlexItem& item) const;
     void readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const;
     bool opensLine(const FlexLine& line, double& sum, double outer) const;
-    double lineCrossSize(const FlexLine& line) const;
     void sizeCrossFromContent();
     void resolveMainSizes(FlexLine& line);
     void grow(FlexLine& line, double freeSpace);
@@ -312,14 +313,6 @@ inline bool FlexLayoutPass::opensLine(const FlexLine& line, double& sum, double 
         sum += gap;
     sum += outer;
     return opens;
-}
-
-inline double FlexLayoutPass::lineCrossSize(const FlexLine& line) const
-{
-    double size = 0;
-    for (size_t i = line.begin; i < line.end; ++i)
-        size = std::max(size, m_items[i].outerCross());
-    return size;
 }
 
 inline int FlexLayoutPass::stretchedWidth(const FlexItem& item) const
