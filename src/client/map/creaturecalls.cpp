@@ -104,6 +104,12 @@ PointF CreatureCalls::getJumpOffset(const Thing& creature) const
     return {};
 }
 
+bool CreatureCalls::hasNegativeDisplacement(const Thing& creature) const
+{
+    (void)creature;
+    return false;
+}
+
 CreatureCalls& creatureCalls()
 {
     return g_creatureCalls ? *g_creatureCalls : standIn<CreatureCalls>();

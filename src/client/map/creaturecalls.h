@@ -52,6 +52,9 @@ public:
     virtual int64_t getDeathTime(const Thing& creature) const;
     // How far its jump lifts it now, in pixels.
     virtual PointF getJumpOffset(const Thing& creature) const;
+    // Its outfit is a creature look whose type, or mount type, is displaced
+    // up or left (a negative displacement): its floor is drawn in layers.
+    virtual bool hasNegativeDisplacement(const Thing& creature) const;
 };
 
 CreatureCalls& creatureCalls();

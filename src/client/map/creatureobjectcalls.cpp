@@ -1,5 +1,6 @@
 #include "creatureobjectcalls.h"
 
+#include <client/assets/thingtype.h>
 #include <client/things/creature.h>
 
 namespace {
@@ -80,4 +81,15 @@ int64_t CreatureObjectCalls::getDeathTime(const Thing& creature) const
 PointF CreatureObjectCalls::getJumpOffset(const Thing& creature) const
 {
     return asCreature(creature).getJumpOffset();
+}
+
+bool CreatureObjectCalls::hasNegativeDisplacement(const Thing& creature) const
+{
+    const Creature& object = asCreature(creature);
+    if (object.getOutfit().getCategory() != ThingCategoryCreature)
+        return false;
+    const auto negative = [](const ThingType* type) {
+        return type && (type->getDisplacementX() < 0 || type->getDisplacementY() < 0);
+    };
+    return negative(object.getThingType()) || negative(object.getMountType());
 }

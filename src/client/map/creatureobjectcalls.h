@@ -23,4 +23,5 @@ public:
     int getDrawElevation(const Thing& creature) const override;
     int64_t getDeathTime(const Thing& creature) const override;
     PointF getJumpOffset(const Thing& creature) const override;
+    bool hasNegativeDisplacement(const Thing& creature) const override;
 };

@@ -303,6 +303,15 @@ const std::vector<MissilePtr>& Map::getFloorMissiles(uint8_t z) const
     return z < m_floors.size() ? m_floors[z].missiles : kNoMissiles;
 }
 
+void Map::removeExpiredMissiles(uint8_t z)
+{
+    if (z >= m_floors.size())
+        return;
+    std::erase_if(m_floors[z].missiles, [](const MissilePtr& missile) {
+        return missile->getDuration() > 0 && static_cast<float>(missile->getStartTimer().ticksElapsed()) >= missile->getDuration();
+    });
+}
+
 void Map::addAttachedWidget(const UIWidgetPtr& widget, const AttachableObjectPtr& owner)
 {
     if (widget)

@@ -111,6 +111,9 @@ public:
     const boost::unordered_flat_map<uint32_t, ThingPtr>& getKnownCreatures() const { return m_knownCreatures; }
 
     const std::vector<MissilePtr>& getFloorMissiles(uint8_t z) const;
+    // Missiles whose flight is over leave the floor's list, the others keep
+    // their order.
+    void removeExpiredMissiles(uint8_t z);
 
     void beginGhostMode(float opacity);
     void endGhostMode();

@@ -296,6 +296,7 @@ void MapView::updateVisibleTiles()
         updatePlacement();
     if (m_refreshVisibleTiles && m_currentCamera.isValid())
         refreshVisibleTiles(m_currentCamera);
+    expireEffects();
     if (m_floorViewMode == FloorViewMode::Fading && m_fading.getFadeTime() != 0 && !m_fading.isFirstFloorFadedIn() &&
         getFadeLevel(m_cachedFirstVisibleFloor) == 1.0f) {
         // Once the floors above are in, the covered tiles are culled again.

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+class Creature;
+class DrawPool;
 class MapLightView;
 class MapShaderFade;
 class MapTexts;
@@ -180,6 +182,20 @@ public:
     void setShiftHeld(bool held);
     bool isShiftHeld() const { return m_shiftHeld; }
 
+    // The map pool's pass (mapviewdraw.cpp), on the logic thread: the
+    // floors from the lowest drawn up, each faded, translucent over the
+    // camera in that mode and flushed on its own, with its missiles and the
+    // shadow under the camera floor; then the crosshair under the mouse, or,
+    // with the mouse off the map, no highlight.
+    void drawFloor();
+    // The light pool's pass, beside the map pool's: the lights of the same
+    // floors, which it reads only, and the light map built from them.
+    void drawLights();
+    // The creature-information pool's pass, on the foreground-map task:
+    // names and bars over the creatures of the camera floor; a change of a
+    // creature's covered state is posted to the logic thread.
+    void drawCreatureInformation();
+
     // The foreground-map pool's pass: the map's speech bubbles and rising
     // numbers and the text tiles' timers and texts, over the widget
     // (mapviewforeground.cpp). On the foreground-map task, after it drained
@@ -215,7 +231,34 @@ public:
     void updateCursor(const Position& position);
 
 private:
+    // A floor's drawing: the translucency centre, in the translucent mode
+    // above the first visible floor.
+    struct FloorFrame
+    {
+        std::optional<Position> translucencyCentre;
+    };
+    struct DrawnTile
+    {
+        Tile* tile = nullptr;
+        uint32_t flags = 0;
+    };
+
     FloorSettings floorSettings() const;
+    bool isFading() const;
+    FloorFrame floorFrame(uint8_t z) const;
+    Point pixelPoint(const Position& position) const;
+    // Before the frame's pool tasks start: the effects and missiles whose
+    // time is over leave their lists, which the light task reads.
+    void expireEffects();
+    void collectDrawableTiles(uint8_t z);
+    float translucencyOf(const FloorFrame& frame, const Tile& tile) const;
+    template<typename Draw>
+    void drawTranslucent(const FloorFrame& frame, DrawPool& pool, const Tile& tile, Draw draw) const;
+    void drawFloorInLayers(const FloorFrame& frame, DrawPool& pool);
+    void drawFloorInBatches(const FloorFrame& frame, DrawPool& pool);
+    void drawCrosshair();
+    uint8_t informationTestFloor(bool& nearCameraUncovered) const;
+    int informationFlagsOf(const Creature& creature, int baseFlags) const;
     void updateGeometry(const Size& visibleDimension);
     void updateViewRange();
     void updatePlacement();
@@ -258,6 +301,8 @@ private:
     using TileSlice = VisibleTiles::Slice<Tile*, TilePtr>;
     TileSlice m_tiles;
     std::vector<TileSlice> m_slices;
+    // The map pass's tiles of one floor, kept between frames.
+    std::vector<DrawnTile> m_drawBatch;
 
     bool m_drawLights = false;
     float m_minimumAmbientLight = 0.0f;

@@ -159,6 +159,11 @@ public:
     // walls and other things that block the way are drawn over the
     // creatures stepping diagonally across the tile.
     void draw(const Point& dest, uint32_t drawMask);
+    // The light pass: the lights of the stack's things, raised by the
+    // elevation under them, of the creatures, the live effects and the
+    // attached effects. Writes nothing of the tile (the other passes set its
+    // draw elevation), so that it may run beside the map pool's drawing.
+    void drawLights(const Point& dest, LightView* lightView);
     // Where the last draw drew the tile: a corpse tile draws this tile's
     // creatures and top there.
     const Point& getLastDrawDest() const { return m_lastDrawDest; }
@@ -248,6 +253,8 @@ public:
     const ThingList& getDyingCreatures() const { return m_dyingCreatures; }
     // Empty until the first effect.
     const std::vector<EffectPtr>& getEffects() const;
+    // Effects that have played their time leave the list.
+    void removeExpiredEffects();
     // The selection tint: the highlighted thing is yellow while the tile is
     // selected. Type 1 keeps the thing the stack changes chose, type 2
     // chooses again among every drawable thing.

@@ -347,3 +347,27 @@ void Tile::pruneDyingCreatures()
 {
     std::erase_if(m_dyingCreatures, [](const ThingPtr& creature) { return !isStillDying(*creature); });
 }
+
+void Tile::drawLights(const Point& dest, LightView* lightView)
+{
+    const float scale = poolScale();
+    const int maxElevation = g_gameConfig.getMaxElevation();
+    int elevation = 0;
+    const auto raisedBy = [&dest, scale](int by) {
+        const int offset = static_cast<int>(static_cast<float>(by) * scale);
+        return Point(dest.x - offset, dest.y - offset);
+    };
+    for (const ThingPtr& thing : m_things) {
+        if (thing->isCreature())
+            continue;
+        thing->drawLight(raisedBy(elevation), lightView);
+        if (const ThingType* type = thing->getThingType(); type && type->hasElevation())
+            elevation = std::min(maxElevation, elevation + type->getElevation());
+    }
+    drawCreatures(dest, DrawLights, true, static_cast<uint8_t>(elevation), lightView);
+    for (const EffectPtr& effect : getEffects()) {
+        if (isLive(*effect))
+            effect->draw(raisedBy(elevation), false, lightView);
+    }
+    drawAttachedLightEffect(dest, lightView);
+}

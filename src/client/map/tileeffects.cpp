@@ -95,3 +95,10 @@ bool Tile::admitEffect(Effect& effect) const
     }
     return true;
 }
+
+void Tile::removeExpiredEffects()
+{
+    if (!m_effects)
+        return;
+    std::erase_if(*m_effects, [](const EffectPtr& effect) { return effect->getStartTimer().ticksElapsed() >= effect->getDuration(); });
+}

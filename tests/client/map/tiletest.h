@@ -83,6 +83,7 @@ public:
     Zmb::Direction direction = Zmb::South;
     Position stepDestination;
     int64_t deathTime = 0;
+    bool negativeDisplacement = false;
 };
 
 class TestCreatureCalls : public CreatureCalls
@@ -104,6 +105,7 @@ public:
     Position getStepDestination(const Thing& creature) const override { return of(creature).stepDestination; }
     Zmb::Direction getDirection(const Thing& creature) const override { return of(creature).direction; }
     int64_t getDeathTime(const Thing& creature) const override { return of(creature).deathTime; }
+    bool hasNegativeDisplacement(const Thing& creature) const override { return of(creature).negativeDisplacement; }
 
 private:
     static TestCreature& of(const Thing& creature) { return const_cast<TestCreature&>(dynamic_cast<const TestCreature&>(creature)); }
