@@ -121,14 +121,20 @@ public:
     }
 
     // What the map pass draws, floor by floor from the lowest up, each tile
-    // in list order: its ground and border, its items from the bottom up,
-    // its creatures and its live effects.
+    // it keeps in list order: its ground and border, its items from the
+    // bottom up, its creatures and its live effects.
     std::vector<std::vector<PreparedDraw>> prepare() const
     {
         std::vector<std::vector<PreparedDraw>> floors;
+        const AwareRange& range = view->getViewRange();
+        const uint32_t margins = static_cast<uint32_t>(range.left) | static_cast<uint32_t>(range.top) << 8 |
+            static_cast<uint32_t>(range.right) << 16 | static_cast<uint32_t>(range.bottom) << 24;
         for (int z = view->getFloorMax(); z >= view->getFloorMin(); --z) {
             std::vector<PreparedDraw>& draws = floors.emplace_back();
             for (Tile* tile : view->getFloorTiles(static_cast<uint8_t>(z)).visibleTiles) {
+                uint32_t flags = Tile::DrawThings;
+                if (!tile->isDrawableAt(flags, kCamera, margins))
+                    continue;
                 const Position position = tile->getPosition();
                 const int shift = position.z - kCamera.z;
                 const Point point((8 + position.x - kCamera.x + shift) * 32, (6 + position.y - kCamera.y + shift) * 32);

@@ -195,6 +195,10 @@ public:
     // names and bars over the creatures of the camera floor; a change of a
     // creature's covered state is posted to the logic thread.
     void drawCreatureInformation();
+    // The parts of the information block the creature gets: 1, the health
+    // bar and name by the view's switches (for the local player by its own),
+    // the local player's harmony and mana bars, a party member's mana bar.
+    int getInformationFlags(const Creature& creature) const;
 
     // The foreground-map pool's pass: the map's speech bubbles and rising
     // numbers and the text tiles' timers and texts, over the widget
@@ -256,9 +260,11 @@ private:
     void drawTranslucent(const FloorFrame& frame, DrawPool& pool, const Tile& tile, Draw draw) const;
     void drawFloorInLayers(const FloorFrame& frame, DrawPool& pool);
     void drawFloorInBatches(const FloorFrame& frame, DrawPool& pool);
+    // Whether the square's north-east neighbour may have creatures walking
+    // over it (without looking it up when the floor's tiles tell it has not).
+    bool mayHaveWalkersNorthEast(const Position& position) const;
     void drawCrosshair();
     uint8_t informationTestFloor(bool& nearCameraUncovered) const;
-    int informationFlagsOf(const Creature& creature, int baseFlags) const;
     void updateGeometry(const Size& visibleDimension);
     void updateViewRange();
     void updatePlacement();
@@ -303,6 +309,7 @@ private:
     std::vector<TileSlice> m_slices;
     // The map pass's tiles of one floor, kept between frames.
     std::vector<DrawnTile> m_drawBatch;
+    bool m_floorHasWalkers = false;
 
     bool m_drawLights = false;
     float m_minimumAmbientLight = 0.0f;

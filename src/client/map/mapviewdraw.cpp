@@ -140,8 +140,10 @@ void MapView::drawFloor()
 void MapView::collectDrawableTiles(uint8_t z)
 {
     m_drawBatch.clear();
+    m_floorHasWalkers = false;
     const uint32_t margins = packedMargins(m_viewRange);
     for (Tile* tile : m_tiles.floors[z].visibleTiles) {
+        m_floorHasWalkers = m_floorHasWalkers || !tile->getWalkingCreatures().empty();
         uint32_t flags = kDrawThingsOnly;
         if (!m_ignoreViewRange && !tile->isDrawableAt(flags, m_currentCamera, margins))
             continue;
@@ -209,11 +211,32 @@ void MapView::drawFloorInBatches(const FloorFrame& frame, DrawPool& pool)
     };
     for (size_t i = 0; i < m_drawBatch.size(); ++i) {
         const Position position = m_drawBatch[i].tile->getPosition();
+        if (!mayHaveWalkersNorthEast(position)) {
+            flush(i + 1);
+            continue;
+        }
         const TilePtr& neighbour = m_map.getTile(Position(position.x + 1, position.y - 1, position.z));
         if (!neighbour || neighbour->getWalkingCreatures().empty())
             flush(i + 1);
     }
     flush(m_drawBatch.size());
+}
+
+bool MapView::mayHaveWalkersNorthEast(const Position& position) const
+{
+    if (m_floorHasWalkers)
+        return true;
+    // Every tile with walkers inside the collected area is in the floor's
+    // list: only a neighbour beyond its top row or right column may have
+    // some. Near the map's edge, where a floor's squares may not move up,
+    // the neighbour is looked up.
+    const int floors = m_currentCamera.z - position.z;
+    const int column = position.x - floors - m_currentCamera.x + m_geometry.virtualCenter.x;
+    const int row = position.y - floors - m_currentCamera.y + m_geometry.virtualCenter.y;
+    const int edge = g_gameConfig.getMaxZ() + 1;
+    const bool nearMapEdge =
+        position.x < edge || position.y < edge || position.x > VisibleTiles::kMapEdge - edge || position.y > VisibleTiles::kMapEdge - edge;
+    return nearMapEdge || row < 1 || column < 0 || column + 1 >= m_geometry.drawDimension.width;
 }
 
 void MapView::drawCrosshair()
@@ -276,10 +299,14 @@ uint8_t MapView::informationTestFloor(bool& nearCameraUncovered) const
     return m_cachedFirstVisibleFloor;
 }
 
-int MapView::informationFlagsOf(const Creature& creature, int baseFlags) const
+int MapView::getInformationFlags(const Creature& creature) const
 {
+    int flags = 1;
+    if (m_drawHealthBars)
+        flags |= Creature::InformationHealthBar;
+    if (m_drawNames)
+        flags |= Creature::InformationName;
     if (creature.isLocalPlayer()) {
-        int flags = baseFlags;
         flags = m_drawPlayerBars ? flags | Creature::InformationHealthBar : flags & ~Creature::InformationHealthBar;
         flags = m_drawPlayerNames ? flags | Creature::InformationName : flags & ~Creature::InformationName;
         if (m_drawHarmony)
@@ -288,20 +315,16 @@ int MapView::informationFlagsOf(const Creature& creature, int baseFlags) const
             flags |= Creature::InformationManaBar;
         return flags;
     }
+    // A party member's mana.
     if (creature.isPlayer() && m_drawPartyManaBar && creature.getShield() >= 3 && creature.getShield() <= 10)
-        return baseFlags | Creature::InformationManaBar;
-    return baseFlags;
+        return flags | Creature::InformationManaBar;
+    return flags;
 }
 
 void MapView::drawCreatureInformation()
 {
     if (DrawPool* pool = g_drawPool.getCurrentPool())
         pool->setScaleFactor(g_app.getDisplaySettings().getCreatureInformationScale());
-    int baseFlags = 1;
-    if (m_drawHealthBars)
-        baseFlags |= Creature::InformationHealthBar;
-    if (m_drawNames)
-        baseFlags |= Creature::InformationName;
     bool nearCameraUncovered = false;
     const uint8_t testFloor = informationTestFloor(nearCameraUncovered);
     const int nearRange = g_gameConfig.getTransparentFloorViewRange();
@@ -323,6 +346,6 @@ void MapView::drawCreatureInformation()
         if (covered != creature.isCovered()) {
             g_dispatcher.addEvent([creature = std::static_pointer_cast<Creature>(thing), covered] { creature->setCovered(covered); });
         }
-        creature.drawInformation(geometry, pixelPoint(position), informationFlagsOf(creature, baseFlags));
+        creature.drawInformation(geometry, pixelPoint(position), getInformationFlags(creature));
     }
 }

@@ -11,6 +11,7 @@
 #include <client/assets/light.h>
 #include <client/map/maplightview.h>
 #include <client/map/tile.h>
+#include <client/things/localplayer.h>
 #include <client/things/missile.h>
 #include <client/things/monster.h>
 #include <framework/graphics/drawpool/drawpool.h>
@@ -288,6 +289,35 @@ TEST_F(MapViewDrawTest, ATileWaitsForItsNorthEastNeighbourWhileCreaturesWalkOver
     }
 }
 
+TEST_F(MapViewDrawTest, ANeighbourBeyondTheDrawAreaWithWalkersHoldsTheTopRowsTileBackToo)
+{
+    // A view beyond twice the aware range draws its edges: 20 x 16 squares
+    // with the camera at (9, 7). The top row's square on the tenth
+    // diagonal, then the eleventh diagonal's first square; the neighbour
+    // lies above the draw area.
+    const Position top(100, 93, 7);
+    const Position next(91, 103, 7);
+    const Position beyond(101, 92, 7);
+    put("top", tiletest::Ground, top);
+    put("next", tiletest::Ground, next);
+    const auto walker = creatureNamed("walker");
+    walker->walking = true;
+    g_map.createTile(beyond)->addWalkingCreature(walker);
+    const auto view = makeView();
+    view->setLimitVisibleDimension(false);
+    view->setVisibleDimension(Size(17, 13));
+    ASSERT_TRUE(view->isIgnoringViewRange());
+    view->setCameraPosition(kCentre);
+    view->setMapRect(mapviewtest::kWidgetRect);
+    view->updateVisibleTiles();
+    ASSERT_EQ(view->getFloorTiles(7).visibleTiles.size(), 2u);
+
+    const auto frame = [&](const Position& position) { return Point((9 + position.x - 100) * 32, (7 + position.y - 100) * 32); };
+    EXPECT_EQ(drawFloor(*view), (DrawLog{line("next", frame(next)), line("top", frame(top))}));
+    g_map.getTile(beyond)->removeWalkingCreature(walker);
+    EXPECT_EQ(drawFloor(*view), (DrawLog{line("top", frame(top)), line("next", frame(next))}));
+}
+
 TEST_F(MapViewDrawTest, OnlyFeature116WithANegativelyDisplacedCreatureDrawsTheFloorInLayers)
 {
     const Position left(100, 100, 7);
@@ -551,6 +581,45 @@ TEST_F(MapViewInformationTest, ACreaturesCoveredStateFollowsTheTestFloorOfTheMod
         EXPECT_EQ(monster->isCovered(), row.covered);
         g_map.removeThing(monster);
         g_map.removeCreatureById(7);
+    }
+}
+
+TEST_F(MapViewInformationTest, TheLocalPlayerTakesItsOwnSwitchesAndPartyMembersTheirManaBar)
+{
+    const auto view = makeView();
+    const MonsterPtr monster = Monster::create();
+    const PlayerPtr stranger = Player::create();
+    const PlayerPtr member = Player::create();
+    member->setShield(3);
+    const auto self = std::make_shared<LocalPlayer>();
+    enum Switch { Names, HealthBars, PlayerNames, PlayerBars, ManaBar, PartyManaBar, Harmony };
+    struct Case
+    {
+        std::vector<Switch> off;
+        int monster, stranger, member, self;
+    };
+    // 1 always, 4 health bar, 8 name, 16 mana bar, 32 harmony bar.
+    const Case cases[] = {
+        {{}, 13, 13, 29, 61},
+        {{Names, HealthBars}, 1, 1, 17, 61},
+        {{PlayerNames, PlayerBars}, 13, 13, 29, 49},
+        {{ManaBar, Harmony}, 13, 13, 29, 13},
+        {{PartyManaBar}, 13, 13, 13, 61},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.monster * 1000 + row.self);
+        const auto isOff = [&](Switch which) { return std::find(row.off.begin(), row.off.end(), which) != row.off.end(); };
+        view->setDrawNames(!isOff(Names));
+        view->setDrawHealthBars(!isOff(HealthBars));
+        view->setDrawPlayerNames(!isOff(PlayerNames));
+        view->setDrawPlayerBars(!isOff(PlayerBars));
+        view->setDrawManaBar(!isOff(ManaBar));
+        view->setDrawPartyManaBar(!isOff(PartyManaBar));
+        view->setDrawHarmony(!isOff(Harmony));
+        EXPECT_EQ(view->getInformationFlags(*monster), row.monster);
+        EXPECT_EQ(view->getInformationFlags(*stranger), row.stranger);
+        EXPECT_EQ(view->getInformationFlags(*member), row.member);
+        EXPECT_EQ(view->getInformationFlags(*self), row.self);
     }
 }
 
