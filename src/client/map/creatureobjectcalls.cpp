@@ -88,8 +88,6 @@ bool CreatureObjectCalls::hasNegativeDisplacement(const Thing& creature) const
     const Creature& object = asCreature(creature);
     if (object.getOutfit().getCategory() != ThingCategoryCreature)
         return false;
-    const auto negative = [](const ThingType* type) {
-        return type && (type->getDisplacementX() < 0 || type->getDisplacementY() < 0);
-    };
+    const auto negative = [](const ThingType* type) { return type && (type->getDisplacementX() < 0 || type->getDisplacementY() < 0); };
     return negative(object.getThingType()) || negative(object.getMountType());
 }

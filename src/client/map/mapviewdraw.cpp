@@ -154,7 +154,7 @@ void MapView::collectDrawableTiles(uint8_t z)
 float MapView::translucencyOf(const FloorFrame& frame, const Tile& tile) const
 {
     return isNear(tile.getPosition(), *frame.translucencyCentre, g_gameConfig.getTransparentFloorViewRange()) ? kNearTranslucency
-                                                                                                                : kFarTranslucency;
+                                                                                                              : kFarTranslucency;
 }
 
 template<typename Draw>
@@ -248,8 +248,8 @@ void MapView::drawCrosshair()
         if (m_crosshairTexture && m_mousePosition.isValid()) {
             const Point square = pixelPoint(m_mousePosition);
             const int size = m_geometry.tileSize;
-            g_drawPool.addTexturedRect(Rect(square, Size(size, size)), m_crosshairTexture,
-                Rect(Point(0, 0), m_crosshairTexture->getSize()), Color::white);
+            g_drawPool.addTexturedRect(
+                Rect(square, Size(size, size)), m_crosshairTexture, Rect(Point(0, 0), m_crosshairTexture->getSize()), Color::white);
         }
     } else if (m_highlightedTile) {
         m_mousePosition = Position();

@@ -14,8 +14,8 @@
 #include <client/things/localplayer.h>
 #include <client/things/missile.h>
 #include <client/things/monster.h>
-#include <framework/graphics/drawpool/drawpool.h>
 #include <framework/core/threadpool.h>
+#include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 
 #include <support/colors.h>
@@ -148,10 +148,7 @@ protected:
     {
         g_map.addThing(logged(name, id, color), position, -1);
     }
-    std::shared_ptr<LoggedCreature> creatureNamed(const std::string& name)
-    {
-        return std::make_shared<LoggedCreature>(name, log);
-    }
+    std::shared_ptr<LoggedCreature> creatureNamed(const std::string& name) { return std::make_shared<LoggedCreature>(name, log); }
 
     DrawLog drawFloor(MapView& view)
     {
@@ -224,9 +221,9 @@ TEST_F(MapViewDrawTest, AFadingFloorDimsUntilNearlyInAndAFloorFadedOutEndsTheLoo
     for (const Case& row : {Case{20'250, " a0.5"}, Case{20'495, ""}}) {
         SCOPED_TRACE(row.now);
         setNow(row.now);
-        EXPECT_EQ(drawFloor(*view), (DrawLog{line("ground7", frameOf({102, 100, 7}, moved)),
-                                         line("roof", frameOf({101, 101, 6}, moved)) + row.suffix,
-                                         line("top", frameOf({103, 103, 5}, moved)) + row.suffix}));
+        EXPECT_EQ(drawFloor(*view),
+            (DrawLog{line("ground7", frameOf({102, 100, 7}, moved)), line("roof", frameOf({101, 101, 6}, moved)) + row.suffix,
+                line("top", frameOf({103, 103, 5}, moved)) + row.suffix}));
     }
 }
 
@@ -364,8 +361,7 @@ TEST_F(MapViewDrawTest, TheShadowDarkensTheWholeFrameOverTheFloorBelowTheCameraO
         if (rect.color == Color::black)
             shadows.push_back(rect.rect);
     }
-    EXPECT_EQ(drawn, (std::vector<std::pair<Color, float>>{
-                         {kRed, 1.0f}, {Color::black, 0.5f}, {kGreen, 1.0f}, {kBlue, 1.0f}}));
+    EXPECT_EQ(drawn, (std::vector<std::pair<Color, float>>{{kRed, 1.0f}, {Color::black, 0.5f}, {kGreen, 1.0f}, {kBlue, 1.0f}}));
     EXPECT_EQ(shadows, (std::vector<Rect>{view->getGeometry().frameRect}));
 
     view->setShadowFloorIntensity(0.0f);
@@ -472,15 +468,16 @@ TEST_F(MapViewDrawTest, TheLightPassLightsTheFloorsThingsRaisedByTheirElevationA
 
     const Point point = frameOf(square);
     const Point raised(point.x - 10, point.y - 10);
-    EXPECT_EQ(drawLights(*view), (DrawLog{
-                                     line("ground", point) + " light",
-                                     line("raised", point) + " light",
-                                     line("lamp", raised) + " light",
-                                     line("creature", raised) + " light",
-                                     line("effect", raised) + " light",
-                                     line("missile", point) + " light",
-                                     at("upper", Position(105, 104, 6), " light"),
-                                 }));
+    EXPECT_EQ(drawLights(*view),
+        (DrawLog{
+            line("ground", point) + " light",
+            line("raised", point) + " light",
+            line("lamp", raised) + " light",
+            line("creature", raised) + " light",
+            line("effect", raised) + " light",
+            line("missile", point) + " light",
+            at("upper", Position(105, 104, 6), " light"),
+        }));
     EXPECT_EQ(g_map.getTile(square)->getDrawElevation(), 3) << "the map pass's to write";
 }
 
@@ -531,7 +528,8 @@ TEST_F(MapViewDrawTest, TheFourPoolsOfAFrameAreRecordedWhileAnotherTaskReadsTheE
         for (std::future<void>& task : tasks)
             task.get();
         EXPECT_GT(reader.get(), 0u);
-        for (const DrawPoolType type : {DrawPoolType::Map, DrawPoolType::Light, DrawPoolType::CreatureInformation, DrawPoolType::ForegroundMap})
+        for (const DrawPoolType type :
+            {DrawPoolType::Map, DrawPoolType::Light, DrawPoolType::CreatureInformation, DrawPoolType::ForegroundMap})
             takePoolFrameCommands(type);
         now += 100;
         setNow(now);
@@ -561,8 +559,8 @@ TEST_F(MapViewInformationTest, ACreaturesCoveredStateFollowsTheTestFloorOfTheMod
         bool covered;
     };
     // Translucent floors show the creatures near the camera.
-    for (const Case& row : {Case{FloorViewMode::AllFloors, true}, Case{FloorViewMode::Normal, false},
-             Case{FloorViewMode::AllFloorsTransparent, false}}) {
+    for (const Case& row :
+        {Case{FloorViewMode::AllFloors, true}, Case{FloorViewMode::Normal, false}, Case{FloorViewMode::AllFloorsTransparent, false}}) {
         SCOPED_TRACE(static_cast<int>(row.mode));
         const MonsterPtr monster = Monster::create();
         monster->setId(7);
