@@ -23,6 +23,7 @@
 #include <vector>
 
 class Color;
+class DrawPool;
 class FileStream;
 class LightView;
 class LoadArena;
@@ -311,9 +312,19 @@ private:
     // One frame group of an appearance; its ids are appended to `ids`.
     void readAppearanceFrameGroup(const zembra::protobuf::appearances::FrameGroup& group,
         const std::vector<std::shared_ptr<SpriteSheet>>& sheets, std::vector<uint32_t>& ids);
-    // Gives the type one empty texture slot per phase.
+    // Empties the texture slots.
     void resetTextureSlots();
+    // Under m_texturesLock: the slot of a phase in range; null for a slot
+    // past the first that was not made yet.
+    const PhaseTexturePtr* slotOf(size_t phase) const;
     PhaseTexturePtr textureSlot(size_t phase) const;
+    // getTexture for a phase in range of a type that is not null.
+    PhaseTexturePtr phaseTexture(size_t phase);
+    // The build of a phase without a texture, now or by a queued task.
+    PhaseTexturePtr buildTexture(int animationPhase);
+    // The draw with the type's opacity or under the pool's shader, through
+    // the shader's frame buffer when it asks for one.
+    void drawWithState(DrawPool& pool, const TexturePtr& texture, const Rect& src, const Rect& screenRect, const Color& color);
     void storeTexture(size_t phase, PhaseTexturePtr texture);
     // Queues one task that builds every phase; it holds the type.
     void buildTexturesLater();
@@ -321,7 +332,32 @@ private:
     bool composePhase(int phase, PhaseTexture& texture, bool& transparent);
     void logMissingSheetSprite(uint32_t spriteId, int layer, int xPattern, int yPattern, int zPattern, int phase);
 
+    // What every draw reads comes first, so that a draw touches as few
+    // cache lines of its type as it can: most draws find it out of the
+    // caches, which the draws between two of one type have filled.
+    ThingCategory m_category = ThingInvalidCategory;
+    bool m_null = true;
+    uint8_t m_animationPhases = 0;
+    uint8_t m_numPatternX = 0;
+    uint8_t m_numPatternY = 0;
+    uint8_t m_numPatternZ = 0;
+    uint8_t m_layers = 0;
+    // Decided by the first texture build, which may run on a pool task.
+    std::atomic<int8_t> m_opaque{-1};
+    mutable SpinLock m_texturesLock;
+    std::atomic<bool> m_loading{false};
+    std::atomic<uint8_t> m_visibleHeight{0};
+    uint8_t m_realSize = 0;
+    float m_opacity = 1.0f;
+    // The texture slot of phase 0, where most draws find theirs without one
+    // more read from memory; the later phases' slots are in m_textures.
+    PhaseTexturePtr m_firstTexture;
+    Size m_size;
+    Point m_displacement;
+    std::atomic<int64_t> m_lastUse;
+    std::vector<PhaseTexturePtr> m_textures;
     uint64_t m_flags = 0;
+
     // The sprite ids in frame order: in the arena of the load that made the
     // type, else in the details' own list.
     const uint32_t* m_spriteIds = nullptr;
@@ -329,35 +365,17 @@ private:
     // Set once, before or while the type is filled; readers on other
     // threads (texture builds) see it whole.
     std::atomic<Details*> m_details{nullptr};
-    Size m_size;
-    Point m_displacement;
-    float m_opacity = 1.0f;
     uint16_t m_id = 0;
     uint16_t m_groundSpeed = 0;
     uint16_t m_maxTextLength = 0;
     // At most kMaxSprites.
     uint16_t m_spriteCount = 0;
-    ThingCategory m_category = ThingInvalidCategory;
-    bool m_null = true;
-    // Decided by the first texture build, which may run on a pool task.
-    std::atomic<int8_t> m_opaque{-1};
-    uint8_t m_animationPhases = 0;
-    uint8_t m_realSize = 0;
-    uint8_t m_numPatternX = 0;
-    uint8_t m_numPatternY = 0;
-    uint8_t m_numPatternZ = 0;
-    uint8_t m_layers = 0;
-    std::atomic<uint8_t> m_visibleHeight{0};
     uint8_t m_minimapColor = 0;
     uint8_t m_clothSlot = 0;
     uint8_t m_lensHelp = 0;
     uint8_t m_elevation = 0;
     uint8_t m_defaultAction = 0;
     Light m_light;
-    mutable SpinLock m_texturesLock;
-    std::atomic<bool> m_loading{false};
-    std::vector<PhaseTexturePtr> m_textures;
-    std::atomic<int64_t> m_lastUse;
     // The phases whose missing sheet sprite was logged already; made by the
     // first such log.
     std::unique_ptr<std::vector<bool>> m_missingSpriteLogged;

@@ -272,7 +272,7 @@ void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStrea
     readFrameGroups(stream, format, arena);
     // The type is not published yet: the slots may be looked at unlocked. A
     // new type (every type of a load) has none to reset.
-    if (!m_textures.empty())
+    if (m_firstTexture || !m_textures.empty())
         resetTextureSlots();
 }
 
