@@ -112,6 +112,11 @@ ThingsWorld::AwareExtents MapThingsWorld::getAwareExtents() const
     return {.left = range.left, .top = range.top};
 }
 
+void MapThingsWorld::findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback)
+{
+    g_map.findPathAsync(start, goal, std::move(callback));
+}
+
 void MapThingsWorld::removeThing(const ThingPtr& thing)
 {
     g_map.removeThing(thing);

@@ -25,6 +25,7 @@ public:
     void requestViewsRepaint() override;
     Position getCentralPosition() const override;
     AwareExtents getAwareExtents() const override;
+    void findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback) override;
     void removeThing(const ThingPtr& thing) override;
     void removeStaticText(const StaticTextPtr& text) override;
     void removeAnimatedText(const AnimatedTextPtr& text) override;
