@@ -112,6 +112,9 @@ TEST_F(PathFindingTest, BestPathEdgeCases)
     PathTileFacts goalWithCreature = GridPathWorld::ground();
     goalWithCreature.hasCreature = true;
     world.tiles[pathOffset(0, -2)] = goalWithCreature;
+    PathTileFacts notPathable = GridPathWorld::ground();
+    notPathable.notPathable = true;
+    world.tiles[pathOffset(0, 1)] = notPathable;
 
     using namespace Zmb;
     struct Case
@@ -128,6 +131,9 @@ TEST_F(PathFindingTest, BestPathEdgeCases)
         {"another floor", Position(100, 100, 6), 1000, 0, {}, PathFindResultImpossible},
         {"a goal without ground", pathOffset(0, 5), 1000, PathFindIgnoreNonWalkable, {}, PathFindResultNoWay},
         {"two east over a creature when creatures are ignored", pathOffset(2, 0), 1000, PathFindIgnoreCreatures, {East, East}, PathFindResultOk},
+        {"two east through a creature when creatures and not-walkable tiles are allowed", pathOffset(2, 0), 1000,
+            PathFindAllowCreatures | PathFindIgnoreNonWalkable, {East, East}, PathFindResultOk},
+        {"two south through a not-pathable tile when told", pathOffset(0, 2), 1000, PathFindIgnoreNonPathable, {South, South}, PathFindResultOk},
         {"two west", pathOffset(-2, 0), 1000, 0, {West, West}, PathFindResultOk},
         {"onto a tile that holds a creature", pathOffset(0, -2), 1000, 0, {North, North}, PathFindResultOk},
         {"maximum complexity 1", pathOffset(2, 0), 1, 0, {}, PathFindResultTooFar},
