@@ -96,6 +96,11 @@ void MapThingsWorld::notifyTileUpdate(const AttachableObjectPtr& object, const T
         g_map.notifyTileUpdate(tile->getPosition(), thing, Map::TileUpdate::Add);
 }
 
+void MapThingsWorld::requestViewsRepaint()
+{
+    g_map.requestViewsRepaint();
+}
+
 Position MapThingsWorld::getCentralPosition() const
 {
     return g_map.getCentralPosition();
