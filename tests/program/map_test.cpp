@@ -160,4 +160,45 @@ TEST(ProgramMap, ScriptsAddBubblesThatJoinAndCleanTextsEmptiesTheListsByTheNextF
         << run.output << run.errors;
 }
 
+// A script's path searches over the map store: ground of speed 100 around
+// the centre, and the minimap's default memory beyond the aware area.
+TEST(ProgramMap, AScriptFindsPathsAndEveryReachablePosition)
+{
+    TemporaryDirectory workDirectory;
+    // Item 100 a plain ground.
+    workDirectory.writeFile("things/ground.dat",
+        DatWriter(DatLayout{.clientVersion = 860}).item(DatRecord().attr(ThingAttrGround).u16(100).group({})).creature(DatRecord().group({})).bytes());
+    workDirectory.writeFile("init.lua", R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        local function count(entries) local n = 0 for _ in pairs(entries) do n = n + 1 end return n end
+        g_game.setClientVersion(860)
+        g_things.loadDat('/things/ground')
+        local p = {x = 100, y = 100, z = 7}
+        g_map.setCentralPosition(p)
+        for x = 95, 105 do
+            for y = 95, 105 do g_map.addThing(Item.create(100), {x = x, y = y, z = 7}, -1) end
+        end
+        local steps, result = g_map.findPath(p, p, 1000, 0)
+        say('self ' .. #steps .. ' ' .. result)
+        steps, result = g_map.findPath(p, {x = 102, y = 100, z = 7}, 1000, 0)
+        say('two east ' .. table.concat(steps, ',') .. ' ' .. result)
+        local every = g_map.findEveryPath(p, 1, {})
+        local start = every['100,100,7']
+        say('every ' .. count(every) .. ' start ' .. start[1] .. ' ' .. start[2] .. ' ' .. start[3] .. ' [' .. start[4] .. ']')
+        local ok, message = pcall(g_map.findEveryPath, p, 1, nil)
+        say('nil options ' .. tostring(ok) .. ' ' .. tostring(message:find("attempt to cast a 'nil' lua value", 1, true) ~= nil))
+        -- Far from the centre nothing was seen: a boolean switches the option on.
+        local far = {x = 300, y = 300, z = 7}
+        say('unseen ' .. count(g_map.findEveryPath(far, 1, {allowUnseen = true})) .. ' ' .. count(g_map.findEveryPath(far, 1, {allowUnseen = false})))
+        g_app.exit()
+    )");
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(withoutVulkanProbeLines(run.output).find("self 0 1\ntwo east 1,1 0\nevery 9 start 0 0 -1 []\nnil options false true\nunseen 9 1\n"),
+        std::string::npos)
+        << run.output << run.errors;
+}
+
 } // namespace

@@ -60,6 +60,12 @@ public:
         // cannot be predicted, and a missed guess on every level cost more
         // than the rest of the pop.
         while (child + 1 < count) {
+            // The four grandchildren, two of which the next level reads: a
+            // large open list misses the cache on every level.
+            if (const size_t grandchild = child * 2 + 1; grandchild + 3 < count) {
+                __builtin_prefetch(m_entries.data() + grandchild);
+                __builtin_prefetch(m_entries.data() + grandchild + 3);
+            }
             child += static_cast<size_t>(!(m_keyOf(m_entries[child]) < m_keyOf(m_entries[child + 1])));
             m_entries[hole] = std::move(m_entries[child]);
             hole = child;

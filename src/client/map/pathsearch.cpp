@@ -239,7 +239,7 @@ void findPathAsync(const PathWorld& world, const Position& start, const Position
     const bool goalPassable = start == goal || start.z != goal.z || isPathGoalPassable(world, goal, false);
     const float diagonalFactor = world.diagonalWalkFactor();
     const Minimap& minimap = world.minimap();
-    g_threadPool.submit([&minimap, start, goal, known = std::move(known), goalPassable, diagonalFactor, callback = std::move(callback)] {
+    g_threadPool.submit([&minimap, start, goal, known = std::move(known), goalPassable, diagonalFactor, callback = std::move(callback)]() mutable {
         PathFindResultPtr result;
         try {
             result = runPathSearch(minimap, start, goal, *known, goalPassable, diagonalFactor);
@@ -249,6 +249,9 @@ void findPathAsync(const PathWorld& world, const Position& start, const Position
             result->start = start;
             result->destination = goal;
         }
-        g_dispatcher.addEventEx("Event", [callback, result] { callback(result); });
+        // NOTE: the callback moves on with the event: what it holds (the
+        // local player) must not be let go of on a worker, which a copy left
+        // here would do when the event had already run.
+        g_dispatcher.addEventEx("Event", [callback = std::move(callback), result = std::move(result)] { callback(result); });
     });
 }

@@ -7,6 +7,7 @@
 #include <client/map/creatureobjectcalls.h>
 #include <client/map/map.h>
 #include <client/map/mappathworld.h>
+#include <client/map/mapthingsworld.h>
 #include <client/map/minimap.h>
 #include <client/things/localplayer.h>
 #include <client/things/thingssession.h>
@@ -127,6 +128,8 @@ protected:
         mountWorkAndWriteDirs();
         MapPathTest::SetUp();
         setCreatureCalls(&creatureObjects);
+        // NOTE: installed here, as other tests leave the stand-in.
+        setThingsWorld(&mapWorld);
         setThingsSession(&session);
         player = std::make_shared<LocalPlayer>();
         g_map.addThing(player, {100, 100, 7}, -1);
@@ -141,6 +144,7 @@ protected:
         run("player = nil failures = nil");
         player.reset();
         setThingsSession(nullptr);
+        setThingsWorld(nullptr);
         MapPathTest::TearDown();
     }
 
@@ -156,6 +160,7 @@ protected:
     }
 
     CreatureObjectCalls creatureObjects;
+    MapThingsWorld mapWorld;
     AutoWalkSession session;
     std::shared_ptr<LocalPlayer> player;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <queue>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -110,6 +112,9 @@ TEST_F(PathFindingTest, BestPathEdgeCases)
     PathTileFacts goalWithCreature = GridPathWorld::ground();
     goalWithCreature.hasCreature = true;
     world.tiles[pathOffset(0, -2)] = goalWithCreature;
+    PathTileFacts notPathable = GridPathWorld::ground();
+    notPathable.notPathable = true;
+    world.tiles[pathOffset(0, 1)] = notPathable;
 
     using namespace Zmb;
     struct Case
@@ -126,6 +131,9 @@ TEST_F(PathFindingTest, BestPathEdgeCases)
         {"another floor", Position(100, 100, 6), 1000, 0, {}, PathFindResultImpossible},
         {"a goal without ground", pathOffset(0, 5), 1000, PathFindIgnoreNonWalkable, {}, PathFindResultNoWay},
         {"two east over a creature when creatures are ignored", pathOffset(2, 0), 1000, PathFindIgnoreCreatures, {East, East}, PathFindResultOk},
+        {"two east through a creature when creatures and not-walkable tiles are allowed", pathOffset(2, 0), 1000,
+            PathFindAllowCreatures | PathFindIgnoreNonWalkable, {East, East}, PathFindResultOk},
+        {"two south through a not-pathable tile when told", pathOffset(0, 2), 1000, PathFindIgnoreNonPathable, {South, South}, PathFindResultOk},
         {"two west", pathOffset(-2, 0), 1000, 0, {West, West}, PathFindResultOk},
         {"onto a tile that holds a creature", pathOffset(0, -2), 1000, 0, {North, North}, PathFindResultOk},
         {"maximum complexity 1", pathOffset(2, 0), 1, 0, {}, PathFindResultTooFar},
@@ -399,6 +407,58 @@ TEST_F(PathFindingTest, TheAsyncSearchAnswersOnTheLogicThread)
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(received->status, Zmb::PathFindResultOk);
     EXPECT_EQ(received->path, (Path{Zmb::East, Zmb::East}));
+}
+
+// A capture of a callback that notes where each of its copies is let go.
+class ReleaseWitness
+{
+public:
+    struct Record
+    {
+        std::thread::id home = std::this_thread::get_id();
+        std::atomic<int> alive = 0;
+        std::atomic<int> releasedElsewhere = 0;
+    };
+
+    explicit ReleaseWitness(std::shared_ptr<Record> record) : m_record(std::move(record)) { ++m_record->alive; }
+    ReleaseWitness(const ReleaseWitness& other) : m_record(other.m_record), m_live(other.m_live)
+    {
+        if (m_live)
+            ++m_record->alive;
+    }
+    ReleaseWitness(ReleaseWitness&& other) noexcept : m_record(other.m_record), m_live(std::exchange(other.m_live, false)) {}
+    ReleaseWitness& operator=(const ReleaseWitness&) = delete;
+    ~ReleaseWitness()
+    {
+        if (!m_live)
+            return;
+        if (std::this_thread::get_id() != m_record->home)
+            ++m_record->releasedElsewhere;
+        --m_record->alive;
+    }
+
+private:
+    std::shared_ptr<Record> m_record;
+    bool m_live = true;
+};
+
+// What the callback holds (the local player) dies where it lives.
+TEST_F(PathFindingTest, TheAsyncCallbackIsLetGoOfOnTheLogicThread)
+{
+    readyPathDispatcher();
+    GridPathWorld world(Rect(95, 95, 11, 11), 7);
+    world.fillGround();
+    const auto record = std::make_shared<ReleaseWitness::Record>();
+    bool received = false;
+    findPathAsync(world, kPathOrigin, pathOffset(2, 0), [witness = ReleaseWitness(record), &received](const PathFindResultPtr&) { received = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!received || record->alive != 0) && std::chrono::steady_clock::now() < deadline) {
+        g_dispatcher.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(received);
+    EXPECT_EQ(record->alive, 0);
+    EXPECT_EQ(record->releasedElsewhere, 0);
 }
 
 // Four searches on the thread pool while the logic thread writes the
