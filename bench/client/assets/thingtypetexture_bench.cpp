@@ -125,8 +125,12 @@ void BM_ThingTypeTextureBuild(benchmark::State& state)
     int index = 0;
     for (auto _ : state) {
         const ThingTypePtr& type = ThingScene::type(index++ % kTypes);
-        type->releaseTextures();
         benchmark::DoNotOptimize(type->loadTexture(0));
+        // Without a GL context no upload lets the built image go: it goes
+        // with the texture here, as the baseline's image does, rather than
+        // a hundred images of 128 KiB staying until their type's next turn
+        // and every build writing into memory the caches lost.
+        type->releaseTextures();
     }
 }
 BENCHMARK(BM_ThingTypeTextureBuild)->Unit(benchmark::kMicrosecond);

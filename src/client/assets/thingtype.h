@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -322,6 +323,10 @@ private:
     PhaseTexturePtr phaseTexture(size_t phase);
     // The build of a phase without a texture, now or by a queued task.
     PhaseTexturePtr buildTexture(int animationPhase);
+    // A plain draw of the frame of a built phase into the pool, under the
+    // slots' lock; where it went, or none when the phase is not built or
+    // has no such frame.
+    std::optional<Rect> addBuiltFrame(DrawPool& pool, size_t phase, size_t frame, const Point& dest, const Color& color);
     // The draw with the type's opacity or under the pool's shader, through
     // the shader's frame buffer when it asks for one.
     void drawWithState(DrawPool& pool, const TexturePtr& texture, const Rect& src, const Rect& screenRect, const Color& color);

@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -104,6 +105,22 @@ Rect visibleRectOf(const Image& image, const Rect& cell)
     visible.setRight(right);
     visible.setBottom(bottom);
     return visible;
+}
+
+// Written only when the millisecond moved on: recording tasks that draw one
+// type at once then share its line in their caches.
+void markUse(std::atomic<int64_t>& lastUse)
+{
+    const int64_t now = g_clock.millis();
+    if (lastUse.load(std::memory_order_relaxed) != now)
+        lastUse.store(now, std::memory_order_relaxed);
+}
+
+// The light of a frame drawn on that rect sits at its centre.
+void addLightAt(LightView* lightView, const Rect& screenRect, const Light& light)
+{
+    const Point center((2 * screenRect.left() - 1 + screenRect.width()) / 2, (2 * screenRect.top() - 1 + screenRect.height()) / 2);
+    lightView->addLightSource(center, light);
 }
 
 // Where a frame of a type of that size and displacement is drawn for dest
@@ -191,11 +208,7 @@ PhaseTexturePtr ThingType::getTexture(int animationPhase)
 
 PhaseTexturePtr ThingType::phaseTexture(size_t phase)
 {
-    // Written only when the millisecond moved on: recording tasks that draw
-    // one type at once then share its line in their caches.
-    const int64_t now = g_clock.millis();
-    if (m_lastUse.load(std::memory_order_relaxed) != now)
-        m_lastUse.store(now, std::memory_order_relaxed);
+    markUse(m_lastUse);
     {
         const std::lock_guard lock(m_texturesLock);
         if (const PhaseTexturePtr* slot = slotOf(phase); slot && *slot && (*slot)->texture)
@@ -385,8 +398,17 @@ void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, i
         return;
     // Most callers pass a phase in range; the division is for the others.
     const int phase = static_cast<unsigned>(animationPhase) < m_animationPhases ? animationPhase : animationPhase % m_animationPhases;
-    const PhaseTexturePtr texture = phaseTexture(static_cast<size_t>(phase));
     const size_t frame = static_cast<size_t>(((layer * m_numPatternZ + zPattern) * m_numPatternY + yPattern) * m_numPatternX + xPattern);
+    if (drawSprite && !(m_opacity < 1.0f) && !pool->getShaderProgram()) {
+        markUse(m_lastUse);
+        if (const std::optional<Rect> screenRect = addBuiltFrame(*pool, static_cast<size_t>(phase), frame, dest, color)) {
+            if (lightView && hasLight())
+                addLightAt(lightView, *screenRect, m_light);
+            return;
+        }
+    }
+
+    const PhaseTexturePtr texture = phaseTexture(static_cast<size_t>(phase));
     if (!texture->texture || frame >= texture->frames.size()) {
         pool->resetOnceState();
         return;
@@ -401,10 +423,25 @@ void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, i
     else
         pool->addTexturedRect(screenRect, texture->texture, frameRect.visibleRect, color);
 
-    if (lightView && hasLight()) {
-        const Point center((2 * screenRect.left() - 1 + screenRect.width()) / 2, (2 * screenRect.top() - 1 + screenRect.height()) / 2);
-        lightView->addLightSource(center, m_light);
-    }
+    if (lightView && hasLight())
+        addLightAt(lightView, screenRect, m_light);
+}
+
+std::optional<Rect> ThingType::addBuiltFrame(DrawPool& pool, size_t phase, size_t frame, const Point& dest, const Color& color)
+{
+    // The slot keeps its texture while the lock is held, so the draw takes
+    // no reference of its own to it: two atomic operations less on the path
+    // of nearly every sprite drawn. NOTE: the lock does not nest; the pool
+    // must never call back into a thing type while it adds.
+    const std::lock_guard lock(m_texturesLock);
+    const PhaseTexturePtr* slot = slotOf(phase);
+    if (!slot || !*slot || !(*slot)->texture || frame >= (*slot)->frames.size())
+        return std::nullopt;
+    const PhaseTexture& texture = **slot;
+    const FrameRect& frameRect = texture.frames[frame];
+    const Rect screenRect = screenRectOf(frameRect, dest, pool.getScaleFactor(), m_size, m_displacement);
+    pool.addTexturedRect(screenRect, texture.texture, frameRect.visibleRect, color);
+    return screenRect;
 }
 
 void ThingType::drawWithState(DrawPool& pool, const TexturePtr& texture, const Rect& src, const Rect& screenRect, const Color& color)

@@ -46,10 +46,8 @@ void AnimatedBarValue::setPercent(float percent, bool animate)
     m_animating = false;
 }
 
-float AnimatedBarValue::getPercent()
+float AnimatedBarValue::advance()
 {
-    if (!m_animating)
-        return m_current;
     const float elapsed = static_cast<float>(g_clock.millis() - m_startTime);
     const float t = std::min(elapsed / static_cast<float>(std::max(m_duration, 1)), 1.0f);
     const float rest = 1.0f - t;

@@ -17,14 +17,17 @@ public:
 
     // A percent outside [0, 100] is clamped; one that is not a number is 0.
     void setPercent(float percent, bool animate);
-    // The percent shown now.
-    float getPercent();
+    // The percent shown now. Inline for the settled bar, which every
+    // creature's block reads once a frame.
+    float getPercent() { return m_animating ? advance() : m_current; }
 
     bool isAnimating() const { return m_animating; }
     float getTarget() const { return m_target; }
     int32_t getDuration() const { return m_duration; }
 
 private:
+    float advance();
+
     float m_current = 100;
     float m_start = 100;
     float m_target = 100;

@@ -329,14 +329,6 @@ protected:
     void updateShield();
     void updateJump();
 
-    bool m_walking = false;
-    Point m_walkOffset;
-    Zmb::Direction m_direction = Zmb::South;
-    Timer m_walkTimer;
-    std::vector<PaperdollPtr> m_paperdolls;
-    UIWidgetPtr m_widgetInformation;
-    AttachableObjectPtr m_walkingTile;
-
     struct IconsHolder
     {
         std::vector<IconImage> images;
@@ -344,19 +336,40 @@ protected:
         CachedText text;
     };
     IconsHolder& iconsHolder();
-    std::unique_ptr<IconsHolder> m_iconsHolder;
 
+    // What the information block reads lies together, the outfit's look
+    // last: every creature in view draws one each frame.
+    uint8_t m_healthPercent = 101;
+    uint8_t m_manaPercent = 101;
+    bool m_covered = false;
+    bool m_typing = false;
+    bool m_showShieldTexture = true;
+    float m_shownHealth = 100;
+    AnimatedBarValue m_healthBar;
+    Color m_informationColor = Color::white;
+    Point m_walkOffset;
+    PointF m_jumpOffset;
+    AttachableObjectPtr m_walkingTile;
+    std::unique_ptr<IconsHolder> m_iconsHolder;
     TexturePtr m_skullTexture;
     TexturePtr m_shieldTexture;
     TexturePtr m_emblemTexture;
     TexturePtr m_typeTexture;
     TexturePtr m_iconTexture;
     TexturePtr m_typingIconTexture;
+    StaticTextPtr m_text;
+    std::string m_nameShader;
+    CachedText m_nameCache;
+    Outfit m_outfit;
+
+    bool m_walking = false;
+    Zmb::Direction m_direction = Zmb::South;
+    Timer m_walkTimer;
+    std::vector<PaperdollPtr> m_paperdolls;
+    UIWidgetPtr m_widgetInformation;
     ScheduledEventPtr m_walkUpdateEvent;
     ScheduledEventPtr m_walkFinishAnimEvent;
     EventPtr m_disappearEvent;
-    CachedText m_nameCache;
-    std::string m_nameShader;
 
     uint16_t m_cachedSpeed = 0;
     uint16_t m_cachedGroundSpeed = 0;
@@ -370,14 +383,11 @@ protected:
     Timer m_footTimer;
     Timer m_deathTimer;
     Zmb::Direction m_deathDirection = Zmb::South;
-    Outfit m_outfit;
     Light m_light;
     Color m_timedSquareColor = Color::white;
     Color m_staticSquareColor = Color::white;
-    Color m_informationColor = Color::white;
     Bounce m_bounce;
     Timer m_jumpTimer;
-    PointF m_jumpOffset;
     float m_jumpHeight = 0;
     float m_jumpDuration = 0;
 
@@ -388,10 +398,6 @@ protected:
     uint16_t m_baseSpeed = 0;
     uint16_t m_staticWalkingInterval = 0;
     uint8_t m_type = 255;
-    uint8_t m_healthPercent = 101;
-    uint8_t m_manaPercent = 101;
-    AnimatedBarValue m_healthBar;
-    float m_shownHealth = 100;
     uint8_t m_skull = 0;
     uint8_t m_icon = 0;
     uint8_t m_shield = 0;
@@ -411,10 +417,6 @@ protected:
     bool m_cameraFollowing = false;
     bool m_removed = true;
     bool m_drawOutfitColor = true;
-    bool m_showShieldTexture = true;
-    bool m_typing = false;
-    bool m_covered = false;
-    StaticTextPtr m_text;
     uint8_t m_vocation = 0;
 
 private:
@@ -434,5 +436,8 @@ private:
     void drawOutfitLayers(ThingType& type, const Point& dest, int phase, const Color& color, bool normalPass, bool throughFrameBuffer);
     void drawOtherCategory(ThingType& type, const Point& dest, const Color& color, bool normalPass);
     void drawPaperdolls(const Point& dest, int phase, bool onTop, const Color& color);
+    // The point above the creature's square that its information block
+    // hangs from, in the view's pixels.
+    Point informationAnchor(const InformationGeometry& geometry, const Point& dest) const;
     void drawIcons(int x1, int iconRow) const;
 };

@@ -384,10 +384,27 @@ void Creature::drawLight(const Point& dest, LightView* lightView)
     }
 }
 
+Point Creature::informationAnchor(const InformationGeometry& geometry, const Point& dest) const
+{
+    const Point displacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement) ? Point() : walkDisplacement();
+    const int elevation = getDrawElevation();
+    Point jump;
+    if (m_jumpOffset != PointF())
+        jump = Point(static_cast<int>(std::lround(m_jumpOffset.x)), static_cast<int>(std::lround(m_jumpOffset.y)));
+    const Point offset = Point(16, -2) - displacement + m_walkOffset - Point(elevation, elevation) - jump;
+    // A scale and stretches of 1 change no whole number a view holds.
+    if (geometry.scale == 1.0f && geometry.horizontalStretch == 1.0f && geometry.verticalStretch == 1.0f)
+        return geometry.rect.topLeft() + offset + dest - geometry.drawOffset;
+    const float s = geometry.scale;
+    return {geometry.rect.left() +
+            static_cast<int>((static_cast<int>(offset.x * s) + dest.x - geometry.drawOffset.x) * geometry.horizontalStretch),
+        geometry.rect.top() + static_cast<int>((static_cast<int>(offset.y * s) + dest.y - geometry.drawOffset.y) * geometry.verticalStretch)};
+}
+
 void Creature::drawInformation(const InformationGeometry& geometry, const Point& dest, int flags)
 {
     constexpr int kAnyInformation = InformationHealthBar | InformationName | InformationManaBar | InformationHarmonyBar;
-    if (m_healthPercent == 0 || (isInvisible() && !isPlayer()) || (flags & kAnyInformation) == 0 || !geometry.inRange)
+    if ((flags & kAnyInformation) == 0 || !geometry.inRange || m_healthPercent == 0 || (isInvisible() && !isPlayer()))
         return;
     if (g_gameConfig.isDrawingInformationByWidget()) {
         if (m_widgetInformation)
@@ -395,25 +412,15 @@ void Creature::drawInformation(const InformationGeometry& geometry, const Point&
         return;
     }
 
-    const Point displacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement) ? Point() : walkDisplacement();
-    const int dx = displacement.x;
-    const int dy = displacement.y;
-    const int elevation = getDrawElevation();
-    Point jump;
-    if (m_jumpOffset != PointF())
-        jump = Point(static_cast<int>(std::lround(m_jumpOffset.x)), static_cast<int>(std::lround(m_jumpOffset.y)));
-    const float s = geometry.scale;
-    int x = geometry.rect.left() +
-        static_cast<int>((static_cast<int>((16 - dx + m_walkOffset.x - elevation - jump.x) * s) + dest.x - geometry.drawOffset.x) *
-            geometry.horizontalStretch);
-    int y = geometry.rect.top() +
-        static_cast<int>((static_cast<int>((-2 - dy + m_walkOffset.y - elevation - jump.y) * s) + dest.y - geometry.drawOffset.y) *
-            geometry.verticalStretch);
+    const Point anchor = informationAnchor(geometry, dest);
+    int x = anchor.x;
+    int y = anchor.y;
+    const bool npc = isNpc();
 
     Color fill = m_informationColor;
     if (m_covered)
         fill = kCoveredColor;
-    else if (isNpc() && m_healthPercent == 100 && g_gameVersion.getFeature(kNpcInformationColor))
+    else if (npc && m_healthPercent == 100 && g_gameVersion.getFeature(kNpcInformationColor))
         fill = kNpcInformationFill;
 
     // A scale of 0, below 0 or not a number would divide by nothing.
@@ -442,16 +449,19 @@ void Creature::drawInformation(const InformationGeometry& geometry, const Point&
     if (!scaled) {
         name = boundInside(name, geometry.rect);
         bar = boundInside(bar, geometry.rect);
-        const uint8_t gap = static_cast<uint8_t>(static_cast<int>(kNameGap * s));
-        const int v = isLocalPlayer() ? static_cast<int>(2 * s * gap) : gap;
-        if (name.top() <= geometry.rect.top())
-            bar.moveTop(name.top() + v);
-        if (bar.bottom() >= geometry.rect.bottom())
-            name.moveTop(bar.top() - v);
+        const bool atTop = name.top() <= geometry.rect.top();
+        if (atTop || bar.bottom() >= geometry.rect.bottom()) {
+            const uint8_t gap = static_cast<uint8_t>(static_cast<int>(kNameGap * geometry.scale));
+            const int v = isLocalPlayer() ? static_cast<int>(2 * geometry.scale * gap) : gap;
+            if (atTop)
+                bar.moveTop(name.top() + v);
+            if (bar.bottom() >= geometry.rect.bottom())
+                name.moveTop(bar.top() - v);
+        }
     }
 
     std::optional<Rect> lastBar;
-    if ((flags & InformationHealthBar) && !(isNpc() && g_gameVersion.getClientVersion() >= kFirstVersionWithoutNpcHealth)) {
+    if ((flags & InformationHealthBar) && !(npc && g_gameVersion.getClientVersion() >= kFirstVersionWithoutNpcHealth)) {
         drawBar(bar, m_shownHealth, fill);
         lastBar = bar;
     }

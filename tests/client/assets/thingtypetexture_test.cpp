@@ -228,6 +228,44 @@ TEST_F(ThingTextureTest, AFrameLandsWithItsBottomRightCellOnTheDestination)
     EXPECT_EQ(lights.lights.size(), 1u);
 }
 
+TEST_F(ThingTextureTest, ABuiltPhaseDrawsAsTheDrawThatBuiltIt)
+{
+    // The first draw builds the phase; later plain ones find it built and
+    // take their own path to the pool.
+    const ThingTypePtr type = itemOf(DatRecord().attr(21).u16(5).u16(100).group(DatGroup{.width = 2, .height = 2, .patternX = 2}));
+    RecordingLightView lights;
+    auto drawOnce = [&](int xPattern) {
+        return recordPoolFrame([&] {
+            g_drawPool.getCurrentPool()->setOpacity(0.25f, true);
+            type->draw({100, 100}, 0, xPattern, 0, 0, 0, Color(10, 20, 30, 255), true, &lights);
+            type->draw({140, 100}, 0, 1, 0, 0, 0, Color::white);
+        });
+    };
+    const std::vector<PoolFrameRect> building = drawOnce(0);
+    ASSERT_TRUE(type->hasTexture());
+    const std::vector<PoolFrameRect> built = drawOnce(0);
+    ASSERT_EQ(building.size(), 2u);
+    ASSERT_EQ(built.size(), 2u);
+    for (size_t n = 0; n < built.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(built[n].rect, building[n].rect);
+        EXPECT_EQ(built[n].color, building[n].color);
+        EXPECT_FLOAT_EQ(built[n].opacity, building[n].opacity);
+    }
+    EXPECT_FLOAT_EQ(built[0].opacity, 0.25f);
+    ASSERT_EQ(lights.lights.size(), 2u);
+    EXPECT_EQ(lights.lights[1], lights.lights[0]);
+
+    // A frame past the patterns of a built phase draws nothing, adds no
+    // light, and the opacity set for it does not reach the next draw.
+    lights.lights.clear();
+    const std::vector<PoolFrameRect> outside = drawOnce(5);
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_EQ(outside[0].rect, built[1].rect);
+    EXPECT_FLOAT_EQ(outside[0].opacity, 1.0f);
+    EXPECT_TRUE(lights.lights.empty());
+}
+
 TEST_F(ThingTextureTest, OpacityReplacesTheAlphaAndAFrameOutOfRangeDrawsNothing)
 {
     const ThingTypePtr type = itemOf(DatRecord().group(DatGroup{.sprites = {1}}));

@@ -275,6 +275,33 @@ TEST_F(CreatureDrawTest, HealthBarsAndTheNpcFrom1100)
     EXPECT_EQ(frame[3].rect.width(), static_cast<int>(40 * 0.29f));
 }
 
+TEST_F(CreatureDrawTest, TheBlockHangsFromItsAnchorAtEveryScaleAndStretch)
+{
+    // The health bar's top left, 16 pixels right of the square less 16 and
+    // 2 above it, through the view's rect, draw offset, scale and
+    // stretches; a scale and stretches of 1 take whole numbers only.
+    const struct
+    {
+        Creature::InformationGeometry geometry;
+        Point bar;
+    } cases[] = {
+        {{.rect = Rect(0, 0, 800, 600)}, {400, 298}},
+        {{.rect = Rect(10, 20, 800, 600), .drawOffset = Point(8, 4)}, {402, 314}},
+        {{.rect = Rect(0, 0, 800, 600), .scale = 2.0f}, {416, 296}},
+        {{.rect = Rect(0, 0, 800, 600), .horizontalStretch = 1.5f, .verticalStretch = 0.5f}, {608, 149}},
+        {{.rect = Rect(0, 0, 800, 600), .drawOffset = Point(3, 0), .horizontalStretch = 0.75f, .scale = 1.5f}, {299, 297}},
+    };
+    const CreaturePtr creature = dressed();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << row.geometry.scale << " stretch " << row.geometry.horizontalStretch << "x"
+                                        << row.geometry.verticalStretch << " offset " << row.geometry.drawOffset.x);
+        const std::vector<PoolFrameRect> frame =
+            recordPoolFrame([&] { creature->drawInformation(row.geometry, {400, 300}, Creature::InformationHealthBar); }, DrawPoolType::Map);
+        ASSERT_EQ(frame.size(), 2u);
+        EXPECT_EQ(frame[0].rect, Rect(row.bar, Size(31, 4)));
+    }
+}
+
 TEST_F(CreatureDrawTest, NamesClampedAtTheTopAndTheLocalPlayersBars)
 {
     const Creature::InformationGeometry geometry{.rect = Rect(0, 0, 800, 600)};
