@@ -1,6 +1,7 @@
 #include "zbmlearlyvariables.h"
 
 #include "zbmldocument.h"
+#include "zbmlnodearena.h"
 
 #include <algorithm>
 
@@ -61,12 +62,12 @@ bool ZBMLEarlyVariables::resolve(std::string_view text, std::string_view& resolv
 void ZBMLEarlyVariables::substitute(ZBMLNode& node)
 {
     // Most values are no reference; the scope is made by the first one.
-    const std::string& value = node.value();
-    if (value.find('$') == std::string::npos)
+    const std::string_view value = node.value();
+    if (value.find('$') == std::string_view::npos)
         return;
     std::string_view resolved;
     if (resolve(value, resolved))
-        node.setValue(std::string(ZBMLVariableScope::unquote(resolved)));
+        node.setArenaValue(node.m_arena->copyText(ZBMLVariableScope::unquote(resolved)));
 }
 
 void ZBMLEarlyVariables::define(ZBMLNode& node, Level& level)

@@ -319,19 +319,19 @@ BaseProperty basePropertyOf(std::string_view tag)
 void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
 {
     // The visible children, without a copy of the list.
-    const std::vector<ZBMLNodePtr>& properties = styleNode->childList();
+    const auto& properties = styleNode->childList();
 
     // Lua fields: "@" functions on the first application only, "&" values
     // on every one.
     for (const ZBMLNodePtr& node : properties) {
         if (node->isNull())
             continue;
-        const std::string& tag = node->tag();
+        const std::string_view tag = node->tag();
         if (tag.size() > 1 && tag[0] == '@') {
             if (!hasFlag(FlagFirstOnStyle))
                 continue;
             g_lua.loadFunction(node->value<std::string>(), styleChunkName(*node));
-            const std::string field = tag.substr(1);
+            const std::string field(tag.substr(1));
             setField(field);
             // The handler is there now, whatever an earlier event found.
             markLuaFieldPresent(field);
@@ -354,7 +354,7 @@ void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
 
 void UIWidget::applyBaseProperty(const ZBMLNode& node)
 {
-    const std::string& tag = node.tag();
+    const std::string_view tag = node.tag();
     if (tag.empty() || tag[0] == '$' || tag[0] == '@' || tag[0] == '&' || tag == "id"sv)
         return;
 
@@ -854,7 +854,7 @@ void UIWidget::applyAnchorProperty(const ZBMLNode& node)
     if (!layout)
         throw ZBMLException(node, "cannot create anchor, the parent widget doesn't use anchor layout!");
 
-    const std::string edgeName = node.tag().substr(8);
+    const std::string edgeName(node.tag().substr(8));
     const std::string value = node.value<std::string>();
     if (edgeName == "fill") {
         fill(value);
