@@ -25,7 +25,7 @@ ZBMLVariableScope& ZBMLEarlyVariables::scope()
     return *m_scope;
 }
 
-void ZBMLEarlyVariables::added(ZBMLNode& node, bool folded)
+void ZBMLEarlyVariables::added(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded)
 {
     if (folded)
         m_failed = true;
@@ -35,14 +35,14 @@ void ZBMLEarlyVariables::added(ZBMLNode& node, bool folded)
         m_lookupsBeforeLastNode = m_lookups;
         return;
     }
-    if (ZBMLVariableScope::isDefinitionTag(node.tag()))
-        define(node, level);
-    else if (!node.isNull())
+    if (definition)
+        define(definition, level);
+    else if (!node.isNull() && mayReference)
         substitute(node);
     m_lookupsBeforeLastNode = m_lookups;
     // The items of an inline list are the node's children, resolved when
     // the pass enters it.
-    if (!node.isNull()) {
+    if (!node.isNull() && mayReference) {
         for (const ZBMLNodePtr& item : node.childList())
             substitute(*item);
     }
@@ -70,8 +70,9 @@ void ZBMLEarlyVariables::substitute(ZBMLNode& node)
         node.setArenaValue(node.m_arena->copyText(ZBMLVariableScope::unquote(resolved)));
 }
 
-void ZBMLEarlyVariables::define(ZBMLNode& node, Level& level)
+void ZBMLEarlyVariables::define(const ZBMLNodePtr& definition, Level& level)
 {
+    const ZBMLNode& node = *definition;
     const std::string_view name = ZBMLVariableScope::definitionName(node.tag());
     // A lookup of this level's subtree (its own definitions' aside) may have
     // missed this definition.
@@ -94,7 +95,7 @@ void ZBMLEarlyVariables::define(ZBMLNode& node, Level& level)
     if (topLevel)
         m_documentVariables.emplace_back(name, value);
     scope().define(name, std::move(value));
-    m_definitions.push_back(node.shared_from_this());
+    m_definitions.push_back(definition);
 }
 
 void ZBMLEarlyVariables::finish(ZBMLDocument& document)

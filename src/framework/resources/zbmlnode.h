@@ -34,7 +34,10 @@ class ZBMLNodeArena;
 // ZBMLNodeArena), which lasts as long as any node made from it; a text set
 // afterwards is the node's own. The views that tag() and value() give last
 // until the node changes that text or is gone.
-class ZBMLNode : public std::enable_shared_from_this<ZBMLNode>
+// NOTE: no enable_shared_from_this: the count of its weak pointer, taken
+// for every node as it is made, was a locked instruction per line of a
+// parsed text.
+class ZBMLNode
 {
 public:
     // Not defaulted: a defaulted one would have every new node zeroed first.

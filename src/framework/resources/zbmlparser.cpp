@@ -185,7 +185,8 @@ void ZBMLParser::parseNode(std::string_view line)
     if (isBlockMarker(value))
         value = readBlockValue(value);
     // A reference may also be an item of an inline list.
-    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || value.find('$') != std::string_view::npos;
+    const bool mayReference = value.find('$') != std::string_view::npos;
+    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || mayReference;
 
     if (value == "~")
         node->setNull(true);
@@ -195,10 +196,12 @@ void ZBMLParser::parseNode(std::string_view line)
         node->setArenaValue(value);
 
     m_previousNode = node.get();
+    // Held by the early substitution, since a later node may replace it.
+    const ZBMLNodePtr definition = m_early && ZBMLVariableScope::isDefinitionTag(split.tag) ? node : nullptr;
     const size_t folds = parent->folds();
     parent->add(std::move(node));
     if (m_early)
-        m_early->added(*m_previousNode, parent->folds() != folds);
+        m_early->added(*m_previousNode, definition, mayReference, parent->folds() != folds);
 }
 
 void ZBMLParser::closeParentsFrom(size_t depth)

@@ -348,12 +348,13 @@ void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
 
     for (const ZBMLNodePtr& node : properties) {
         if (!node->isNull())
-            applyBaseProperty(*node);
+            applyBaseProperty(node);
     }
 }
 
-void UIWidget::applyBaseProperty(const ZBMLNode& node)
+void UIWidget::applyBaseProperty(const ZBMLNodePtr& property)
 {
+    const ZBMLNode& node = *property;
     const std::string_view tag = node.tag();
     if (tag.empty() || tag[0] == '$' || tag[0] == '@' || tag[0] == '&' || tag == "id"sv)
         return;
@@ -684,7 +685,7 @@ void UIWidget::applyBaseProperty(const ZBMLNode& node)
         setPaddingLeft(lengthOf(node));
         break;
     case BaseProperty::Layout:
-        applyLayoutProperty(node);
+        applyLayoutProperty(property);
         break;
     case BaseProperty::Anchors:
         applyAnchorProperty(node);
@@ -820,8 +821,9 @@ void UIWidget::applyPositionOffset(std::string_view edge, std::string value)
     setCssOffset(anchorEdge, unit, unit == CssLength::Auto ? 0 : lengthOf(number));
 }
 
-void UIWidget::applyLayoutProperty(const ZBMLNode& node)
+void UIWidget::applyLayoutProperty(const ZBMLNodePtr& property)
 {
+    const ZBMLNode& node = *property;
     std::string type = node.value<std::string>();
     if (type.empty())
         type = node.valueAt<std::string>("type", "");
@@ -840,7 +842,7 @@ void UIWidget::applyLayoutProperty(const ZBMLNode& node)
         setLayout(layout);
     }
     if (node.hasChildren() && m_layout)
-        m_layout->applyStyle(std::const_pointer_cast<ZBMLNode>(node.shared_from_this()));
+        m_layout->applyStyle(property);
 }
 
 void UIWidget::applyAnchorProperty(const ZBMLNode& node)
