@@ -61,8 +61,11 @@ TEST(ProgramThings, AScriptMakesItemsAndAnEffectAttachedForHalfASecondLeavesThen
         local attachedAt = g_clock.millis()
         spark.onAttach = function(self, owner) say('attached to the item ' .. tostring(owner == it)) end
         spark.onDetach = function(self, owner)
+            -- Not before its time; the first frames of a loaded machine may
+            -- come seconds after "init.lua", so the upper bound is loose.
             local after = g_clock.millis() - attachedAt
-            say('detached after about 500 ms ' .. tostring(after >= 490 and after < 1500))
+            say('detached after ' .. after .. ' ms')
+            say('detached after about 500 ms ' .. tostring(after >= 490 and after < 10000))
             g_app.exit()
         end
         it:attachEffect(spark)

@@ -193,6 +193,9 @@ public:
     // Builds the phase's texture unless it has one; false when a sprite was
     // not there to build it with (busy, or missing from its sheet).
     bool loadTexture(int animationPhase);
+    // A queued task is building the textures: whether the type is opaque is
+    // not known yet.
+    bool isLoadingTextures() const { return m_loading.load(std::memory_order_acquire); }
     // Records the frame into the calling thread's current draw pool so that
     // its bottom-right cell lands on dest; adds its light to the light view
     // (when given) even when the sprite is not drawn.

@@ -55,6 +55,18 @@ Position CreatureCalls::getLastStepFromPosition(const Thing& creature) const
     return {};
 }
 
+Position CreatureCalls::getStepDestination(const Thing& creature) const
+{
+    (void)creature;
+    return {};
+}
+
+Zmb::Direction CreatureCalls::getDirection(const Thing& creature) const
+{
+    (void)creature;
+    return Zmb::South;
+}
+
 float CreatureCalls::getStepProgress(const Thing& creature) const
 {
     (void)creature;
@@ -75,6 +87,12 @@ Point CreatureCalls::getWalkOffset(const Thing& creature) const
 }
 
 int CreatureCalls::getDrawElevation(const Thing& creature) const
+{
+    (void)creature;
+    return 0;
+}
+
+int64_t CreatureCalls::getDeathTime(const Thing& creature) const
 {
     (void)creature;
     return 0;

@@ -4,12 +4,14 @@
 // The creature classes live with the game objects and answer these for
 // themselves once they install their calls (setCreatureCalls); until then
 // the stand-in answers as for a plain creature: not passable, visible,
-// alive, standing still, no death to play, and a draw colour kept nowhere.
+// alive, standing still and facing south, no death to play, and a draw
+// colour kept nowhere.
 //
 // Every call comes from the logic thread, with a thing whose isCreature()
 // is true.
 
 #include <framework/core/color.h>
+#include <framework/core/direction.h>
 #include <framework/core/point.h>
 #include <framework/core/position.h>
 
@@ -36,6 +38,9 @@ public:
     // has gone (the time since it began over the step's duration).
     virtual bool isWalking(const Thing& creature) const;
     virtual Position getLastStepFromPosition(const Thing& creature) const;
+    // Where its current step ends, and the way it faces.
+    virtual Position getStepDestination(const Thing& creature) const;
+    virtual Zmb::Direction getDirection(const Thing& creature) const;
     virtual float getStepProgress(const Thing& creature) const;
     // Where it is drawn, for picking it under a pixel point of its tile:
     // whether its drawn square holds the point, the offset of its step and
@@ -43,6 +48,8 @@ public:
     virtual bool containsPoint(const Thing& creature, const Point& point) const;
     virtual Point getWalkOffset(const Thing& creature) const;
     virtual int getDrawElevation(const Thing& creature) const;
+    // The clock milliseconds at which its death fade started.
+    virtual int64_t getDeathTime(const Thing& creature) const;
 };
 
 CreatureCalls& creatureCalls();

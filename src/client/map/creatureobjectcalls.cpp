@@ -42,6 +42,16 @@ Position CreatureObjectCalls::getLastStepFromPosition(const Thing& creature) con
     return asCreature(creature).getLastStepFromPosition();
 }
 
+Position CreatureObjectCalls::getStepDestination(const Thing& creature) const
+{
+    return asCreature(creature).getLastStepToPosition();
+}
+
+Zmb::Direction CreatureObjectCalls::getDirection(const Thing& creature) const
+{
+    return asCreature(creature).getDirection();
+}
+
 float CreatureObjectCalls::getStepProgress(const Thing& creature) const
 {
     return asCreature(creature).getStepProgress();
@@ -60,4 +70,9 @@ Point CreatureObjectCalls::getWalkOffset(const Thing& creature) const
 int CreatureObjectCalls::getDrawElevation(const Thing& creature) const
 {
     return asCreature(creature).getDrawElevation();
+}
+
+int64_t CreatureObjectCalls::getDeathTime(const Thing& creature) const
+{
+    return asCreature(creature).getDeathTimer().startTicks();
 }

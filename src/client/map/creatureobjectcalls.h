@@ -15,8 +15,11 @@ public:
     void onDeath(Thing& creature) override;
     bool isWalking(const Thing& creature) const override;
     Position getLastStepFromPosition(const Thing& creature) const override;
+    Position getStepDestination(const Thing& creature) const override;
+    Zmb::Direction getDirection(const Thing& creature) const override;
     float getStepProgress(const Thing& creature) const override;
     bool containsPoint(const Thing& creature, const Point& point) const override;
     Point getWalkOffset(const Thing& creature) const override;
     int getDrawElevation(const Thing& creature) const override;
+    int64_t getDeathTime(const Thing& creature) const override;
 };

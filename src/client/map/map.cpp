@@ -141,8 +141,7 @@ void Map::cleanTile(const Position& position)
             g_minimap.updateTile(position, TilePtr());
         }
     }
-    // FIXME: the prune of the position's static texts comes with the map's
-    // texts.
+    m_texts.cleanTile(position);
     g_sounds.markTileChanged(position);
 }
 
@@ -376,6 +375,8 @@ void Map::cleanDynamicThings()
         floor.missiles.clear();
     for (MapFloor& floor : m_floors)
         floor.blocks.clear();
+    // Posted: the lists may be drawn at this moment.
+    m_texts.cleanTexts();
     g_lua.collectGarbage();
 }
 

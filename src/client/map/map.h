@@ -2,6 +2,7 @@
 
 #include "awarearea.h"
 #include "declarations.h"
+#include "maptexts.h"
 #include "pathfinding.h"
 #include "tileblocktable.h"
 
@@ -36,7 +37,8 @@
 // map through MapThingsWorld.
 //
 // Threads: everything runs on the logic thread; the asynchronous path
-// search reads the aware area through the path world.
+// search reads the aware area through the path world, and the text lists
+// live on the foreground-map dispatcher.
 class Map
 {
 public:
@@ -89,6 +91,14 @@ public:
 
     void beginGhostMode(float opacity);
     void endGhostMode();
+
+    // The speech bubbles and rising numbers over the map (MapTexts: they
+    // live on the foreground-map dispatcher, where every change is posted).
+    void addStaticText(const StaticTextPtr& text, const Position& position) { m_texts.addStaticText(text, position); }
+    void addAnimatedText(const AnimatedTextPtr& text, const Position& position) { m_texts.addAnimatedText(text, position); }
+    void cleanTexts() { m_texts.cleanTexts(); }
+    MapTexts& getTexts() { return m_texts; }
+    const MapTexts& getTexts() const { return m_texts; }
 
     Size getSize() const { return {m_width, m_height}; }
     void setWidth(uint16_t width) { m_width = width; }
@@ -179,6 +189,7 @@ private:
     Light m_light{0, 215};
     AwareArea m_aware;
     bool m_floatingEffect = true;
+    MapTexts m_texts;
 };
 
 extern Map g_map;

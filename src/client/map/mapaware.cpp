@@ -50,8 +50,8 @@ void Map::removeUnawareThings()
     for (const ThingPtr& creature : unaware)
         removeThing(creature);
 
-    // FIXME: the prune of the static texts out of range comes with the
-    // map's texts.
+    // The area as it stands now: the prune runs later, on another thread.
+    m_texts.removeUnaware([aware = m_aware](const Position& position) { return aware.isAware(position); });
     if (g_gameVersion.getFeature(Zmb::GameKeepUnawareTiles))
         return;
     dropUnawareTiles();

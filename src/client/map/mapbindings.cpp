@@ -4,8 +4,10 @@
 #include "map.h"
 #include "tile.h"
 
+#include <client/things/animatedtext.h>
 #include <client/things/item.h>
 #include <client/things/luatypenames.h>
+#include <client/things/statictext.h>
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luageometrycasts.h>
@@ -66,14 +68,15 @@ void registerMapBindings()
     g_lua.registerSingletonClass(table);
     g_lua.bindSingletonFunction(table, "isLookPossible", &Map::isLookPossible, &g_map);
     g_lua.bindSingletonFunction(table, "addThing", &Map::addThing, &g_map);
-    // addStaticText, addAnimatedText and cleanTexts come with the map's
-    // texts, at their places here.
+    g_lua.bindSingletonFunction(table, "addStaticText", &Map::addStaticText, &g_map);
+    g_lua.bindSingletonFunction(table, "addAnimatedText", &Map::addAnimatedText, &g_map);
     g_lua.bindSingletonFunction(table, "getThing", &Map::getThing, &g_map);
     g_lua.bindSingletonFunction(table, "removeThingByPos", &Map::removeThingByPos, &g_map);
     g_lua.bindSingletonFunction(table, "removeThing", &Map::removeThing, &g_map);
     g_lua.bindSingletonFunction(table, "removeThingColor", &Map::removeThingColor, &g_map);
     g_lua.bindSingletonFunction(table, "colorizeThing", &Map::colorizeThing, &g_map);
     g_lua.bindSingletonFunction(table, "clean", &Map::clean, &g_map);
+    g_lua.bindSingletonFunction(table, "cleanTexts", &Map::cleanTexts, &g_map);
     g_lua.bindSingletonFunction(table, "endGhostMode", &Map::endGhostMode, &g_map);
     g_lua.bindSingletonFunction(table, "cleanTile", &Map::cleanTile, &g_map);
     g_lua.bindSingletonFunction(table, "setCentralPosition", &Map::setCentralPosition, &g_map);

@@ -111,3 +111,13 @@ void MapThingsWorld::removeThing(const ThingPtr& thing)
 {
     g_map.removeThing(thing);
 }
+
+void MapThingsWorld::removeStaticText(const StaticTextPtr& text)
+{
+    g_map.getTexts().removeStaticText(text);
+}
+
+void MapThingsWorld::removeAnimatedText(const AnimatedTextPtr& text)
+{
+    g_map.getTexts().removeAnimatedText(text);
+}

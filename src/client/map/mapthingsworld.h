@@ -2,9 +2,9 @@
 
 #include <client/things/thingsworld.h>
 
-// The map as the game objects reach it: g_map's tiles, attached widgets and
-// central position. Installed by the program's globals.
-// FIXME: the map's texts and views answer here once g_map holds them.
+// The map as the game objects reach it: g_map's tiles, attached widgets,
+// central position and text lists. Installed by the program's globals.
+// FIXME: the map's views answer here once g_map holds them.
 class MapThingsWorld : public ThingsWorld
 {
 public:
@@ -25,4 +25,6 @@ public:
     Position getCentralPosition() const override;
     AwareExtents getAwareExtents() const override;
     void removeThing(const ThingPtr& thing) override;
+    void removeStaticText(const StaticTextPtr& text) override;
+    void removeAnimatedText(const AnimatedTextPtr& text) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "floorfading.h"
+#include "maptexttiles.h"
 #include "mapviewgeometry.h"
 #include "visiblefloors.h"
 
@@ -16,6 +17,7 @@
 
 class MapLightView;
 class MapShaderFade;
+class MapTexts;
 class MapViewSource;
 
 // What happened to a tile's stack, as the map reports it to its views.
@@ -116,6 +118,13 @@ public:
     // The map asks every view to place its frame again (walks, jumps).
     void onViewsRepaint() { m_refreshPlacement = true; }
 
+    // The foreground-map pool's pass: the map's speech bubbles and rising
+    // numbers and the text tiles' timers and texts, over the widget
+    // (mapviewforeground.cpp). On the foreground-map task, after it drained
+    // the texts' dispatcher.
+    void drawForeground(const MapTexts& texts) const;
+    MapTextTiles& getTextTiles() { return m_textTiles; }
+
     // Between widget points and map positions, in the window's display density.
     bool isInRange(const Position& position) const;
     Rect calcFramebufferSource(const Size& destinationSize) const;
@@ -173,4 +182,5 @@ private:
 
     // Shared with the main thread's events and draw callbacks.
     std::shared_ptr<MapShaderFade> m_shaderFade;
+    MapTextTiles m_textTiles;
 };

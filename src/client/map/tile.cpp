@@ -151,6 +151,7 @@ void Tile::dieIfDead(const ThingPtr& thing)
     if (creatureCalls().getHealthPercent(*thing) != 0)
         return;
     creatureCalls().onDeath(*thing);
+    pruneDyingCreatures();
     m_dyingCreatures.push_back(thing);
 }
 
@@ -166,6 +167,7 @@ void Tile::clean()
     m_dyingCreatures.clear();
     if (m_effects)
         m_effects->clear();
+    m_neighbourTiles.reset();
     m_flags = 0;
     m_firstCreatureIndex = -1;
     m_lastCreatureIndex = -1;

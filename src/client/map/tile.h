@@ -1,17 +1,22 @@
 #pragma once
 
 #include "declarations.h"
+#include "floormarks.h"
 
 #include <client/things/attachableobject.h>
 #include <client/things/declarations.h>
 #include <framework/core/color.h>
 #include <framework/core/point.h>
 #include <framework/core/position.h>
+#include <framework/core/timer.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class LightView;
+class ThingType;
 
 // One square of the map: the things the server describes for it in stack
 // order (grounds, borders, bottom and top things, creatures, then common
@@ -28,8 +33,12 @@
 // Creatures are held as things (isCreature()); what only a creature can
 // answer the tile asks through creatureCalls().
 //
-// Threads: changed and read on the logic thread only; the recording of the
-// map pool reads it there too.
+// Threads: changed on the logic thread, and drawn there into the map pool.
+// While the logic thread waits, a large map view's collection slices call
+// the collection interface below, each over its own tiles. Beside the map
+// pool's recording, the light pool's task draws the creatures' lights
+// (drawCreatures with DrawLights), which writes nothing and reads nothing
+// the drawing writes.
 class Tile : public AttachableObject
 {
 public:
@@ -104,7 +113,91 @@ public:
     bool isWalkable(bool ignoreCreatures = false) const;
     bool isClickable() const;
 
-    // What the map view asks to decide what a tile hides (tilecovering.cpp).
+    // The map view's draw mask: things and lights are drawn, and the bits
+    // of its creature information. A mask of exactly DrawLights is the
+    // light pass, in which things add their light to the light view and
+    // draw nothing.
+    // How long a creature that died here is still drawn.
+    static constexpr int64_t kDeathAnimationMillis = 700;
+    enum DrawMask : uint32_t {
+        DrawThings = 1u << 0,
+        DrawLights = 1u << 1,
+        DrawCreatureInformation = 7u << 2,
+    };
+
+    // The drawing into the draw pool the calling thread records
+    // (tiledraw.cpp). A thing is raised up-left by the elevation of what
+    // lies under it, and drawn in the draw order of its kind: plain floor
+    // sprites and their borders get lists of their own.
+    //
+    // The map view's layered floor drawing runs drawGround (layered) over
+    // a floor's tiles, then drawCommonItems (layered) with
+    // drawLootHighlight, then drawCreatures and drawTop (both forced); its
+    // batched drawing calls draw for each tile. The light pass calls
+    // drawCreatures with DrawLights.
+    void drawThing(const ThingPtr& thing, const Point& dest, uint32_t drawMask, uint8_t& elevation, LightView* lightView);
+    // The grounds and borders (and walls, unless layered or drawn with the
+    // items); layered, only the plain floor sprites. Starts the tile's draw
+    // elevation at 0.
+    void drawGround(const Point& dest, LightView* lightView, bool layered);
+    // What drawGround left of the bottom of the stack, then the pile of
+    // common items from its bottom up.
+    void drawCommonItems(const Point& dest, uint32_t drawMask, LightView* lightView, bool layered);
+    // The standing creatures raised by `elevation`, those walking over the
+    // tile, the local player once, and the creatures that died here within
+    // the last 700 ms. Not forced, only while the tile draws its own top.
+    void drawCreatures(const Point& dest, uint32_t drawMask, bool forced, uint8_t elevation, LightView* lightView);
+    // The live effects, the on-top things and the on-top attached effects.
+    void drawTop(const Point& dest, uint32_t drawMask, LightView* lightView, bool forced);
+    // The live effects and on-top things, raised from 0 by their own
+    // elevation.
+    void drawTopSimple(const Point& dest, uint32_t drawMask, bool forced);
+    // The animated sprite of the loot mark, while the scripts want it.
+    void drawLootHighlight(const Point& dest, uint8_t elevation, LightView* lightView);
+    // The whole tile, with no light view. Without the signed displacements
+    // (feature 116) and the walls drawn with the items (feature 143) the
+    // walls and other things that block the way are drawn over the
+    // creatures stepping diagonally across the tile.
+    void draw(const Point& dest, uint32_t drawMask);
+    // Where the last draw drew the tile: a corpse tile draws this tile's
+    // creatures and top there.
+    const Point& getLastDrawDest() const { return m_lastDrawDest; }
+
+    // What the map view asks while it collects the tiles it draws
+    // (tilecovering.cpp). Collections of a large view run in parallel
+    // slices, each over its own tiles: these write only the tile's own
+    // caches, own-top mark and neighbour list.
+    // Something to draw: things, walking or dying creatures, effects or
+    // attached effects.
+    bool isDrawable() const;
+    // Whether a tile of a floor between this one and the first visible floor
+    // hides this one, seen diagonally up: a full ground or an opaque thing
+    // there, or a large ground beside it. Cached per first floor; a thing
+    // whose textures are still loading answers false without caching.
+    bool isCovered(int8_t firstFloor);
+    // Whether the floors above hide the tile entirely, so that the view may
+    // skip it; never for a tile with a creature, a walking creature or a
+    // light. resetCache forgets what both covering tests have cached.
+    bool isCompletelyCovered(uint8_t firstFloor, bool resetCache);
+    // The view collected this tile: it draws its own creatures and top
+    // layer again, unless a corpse collected later takes them over. A large
+    // lying corpse here reaches over the tiles up-left of it: they become
+    // its neighbour list, whose creatures and top layer it draws after the
+    // corpse, and are appended to clearedTops. The caller clears their
+    // drawsOwnTop (setDrawsOwnTop(false)) once every slice of its collection
+    // has joined, since another slice may be collecting them meanwhile.
+    void onCollectedByMapView(std::vector<TilePtr>& clearedTops);
+    void setDrawsOwnTop(bool draws) { m_drawsOwnTop = draws; }
+    bool drawsOwnTop() const { return m_drawsOwnTop; }
+    // Empty unless a lying corpse here reaches over its neighbours.
+    const std::vector<TilePtr>& getNeighbourTiles() const;
+    // Whether the tile is drawn by a view whose camera stands at `camera`
+    // with the view range of its walk direction in `viewMargins` (left,
+    // top, right and bottom, one byte each from the lowest). A tile past
+    // the range keeps only the mask bits it still has a use for (its
+    // light, its creatures' information); false when none is left.
+    bool isDrawableAt(uint32_t& drawMask, const Position& camera, uint32_t viewMargins) const;
+
     // A full ground or a thing whose image has no transparent pixel.
     bool isFullyOpaque() const;
     // A 2 x 2 ground, or a border of one.
@@ -182,6 +275,7 @@ public:
     // off.
     void setFill(const Color& color) { m_fillColor = color; }
     const Color& getFillColor() const { return m_fillColor; }
+    bool hasFill() const { return m_fillColor != Color::transparent; }
 
     // An item of the stack carries the server's loot mark.
     bool hasLootHighlight() const { return m_hasLootHighlight; }
@@ -192,6 +286,18 @@ public:
     bool hasLootHighlightEffect() const;
 
 private:
+    void drawFill(const Point& dest) const;
+    // The creatures walking over the tile; those stepping diagonally
+    // across it apart from the others.
+    void drawWalkingCreatures(const Point& dest, uint32_t drawMask, LightView* lightView, bool acrossDiagonally) const;
+    // The two orderings of draw.
+    void drawInOneGo(const Point& dest, uint32_t drawMask);
+    void drawByPasses(const Point& dest, uint32_t drawMask);
+    int lootHighlightPhase(const ThingType& type);
+    void pruneDyingCreatures();
+    // A thing of the stack whose type is still building its textures.
+    bool hasLoadingThing() const;
+    bool isCompletelyCoveredFrom(uint8_t firstFloor);
     size_t placementIndex(const ThingPtr& thing, int stackPos) const;
     void addEffect(const EffectPtr& effect);
     // False when an older effect on the tile plays too recently for it.
@@ -208,18 +314,24 @@ private:
     ThingList m_dyingCreatures;
     ThingList m_things;
     std::unique_ptr<std::vector<EffectPtr>> m_effects;
+    std::unique_ptr<std::vector<TilePtr>> m_neighbourTiles;
     StaticTextPtr m_timerText;
     StaticTextPtr m_tileText;
     ThingPtr m_selectedThing;
     int64_t m_timerEnd = 0;
     Color m_fillColor = Color::transparent;
+    FloorMarks m_completelyCoveredCache;
+    FloorMarks m_coveredCache;
     uint32_t m_flags = 0;
     Position m_position;
+    Point m_lastDrawDest;
+    Timer m_lootAnimationStart;
     uint8_t m_drawElevation = 0;
     uint8_t m_elevatedCount = 0;
     int16_t m_firstCreatureIndex = -1;
     int16_t m_lastCreatureIndex = -1;
     uint8_t m_selectType = 0;
+    bool m_drawsOwnTop = true;
     bool m_hasLootHighlight = false;
     bool m_lootAnimationRestart = false;
 };

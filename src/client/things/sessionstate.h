@@ -2,7 +2,8 @@
 
 // The values of the game session that the game objects and the map read:
 // the open containers, the local player, the server beat, the online and
-// dead flags, and the switch of the tiles' thing callbacks. The session
+// dead flags, the switch of the tiles' thing callbacks and the scripts'
+// answer on loot highlights. The session
 // controller (g_game, a layer up) holds them and the protocol sets them;
 // tests and the map set them directly. Everything runs on the logic thread.
 
@@ -58,6 +59,18 @@ public:
     bool isTileThingLuaCallbackEnabled() const { return m_tileThingLuaCallback; }
     void enableTileThingLuaCallback(bool enabled) { m_tileThingLuaCallback = enabled; }
 
+    // The scripts' last answer to whether loot highlights show
+    // (g_game.shouldShowLootHighlightEffect), and the clock millisecond it
+    // was asked at; an ask time of 0 makes the next drawing ask again.
+    int64_t getLootHighlightAskTime() const { return m_lootHighlightAskTime; }
+    bool isLootHighlightShown() const { return m_lootHighlightShown; }
+    void setLootHighlightAnswer(int64_t askTime, bool shown)
+    {
+        m_lootHighlightAskTime = askTime;
+        m_lootHighlightShown = shown;
+    }
+    void resetLootHighlightVisibilityCache() { m_lootHighlightAskTime = 0; }
+
 protected:
     SessionState() = default;
     ~SessionState() = default;
@@ -74,6 +87,8 @@ private:
     bool m_online = false;
     bool m_dead = false;
     bool m_tileThingLuaCallback = false;
+    int64_t m_lootHighlightAskTime = 0;
+    bool m_lootHighlightShown = true;
 };
 
 extern SessionState& g_sessionState;

@@ -50,6 +50,9 @@ enum GameFeature : uint8_t {
     GameWideTileAwareRange = 125,
     GameEffectSource = 133,
     GameFamiliars = 138,
+    // On-bottom things (walls) are drawn with a tile's items, after all of
+    // its grounds and borders.
+    GameOnBottomWithItems = 143,
     LastGameFeature = 145,
 };
 

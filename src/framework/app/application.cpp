@@ -132,6 +132,7 @@ void Application::terminate()
 void Application::poll()
 {
     pollCloseRequest();
+    g_lua.releaseDeferredRefs();
     g_clock.update();
     g_dispatcher.poll();
     Connection::poll();

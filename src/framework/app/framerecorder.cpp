@@ -4,6 +4,7 @@
 
 #include <framework/core/statszone.h>
 #include <framework/core/threadpool.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/ui/userinterface.h>
 
@@ -42,6 +43,7 @@ void FrameRecorder::record(ApplicationDrawEvents& events, UserInterface& ui)
     const bool map = events.canDraw(DrawPoolType::Map) && !isUnconsumed(DrawPoolType::Map) && !isUnconsumed(DrawPoolType::Light) &&
         !isUnconsumed(DrawPoolType::ForegroundMap);
     if (!map) {
+        g_foregroundMapDispatcher.poll();
         if (foreground) {
             const StatsZone zone(StatsCategory::Drawing, "DrawForegroundUI");
             ui.render(DrawPoolType::ForegroundUI);
@@ -62,8 +64,11 @@ void FrameRecorder::record(ApplicationDrawEvents& events, UserInterface& ui)
             events.preload();
         }
         for (const DrawPoolType type : {DrawPoolType::Light, DrawPoolType::ForegroundMap}) {
-            if (!events.canDraw(type))
+            if (!events.canDraw(type)) {
+                if (type == DrawPoolType::ForegroundMap)
+                    g_foregroundMapDispatcher.poll();
                 continue;
+            }
             tasks.push_back(g_threadPool.submit([&events, type] {
                 const StatsZone zone(StatsCategory::Drawing, type == DrawPoolType::Light ? "DrawLight" : "DrawForegroundMap");
                 events.draw(type);

@@ -11,6 +11,11 @@ class UserInterface;
 // foreground-map pools does (or the client cannot draw the map), only the
 // interface is recorded, on the calling thread.
 //
+// The foreground-map task drains the foreground-map dispatcher before it
+// records; in an iteration without that task the calling thread drains it,
+// so that what is posted there runs every frame whether a map is drawn or
+// not.
+//
 // NOTE: an exception of a recording task is raised here, after every task of
 // the iteration has ended (the tasks work on what this call holds).
 class FrameRecorder

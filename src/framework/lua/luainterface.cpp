@@ -112,6 +112,13 @@ void LuaInterface::terminate()
     m_lastWeakRef = 0;
     m_collecting = false;
     m_hasDeferredReleases = false;
+    {
+        // They died with the state.
+        const std::scoped_lock lock(m_deferredRefsMutex);
+        m_deferredRefs.clear();
+        m_hasDeferredRefs = false;
+        m_stateGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
     delete m_bindings;
     m_bindings = nullptr;
 }
@@ -279,6 +286,45 @@ std::string LuaInterface::traceback(int level)
 {
     luaL_traceback(L, L, nullptr, level);
     return popString();
+}
+
+void LuaInterface::unrefFromAnyThread(int ref)
+{
+    if (ref < 0)
+        return;
+    if (isInLuaThread()) {
+        if (hasState())
+            unref(ref);
+        return;
+    }
+    // L is the Lua thread's to read; the generation tells the drain whether
+    // the reference still belongs to the state it finds.
+    const std::scoped_lock lock(m_deferredRefsMutex);
+    m_deferredRefs.push_back({ref, m_stateGeneration.load(std::memory_order_acquire)});
+    m_hasDeferredRefs.store(true, std::memory_order_release);
+}
+
+void LuaInterface::releaseDeferredRefs()
+{
+    if (!m_hasDeferredRefs.load(std::memory_order_acquire) || !isInLuaThread())
+        return;
+    std::vector<DeferredRef> refs;
+    {
+        const std::scoped_lock lock(m_deferredRefsMutex);
+        refs.swap(m_deferredRefs);
+        m_hasDeferredRefs.store(false, std::memory_order_relaxed);
+    }
+    const uint32_t generation = m_stateGeneration.load(std::memory_order_relaxed);
+    for (const DeferredRef& deferred : refs) {
+        if (hasState() && deferred.stateGeneration == generation)
+            unref(deferred.ref);
+    }
+}
+
+size_t LuaInterface::getDeferredRefCount()
+{
+    const std::scoped_lock lock(m_deferredRefsMutex);
+    return m_deferredRefs.size();
 }
 
 bool LuaInterface::isInLuaThread() const

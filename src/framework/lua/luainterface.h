@@ -36,8 +36,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct lua_State;
 class LuaObject;
@@ -130,6 +132,14 @@ public:
     void getWeakRef(int id);
     // Lets tests reach the wrap of the weak reference ids.
     void setLastWeakRef(int id) { m_lastWeakRef = id; }
+
+    // Releases a registry reference from any thread. Off the Lua thread (an
+    // object whose last owner was a drawing task) the registry is not
+    // touched: the reference waits for releaseDeferredRefs on the Lua thread.
+    void unrefFromAnyThread(int ref);
+    // Releases the references that other threads handed over; on the Lua thread.
+    void releaseDeferredRefs();
+    size_t getDeferredRefCount();
 
 
     // Registration, on the main thread before the first script runs. A base
@@ -284,6 +294,17 @@ private:
     int m_lastWeakRef = 0;
     bool m_collecting = false;
     bool m_hasDeferredReleases = false;
+    struct DeferredRef
+    {
+        int ref;
+        uint32_t stateGeneration;
+    };
+    std::atomic<bool> m_hasDeferredRefs{false};
+    // Counts the states closed, so that a reference of a closed state is never
+    // released in the next one.
+    std::atomic<uint32_t> m_stateGeneration{0};
+    std::mutex m_deferredRefsMutex;
+    std::vector<DeferredRef> m_deferredRefs;
     // Owned; made by init and deleted by terminate, so that the interface
     // itself stays constant-initialised.
     BindingState* m_bindings = nullptr;

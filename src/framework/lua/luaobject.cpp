@@ -4,18 +4,17 @@
 
 #include <algorithm>
 
+// Objects may die on any thread (a text expiring on the foreground-map task,
+// say), so their fields are released through the thread-safe path. After the
+// state is closed the references are gone with it.
 LuaObject::~LuaObject()
 {
-    // After the state is closed its references are gone with it.
-    if (m_fieldsTableRef >= 0 && g_lua.hasState())
-        g_lua.unref(m_fieldsTableRef);
-    m_fieldsTableRef = -1;
+    releaseLuaFieldsTable();
 }
 
 void LuaObject::releaseLuaFieldsTable()
 {
-    if (m_fieldsTableRef >= 0 && g_lua.hasState())
-        g_lua.unref(m_fieldsTableRef);
+    g_lua.unrefFromAnyThread(m_fieldsTableRef);
     m_fieldsTableRef = -1;
 }
 

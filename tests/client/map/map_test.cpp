@@ -5,8 +5,10 @@
 
 #include <client/map/map.h>
 #include <client/map/minimap.h>
+#include <client/things/animatedtext.h>
 #include <client/things/creature.h>
 #include <client/things/missile.h>
+#include <client/things/statictext.h>
 #include <client/things/sessionstate.h>
 #include <client/things/thingsworld.h>
 #include <framework/sound/soundmanager.h>
@@ -28,6 +30,8 @@ protected:
     void SetUp() override
     {
         TileTest::SetUp();
+        static std::once_flag ready;
+        std::call_once(ready, [] { g_foregroundMapDispatcher.init(); });
         g_map.init();
         g_map.setCentralPosition({100, 100, 7});
         g_sounds.stopAmbience();
@@ -40,6 +44,7 @@ protected:
         g_map.setCentralPosition({65535, 65535, 255});
         g_minimap.clean();
         g_dispatcher.poll();
+        g_foregroundMapDispatcher.poll();
         TileTest::TearDown();
     }
 
@@ -458,6 +463,56 @@ TEST_F(MapWalkTest, CreaturesWalkOverTheMapsTiles)
     EXPECT_TRUE(g_map.getTile({103, 100, 7})->getWalkingCreatures().empty());
 }
 
+// The texts' lists live on the foreground-map dispatcher, drained here by
+// hand: the map's prunes and cleans are posted there, and the texts' own
+// expiry reaches the map's lists through the things' world.
+TEST_F(MapStoreTest, TheMapsTextsArePrunedCleanedAndLetGo)
+{
+    const Position square{100, 100, 7};
+    const Position far{240, 100, 7};
+    const auto label = [](const Position& position) {
+        auto text = std::make_shared<StaticText>();
+        text->setText("a sign");
+        g_map.addStaticText(text, position);
+        return text;
+    };
+    auto bubble = std::make_shared<StaticText>();
+    bubble->addMessage("Anna", 1, "hello");
+    g_map.addStaticText(bubble, square);
+    const StaticTextPtr nearLabel = label(square);
+    const StaticTextPtr farLabel = label(far);
+    const StaticTextPtr otherLabel = label({101, 100, 7});
+    g_foregroundMapDispatcher.poll();
+    const MapTexts& texts = g_map.getTexts();
+    EXPECT_EQ(texts.getStaticTexts(), (std::vector<StaticTextPtr>{bubble, nearLabel, farLabel, otherLabel}));
+
+    // A cleaned tile and the aware area drop the labels, not the bubble.
+    g_map.cleanTile(square);
+    g_map.removeUnawareThings();
+    EXPECT_EQ(texts.getStaticTexts().size(), 4u) << "posted";
+    g_foregroundMapDispatcher.poll();
+    EXPECT_EQ(texts.getStaticTexts(), (std::vector<StaticTextPtr>{bubble, otherLabel}));
+
+    // Their time over, texts leave the map's lists.
+    thingsWorld().removeStaticText(bubble);
+    EXPECT_EQ(texts.getStaticTexts(), (std::vector<StaticTextPtr>{otherLabel}));
+    g_map.addAnimatedText(std::make_shared<AnimatedText>("10", 180), square);
+    g_foregroundMapDispatcher.poll();
+    ASSERT_EQ(texts.getAnimatedTexts().size(), 1u);
+    setNow(10'000 + AnimatedText::lifetime());
+    g_foregroundMapDispatcher.poll();
+    EXPECT_TRUE(texts.getAnimatedTexts().empty());
+
+    // The end of a session empties the lists where they live.
+    g_map.addAnimatedText(std::make_shared<AnimatedText>("10", 180), square);
+    g_foregroundMapDispatcher.poll();
+    g_map.cleanDynamicThings();
+    EXPECT_EQ(texts.getAnimatedTexts().size(), 1u) << "posted";
+    g_foregroundMapDispatcher.poll();
+    EXPECT_TRUE(texts.getStaticTexts().empty());
+    EXPECT_TRUE(texts.getAnimatedTexts().empty());
+}
+
 TEST_F(MapStoreTest, ScriptsReachTheStore)
 {
     run("pos = {x = 100, y = 100, z = 7}\n"
@@ -477,6 +532,13 @@ TEST_F(MapStoreTest, ScriptsReachTheStore)
     EXPECT_EQ(text("g_map.getCentralPosition().x"), "100");
     EXPECT_EQ(text("g_map.isDrawingFloatingEffects()"), "true");
     EXPECT_EQ(text("g_map.getMinimapColor(pos)"), "255");
+
+    run("g_map.addStaticText(StaticText.create(), pos) g_map.addStaticText(nil, pos)");
+    g_foregroundMapDispatcher.poll();
+    EXPECT_EQ(g_map.getTexts().getStaticTexts().size(), 1u);
+    run("g_map.cleanTexts()");
+    g_foregroundMapDispatcher.poll();
+    EXPECT_TRUE(g_map.getTexts().getStaticTexts().empty());
 }
 
 } // namespace

@@ -88,10 +88,12 @@ TEST_F(MapTextsTest, ANumberOlderThanSevenTenthsOfTheDurationIsLeftAlone)
     addNumber("10", 180, 1000);
     addNumber("20", 30, 1800);
     EXPECT_EQ(targetsX(), (std::vector<float>{0.0f, 0.0f}));
-    // And its own expiry removes it at the end of its life.
+    // At the end of its life it asks the map (here the recording world) to
+    // let it go; the map's own routing is the map store's test.
     setNow(2000);
     g_foregroundMapDispatcher.poll();
-    EXPECT_EQ(m_texts.getAnimatedTexts().size(), 2u);
+    ASSERT_EQ(world.removedAnimatedTexts.size(), 1u);
+    EXPECT_EQ(world.removedAnimatedTexts[0], m_texts.getAnimatedTexts()[0]);
 }
 
 TEST_F(MapTextsTest, WithTextsOffNothingIsAddedEvenLater)

@@ -79,6 +79,10 @@ public:
     // Its drawn square holds every point.
     bool coversPoints = false;
     int elevation = 0;
+    bool walking = false;
+    Zmb::Direction direction = Zmb::South;
+    Position stepDestination;
+    int64_t deathTime = 0;
 };
 
 class TestCreatureCalls : public CreatureCalls
@@ -87,11 +91,19 @@ public:
     bool isPassable(const Thing& creature) const override { return of(creature).passable; }
     bool isInvisible(const Thing& creature) const override { return of(creature).invisible; }
     uint8_t getHealthPercent(const Thing& creature) const override { return of(creature).health; }
-    void onDeath(Thing& creature) override { ++of(creature).deaths; }
+    void onDeath(Thing& creature) override
+    {
+        ++of(creature).deaths;
+        of(creature).deathTime = g_clock.millis();
+    }
     Color getColor(const Thing& creature) const override { return of(creature).color; }
     void setColor(Thing& creature, const Color& color) override { of(creature).color = color; }
     bool containsPoint(const Thing& creature, const Point&) const override { return of(creature).coversPoints; }
     int getDrawElevation(const Thing& creature) const override { return of(creature).elevation; }
+    bool isWalking(const Thing& creature) const override { return of(creature).walking; }
+    Position getStepDestination(const Thing& creature) const override { return of(creature).stepDestination; }
+    Zmb::Direction getDirection(const Thing& creature) const override { return of(creature).direction; }
+    int64_t getDeathTime(const Thing& creature) const override { return of(creature).deathTime; }
 
 private:
     static TestCreature& of(const Thing& creature) { return const_cast<TestCreature&>(dynamic_cast<const TestCreature&>(creature)); }

@@ -4,6 +4,7 @@
 #include <framework/app/applicationdrawevents.h>
 #include <framework/app/framerecorder.h>
 #include <framework/core/clock.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/ui/userinterface.h>
 
@@ -150,6 +151,34 @@ TEST_F(FrameRecording, anUnreplayedInterfaceIsNotRecordedAgain)
     FrameRecorder::record(events, ui);
     EXPECT_FALSE(recording.has("render 4"));
     EXPECT_TRUE(recording.has("draw 0"));
+}
+
+// Its task drains the foreground-map dispatcher; without the task this
+// thread does, whatever else is drawn.
+TEST_F(FrameRecording, theForegroundMapDispatcherRunsInEveryIteration)
+{
+    struct Case
+    {
+        const char* name;
+        bool map;
+        bool foregroundMap;
+    };
+    static std::once_flag ready;
+    std::call_once(ready, [] { g_foregroundMapDispatcher.init(); });
+    for (const Case& row : {Case{"no map", false, true}, Case{"no foreground map", true, false}}) {
+        SCOPED_TRACE(row.name);
+        events.drawable[0] = row.map;
+        events.drawable[3] = row.foregroundMap;
+        bool ran = false;
+        std::thread::id where;
+        g_foregroundMapDispatcher.addEvent([&] {
+            ran = true;
+            where = std::this_thread::get_id();
+        });
+        FrameRecorder::record(events, ui);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(where, std::this_thread::get_id());
+    }
 }
 
 TEST_F(FrameRecording, aTaskThatThrowsFailsTheIterationOnceEveryTaskEnded)

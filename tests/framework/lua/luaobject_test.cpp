@@ -278,4 +278,55 @@ TEST_F(LuaObjectTest, ObjectThatOutlivesTheStateReleasesNothing)
     g_lua.init();
 }
 
+// An object whose last owner is another thread (a drawing task) must not
+// touch the registry there: its fields table waits for the Lua thread, which
+// releases it at its next poll.
+TEST_F(LuaObjectTest, FieldsOfAnObjectDyingOnAnotherThreadAreReleasedOnTheLuaThread)
+{
+    g_luaThreadIndex = stdext::getThreadIndex();
+    auto shape = std::make_shared<ShapeBase>();
+    shape->setLuaField("x", 1);
+    std::thread([dying = std::move(shape)]() mutable { dying.reset(); }).join();
+    EXPECT_EQ(g_lua.getDeferredRefCount(), 1u);
+
+    g_lua.releaseDeferredRefs();
+    EXPECT_EQ(g_lua.getDeferredRefCount(), 0u);
+    // The freed registry slot is the next one handed out.
+    auto probe = std::make_shared<ShapeBase>();
+    probe->setLuaField("y", 2);
+    auto again = std::make_shared<ShapeBase>();
+    again->setLuaField("z", 3);
+    again->getField("z");
+    EXPECT_EQ(g_lua.toInteger(), 3);
+    g_lua.pop();
+    g_luaThreadIndex = -1;
+}
+
+TEST_F(LuaObjectTest, AReferenceHandedOverBeforeTheStateClosedIsNotReleasedInTheNextOne)
+{
+    g_luaThreadIndex = stdext::getThreadIndex();
+    auto shape = std::make_shared<ShapeBase>();
+    shape->setLuaField("x", 1);
+    std::thread([dying = std::move(shape)]() mutable { dying.reset(); }).join();
+    g_lua.terminate();
+    g_lua.init();
+
+    // Registry ids are small and handed out in order: one of these holds
+    // the stale id, and releasing it would let the next reference take its slot.
+    std::vector<std::shared_ptr<ShapeBase>> live(64);
+    for (size_t i = 0; i < live.size(); ++i) {
+        live[i] = std::make_shared<ShapeBase>();
+        live[i]->setLuaField("n", static_cast<int>(i));
+    }
+    g_lua.releaseDeferredRefs();
+    const auto next = std::make_shared<ShapeBase>();
+    next->setLuaField("n", -1);
+    for (size_t i = 0; i < live.size(); ++i) {
+        live[i]->getField("n");
+        EXPECT_EQ(g_lua.toInteger(), static_cast<int>(i));
+        g_lua.pop();
+    }
+    g_luaThreadIndex = -1;
+}
+
 }
