@@ -25,6 +25,20 @@ namespace {
 constexpr std::string_view kFieldMethodsSuffix = "_fieldmethods";
 constexpr std::string_view kMetatableSuffix = "_mt";
 
+// Makes the __index of a class's direct metatable: a string key reads the
+// class table, which the interpreter does without a native call; any other
+// key takes the full lookup, which reads it by its text.
+constexpr std::string_view kDirectIndexMaker = R"(
+local methods, fullIndex = ...
+local type = type
+return function(object, key)
+    if type(key) == "string" then
+        return methods[key]
+    end
+    return fullIndex(object, key)
+end
+)";
+
 std::string concat(std::string_view first, std::string_view second)
 {
     std::string text;
@@ -173,11 +187,17 @@ void LuaClassRegistry::registerClass(std::string_view className, std::string_vie
     lua_pushcclosure(L, luanative::nativeEntry<luanative::StatelessFunction<&LuaClassRegistry::objectNewIndex>>, 2);
     luanative::pushNativeFunction(luanative::StatelessFunction<&LuaClassRegistry::objectEquals>());
     luanative::pushNativeFunction(luanative::StatelessFunction<&LuaClassRegistry::objectCollect>());
+    if (luaL_loadbuffer(L, kDirectIndexMaker.data(), kDirectIndexMaker.size(), "=object index") != 0)
+        g_logger.fatal("unable to compile the object index: {}", lua_tostring(L, -1));
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, index);
+    lua_call(L, 2, 1);
+    const int directIndex = m_lua.stackSize();
 
     // The "_mt" table, then the direct metatable, which differs only in its
-    // __index (see pushObject).
+    // __index (see pushObject) and names the former as its __metatable.
     ClassMetatables metatables;
-    for (const int indexValue : {index, methods}) {
+    for (const int indexValue : {index, directIndex}) {
         lua_newtable(L);
         setNames(L, className, baseClass);
         lua_pushvalue(L, indexValue);
@@ -197,6 +217,9 @@ void LuaClassRegistry::registerClass(std::string_view className, std::string_vie
             lua_setfield(L, LUA_GLOBALSINDEX, concat(name, kMetatableSuffix).c_str());
             metatables.full = m_lua.ref();
         } else {
+            // Scripts asking for the metatable get the "_mt" table.
+            m_lua.getRef(metatables.full);
+            lua_setfield(L, -2, "__metatable");
             metatables.direct = m_lua.ref();
         }
     }
@@ -305,17 +328,17 @@ const LuaClassRegistry::ClassMetatables& LuaClassRegistry::metatablesOf(const Lu
 }
 
 // An object without fields of its own, while no script has stored an
-// accessor, gets the direct metatable of its class, whose __index is the
-// class table itself: nothing can come before the class table then, and the
-// interpreter finds a method without calling a handler, as in a plain
-// table. The userdata through which the object's first own field is stored
-// takes the "_mt" table; should the object have other userdata with the
-// direct metatable, or gain its fields from native code while it has one,
-// the direct metatables of its class read through the handler from then on
-// (see noteOwnFields), as all of them do once an accessor is stored.
+// accessor, gets the direct metatable of its class, whose __index reads a
+// string key straight from the class table (see kDirectIndexMaker): nothing
+// can come before the class table then, and no native handler is called.
+// The userdata through which the object's first own field is stored takes
+// the "_mt" table; should the object have other userdata with the direct
+// metatable, or gain its fields from native code while it has one, the
+// direct metatables of its class read through the handler from then on (see
+// noteOwnFields), as all of them do once an accessor is stored.
 // NOTE: such a userdata has the direct metatable, not the "_mt" table, as
-// its metatable, and reads a key that is no string as it is, not as its
-// text.
+// its metatable: getmetatable still gives the "_mt" table, but a handler a
+// script adds to the "_mt" table later is not seen through it.
 void LuaClassRegistry::pushObject(std::shared_ptr<LuaObject> object)
 {
     lua_State* const L = m_lua.getState();

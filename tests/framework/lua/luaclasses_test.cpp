@@ -103,6 +103,7 @@ TEST_F(LuaClassesTest, UserdataOfAnObjectThatGainsAFieldStayAlike)
     for (const char* name : {"first", "second"}) {
         SCOPED_TRACE(name);
         const std::string metatable = std::string("getmetatable(") + name + ")";
+        EXPECT_EQ(text(metatable + " == ShapeBase_mt"), "true");
         EXPECT_EQ(text(metatable + ".__name"), "ShapeBase");
         EXPECT_EQ(text(metatable + ".methods == ShapeBase"), "true");
         EXPECT_EQ(text(metatable + ".fieldmethods == ShapeBase_fieldmethods"), "true");

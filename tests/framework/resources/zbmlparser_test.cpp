@@ -145,6 +145,25 @@ TEST(ZBMLParser, ParsedNodesChangedAfterTheParseLastWithoutTheirDocument)
     EXPECT_EQ(describeTree(*taker), (Lines{"a: =1", "b: =2"}));
 }
 
+// Values substituted while the text was read, and the definitions they came
+// from, live in the document's memory too: they outlive it, as its nodes do.
+TEST(ZBMLParser, SubstitutedValuesAndDefinitionsLastWithoutTheirDocument)
+{
+    ZBMLNodePtr definition;
+    ZBMLNodePtr panel;
+    {
+        const ZBMLDocumentPtr document = parse("&c: 'red'\nPanel\n  colour: $c\n  list: [$c, b]");
+        definition = document->at("&c");
+        panel = document->at("Panel");
+    }
+    EXPECT_TRUE(definition->isUnique());
+    EXPECT_EQ(definition->value(), "'red'");
+    EXPECT_EQ(describeTree(*panel), (Lines{"colour: =red", "list:", "  - =red", "  - =b"}));
+    panel->at("colour")->setValue("blue");
+    definition = nullptr;
+    EXPECT_EQ(describeTree(*panel->clone()), (Lines{"colour: =blue", "list:", "  - =red", "  - =b"}));
+}
+
 // A parsed node reads the document's name from the memory it lives in,
 // which lasts as long as the last node made there; a node that takes the
 // name over holds a share of its own.
