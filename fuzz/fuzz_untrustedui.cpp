@@ -22,14 +22,12 @@ namespace {
 int g_scriptCalls = 0;
 
 // Counts calls of functions defined in scripts; native functions (the
-// widget class's create) and the object index the binder compiles are the
-// program's own.
+// widget class's create, the object handlers) are the program's own.
 void countScriptCalls(lua_State* L, lua_Debug* ar)
 {
     if (lua_getinfo(L, "S", ar) == 0 || !ar->what || std::string_view(ar->what) == "C")
         return;
-    if (std::string_view(ar->source) != "=object index")
-        ++g_scriptCalls;
+    ++g_scriptCalls;
 }
 
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::optional<ThingCategory> overrideCategory(const std::string& tag)
+std::optional<ThingCategory> overrideCategory(std::string_view tag)
 {
     if (tag == "items")
         return ThingCategoryItem;
@@ -31,7 +31,7 @@ std::optional<ThingCategory> overrideCategory(const std::string& tag)
     return std::nullopt;
 }
 
-uint16_t overrideId(const std::string& tag)
+uint16_t overrideId(std::string_view tag)
 {
     uint16_t id = 0;
     const auto [end, error] = std::from_chars(tag.data(), tag.data() + tag.size(), id);
@@ -45,7 +45,7 @@ uint16_t overrideId(const std::string& tag)
 
 void applyOverride(ThingType& type, const ZBMLNode& node)
 {
-    const std::string& tag = node.tag();
+    const std::string_view tag = node.tag();
     if (tag == "opacity")
         type.setOpacity(node.value<float>());
     else if (tag == "image")

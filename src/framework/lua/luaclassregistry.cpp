@@ -25,6 +25,20 @@ namespace {
 constexpr std::string_view kFieldMethodsSuffix = "_fieldmethods";
 constexpr std::string_view kMetatableSuffix = "_mt";
 
+// Makes the __index of a class's direct metatable: a string key reads the
+// class table, which the interpreter does without a native call; any other
+// key takes the full lookup, which reads it by its text.
+constexpr std::string_view kDirectIndexMaker = R"(
+local methods, fullIndex = ...
+local type = type
+return function(object, key)
+    if type(key) == "string" then
+        return methods[key]
+    end
+    return fullIndex(object, key)
+end
+)";
+
 std::string concat(std::string_view first, std::string_view second)
 {
     std::string text;
@@ -42,31 +56,6 @@ void setNames(lua_State* L, std::string_view className, std::string_view baseCla
     lua_pushlstring(L, baseClass.data(), baseClass.size());
     lua_setfield(L, -2, "__baseName");
 }
-
-// Makes the index function of a class's userdata. It is written in Lua so
-// that the trace compiler takes the common case, a method looked up by name,
-// into the trace of the calling script. While nothing can come before the
-// class table (no accessor is stored anywhere and no object of the class has
-// held fields of its own), a string key is read from the class table at
-// once; any other case takes the full lookup. The second function ends the
-// direct reading for good.
-// NOTE: `direct` is assigned in Lua, so that the compiler never takes it for
-// a constant: a trace made while it was true must see it turn false.
-constexpr std::string_view kIndexMaker = R"(
-local methods, fullIndex = ...
-local type = type
-local direct = true
-local function index(object, key)
-    if direct and type(key) == "string" then
-        return methods[key]
-    end
-    return fullIndex(object, key)
-end
-local function leaveDirect()
-    direct = false
-end
-return index, leaveDirect
-)";
 
 // Gives the table at `table` a metatable whose __index is the global `base`.
 void inheritFrom(lua_State* L, int table, const std::string& base)
@@ -187,24 +176,57 @@ void LuaClassRegistry::registerClass(std::string_view className, std::string_vie
     lua_pushvalue(L, fieldMethods);
     lua_setfield(L, LUA_GLOBALSINDEX, concat(name, kFieldMethodsSuffix).c_str());
 
-    lua_newtable(L);
-    setNames(L, className, baseClass);
-    // The field handlers hold the class table and the accessor table.
-    pushIndexFunction(name, methods, fieldMethods);
-    lua_setfield(L, -2, "__index");
+    // The handlers of the field lookups hold the class table and the
+    // accessor table.
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, fieldMethods);
+    lua_pushcclosure(L, &objectIndexEntry, 2);
+    const int index = m_lua.stackSize();
     lua_pushvalue(L, methods);
     lua_pushvalue(L, fieldMethods);
     lua_pushcclosure(L, luanative::nativeEntry<luanative::StatelessFunction<&LuaClassRegistry::objectNewIndex>>, 2);
-    lua_setfield(L, -2, "__newindex");
     luanative::pushNativeFunction(luanative::StatelessFunction<&LuaClassRegistry::objectEquals>());
-    lua_setfield(L, -2, "__eq");
     luanative::pushNativeFunction(luanative::StatelessFunction<&LuaClassRegistry::objectCollect>());
-    lua_setfield(L, -2, "__gc");
+    if (luaL_loadbuffer(L, kDirectIndexMaker.data(), kDirectIndexMaker.size(), "=object index") != 0)
+        g_logger.fatal("unable to compile the object index: {}", lua_tostring(L, -1));
     lua_pushvalue(L, methods);
-    lua_setfield(L, -2, "methods");
-    lua_pushvalue(L, fieldMethods);
-    lua_setfield(L, -2, "fieldmethods");
-    lua_setfield(L, LUA_GLOBALSINDEX, concat(name, kMetatableSuffix).c_str());
+    lua_pushvalue(L, index);
+    lua_call(L, 2, 1);
+    const int directIndex = m_lua.stackSize();
+
+    // The "_mt" table, then the direct metatable, which differs only in its
+    // __index (see pushObject) and names the former as its __metatable.
+    ClassMetatables metatables;
+    for (const int indexValue : {index, directIndex}) {
+        lua_newtable(L);
+        setNames(L, className, baseClass);
+        lua_pushvalue(L, indexValue);
+        lua_setfield(L, -2, "__index");
+        lua_pushvalue(L, index + 1);
+        lua_setfield(L, -2, "__newindex");
+        lua_pushvalue(L, index + 2);
+        lua_setfield(L, -2, "__eq");
+        lua_pushvalue(L, index + 3);
+        lua_setfield(L, -2, "__gc");
+        lua_pushvalue(L, methods);
+        lua_setfield(L, -2, "methods");
+        lua_pushvalue(L, fieldMethods);
+        lua_setfield(L, -2, "fieldmethods");
+        if (indexValue == index) {
+            lua_pushvalue(L, -1);
+            lua_setfield(L, LUA_GLOBALSINDEX, concat(name, kMetatableSuffix).c_str());
+            metatables.full = m_lua.ref();
+        } else {
+            // Scripts asking for the metatable get the "_mt" table.
+            m_lua.getRef(metatables.full);
+            lua_setfield(L, -2, "__metatable");
+            metatables.direct = m_lua.ref();
+        }
+    }
+    lua_settop(L, fieldMethods);
+    m_lua.m_bindings->registrations[name].push_back(metatables);
+    if (m_lua.m_bindings->hasAccessors)
+        endDirectReading(metatables);
 
     const bool inherits = !name.empty() && name != "LuaObject";
     if (inherits)
@@ -214,52 +236,30 @@ void LuaClassRegistry::registerClass(std::string_view className, std::string_vie
     lua_pop(L, 2);
 }
 
-// Pushes the index function of the class `name` (see kIndexMaker) over the
-// class table at `methods` and the accessor table at `fieldMethods`.
-void LuaClassRegistry::pushIndexFunction(const std::string& name, int methods, int fieldMethods)
+// From here on the direct metatable reads fields as the "_mt" table does,
+// through the latter's __index.
+void LuaClassRegistry::endDirectReading(const ClassMetatables& metatables)
 {
     lua_State* const L = m_lua.getState();
-    if (m_lua.m_bindings->indexMakerRef < 0) {
-        if (luaL_loadbuffer(L, kIndexMaker.data(), kIndexMaker.size(), "=object index") != 0)
-            g_logger.fatal("unable to compile the object index: {}", lua_tostring(L, -1));
-        m_lua.m_bindings->indexMakerRef = m_lua.ref();
-    }
-    m_lua.getRef(m_lua.m_bindings->indexMakerRef);
-    lua_pushvalue(L, methods);
-    lua_pushvalue(L, methods);
-    lua_pushvalue(L, fieldMethods);
-    lua_pushcclosure(L, &objectIndexEntry, 2);
-    lua_call(L, 2, 2);
-
-    // A class registered again keeps the switches of its earlier index
-    // functions: userdata pushed before still use them.
-    if (m_lua.m_bindings->hasAccessors || m_lua.m_bindings->classesWithOwnFields.contains(name))
-        lua_call(L, 0, 0);
-    else
-        m_lua.m_bindings->directIndexSwitches[name].push_back(m_lua.ref());
-}
-
-// Ends the direct index of the functions behind `switchRefs`.
-void LuaClassRegistry::leaveDirectIndex(const std::vector<int>& switchRefs)
-{
-    lua_State* const L = m_lua.getState();
-    for (const int switchRef : switchRefs) {
-        m_lua.getRef(switchRef);
-        lua_call(L, 0, 0);
-        m_lua.unref(switchRef);
-    }
+    m_lua.getRef(metatables.direct);
+    m_lua.getRef(metatables.full);
+    lua_getfield(L, -1, "__index");
+    lua_setfield(L, -3, "__index");
+    lua_pop(L, 2);
 }
 
 void LuaClassRegistry::noteOwnFields(const LuaObject& object)
 {
-    const std::string name = object.getClassName();
-    if (!m_lua.m_bindings->classesWithOwnFields.insert(name).second)
+    // A userdata of the object that still has the direct metatable cannot
+    // be reached from here: every direct metatable of the class must read
+    // through the handler.
+    if (object.m_directUserdata == 0)
         return;
-    auto& switches = m_lua.m_bindings->directIndexSwitches;
-    if (const auto found = switches.find(name); found != switches.end()) {
-        leaveDirectIndex(found->second);
-        switches.erase(found);
-    }
+    const auto found = m_lua.m_bindings->registrations.find(object.getClassName());
+    if (found == m_lua.m_bindings->registrations.end())
+        return;
+    for (const ClassMetatables& metatables : found->second)
+        endDirectReading(metatables);
 }
 
 void LuaClassRegistry::registerSingletonClass(std::string_view global)
@@ -301,27 +301,67 @@ void LuaClassRegistry::registerLuaObject()
     });
 }
 
-int LuaClassRegistry::metatableReference(const LuaObject& object)
+const LuaClassRegistry::ClassMetatables& LuaClassRegistry::metatablesOf(const LuaObject& object)
 {
+    auto& known = m_lua.m_bindings->metatableRefs;
     const std::type_info* type = &typeid(object);
-    if (const auto known = m_lua.m_bindings->metatableRefs.find(type); known != m_lua.m_bindings->metatableRefs.end())
-        return known->second;
-    m_lua.getGlobal(concat(object.getClassName(), kMetatableSuffix));
-    const int reference = m_lua.ref();
-    m_lua.m_bindings->metatableRefs.emplace(type, reference);
-    return reference;
+    if (const auto found = known.find(type); found != known.end())
+        return found->second;
+
+    lua_State* const L = m_lua.getState();
+    const std::string name = object.getClassName();
+    m_lua.getGlobal(concat(name, kMetatableSuffix));
+    // The direct metatable of the registration that made the global, if one
+    // did.
+    ClassMetatables metatables;
+    if (const auto registered = m_lua.m_bindings->registrations.find(name); registered != m_lua.m_bindings->registrations.end()) {
+        for (const ClassMetatables& registration : registered->second) {
+            m_lua.getRef(registration.full);
+            const bool made = lua_rawequal(L, -1, -2) != 0;
+            lua_pop(L, 1);
+            if (made)
+                metatables.direct = registration.direct;
+        }
+    }
+    metatables.full = m_lua.ref();
+    return known.emplace(type, metatables).first->second;
 }
 
+// An object without fields of its own, while no script has stored an
+// accessor, gets the direct metatable of its class, whose __index reads a
+// string key straight from the class table (see kDirectIndexMaker): nothing
+// can come before the class table then, and no native handler is called.
+// The userdata through which the object's first own field is stored takes
+// the "_mt" table; should the object have other userdata with the direct
+// metatable, or gain its fields from native code while it has one, the
+// direct metatables of its class read through the handler from then on (see
+// noteOwnFields), as all of them do once an accessor is stored.
+// NOTE: such a userdata has the direct metatable, not the "_mt" table, as
+// its metatable: getmetatable still gives the "_mt" table, but a handler a
+// script adds to the "_mt" table later is not seen through it.
 void LuaClassRegistry::pushObject(std::shared_ptr<LuaObject> object)
 {
     lua_State* const L = m_lua.getState();
-    const int metatable = metatableReference(*object);
+    const ClassMetatables& metatables = metatablesOf(*object);
+    const bool direct = metatables.direct >= 0 && !m_lua.m_bindings->hasAccessors && object->m_fieldsTableRef < 0;
+    if (direct)
+        ++object->m_directUserdata;
     auto* holder =
-        new (lua_newuserdata(L, sizeof(luastack::ObjectHolder))) luastack::ObjectHolder{std::move(object), &luastack::kObjectTag};
-    lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
+        new (lua_newuserdata(L, sizeof(luastack::ObjectHolder))) luastack::ObjectHolder{std::move(object), &luastack::kObjectTag, direct};
+    lua_rawgeti(L, LUA_REGISTRYINDEX, direct ? metatables.direct : metatables.full);
     if (lua_isnil(L, -1))
         g_logger.fatal("metatable for class '{}' not found, did you bind the C++ class?", holder->object->getClassName());
     lua_setmetatable(L, -2);
+}
+
+// The userdata at `index`, which holds `holder`, takes the "_mt" table.
+void LuaClassRegistry::leaveDirectMetatable(int index, luastack::ObjectHolder& holder)
+{
+    lua_State* const L = m_lua.getState();
+    holder.direct = false;
+    --holder.object->m_directUserdata;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatablesOf(*holder.object).full);
+    lua_setmetatable(L, index);
 }
 
 std::shared_ptr<LuaObject>* LuaClassRegistry::objectHolder(int index) const
@@ -362,7 +402,7 @@ bool LuaClassRegistry::mayHaveField(const LuaObject& object, std::string_view ke
         return true;
     lua_State* const L = m_lua.getState();
     const int top = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableReference(object));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatablesOf(object).full);
     if (!lua_istable(L, -1)) {
         lua_settop(L, top);
         return true;
@@ -427,7 +467,7 @@ int LuaClassRegistry::objectNewIndex(LuaInterface* lua)
     lua_State* L = lua->getState();
     lua_settop(L, 3);
     normalizeKey(L, 2);
-    const luastack::ObjectHolder* holder = luastack::objectHolderAt(L, 1);
+    luastack::ObjectHolder* holder = luastack::objectHolderAt(L, 1);
     LuaObject* object = holder ? holder->object.get() : nullptr;
     const std::string_view key = stringAt(L, 2);
 
@@ -441,6 +481,9 @@ int LuaClassRegistry::objectNewIndex(LuaInterface* lua)
         lua_pushvalue(L, 3);
         lua->protectedCall(2, 0);
     } else if (object) {
+        // The first own field comes before the class table from now on.
+        if (holder->direct && object->m_fieldsTableRef < 0)
+            lua->m_classes.leaveDirectMetatable(1, *holder);
         lua_pushvalue(L, 3);
         object->setField(key);
     }
@@ -457,9 +500,10 @@ int LuaClassRegistry::accessorStored(LuaInterface* lua)
     lua_rawset(L, 1);
     if (!lua->m_bindings->hasAccessors) {
         lua->m_bindings->hasAccessors = true;
-        for (const auto& [name, switchRefs] : lua->m_bindings->directIndexSwitches)
-            lua->m_classes.leaveDirectIndex(switchRefs);
-        lua->m_bindings->directIndexSwitches.clear();
+        for (const auto& [name, registrations] : lua->m_bindings->registrations) {
+            for (const ClassMetatables& metatables : registrations)
+                lua->m_classes.endDirectReading(metatables);
+        }
     }
     return 0;
 }
@@ -479,7 +523,11 @@ int LuaClassRegistry::objectCollect(LuaInterface* lua)
     // Emptied rather than destroyed: a second call finds an empty pointer.
     // Beyond this handler's own call, a native function runs that may still
     // use the object.
-    if (std::shared_ptr<LuaObject>* held = lua->m_classes.objectHolder(1)) {
+    if (luastack::ObjectHolder* holder = luastack::objectHolderAt(lua->getState(), 1)) {
+        std::shared_ptr<LuaObject>* held = &holder->object;
+        if (holder->direct && *held)
+            --(*held)->m_directUserdata;
+        holder->direct = false;
         if (lua->getCppCallbackDepth() > 1)
             lua->deferRelease(std::move(*held));
         else

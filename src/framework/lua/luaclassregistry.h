@@ -15,6 +15,9 @@
 struct lua_State;
 class LuaInterface;
 class LuaObject;
+namespace luastack {
+struct ObjectHolder;
+}
 
 // A native function callable from Lua: it works on the stack of the running
 // call (its arguments), leaves its results on top and returns their number.
@@ -23,6 +26,15 @@ using LuaCppFunction = std::function<int(LuaInterface*)>;
 class LuaClassRegistry
 {
 public:
+    // The two metatables of one registration of a class, as registry
+    // references: the "_mt" table, and the direct metatable of objects
+    // without fields of their own (see pushObject), -1 when there is none.
+    struct ClassMetatables
+    {
+        int full = -1;
+        int direct = -1;
+    };
+
     explicit constexpr LuaClassRegistry(LuaInterface& lua) : m_lua(lua) {}
     LuaClassRegistry(const LuaClassRegistry&) = delete;
     LuaClassRegistry& operator=(const LuaClassRegistry&) = delete;
@@ -54,8 +66,8 @@ public:
     // accessors and fields of its own, only its class's functions can
     // answer. Pushes nothing, and makes no userdata for the object.
     bool mayHaveField(const LuaObject& object, std::string_view key);
-    // The object made its fields table, so that the index of its class can
-    // no longer skip the object's own fields.
+    // The object made its fields table: its userdata can no longer read
+    // the class table directly.
     void noteOwnFields(const LuaObject& object);
 
     // Objects whose last userdata is collected while native functions run
@@ -64,9 +76,9 @@ public:
     void releaseDeferredObjects();
 
 private:
-    int metatableReference(const LuaObject& object);
-    void pushIndexFunction(const std::string& name, int methods, int fieldMethods);
-    void leaveDirectIndex(const std::vector<int>& switchRefs);
+    const ClassMetatables& metatablesOf(const LuaObject& object);
+    void endDirectReading(const ClassMetatables& metatables);
+    void leaveDirectMetatable(int index, luastack::ObjectHolder& holder);
     std::shared_ptr<LuaObject>* objectHolder(int index) const;
     void indexObject(int userdata, int key, int methods, int accessors);
     static bool pushOwnField(lua_State* state, const LuaObject& object, int key);

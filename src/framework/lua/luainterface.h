@@ -260,8 +260,8 @@ public:
     void setFunctionMetatable();
     // Pops the value on top into the field `name` of the global table `global`.
     void setGlobalTableField(std::string_view global, std::string_view name);
-    // For LuaObject: the object made its fields table, so that the index of
-    // its class can no longer skip the object's own fields.
+    // For LuaObject: the object made its fields table, so that its userdata
+    // can no longer read the class table directly.
     void noteOwnFields(const LuaObject& object) { m_classes.noteOwnFields(object); }
 
     // Makes the table behind `envRef` the globals of the running Lua thread;

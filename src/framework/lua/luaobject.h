@@ -13,6 +13,7 @@
 #include "luainterface.h"
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +90,9 @@ private:
     void warnCallDuringConstruction() const;
 
     int m_fieldsTableRef = -1;
+    // The live userdata of this object whose metatable reads the class table
+    // directly (see LuaClassRegistry::pushObject).
+    uint32_t m_directUserdata = 0;
     // Field name to whether it was found; see callLuaField.
     std::unordered_map<std::string, bool> m_events;
 };

@@ -72,6 +72,10 @@ struct ObjectHolder
 {
     std::shared_ptr<LuaObject> object;
     const void* tag;
+    // The userdata has its class's direct metatable (see
+    // LuaClassRegistry::pushObject), and counts among the object's userdata
+    // that have it.
+    bool direct = false;
 };
 inline constexpr char kObjectTag = 0;
 

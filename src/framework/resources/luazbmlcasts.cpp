@@ -52,7 +52,7 @@ int32_t clampedInteger(std::string_view text)
     return static_cast<int32_t>(std::min<int64_t>(magnitude, std::numeric_limits<int32_t>::max()));
 }
 
-void pushTypedValue(lua_State* L, const std::string& text)
+void pushTypedValue(lua_State* L, std::string_view text)
 {
     if (text == "true" || text == "false") {
         lua_pushboolean(L, text == "true");
@@ -171,7 +171,7 @@ private:
             return true;
         }
         // A tagged value is unique, an untagged one joins the list.
-        ZBMLNodePtr child = ZBMLNode::create(std::move(tag));
+        ZBMLNodePtr child = ZBMLNode::create(tag);
         child->setUnique(!child->tag().empty());
         child->setValue(valueText(-1));
         node.addChild(std::move(child));
@@ -210,6 +210,16 @@ private:
     std::vector<const void*> m_open;
 };
 
+// Pops the value on top into the field of the table below named by `tag`,
+// as far as its first NUL character, as the name of a C string.
+void setFieldNamedByTag(lua_State* L, std::string_view tag)
+{
+    const std::string_view name = tag.substr(0, tag.find('\0'));
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_settable(L, -3);
+}
+
 ZBMLNodePtr newTableNode()
 {
     return ZBMLNode::create({}, true);
@@ -239,7 +249,7 @@ int luavalue_push(const ZBMLNodePtr& node)
             continue;
         pushNode(L, *child);
         if (child->isUnique() && !child->tag().empty())
-            lua_setfield(L, -2, child->tag().c_str());
+            setFieldNamedByTag(L, child->tag());
         else
             lua_rawseti(L, -2, ++index);
     }

@@ -12,7 +12,7 @@ ZBMLChildAdder::~ZBMLChildAdder() = default;
 
 void ZBMLChildAdder::add(ZBMLNodePtr child)
 {
-    std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    ZBMLNodeList& children = m_node->m_children;
     // Most parents have a handful of children; growing one by one would cost
     // several allocations for each of them.
     if (children.empty())
@@ -47,7 +47,7 @@ void ZBMLChildAdder::add(ZBMLNodePtr child)
 // Few children: a walk costs less than an index.
 void ZBMLChildAdder::addByWalk(ZBMLNodePtr child)
 {
-    std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    ZBMLNodeList& children = m_node->m_children;
     const auto matches = [&child](const ZBMLNodePtr& other) { return other && other->m_tag == child->m_tag; };
     const auto match = std::find_if(
         children.begin(), children.end(), [&](const ZBMLNodePtr& other) { return matches(other) && (other->m_unique || child->m_unique); });
@@ -66,7 +66,7 @@ void ZBMLChildAdder::addByWalk(ZBMLNodePtr child)
 
 void ZBMLChildAdder::buildIndex()
 {
-    const std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    const ZBMLNodeList& children = m_node->m_children;
     for (size_t i = 0; i < children.size(); ++i) {
         if (!children[i] || children[i]->m_tag.empty())
             continue;
@@ -81,7 +81,7 @@ void ZBMLChildAdder::buildIndex()
 // and alone with its tag.
 void ZBMLChildAdder::replace(TagPositions& tagPositions, ZBMLNodePtr child)
 {
-    std::vector<ZBMLNodePtr>& children = m_node->m_children;
+    ZBMLNodeList& children = m_node->m_children;
     ZBMLNodePtr& slot = children[tagPositions.positions.front()];
     child->m_unique = true;
     if (slot->hasChildren() && child->hasChildren()) {
@@ -102,7 +102,7 @@ void ZBMLChildAdder::replace(TagPositions& tagPositions, ZBMLNodePtr child)
 // child's children followed by its own under the rule.
 void ZBMLChildAdder::adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild)
 {
-    std::vector<ZBMLNodePtr> ownChildren = std::move(newChild.m_children);
+    ZBMLNodeList ownChildren = std::move(newChild.m_children);
     newChild.m_children = std::move(oldChild.m_children);
     oldChild.m_children.clear();
     ZBMLChildAdder adder(newChild);
@@ -110,7 +110,7 @@ void ZBMLChildAdder::adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild)
         adder.add(std::move(child));
     adder.finish();
 
-    newChild.m_value = std::move(oldChild.m_value);
+    newChild.takeText(newChild.m_value, newChild.m_valueHome, oldChild, oldChild.m_value, oldChild.m_valueHome);
     newChild.m_unique = oldChild.m_unique;
     newChild.m_null = oldChild.m_null;
 }

@@ -1,6 +1,7 @@
 #include "zbmlearlyvariables.h"
 
 #include "zbmldocument.h"
+#include "zbmlnodearena.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ ZBMLVariableScope& ZBMLEarlyVariables::scope()
     return *m_scope;
 }
 
-void ZBMLEarlyVariables::added(ZBMLNode& node, bool folded)
+void ZBMLEarlyVariables::added(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded)
 {
     if (folded)
         m_failed = true;
@@ -34,14 +35,14 @@ void ZBMLEarlyVariables::added(ZBMLNode& node, bool folded)
         m_lookupsBeforeLastNode = m_lookups;
         return;
     }
-    if (ZBMLVariableScope::isDefinitionTag(node.tag()))
-        define(node, level);
-    else if (!node.isNull())
+    if (definition)
+        define(definition, level);
+    else if (!node.isNull() && mayReference)
         substitute(node);
     m_lookupsBeforeLastNode = m_lookups;
     // The items of an inline list are the node's children, resolved when
     // the pass enters it.
-    if (!node.isNull()) {
+    if (!node.isNull() && mayReference) {
         for (const ZBMLNodePtr& item : node.childList())
             substitute(*item);
     }
@@ -61,16 +62,17 @@ bool ZBMLEarlyVariables::resolve(std::string_view text, std::string_view& resolv
 void ZBMLEarlyVariables::substitute(ZBMLNode& node)
 {
     // Most values are no reference; the scope is made by the first one.
-    const std::string& value = node.value();
-    if (value.find('$') == std::string::npos)
+    const std::string_view value = node.value();
+    if (value.find('$') == std::string_view::npos)
         return;
     std::string_view resolved;
     if (resolve(value, resolved))
-        node.setValue(std::string(ZBMLVariableScope::unquote(resolved)));
+        node.setArenaValue(node.m_arena->copyText(ZBMLVariableScope::unquote(resolved)));
 }
 
-void ZBMLEarlyVariables::define(ZBMLNode& node, Level& level)
+void ZBMLEarlyVariables::define(const ZBMLNodePtr& definition, Level& level)
 {
+    const ZBMLNode& node = *definition;
     const std::string_view name = ZBMLVariableScope::definitionName(node.tag());
     // A lookup of this level's subtree (its own definitions' aside) may have
     // missed this definition.
@@ -93,7 +95,7 @@ void ZBMLEarlyVariables::define(ZBMLNode& node, Level& level)
     if (topLevel)
         m_documentVariables.emplace_back(name, value);
     scope().define(name, std::move(value));
-    m_definitions.push_back(node.shared_from_this());
+    m_definitions.push_back(definition);
 }
 
 void ZBMLEarlyVariables::finish(ZBMLDocument& document)

@@ -31,9 +31,11 @@ public:
     // parent, follow.
     void openLevel(bool orphaned);
     void closeLevel();
-    // After `node` was added to the innermost level; `folded` when it took
-    // the children of a node it replaced.
-    void added(ZBMLNode& node, bool folded);
+    // After `node` was added to the innermost level; `definition` holds it
+    // when it is a definition; `mayReference` when the text of its value (or
+    // of its inline list) holds a "$"; `folded` when it took the children of
+    // a node it replaced.
+    void added(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded);
     // Marks the definitions unique and gives the document its top-level
     // variables, as the pass does.
     void finish(ZBMLDocument& document);
@@ -51,7 +53,7 @@ private:
     };
 
     ZBMLVariableScope& scope();
-    void define(ZBMLNode& node, Level& level);
+    void define(const ZBMLNodePtr& definition, Level& level);
     void substitute(ZBMLNode& node);
     bool resolve(std::string_view text, std::string_view& resolved);
 

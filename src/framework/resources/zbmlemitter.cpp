@@ -76,7 +76,7 @@ void appendTree(std::string& out, const ZBMLNode& root, int rootDepth)
     enter(root, rootDepth);
     while (!levels.empty()) {
         Level& level = levels.back();
-        const std::vector<ZBMLNodePtr>& children = level.node->childList();
+        const ZBMLNodeList& children = level.node->childList();
         if (level.nextChild == children.size()) {
             levels.pop_back();
             continue;

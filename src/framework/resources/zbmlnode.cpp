@@ -3,6 +3,7 @@
 #include "zbmlchildadder.h"
 #include "zbmlemitter.h"
 #include "zbmlexception.h"
+#include "zbmlnodearena.h"
 
 #include <framework/core/cast.h>
 #include <framework/core/color.h>
@@ -19,7 +20,7 @@ ZBMLNode::~ZBMLNode()
 {
     // Each node released here has no children left, so its own destructor
     // goes no deeper; a child that is held elsewhere keeps its subtree.
-    std::vector<ZBMLNodePtr> releasing = std::move(m_children);
+    ZBMLNodeList releasing = std::move(m_children);
     while (!releasing.empty()) {
         ZBMLNodePtr node = std::move(releasing.back());
         releasing.pop_back();
@@ -28,6 +29,8 @@ ZBMLNode::~ZBMLNode()
             node->m_children.clear();
         }
     }
+    if (m_holdsArena)
+        m_arena->release();
 }
 
 ZBMLNodePtr ZBMLNode::create()
@@ -35,12 +38,28 @@ ZBMLNodePtr ZBMLNode::create()
     return std::make_shared<ZBMLNode>();
 }
 
-ZBMLNodePtr ZBMLNode::create(std::string tag, bool unique)
+ZBMLNodePtr ZBMLNode::create(std::string_view tag, bool unique)
 {
     auto node = std::make_shared<ZBMLNode>();
-    node->m_tag = std::move(tag);
+    node->setTag(tag);
     node->m_unique = unique;
     return node;
+}
+
+namespace {
+
+constinit const std::shared_ptr<const std::string> kNoSourceName;
+
+}
+
+const std::shared_ptr<const std::string>& ZBMLNode::sourceName() const
+{
+    switch (m_sourceHome) {
+    case TextHome::Arena: return m_arena->documentName();
+    case TextHome::Own: return m_ownTexts->sourceName;
+    case TextHome::None: break;
+    }
+    return kNoSourceName;
 }
 
 std::string ZBMLNode::source() const
@@ -53,17 +72,96 @@ std::string ZBMLNode::source() const
     return fmt::format("{}:{}", *name, m_sourceLine);
 }
 
-void ZBMLNode::setSource(std::string source)
+void ZBMLNode::setSource(std::string_view source)
 {
-    m_sourceName = source.empty() ? nullptr : std::make_shared<const std::string>(std::move(source));
-    m_documentName = nullptr;
+    if (source.empty()) {
+        m_sourceHome = TextHome::None;
+    } else {
+        ownTexts().sourceName = std::make_shared<const std::string>(source);
+        m_sourceHome = TextHome::Own;
+    }
     m_sourceLine = -1;
 }
 
-void ZBMLNode::setDocumentLine(const std::shared_ptr<const std::string>& documentName, int line)
+void ZBMLNode::setDocumentLine(int line)
 {
-    m_sourceName = nullptr;
-    m_documentName = &documentName;
+    m_sourceHome = TextHome::Arena;
+    m_sourceLine = line;
+}
+
+void ZBMLNode::setArenaNode(ZBMLNodeArena& arena)
+{
+    m_arena = &arena;
+    m_children = ZBMLNodeList(ZBMLListAllocator<ZBMLNodePtr>(&arena));
+}
+
+void ZBMLNode::setArenaTag(std::string_view tag)
+{
+    m_tag = tag.empty() ? kNoText : tag;
+    m_tagHome = tag.empty() ? TextHome::None : TextHome::Arena;
+}
+
+void ZBMLNode::setArenaValue(std::string_view value)
+{
+    m_value = value.empty() ? kNoText : value;
+    m_valueHome = value.empty() ? TextHome::None : TextHome::Arena;
+}
+
+ZBMLNode::OwnTexts& ZBMLNode::ownTexts()
+{
+    if (!m_ownTexts)
+        m_ownTexts = std::make_unique<OwnTexts>();
+    return *m_ownTexts;
+}
+
+void ZBMLNode::setOwnText(std::string_view& text, TextHome& home, std::string_view value)
+{
+    if (value.empty()) {
+        text = kNoText;
+        home = TextHome::None;
+        return;
+    }
+    std::string& own = &text == &m_tag ? ownTexts().tag : ownTexts().value;
+    // The new text may be a part of the old one.
+    own.assign(value.data(), value.size());
+    text = own;
+    home = TextHome::Own;
+}
+
+bool ZBMLNode::readsArena(ZBMLNodeArena* arena)
+{
+    if (m_arena == arena)
+        return true;
+    if (m_arena)
+        return false;
+    arena->retain();
+    m_arena = arena;
+    m_holdsArena = true;
+    return true;
+}
+
+void ZBMLNode::takeText(std::string_view& to, TextHome& toHome, const ZBMLNode& owner, std::string_view from, TextHome fromHome)
+{
+    if (fromHome == TextHome::Arena && readsArena(owner.m_arena)) {
+        to = from;
+        toHome = TextHome::Arena;
+        return;
+    }
+    setOwnText(to, toHome, from);
+}
+
+void ZBMLNode::takeSource(const ZBMLNode& owner)
+{
+    const int line = owner.m_sourceLine;
+    if (owner.m_sourceHome == TextHome::Arena && readsArena(owner.m_arena)) {
+        m_sourceHome = TextHome::Arena;
+    } else if (owner.m_sourceHome == TextHome::None) {
+        m_sourceHome = TextHome::None;
+    } else {
+        std::shared_ptr<const std::string> name = owner.sourceName();
+        ownTexts().sourceName = std::move(name);
+        m_sourceHome = TextHome::Own;
+    }
     m_sourceLine = line;
 }
 
@@ -142,7 +240,7 @@ void ZBMLNode::adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePt
         adder.finish();
     }
 
-    newChild->m_value = folded->m_value;
+    newChild->takeText(newChild->m_value, newChild->m_valueHome, *folded, folded->m_value, folded->m_valueHome);
     newChild->m_unique = folded->m_unique;
     newChild->m_null = folded->m_null;
     newChild->m_children.clear();
@@ -158,10 +256,10 @@ void ZBMLNode::replaceChild(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newC
     std::erase_if(m_children, [&newChild](const ZBMLNodePtr& child) { return child != newChild && child->m_tag == newChild->m_tag; });
 }
 
-void ZBMLNode::addValueChild(std::string tag, std::string value)
+void ZBMLNode::addValueChild(std::string_view tag, std::string_view value)
 {
-    ZBMLNodePtr child = create(std::move(tag));
-    child->m_value = std::move(value);
+    ZBMLNodePtr child = create(tag);
+    child->setValue(value);
     addChild(std::move(child));
 }
 
@@ -177,22 +275,21 @@ bool ZBMLNode::removeChild(const ZBMLNodePtr& child)
 void ZBMLNode::merge(const ZBMLNodePtr& other)
 {
     // A copy of the list, so that merging a node into itself stays defined.
-    const std::vector<ZBMLNodePtr> otherChildren = other->m_children;
+    const ZBMLNodeList otherChildren = other->m_children;
     for (const ZBMLNodePtr& child : otherChildren)
         addChild(child->clone());
-    m_tag = other->m_tag;
-    m_sourceName = other->sourceName();
-    m_documentName = nullptr;
-    m_sourceLine = other->m_sourceLine;
+    takeText(m_tag, m_tagHome, *other, other->m_tag, other->m_tagHome);
+    takeSource(*other);
 }
 
 ZBMLNodePtr ZBMLNode::copyWithoutChildren() const
 {
-    ZBMLNodePtr copy = create(m_tag, m_unique);
-    copy->m_value = m_value;
+    ZBMLNodePtr copy = create();
+    copy->takeText(copy->m_tag, copy->m_tagHome, *this, m_tag, m_tagHome);
+    copy->takeText(copy->m_value, copy->m_valueHome, *this, m_value, m_valueHome);
+    copy->m_unique = m_unique;
     copy->m_null = m_null;
-    copy->m_sourceName = sourceName();
-    copy->m_sourceLine = m_sourceLine;
+    copy->takeSource(*this);
     return copy;
 }
 
@@ -279,7 +376,7 @@ bool isNumberText(std::string_view text, bool allowPoint)
 template<typename Number>
 Number castNumber(const ZBMLNode& node, std::string_view typeName, bool allowPoint)
 {
-    const std::string& text = node.value();
+    const std::string_view text = node.value();
     if (text.empty())
         return 0;
     Number number{};
@@ -344,9 +441,9 @@ template<>
 std::string ZBMLNode::value<std::string>() const
 {
     if (m_value.empty() || m_value.front() != '"' || m_value.back() != '"')
-        return m_value;
+        return std::string(m_value);
 
-    std::string text = m_value.size() < 2 ? std::string() : m_value.substr(1, m_value.size() - 2);
+    std::string text = m_value.size() < 2 ? std::string() : std::string(m_value.substr(1, m_value.size() - 2));
     collapseEscape(text, '\\', '\\');
     collapseEscape(text, '"', '"');
     collapseEscape(text, 't', '\t');

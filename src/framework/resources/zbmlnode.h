@@ -1,8 +1,10 @@
 #pragma once
 
 #include "zbmldeclarations.h"
+#include "zbmlnodelist.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@ class TSize;
 template<typename T>
 class TRect;
 class Color;
+class ZBMLNodeArena;
 
 // One node of a ZBML tree: a tag, a value and children in document order.
 //
@@ -26,7 +29,15 @@ class Color;
 //
 // The value is kept as written, quotes and escapes included; value<T>()
 // interprets it.
-class ZBMLNode : public std::enable_shared_from_this<ZBMLNode>
+//
+// A parsed node views its tag and value in the memory of its document (see
+// ZBMLNodeArena), which lasts as long as any node made from it; a text set
+// afterwards is the node's own. The views that tag() and value() give last
+// until the node changes that text or is gone.
+// NOTE: no enable_shared_from_this: the count of its weak pointer, taken
+// for every node as it is made, was a locked instruction per line of a
+// parsed text.
+class ZBMLNode
 {
 public:
     // Not defaulted: a defaulted one would have every new node zeroed first.
@@ -38,19 +49,19 @@ public:
     virtual ~ZBMLNode();
 
     static ZBMLNodePtr create();
-    static ZBMLNodePtr create(std::string tag, bool unique = false);
+    static ZBMLNodePtr create(std::string_view tag, bool unique = false);
 
-    const std::string& tag() const { return m_tag; }
-    const std::string& value() const { return m_value; }
+    std::string_view tag() const { return m_tag; }
+    std::string_view value() const { return m_value; }
     // For a parsed node, "<document source>:<line>"; for a document, the
     // name it was parsed from.
     std::string source() const;
     bool isUnique() const { return m_unique; }
     bool isNull() const { return m_null; }
 
-    void setTag(std::string tag) { m_tag = std::move(tag); }
-    void setValue(std::string value) { m_value = std::move(value); }
-    void setSource(std::string source);
+    void setTag(std::string_view tag) { setOwnText(m_tag, m_tagHome, tag); }
+    void setValue(std::string_view value) { setOwnText(m_value, m_valueHome, value); }
+    void setSource(std::string_view source);
     void setUnique(bool unique) { m_unique = unique; }
     void setNull(bool null) { m_null = null; }
 
@@ -58,7 +69,7 @@ public:
     // The visible children: the child list without the null ones.
     std::vector<ZBMLNodePtr> children() const;
     // Every child, null ones included.
-    const std::vector<ZBMLNodePtr>& childList() const { return m_children; }
+    const ZBMLNodeList& childList() const { return m_children; }
     // The first visible child tagged `tag`, or null.
     ZBMLNodePtr get(std::string_view tag) const;
     // As get(), but a missing child throws ZBMLException.
@@ -67,7 +78,7 @@ public:
     // Walks the earlier children: to build a node of many children, see
     // ZBMLChildAdder.
     void addChild(ZBMLNodePtr newChild);
-    void addValueChild(std::string tag, std::string value);
+    void addValueChild(std::string_view tag, std::string_view value);
     // Removes the first entry of the child list that is `child` itself.
     bool removeChild(const ZBMLNodePtr& child);
     void clearChildren() { m_children.clear(); }
@@ -100,31 +111,68 @@ public:
 
 private:
     friend class ZBMLChildAdder;
+    friend class ZBMLEarlyVariables;
     friend class ZBMLParser;
 
-    // The parser's form: the document's name, kept by the arena that holds
-    // the node (so that it lasts as long as the node), and a line.
-    void setDocumentLine(const std::shared_ptr<const std::string>& documentName, int line);
-    const std::shared_ptr<const std::string>& sourceName() const { return m_documentName ? *m_documentName : m_sourceName; }
+    // Where a text of the node lives: nowhere (empty), in the arena the node
+    // reads (m_arena), or in the node's own texts.
+    enum class TextHome : uint8_t {
+        None,
+        Arena,
+        Own,
+    };
+
+    // The texts, and the source name, that belong to the node alone.
+    struct OwnTexts
+    {
+        std::string tag;
+        std::string value;
+        std::shared_ptr<const std::string> sourceName;
+    };
+
+    static constexpr std::string_view kNoText = "";
+
+    // The parser's forms, for a node made in `arena` while it is read:
+    // texts that view the arena, and the document's name, kept by the arena,
+    // with a line.
+    void setArenaNode(ZBMLNodeArena& arena);
+    void setArenaTag(std::string_view tag);
+    void setArenaValue(std::string_view value);
+    void setDocumentLine(int line);
+
+    const std::shared_ptr<const std::string>& sourceName() const;
+    OwnTexts& ownTexts();
+    void setOwnText(std::string_view& text, TextHome& home, std::string_view value);
+    // Gives the text `to` the text `from` of `owner`: shared when it lives in
+    // an arena this node may read, copied otherwise.
+    void takeText(std::string_view& to, TextHome& toHome, const ZBMLNode& owner, std::string_view from, TextHome fromHome);
+    void takeSource(const ZBMLNode& owner);
+    // Whether this node reads `arena`, which it starts to (with a reference
+    // of its own) when it reads none yet.
+    bool readsArena(ZBMLNodeArena* arena);
 
     void replaceChild(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild);
     void adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePtr& newChild);
     // A new node with this one's tag, value, flags and source, no children.
     ZBMLNodePtr copyWithoutChildren() const;
 
-    std::vector<ZBMLNodePtr> m_children;
-    std::string m_tag;
-    std::string m_value;
-    // NOTE: a name shared by the nodes of a document and a line, rather than
-    // a text per node: a long document would otherwise allocate one text for
-    // each of its lines. A parsed node reads the name through its arena
-    // (m_documentName), without a count of its own; any other node owns a
-    // share of its name.
-    std::shared_ptr<const std::string> m_sourceName;
-    const std::shared_ptr<const std::string>* m_documentName = nullptr;
+    ZBMLNodeList m_children;
+    std::string_view m_tag = kNoText;
+    std::string_view m_value = kNoText;
+    // NOTE: the texts of a parsed node, and the name of its document shared
+    // by all its nodes, are read in the arena that holds the node, rather
+    // than a text per node: a long document would otherwise allocate several
+    // texts for each of its lines. A copy of such a node reads the same
+    // arena, with a reference of its own.
+    ZBMLNodeArena* m_arena = nullptr;
+    std::unique_ptr<OwnTexts> m_ownTexts;
     int m_sourceLine = -1;
     bool m_unique = false;
     bool m_null = false;
+    bool m_holdsArena = false;
+    TextHome m_tagHome = TextHome::None;
+    TextHome m_valueHome = TextHome::None;
+    TextHome m_sourceHome = TextHome::None;
 };
 
 template<>

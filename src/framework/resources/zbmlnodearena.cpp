@@ -1,6 +1,10 @@
 #include "zbmlnodearena.h"
 
+#include "zbmlnodelist.h"
+
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -18,7 +22,7 @@ size_t paddingFor(const std::byte* at, size_t alignment)
 
 }
 
-void* ZBMLNodeArena::allocate(size_t bytes, size_t alignment)
+void* ZBMLNodeArena::take(size_t bytes, size_t alignment)
 {
     size_t padding = paddingFor(m_next, alignment);
     if (!m_next || padding + bytes > m_left) {
@@ -32,12 +36,27 @@ void* ZBMLNodeArena::allocate(size_t bytes, size_t alignment)
     std::byte* result = m_next + padding;
     m_next = result + bytes;
     m_left -= padding + bytes;
+    return result;
+}
+
+void* ZBMLNodeArena::allocate(size_t bytes, size_t alignment)
+{
+    void* result = take(bytes, alignment);
     if (m_unusedReferences == 0) {
         m_references.fetch_add(kReferenceBatch, std::memory_order_relaxed);
         m_unusedReferences = kReferenceBatch;
     }
     --m_unusedReferences;
     return result;
+}
+
+std::string_view ZBMLNodeArena::copyText(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    char* copy = allocateText(text.size());
+    std::memcpy(copy, text.data(), text.size());
+    return {copy, text.size()};
 }
 
 void ZBMLNodeArena::release()
@@ -47,6 +66,7 @@ void ZBMLNodeArena::release()
 
 void ZBMLNodeArena::finish()
 {
+    m_open = false;
     drop(1 + std::exchange(m_unusedReferences, 0));
 }
 
@@ -54,4 +74,35 @@ void ZBMLNodeArena::drop(size_t references)
 {
     if (m_references.fetch_sub(references, std::memory_order_acq_rel) == references)
         delete this;
+}
+
+namespace {
+
+// Before each list block: the arena it came from, or null for the heap.
+struct ListBlockHeader
+{
+    ZBMLNodeArena* arena;
+};
+static_assert(sizeof(ListBlockHeader) % alignof(ZBMLNodePtr) == 0);
+
+}
+
+void* ZBMLListMemory::allocate(ZBMLNodeArena* arena, size_t bytes)
+{
+    if (arena && !arena->isOpen())
+        arena = nullptr;
+    const size_t total = sizeof(ListBlockHeader) + bytes;
+    void* memory = arena ? arena->allocate(total, alignof(ListBlockHeader)) : ::operator new(total);
+    auto* header = static_cast<ListBlockHeader*>(memory);
+    header->arena = arena;
+    return header + 1;
+}
+
+void ZBMLListMemory::deallocate(void* block) noexcept
+{
+    auto* header = static_cast<ListBlockHeader*>(block) - 1;
+    if (header->arena)
+        header->arena->release();
+    else
+        ::operator delete(header);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The memory of the nodes of one parsed text, handed out in order from large
@@ -13,12 +14,13 @@
 // NOTE: a node kept after the rest of its document is gone keeps the whole
 // arena alive; documents are small beside what that saves.
 //
-// The arena also keeps the name of the document, which its nodes read without
-// a count of their own.
+// The arena also keeps the texts of the nodes and the name of the document,
+// which its nodes read without a count of their own.
 //
-// Each allocation holds a reference to the arena until it is deallocated; the
-// one who makes the arena holds the first and drops it with finish(). Only
-// the maker allocates, on one thread; nodes may be released on any.
+// Each allocation of a node holds a reference to the arena until it is
+// deallocated; the one who makes the arena holds the first and drops it with
+// finish(). Texts hold none: the nodes that read them do. Only the maker
+// allocates, on one thread; nodes may be copied (retain) and released on any.
 class ZBMLNodeArena
 {
 public:
@@ -28,10 +30,17 @@ public:
     }
 
     void* allocate(size_t bytes, size_t alignment);
-    // The release of one allocation.
+    // Room for a text of `size` characters, and a copy of `text`; they last as
+    // long as the arena.
+    char* allocateText(size_t size) { return static_cast<char*>(take(size, 1)); }
+    std::string_view copyText(std::string_view text);
+    // One more reference, for a node made elsewhere that reads the texts.
+    void retain() { m_references.fetch_add(1, std::memory_order_relaxed); }
+    // The release of one allocation or reference.
     void release();
-    // The maker's release.
+    // The maker's release; nothing is allocated here afterwards.
     void finish();
+    bool isOpen() const { return m_open; }
 
     // Lasts as long as anything allocated here.
     const std::shared_ptr<const std::string>& documentName() const { return m_documentName; }
@@ -42,6 +51,7 @@ private:
     static constexpr size_t kReferenceBatch = 1024;
 
     explicit ZBMLNodeArena(std::shared_ptr<const std::string> documentName) : m_documentName(std::move(documentName)) {}
+    void* take(size_t bytes, size_t alignment);
     void drop(size_t references);
 
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
@@ -50,6 +60,7 @@ private:
     const std::shared_ptr<const std::string> m_documentName;
     // Taken from the count and not handed out yet; the maker's alone.
     size_t m_unusedReferences = 0;
+    bool m_open = true;
     std::atomic<size_t> m_references = 1;
 };
 

@@ -62,9 +62,11 @@ NodeLine splitNodeLine(std::string_view line)
 
 ZBMLParser::ZBMLParser(
     const ZBMLDocumentPtr& document, std::string_view text, const ZBMLVariables& globals, Substitution substitution)
-    : m_document(document), m_text(text), m_globals(globals),
-      m_arena(ZBMLNodeArena::make(std::make_shared<const std::string>(document->source()))), m_substitution(substitution)
+    : m_document(document), m_globals(globals), m_arena(ZBMLNodeArena::make(std::make_shared<const std::string>(document->source()))),
+      m_substitution(substitution)
 {
+    // The nodes view their texts in a copy kept by the arena.
+    m_text = m_arena->copyText(text);
     m_parents.emplace_back(std::in_place, *m_document);
 }
 
@@ -107,6 +109,7 @@ void ZBMLParser::restart()
 {
     m_document->clearChildren();
     ZBMLNodeArena* const arena = ZBMLNodeArena::make(m_arena->documentName());
+    m_text = arena->copyText(m_text);
     m_arena->finish();
     m_arena = arena;
     m_position = 0;
@@ -176,32 +179,29 @@ void ZBMLParser::parseNode(std::string_view line)
 
     ZBMLNodePtr node = makeNode(split.tag);
     node->setUnique(split.unique);
-    node->setDocumentLine(m_arena->documentName(), m_currentLine);
+    node->setDocumentLine(m_currentLine);
 
-    std::string blockValue;
     std::string_view value = split.value;
-    const bool isBlock = isBlockMarker(value);
-    if (isBlock) {
-        blockValue = readBlockValue(value);
-        value = blockValue;
-    }
+    if (isBlockMarker(value))
+        value = readBlockValue(value);
     // A reference may also be an item of an inline list.
-    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || value.find('$') != std::string_view::npos;
+    const bool mayReference = value.find('$') != std::string_view::npos;
+    m_hasVariables = m_hasVariables || split.tag.starts_with('&') || mayReference;
 
     if (value == "~")
         node->setNull(true);
     else if (value.size() >= 2 && value.front() == '[' && value.back() == ']')
         addInlineList(*node, value.substr(1, value.size() - 2));
-    else if (isBlock)
-        node->setValue(std::move(blockValue));
     else
-        node->m_value.assign(value);
+        node->setArenaValue(value);
 
     m_previousNode = node.get();
+    // Held by the early substitution, since a later node may replace it.
+    const ZBMLNodePtr definition = m_early && ZBMLVariableScope::isDefinitionTag(split.tag) ? node : nullptr;
     const size_t folds = parent->folds();
     parent->add(std::move(node));
     if (m_early)
-        m_early->added(*m_previousNode, parent->folds() != folds);
+        m_early->added(*m_previousNode, definition, mayReference, parent->folds() != folds);
 }
 
 void ZBMLParser::closeParentsFrom(size_t depth)
@@ -218,9 +218,9 @@ void ZBMLParser::closeParentsFrom(size_t depth)
 // Collects the lines deeper than the node, from the column of the level
 // below it; blank lines count as empty lines. The first other line ends the
 // block and is read again as a node line. The lines are read twice, so that
-// the text is made in one allocation: first to find where the block ends
-// and how long its text is, then to copy it.
-std::string ZBMLParser::readBlockValue(std::string_view marker)
+// the text is made in one piece of the arena: first to find where the block
+// ends and how long its text is, then to copy it.
+std::string_view ZBMLParser::readBlockValue(std::string_view marker)
 {
     const size_t contentColumn = static_cast<size_t>(m_currentDepth + 1) * 2;
     const size_t blockStart = m_position;
@@ -239,23 +239,28 @@ std::string ZBMLParser::readBlockValue(std::string_view marker)
         }
     }
 
-    std::string text;
-    text.reserve(length + 1);
+    // Room for a final line feed that "|" adds to a block of blank lines.
+    char* const text = m_arena->allocateText(length + 1);
+    size_t size = 0;
     for (size_t at = blockStart; at < m_position;) {
         const size_t end = std::min(m_text.find('\n', at), m_text.size());
         const std::string_view line = m_text.substr(at, end - at);
-        if (getLineDepth(line, true) > m_currentDepth)
-            text.append(line.substr(contentColumn));
-        text += '\n';
+        if (getLineDepth(line, true) > m_currentDepth) {
+            const std::string_view content = line.substr(contentColumn);
+            std::copy(content.begin(), content.end(), text + size);
+            size += content.size();
+        }
+        text[size++] = '\n';
         at = end + 1;
     }
 
     if (marker != "|+") {
-        text.erase(text.find_last_not_of('\n') + 1);
+        while (size > 0 && text[size - 1] == '\n')
+            --size;
         if (marker == "|")
-            text += '\n';
+            text[size++] = '\n';
     }
-    return text;
+    return {text, size};
 }
 
 void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
@@ -265,7 +270,7 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
         const size_t end = std::min(list.find(',', start), list.size());
         if (end > start) {
             ZBMLNodePtr item = makeNode({});
-            item->m_value.assign(trimmed(list.substr(start, end - start)));
+            item->setArenaValue(trimmed(list.substr(start, end - start)));
             node.addChild(std::move(item));
         }
         start = end + 1;
@@ -275,9 +280,8 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
 ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
 {
     ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena));
-    // Written in place: a text made first and then moved in would be copied
-    // twice.
-    node->m_tag.assign(tag);
+    node->setArenaNode(*m_arena);
+    node->setArenaTag(tag);
     return node;
 }
 

@@ -54,13 +54,14 @@ private:
     int getLineDepth(std::string_view line, bool insideBlock) const;
     void parseLine(std::string_view line);
     void parseNode(std::string_view line);
-    std::string readBlockValue(std::string_view marker);
+    std::string_view readBlockValue(std::string_view marker);
     void addInlineList(ZBMLNode& node, std::string_view list);
     ZBMLNodePtr makeNode(std::string_view tag) const;
     void closeParentsFrom(size_t depth);
     [[noreturn]] void throwError(std::string_view error) const;
 
     ZBMLDocumentPtr m_document;
+    // The text as the arena keeps it.
     std::string_view m_text;
     const ZBMLVariables& m_globals;
     ZBMLNodeArena* m_arena;

@@ -58,7 +58,7 @@ void substituteReferences(const ZBMLNode& node, const ZBMLVariableScope& scope)
             continue;
         std::string_view resolved;
         if (scope.resolveValue(child->value(), resolved, kLogged) == Resolution::Resolved)
-            child->setValue(std::string(ZBMLVariableScope::unquote(resolved)));
+            child->setValue(ZBMLVariableScope::unquote(resolved));
     }
 }
 
@@ -91,7 +91,7 @@ void ZBMLParser::processVariables(const ZBMLNodePtr& node, const ZBMLVariables& 
     enter(*node, document ? &document->m_globalVariables : nullptr);
     while (!levels.empty()) {
         Level& level = levels.back();
-        const std::vector<ZBMLNodePtr>& children = level.node->childList();
+        const ZBMLNodeList& children = level.node->childList();
         if (level.nextChild < children.size()) {
             const ZBMLNode& child = *children[level.nextChild++];
             if (isWorthEntering(child))

@@ -36,7 +36,7 @@ void Mouse::loadCursors(const std::string& file)
         auto [image, isNew] = decoded.try_emplace(imageFile);
         if (isNew)
             image->second = images.loadCursorImage(imageFile);
-        addLoadedCursor(cursor->tag(), image->second ? images.createMouseCursor(image->second, hotSpot) : -1);
+        addLoadedCursor(std::string(cursor->tag()), image->second ? images.createMouseCursor(image->second, hotSpot) : -1);
     }
     if (const auto found = m_cursors.find(std::string(kDefaultCursor)); found != m_cursors.end())
         m_window.setMouseCursor(found->second);

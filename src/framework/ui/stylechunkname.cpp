@@ -4,5 +4,8 @@
 
 std::string styleChunkName(const ZBMLNode& node)
 {
-    return "@" + node.source() + ": [" + node.tag() + "]";
+    std::string name = "@" + node.source() + ": [";
+    name += node.tag();
+    name += ']';
+    return name;
 }

@@ -13,7 +13,7 @@ UIGridLayoutPtr UIGridLayout::create(const UIWidgetPtr& parentWidget)
 void UIGridLayout::applyStyle(const ZBMLNodePtr& styleNode)
 {
     for (const ZBMLNodePtr& node : styleNode->children()) {
-        const std::string& tag = node->tag();
+        const std::string_view tag = node->tag();
         if (tag == "cell-size")
             setCellSize(node->value<Size>());
         else if (tag == "cell-width")

@@ -23,12 +23,12 @@
 
 namespace {
 
-bool isDeclaration(const std::string& tag)
+bool isDeclaration(std::string_view tag)
 {
-    return tag.find('<') != std::string::npos;
+    return tag.find('<') != std::string_view::npos;
 }
 
-bool isMainWidgetTag(const std::string& tag)
+bool isMainWidgetTag(std::string_view tag)
 {
     return tag.empty() || (!tag.starts_with('&') && !isDeclaration(tag));
 }
@@ -72,7 +72,7 @@ const ZBMLNode* findScriptNode(const ZBMLNode& document)
     while (!pending.empty()) {
         const auto [node, topLevel] = pending.back();
         pending.pop_back();
-        const std::string& tag = node->tag();
+        const std::string_view tag = node->tag();
         if (tag.starts_with('!') || tag.starts_with('@') || (tag.starts_with('&') && !topLevel) || tag == "__class")
             return node;
         for (const ZBMLNodePtr& child : node->childList())
@@ -94,7 +94,7 @@ bool UIManager::importStyle(const std::string& file, bool checkDeviceStyles)
     try {
         const ZBMLDocumentPtr document = ZBMLDocument::parseFile(g_resources.guessFilePath(file, "zbui"), m_styleVariables);
         for (const ZBMLNodePtr& node : document->children()) {
-            const std::string& tag = node->tag();
+            const std::string_view tag = node->tag();
             if (!tag.empty() && !tag.starts_with('&') && isDeclaration(tag))
                 importStyleFromZBML(node);
         }
@@ -205,7 +205,7 @@ ZBMLNodePtr UIManager::getStyle(std::string_view name) const
 std::string UIManager::getStyleName(std::string_view name) const
 {
     const ZBMLNodePtr style = getStyle(name);
-    return style ? style->tag() : std::string();
+    return style ? std::string(style->tag()) : std::string();
 }
 
 std::string UIManager::getStyleClass(std::string_view name) const
@@ -219,7 +219,7 @@ ZBMLNodePtr UIManager::loadMainWidgetNode(const ZBMLNodePtr& document)
 {
     ZBMLNodePtr main;
     for (const ZBMLNodePtr& node : document->children()) {
-        const std::string& tag = node->tag();
+        const std::string_view tag = node->tag();
         if (tag.starts_with('&'))
             continue;
         if (isDeclaration(tag)) {

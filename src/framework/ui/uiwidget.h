@@ -751,13 +751,13 @@ protected:
     void parseBaseStyle(const ZBMLNodePtr& styleNode);
     void parseImageStyle(const ZBMLNodePtr& styleNode);
     void parseTextStyle(const ZBMLNodePtr& styleNode);
-    void applyBaseProperty(const ZBMLNode& node);
+    void applyBaseProperty(const ZBMLNodePtr& property);
     void applyBorderShorthand(const ZBMLNode& node);
     void applyMargin(std::string_view edge, const std::string& value);
     void applyMarginShorthand(const std::string& value);
     void applyPaddingShorthand(const std::string& value);
     void applyPositionOffset(std::string_view edge, std::string value);
-    void applyLayoutProperty(const ZBMLNode& node);
+    void applyLayoutProperty(const ZBMLNodePtr& property);
     void applyAnchorProperty(const ZBMLNode& node);
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
     virtual void onLayoutUpdate();

@@ -319,19 +319,19 @@ BaseProperty basePropertyOf(std::string_view tag)
 void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
 {
     // The visible children, without a copy of the list.
-    const std::vector<ZBMLNodePtr>& properties = styleNode->childList();
+    const auto& properties = styleNode->childList();
 
     // Lua fields: "@" functions on the first application only, "&" values
     // on every one.
     for (const ZBMLNodePtr& node : properties) {
         if (node->isNull())
             continue;
-        const std::string& tag = node->tag();
+        const std::string_view tag = node->tag();
         if (tag.size() > 1 && tag[0] == '@') {
             if (!hasFlag(FlagFirstOnStyle))
                 continue;
             g_lua.loadFunction(node->value<std::string>(), styleChunkName(*node));
-            const std::string field = tag.substr(1);
+            const std::string field(tag.substr(1));
             setField(field);
             // The handler is there now, whatever an earlier event found.
             markLuaFieldPresent(field);
@@ -348,13 +348,14 @@ void UIWidget::parseBaseStyle(const ZBMLNodePtr& styleNode)
 
     for (const ZBMLNodePtr& node : properties) {
         if (!node->isNull())
-            applyBaseProperty(*node);
+            applyBaseProperty(node);
     }
 }
 
-void UIWidget::applyBaseProperty(const ZBMLNode& node)
+void UIWidget::applyBaseProperty(const ZBMLNodePtr& property)
 {
-    const std::string& tag = node.tag();
+    const ZBMLNode& node = *property;
+    const std::string_view tag = node.tag();
     if (tag.empty() || tag[0] == '$' || tag[0] == '@' || tag[0] == '&' || tag == "id"sv)
         return;
 
@@ -684,7 +685,7 @@ void UIWidget::applyBaseProperty(const ZBMLNode& node)
         setPaddingLeft(lengthOf(node));
         break;
     case BaseProperty::Layout:
-        applyLayoutProperty(node);
+        applyLayoutProperty(property);
         break;
     case BaseProperty::Anchors:
         applyAnchorProperty(node);
@@ -820,8 +821,9 @@ void UIWidget::applyPositionOffset(std::string_view edge, std::string value)
     setCssOffset(anchorEdge, unit, unit == CssLength::Auto ? 0 : lengthOf(number));
 }
 
-void UIWidget::applyLayoutProperty(const ZBMLNode& node)
+void UIWidget::applyLayoutProperty(const ZBMLNodePtr& property)
 {
+    const ZBMLNode& node = *property;
     std::string type = node.value<std::string>();
     if (type.empty())
         type = node.valueAt<std::string>("type", "");
@@ -840,7 +842,7 @@ void UIWidget::applyLayoutProperty(const ZBMLNode& node)
         setLayout(layout);
     }
     if (node.hasChildren() && m_layout)
-        m_layout->applyStyle(std::const_pointer_cast<ZBMLNode>(node.shared_from_this()));
+        m_layout->applyStyle(property);
 }
 
 void UIWidget::applyAnchorProperty(const ZBMLNode& node)
@@ -854,7 +856,7 @@ void UIWidget::applyAnchorProperty(const ZBMLNode& node)
     if (!layout)
         throw ZBMLException(node, "cannot create anchor, the parent widget doesn't use anchor layout!");
 
-    const std::string edgeName = node.tag().substr(8);
+    const std::string edgeName(node.tag().substr(8));
     const std::string value = node.value<std::string>();
     if (edgeName == "fill") {
         fill(value);

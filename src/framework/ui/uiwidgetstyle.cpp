@@ -141,7 +141,7 @@ void UIWidget::mergeStyle(const ZBMLNodePtr& styleNode)
     if (!m_style) {
         m_style = styleNode;
     } else {
-        const std::string tag = m_style->tag();
+        const std::string tag(m_style->tag());
         const std::string source = m_style->source();
         m_style->merge(styleNode);
         m_style->setTag(tag);
@@ -183,7 +183,7 @@ void UIWidget::updateStyle()
         }
     }
     for (const ZBMLNodePtr& child : m_style->childList()) {
-        const std::string& tag = child->tag();
+        const std::string_view tag = child->tag();
         if (!child->isNull() && tag.starts_with('$') && conditionHolds(std::string_view(tag).substr(1), m_states))
             newStateStyle->merge(child);
     }
@@ -193,5 +193,5 @@ void UIWidget::updateStyle()
 
 std::string UIWidget::getStyleName() const
 {
-    return m_style ? m_style->tag() : std::string();
+    return m_style ? std::string(m_style->tag()) : std::string();
 }

@@ -87,6 +87,30 @@ TEST_F(LuaClassesTest, FieldsBelongToTheirObjectOnly)
     EXPECT_EQ(text("LuaObject.getFieldsTable(5)"), "nil");
 }
 
+// An object's userdata may change their metatable when it gains its first
+// field: the userdata still compare equal, and their metatables still name
+// the class and its tables.
+TEST_F(LuaClassesTest, UserdataOfAnObjectThatGainsAFieldStayAlike)
+{
+    const auto shape = std::make_shared<ShapeBase>();
+    for (const char* name : {"first", "second"}) {
+        g_lua.pushObject(shape);
+        g_lua.setGlobal(name);
+    }
+    run("first.note = 'kept'");
+    EXPECT_EQ(text("first == second"), "true");
+    EXPECT_EQ(text("second.note"), "kept");
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        const std::string metatable = std::string("getmetatable(") + name + ")";
+        EXPECT_EQ(text(metatable + " == ShapeBase_mt"), "true");
+        EXPECT_EQ(text(metatable + ".__name"), "ShapeBase");
+        EXPECT_EQ(text(metatable + ".methods == ShapeBase"), "true");
+        EXPECT_EQ(text(metatable + ".fieldmethods == ShapeBase_fieldmethods"), "true");
+        EXPECT_EQ(text(std::string(name) + ":value()"), "0");
+    }
+}
+
 TEST_F(LuaClassesTest, FieldsOutliveTheUserdataOfTheirObject)
 {
     const auto shape = std::make_shared<ShapeBase>();

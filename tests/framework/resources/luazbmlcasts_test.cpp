@@ -24,14 +24,14 @@ ZBMLNodePtr valueNode(const std::string& tag, const std::string& value, bool uni
 // out its hash keys in no fixed order; untagged ones keep their order.
 std::string describe(const ZBMLNode& node)
 {
-    std::vector<ZBMLNodePtr> children = node.childList();
+    std::vector<ZBMLNodePtr> children(node.childList().begin(), node.childList().end());
     std::stable_sort(children.begin(), children.end(), [](const ZBMLNodePtr& a, const ZBMLNodePtr& b) { return a->tag() < b->tag(); });
-    std::string text = node.value();
+    std::string text(node.value());
     if (children.empty())
         return text;
     text += '{';
     for (const ZBMLNodePtr& child : children)
-        text += child->tag() + (child->isUnique() ? ":" : "=") + describe(*child) + ' ';
+        text += std::string(child->tag()) + (child->isUnique() ? ":" : "=") + describe(*child) + ' ';
     text.back() = '}';
     return text;
 }

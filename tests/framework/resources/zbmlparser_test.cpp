@@ -115,6 +115,55 @@ TEST(ZBMLParser, NodesOutliveTheirDocument)
     std::thread([node = std::move(copy)]() mutable { node = nullptr; }).join();
 }
 
+// A parsed node views its texts in the memory of its document; whatever is
+// done to it after the parse (new texts, a list that grows, children handed
+// to a node made elsewhere, copies) lasts after the document is gone.
+TEST(ZBMLParser, ParsedNodesChangedAfterTheParseLastWithoutTheirDocument)
+{
+    ZBMLNodePtr panel;
+    ZBMLNodePtr copy;
+    const ZBMLNodePtr taker = ZBMLNode::create("taker");
+    {
+        const ZBMLDocumentPtr document = parse("Panel\n  id: p1\n  text: |\n    two\n    lines\nOther\n  a: 1\n  b: 2");
+        panel = document->at("Panel");
+        panel->setTag(panel->tag().substr(1));
+        panel->at("id")->setValue(std::string(panel->at("id")->value()) + "-renamed");
+        for (int i = 0; i < 20; ++i)
+            panel->addValueChild(fmt::format("extra{}", i), "x");
+        copy = panel->clone();
+        taker->merge(document->at("Other"));
+    }
+    EXPECT_EQ(panel->tag(), "anel");
+    EXPECT_EQ(panel->at("id")->value(), "p1-renamed");
+    EXPECT_EQ(panel->at("text")->value(), "two\nlines\n");
+    EXPECT_EQ(panel->childList().size(), 22u);
+    panel = nullptr;
+    EXPECT_EQ(describeTree(*copy).front(), "id: =p1-renamed");
+    EXPECT_EQ(copy->at("text")->source(), "doc.zbml:3");
+    EXPECT_EQ(taker->tag(), "Other");
+    EXPECT_EQ(taker->source(), "doc.zbml:6");
+    EXPECT_EQ(describeTree(*taker), (Lines{"a: =1", "b: =2"}));
+}
+
+// Values substituted while the text was read, and the definitions they came
+// from, live in the document's memory too: they outlive it, as its nodes do.
+TEST(ZBMLParser, SubstitutedValuesAndDefinitionsLastWithoutTheirDocument)
+{
+    ZBMLNodePtr definition;
+    ZBMLNodePtr panel;
+    {
+        const ZBMLDocumentPtr document = parse("&c: 'red'\nPanel\n  colour: $c\n  list: [$c, b]");
+        definition = document->at("&c");
+        panel = document->at("Panel");
+    }
+    EXPECT_TRUE(definition->isUnique());
+    EXPECT_EQ(definition->value(), "'red'");
+    EXPECT_EQ(describeTree(*panel), (Lines{"colour: =red", "list:", "  - =red", "  - =b"}));
+    panel->at("colour")->setValue("blue");
+    definition = nullptr;
+    EXPECT_EQ(describeTree(*panel->clone()), (Lines{"colour: =blue", "list:", "  - =red", "  - =b"}));
+}
+
 // A parsed node reads the document's name from the memory it lives in,
 // which lasts as long as the last node made there; a node that takes the
 // name over holds a share of its own.

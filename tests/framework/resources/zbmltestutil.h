@@ -39,7 +39,7 @@ inline void describeNode(const ZBMLNode& node, int depth, Values values, std::ve
         line += ':';
     if (node.isNull())
         line += " ~";
-    const std::string value = values == Values::Raw ? node.value() : node.value<std::string>();
+    const std::string value = values == Values::Raw ? std::string(node.value()) : node.value<std::string>();
     if (!value.empty())
         line += " =" + escaped(value);
     lines.push_back(std::move(line));

@@ -23,7 +23,7 @@ protected:
     {
         std::map<std::string, std::string> properties;
         for (const ZBMLNodePtr& child : node->children())
-            properties[child->tag()] = child->value();
+            properties[std::string(child->tag())] = child->value();
         applied.push_back(properties);
         if (order)
             order->push_back(getId());

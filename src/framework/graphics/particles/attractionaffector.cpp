@@ -14,7 +14,7 @@ void AttractionAffector::load(const ZBMLNodePtr& node)
     m_velocityReduction = 0.0f;
     m_repelish = false;
     for (const ZBMLNodePtr& child : node->children()) {
-        const std::string& tag = child->tag();
+        const std::string_view tag = child->tag();
         if (tag == "position")
             m_position = child->value<Point>();
         else if (tag == "acceleration")

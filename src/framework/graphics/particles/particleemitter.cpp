@@ -40,7 +40,7 @@ void ParticleEmitter::load(const ZBMLNodePtr& node)
 {
     m_source = node->source();
     for (const ZBMLNodePtr& child : node->children()) {
-        const std::string& tag = child->tag();
+        const std::string_view tag = child->tag();
         if (tag == "position")
             m_position = child->value<Point>();
         else if (tag == "duration")

@@ -18,7 +18,7 @@ ParticleSystem::ParticleSystem() : m_lastUpdateTime(g_clock.seconds()) {}
 void ParticleSystem::load(const ZBMLNodePtr& node)
 {
     for (const ZBMLNodePtr& child : node->children()) {
-        const std::string& tag = child->tag();
+        const std::string_view tag = child->tag();
         ParticleAffectorPtr affector;
         if (tag == "Emitter") {
             auto emitter = std::make_shared<ParticleEmitter>();

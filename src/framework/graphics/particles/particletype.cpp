@@ -29,7 +29,7 @@ std::vector<std::string> piecesOf(const std::string& text)
 void ParticleType::load(const ZBMLNodePtr& node)
 {
     for (const ZBMLNodePtr& child : node->children()) {
-        const std::string& tag = child->tag();
+        const std::string_view tag = child->tag();
         if (tag == "name")
             m_name = child->value<std::string>();
         else if (readBounds(*child))
