@@ -8,6 +8,7 @@
 
 #include "uimanager.h"
 
+#include "nativewidgetcreates.h"
 #include "uiwidget.h"
 
 #include <framework/core/exception.h>
@@ -338,7 +339,7 @@ UIWidgetPtr UIManager::createWidgetFromZBML(const ZBMLNodePtr& node, const UIWid
     widgetStyle->merge(node);
 
     const std::string className = widgetStyle->at("__class")->value<std::string>();
-    const UIWidgetPtr widget = g_lua.callGlobalField<UIWidgetPtr>(className, "create");
+    const UIWidgetPtr widget = NativeWidgetCreates::create(className);
     if (!widget)
         throw stdext::exception(fmt::format("unable to create widget of type '{}'", className));
 
