@@ -356,12 +356,19 @@ UIWidgetPtr UIManager::createWidgetFromZBML(const ZBMLNodePtr& node, const UIWid
     widget->callLuaField("onCreate");
     widget->setStyleFromNode(widgetStyle);
 
-    // The child declarations become widgets and leave the stored style.
-    for (const ZBMLNodePtr& child : widgetStyle->children()) {
-        if (child->isUnique())
-            continue;
-        createWidgetFromZBML(child, widget);
-        widgetStyle->removeChild(child);
+    // The child declarations become widgets and leave the stored style. Most
+    // styles hold properties only, and need no copy of their list.
+    const auto& declared = widgetStyle->childList();
+    const bool declaresChildren = std::any_of(declared.begin(), declared.end(), [](const ZBMLNodePtr& child) {
+        return !child->isNull() && !child->isUnique();
+    });
+    if (declaresChildren) {
+        for (const ZBMLNodePtr& child : widgetStyle->children()) {
+            if (child->isUnique())
+                continue;
+            createWidgetFromZBML(child, widget);
+            widgetStyle->removeChild(child);
+        }
     }
 
     widget->callLuaField("onSetup");
