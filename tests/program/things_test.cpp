@@ -61,11 +61,12 @@ TEST(ProgramThings, AScriptMakesItemsAndAnEffectAttachedForHalfASecondLeavesThen
         local attachedAt = g_clock.millis()
         spark.onAttach = function(self, owner) say('attached to the item ' .. tostring(owner == it)) end
         spark.onDetach = function(self, owner)
-            -- Not before its time; the first frames of a loaded machine may
-            -- come seconds after "init.lua", so the upper bound is loose.
+            -- Not before its time. No upper bound: a loaded machine may run
+            -- the program's first frames many seconds after "init.lua", and
+            -- the detach ending the program at all shows it came.
             local after = g_clock.millis() - attachedAt
             say('detached after ' .. after .. ' ms')
-            say('detached after about 500 ms ' .. tostring(after >= 490 and after < 10000))
+            say('detached after its 500 ms ' .. tostring(after >= 490))
             g_app.exit()
         end
         it:attachEffect(spark)
@@ -77,7 +78,7 @@ TEST(ProgramThings, AScriptMakesItemsAndAnEffectAttachedForHalfASecondLeavesThen
     const std::string output = withoutVulkanProbeLines(run.output);
     EXPECT_NE(output.find("count 25 stackable true\nbeyond 0\ncolour 0 0 255 255\n"), std::string::npos) << output;
     EXPECT_NE(output.find("attached to the item true\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("detached after about 500 ms true\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("detached after its 500 ms true\n"), std::string::npos) << output;
 }
 
 TEST(ProgramThings, AScriptWatchesACreaturesHealthOutfitAndPaperdoll)

@@ -75,10 +75,13 @@ private:
 void BM_ThingTypeDraw(benchmark::State& state)
 {
     const ThingScene scene;
-    // The types are looked up before, as the baseline's rects are.
+    // The types are looked up and their textures built before, as the
+    // baseline's rects are: the frames are those of built types.
     std::vector<ThingType*> types;
     for (int frame = 0; frame < kFrames; ++frame)
         types.push_back(ThingScene::type(frame % kTypes).get());
+    for (int index = 0; index < kTypes; ++index)
+        ThingScene::type(index)->getTexture(0);
     for (auto _ : state) {
         g_drawPool.preDraw(DrawPoolType::Map, [&] {
             for (int frame = 0; frame < kFrames; ++frame)

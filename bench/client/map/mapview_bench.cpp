@@ -1,133 +1,138 @@
-// Collecting a map view's visible tiles from a map full of tiles on floors
-// 5 to 7: the collection beside the bare diagonal walk that only looks the
-// tiles up, and a large view in parallel slices beside the same serially.
-// NOTE: until the map store holds tiles, the walk reads a store of its own
-// with the same lookups.
+// A map view collecting its visible tiles from g_map, full of tiles on
+// floors 5 to 7: a 15 x 11 view beside the bare diagonal walk that only
+// looks each tile up and asks whether it has anything to draw, and a 201 x
+// 201 view, collected in parallel slices, beside the same walk on one thread.
 
+#include <client/assets/thingattr.h>
+#include <client/assets/thingtypemanager.h>
+#include <client/game/game.h>
+#include <client/map/map.h>
+#include <client/map/mapview.h>
+#include <client/map/tile.h>
 #include <client/map/visibletiles.h>
-
+#include <client/things/item.h>
 #include <framework/core/threadpool.h>
+#include <framework/resources/gameconfig.h>
+
+#include <support/datwriter.h>
+#include <support/memorystream.h>
+#include <support/softwarecontext.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
+namespace mapviewbench {
 namespace {
 
-struct BenchViewTile;
-using BenchViewTilePtr = std::shared_ptr<BenchViewTile>;
+constexpr Position kCamera{1000, 1000, 7};
+constexpr uint16_t kGround = 100;
 
-struct BenchViewTile
+struct MapTileSource
 {
-    bool drawable = true;
-    bool opaque = false;
-    bool drawsOwnTop = true;
-
-    bool isDrawable() const { return drawable; }
-    bool isCompletelyCovered(uint8_t, bool) const { return false; }
-    bool isCovered(uint8_t) const { return false; }
-    bool isFullyOpaque() const { return opaque; }
-    bool hasLargeGround() const { return false; }
-    void setDrawsOwnTop(bool draws) { drawsOwnTop = draws; }
-    void onCollectedByMapView(std::vector<BenchViewTilePtr>&) { drawsOwnTop = true; }
+    Tile* getTile(const Position& position) const { return g_map.getTile(position).get(); }
 };
 
-class BenchViewMap
+// g_map with a ground on every square a view of the size draws on floors 5
+// to 7, and the view over it, seeing every floor.
+class ViewBenchWorld
 {
 public:
-    BenchViewMap(const Position& camera, const Size& drawDimension)
+    explicit ViewBenchWorld(const Size& visible)
     {
+        startMainThreadDispatcher();
+        g_game.setClientVersion(1100);
+        g_things.init();
+        g_things.readDat(*memoryStream(DatWriter(DatLayout{.clientVersion = 1100}).item(DatRecord().attr(ThingAttrGround).u16(150).group({})).bytes()));
+        g_map.init();
+        g_map.setCentralPosition(kCamera);
+        const Size draw(visible.width + 3, visible.height + 3);
         for (int z = 5; z <= 7; ++z) {
-            const int shift = camera.z - z;
-            for (int y = 0; y < drawDimension.height + 1; ++y) {
-                for (int x = 0; x < drawDimension.width; ++x) {
-                    auto tile = std::make_shared<BenchViewTile>();
-                    tile->opaque = z == 6 && (x + y) % 2 == 0;
-                    m_tiles[Position(camera.x + x - drawDimension.width / 2 + 1 + shift, camera.y + y - drawDimension.height / 2 + 1 + shift,
-                        static_cast<uint8_t>(z))] = tile;
+            const int shift = kCamera.z - z;
+            for (int y = 0; y <= draw.height; ++y) {
+                for (int x = 0; x < draw.width; ++x) {
+                    const Position position(kCamera.x + x - draw.width / 2 + 1 + shift, kCamera.y + y - draw.height / 2 + 1 + shift,
+                        static_cast<uint8_t>(z));
+                    g_map.addThing(Item::create(kGround), position, -1);
                 }
             }
         }
+        view = std::make_unique<MapView>();
+        view->setLimitVisibleDimension(false);
+        view->setVisibleDimension(visible);
+        view->setFloorViewMode(FloorViewMode::AllFloors);
+        view->setCameraPosition(kCamera);
+        view->updateVisibleTiles();
     }
 
-    const BenchViewTilePtr& getTile(const Position& position) const
+    ~ViewBenchWorld()
     {
-        static const BenchViewTilePtr kNone;
-        const auto found = m_tiles.find(position);
-        return found == m_tiles.end() ? kNone : found->second;
+        view.reset();
+        g_map.clean();
+        g_map.setCentralPosition({65535, 65535, 255});
+        g_things.terminate();
     }
 
-private:
-    std::unordered_map<Position, BenchViewTilePtr> m_tiles;
-};
-
-struct BenchViewFrame
-{
-    BenchViewFrame(int width, int height)
-        : camera(1000, 1000, 7), drawDimension(width + 3, height + 3), map(camera, drawDimension)
+    // The walk of the view's last collection.
+    VisibleTiles::Walk walk() const
     {
-        walk.camera = camera;
-        walk.drawDimension = drawDimension;
-        walk.virtualCenter = Point(drawDimension.width / 2 - 1, drawDimension.height / 2 - 1);
-        walk.lastVisibleFloor = 7;
-        walk.scanFloor = 5;
-        walk.collectShading = true;
-        result.floors.resize(16);
+        VisibleTiles::Walk walk;
+        walk.camera = kCamera;
+        walk.virtualCenter = view->getGeometry().virtualCenter;
+        walk.drawDimension = view->getGeometry().drawDimension;
+        walk.lastVisibleFloor = view->getCachedLastVisibleFloor();
+        walk.firstVisibleFloor = view->getCachedFirstVisibleFloor();
+        walk.scanFloor = walk.firstVisibleFloor;
+        walk.maxZ = g_gameConfig.getMaxZ();
+        walk.checkCovered = view->getGeometry().multithreaded;
+        return walk;
     }
 
-    Position camera;
-    Size drawDimension;
-    BenchViewMap map;
-    VisibleTiles::Walk walk;
-    VisibleTiles::Slice<BenchViewTilePtr> result;
+    std::unique_ptr<MapView> view;
 };
 
 void BM_UpdateVisibleTiles(benchmark::State& state, int width, int height)
 {
-    BenchViewFrame frame(width, height);
-    if (std::max(width, height) <= 115) {
-        for (auto _ : state) {
-            VisibleTiles::collectSerial(frame.map, frame.walk, frame.result);
-            benchmark::DoNotOptimize(frame.result.floors[7].visibleTiles.data());
-        }
-        return;
-    }
-    std::vector<VisibleTiles::Slice<BenchViewTilePtr>> slices(g_threadPool.getThreadCount(), frame.result);
+    ViewBenchWorld world(Size(width, height));
+    MapView& view = *world.view;
     for (auto _ : state) {
-        VisibleTiles::collectParallel(g_threadPool, frame.map, frame.walk, slices, frame.result);
-        benchmark::DoNotOptimize(frame.result.floors[7].visibleTiles.data());
+        view.requestVisibleTilesRefresh();
+        view.updateVisibleTiles();
+        benchmark::DoNotOptimize(view.getFloorTiles(7).visibleTiles.data());
     }
-    state.counters["workers"] = static_cast<double>(g_threadPool.getThreadCount());
+    state.counters["tiles"] = static_cast<double>(view.getFloorTiles(5).visibleTiles.size() + view.getFloorTiles(6).visibleTiles.size() +
+        view.getFloorTiles(7).visibleTiles.size());
+    state.counters["workers"] = view.getGeometry().multithreaded ? static_cast<double>(g_threadPool.getThreadCount()) : 1.0;
 }
 
 void BM_UpdateVisibleTilesSerial(benchmark::State& state, int width, int height)
 {
-    BenchViewFrame frame(width, height);
+    ViewBenchWorld world(Size(width, height));
+    const VisibleTiles::Walk walk = world.walk();
+    VisibleTiles::Slice<Tile*, TilePtr> result;
+    result.floors.resize(static_cast<size_t>(walk.maxZ) + 1);
     for (auto _ : state) {
-        VisibleTiles::collectSerial(frame.map, frame.walk, frame.result);
-        benchmark::DoNotOptimize(frame.result.floors[7].visibleTiles.data());
+        VisibleTiles::collectSerial(MapTileSource(), walk, result);
+        benchmark::DoNotOptimize(result.floors[7].visibleTiles.data());
     }
 }
 
 // The same diagonals, each tile only looked up and tested for something to draw.
 void BM_CollectBaseline(benchmark::State& state, int width, int height)
 {
-    BenchViewFrame frame(width, height);
-    const VisibleTiles::Walk& walk = frame.walk;
+    ViewBenchWorld world(Size(width, height));
+    const VisibleTiles::Walk walk = world.walk();
     for (auto _ : state) {
         size_t found = 0;
         for (int z = walk.lastVisibleFloor; z >= walk.scanFloor; --z) {
+            const int shift = walk.camera.z - z;
             for (int diagonal = 0; diagonal < walk.diagonalCount(); ++diagonal) {
                 int ix = diagonal < walk.drawDimension.height ? 0 : diagonal - walk.drawDimension.height;
                 for (int iy = diagonal - ix; iy >= 0 && ix < walk.drawDimension.width; ++ix, --iy) {
-                    const int shift = walk.camera.z - z;
                     const Position position(walk.camera.x + ix - walk.virtualCenter.x + shift, walk.camera.y + iy - walk.virtualCenter.y + shift,
                         static_cast<uint8_t>(z));
-                    const BenchViewTilePtr& tile = frame.map.getTile(position);
+                    const TilePtr& tile = g_map.getTile(position);
                     if (tile && tile->isDrawable())
                         ++found;
                 }
@@ -146,4 +151,5 @@ void BM_CollectBaseline(benchmark::State& state, int width, int height)
     return true;
 }();
 
+}
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class Color;
+class DrawPool;
 class FileStream;
 class LightView;
 class LoadArena;
@@ -228,9 +229,19 @@ private:
     // One frame group of an appearance; its ids are appended to `ids`.
     void readAppearanceFrameGroup(const zembra::protobuf::appearances::FrameGroup& group,
         const std::vector<std::shared_ptr<SpriteSheet>>& sheets, std::vector<uint32_t>& ids);
-    // Gives the type one empty texture slot per phase.
+    // Empties the texture slots.
     void resetTextureSlots();
+    // Under m_texturesLock: the slot of a phase in range; null for a slot
+    // past the first that was not made yet.
+    const PhaseTexturePtr* slotOf(size_t phase) const;
     PhaseTexturePtr textureSlot(size_t phase) const;
+    // getTexture for a phase in range of a type that is not null.
+    PhaseTexturePtr phaseTexture(size_t phase);
+    // The build of a phase without a texture, now or by a queued task.
+    PhaseTexturePtr buildTexture(int animationPhase);
+    // The draw with the type's opacity or under the pool's shader, through
+    // the shader's frame buffer when it asks for one.
+    void drawWithState(DrawPool& pool, const TexturePtr& texture, const Rect& src, const Rect& screenRect, const Color& color);
     void storeTexture(size_t phase, PhaseTexturePtr texture);
     // Queues one task that builds every phase; it holds the type.
     void buildTexturesLater();
@@ -238,21 +249,34 @@ private:
     bool composePhase(int phase, PhaseTexture& texture, bool& transparent);
     void logMissingSheetSprite(uint32_t spriteId, int layer, int xPattern, int yPattern, int zPattern, int phase);
 
+    // What every draw reads comes first, so that a draw touches as few
+    // cache lines of its type as it can: most draws find it out of the
+    // caches, which the draws between two of one type have filled.
     ThingCategory m_category = ThingInvalidCategory;
     bool m_null = true;
-    // Decided by the first texture build, which may run on a pool task.
-    std::atomic<int8_t> m_opaque{-1};
-    Size m_size;
-    Point m_displacement;
-    std::unique_ptr<PhaseAnimator> m_movingAnimator;
-    std::unique_ptr<PhaseAnimator> m_idleAnimator;
     uint8_t m_animationPhases = 0;
-    uint8_t m_realSize = 0;
     uint8_t m_numPatternX = 0;
     uint8_t m_numPatternY = 0;
     uint8_t m_numPatternZ = 0;
     uint8_t m_layers = 0;
+    // Decided by the first texture build, which may run on a pool task.
+    std::atomic<int8_t> m_opaque{-1};
+    mutable SpinLock m_texturesLock;
+    std::atomic<bool> m_loading{false};
     std::atomic<uint8_t> m_visibleHeight{0};
+    uint8_t m_realSize = 0;
+    float m_opacity = 1.0f;
+    // The texture slot of phase 0, where most draws find theirs without one
+    // more read from memory; the later phases' slots are in m_textures.
+    PhaseTexturePtr m_firstTexture;
+    Size m_size;
+    Point m_displacement;
+    std::atomic<int64_t> m_lastUse;
+    std::vector<PhaseTexturePtr> m_textures;
+    uint64_t m_flags = 0;
+
+    std::unique_ptr<PhaseAnimator> m_movingAnimator;
+    std::unique_ptr<PhaseAnimator> m_idleAnimator;
     uint8_t m_minimapColor = 0;
     uint8_t m_clothSlot = 0;
     uint8_t m_lensHelp = 0;
@@ -264,20 +288,14 @@ private:
     uint16_t m_classification = 0;
     int32_t m_cyclopediaType = 0;
     int32_t m_proficiencyId = 0;
-    uint64_t m_flags = 0;
     MarketData m_marketData;
     std::vector<NPCData> m_npcSaleData;
     Light m_light;
-    float m_opacity = 1.0f;
     std::string m_customImage;
     // The sprite ids in frame order: in the arena of the load that made the
     // type, else in m_ownSprites.
     std::span<const uint32_t> m_sprites;
     std::vector<uint32_t> m_ownSprites;
-    mutable SpinLock m_texturesLock;
-    std::vector<PhaseTexturePtr> m_textures;
-    std::atomic<bool> m_loading{false};
-    std::atomic<int64_t> m_lastUse;
     // The phases whose missing sheet sprite was logged already.
     std::vector<bool> m_missingSpriteLogged;
     std::string m_name;

@@ -106,20 +106,47 @@ Rect visibleRectOf(const Image& image, const Rect& cell)
     return visible;
 }
 
+// Where a frame of a type of that size and displacement is drawn for dest
+// at the pool's scale.
+Rect screenRectOf(const FrameRect& frameRect, const Point& dest, float scale, const Size& size, const Point& displacement)
+{
+    const int spriteSize = g_gameConfig.getSpriteSize();
+    const int spriteScale = g_gameConfig.getSpriteScale();
+    // In sprite pixels from dest, then scaled; a scale of 1 changes no
+    // whole number a texture can hold.
+    const int left = frameRect.visibleOffset.x - displacement.x * spriteScale - (size.width - 1) * spriteSize;
+    const int top = frameRect.visibleOffset.y - displacement.y * spriteScale - (size.height - 1) * spriteSize;
+    const Rect& visible = frameRect.visibleRect;
+    if (scale == 1.0f)
+        return Rect(dest.x + left, dest.y + top, visible.width(), visible.height());
+    return Rect(dest.x + static_cast<int>(left * scale), dest.y + static_cast<int>(top * scale), static_cast<int>(visible.width() * scale),
+        static_cast<int>(visible.height() * scale));
+}
+
 }
 
 void ThingType::resetTextureSlots()
 {
-    // The slots are made by the first texture stored: most types of a load
-    // are never drawn, and a load makes tens of thousands of them.
+    // The slots past the first are made by the first texture stored for one
+    // of them: most types of a load are never drawn, and a load makes tens
+    // of thousands of them.
     const std::lock_guard lock(m_texturesLock);
+    m_firstTexture.reset();
     m_textures.clear();
+}
+
+const PhaseTexturePtr* ThingType::slotOf(size_t phase) const
+{
+    if (phase == 0)
+        return &m_firstTexture;
+    return phase <= m_textures.size() ? &m_textures[phase - 1] : nullptr;
 }
 
 PhaseTexturePtr ThingType::textureSlot(size_t phase) const
 {
     const std::lock_guard lock(m_texturesLock);
-    return phase < m_textures.size() ? m_textures[phase] : nullptr;
+    const PhaseTexturePtr* slot = slotOf(phase);
+    return slot ? *slot : nullptr;
 }
 
 void ThingType::storeTexture(size_t phase, PhaseTexturePtr texture)
@@ -127,10 +154,12 @@ void ThingType::storeTexture(size_t phase, PhaseTexturePtr texture)
     // The texture replaced, if any, goes outside the lock.
     {
         const std::lock_guard lock(m_texturesLock);
-        if (phase < m_animationPhases) {
-            if (m_textures.size() <= phase)
-                m_textures.resize(m_animationPhases);
-            m_textures[phase].swap(texture);
+        if (phase == 0 && m_animationPhases > 0) {
+            m_firstTexture.swap(texture);
+        } else if (phase > 0 && phase < m_animationPhases) {
+            if (m_textures.size() < phase)
+                m_textures.resize(m_animationPhases - 1u);
+            m_textures[phase - 1].swap(texture);
         }
     }
 }
@@ -143,9 +172,11 @@ bool ThingType::hasTexture() const
 
 void ThingType::releaseTextures()
 {
+    PhaseTexturePtr first;
     std::vector<PhaseTexturePtr> released;
     {
         const std::lock_guard lock(m_texturesLock);
+        first.swap(m_firstTexture);
         released.resize(m_textures.size());
         m_textures.swap(released);
     }
@@ -155,10 +186,26 @@ PhaseTexturePtr ThingType::getTexture(int animationPhase)
 {
     if (m_null || animationPhase < 0 || static_cast<size_t>(animationPhase) >= m_animationPhases)
         return emptyPhaseTexture();
-    m_lastUse.store(g_clock.millis(), std::memory_order_relaxed);
-    if (PhaseTexturePtr texture = textureSlot(static_cast<size_t>(animationPhase)); texture && texture->texture)
-        return texture;
+    return phaseTexture(static_cast<size_t>(animationPhase));
+}
 
+PhaseTexturePtr ThingType::phaseTexture(size_t phase)
+{
+    // Written only when the millisecond moved on: recording tasks that draw
+    // one type at once then share its line in their caches.
+    const int64_t now = g_clock.millis();
+    if (m_lastUse.load(std::memory_order_relaxed) != now)
+        m_lastUse.store(now, std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(m_texturesLock);
+        if (const PhaseTexturePtr* slot = slotOf(phase); slot && *slot && (*slot)->texture)
+            return *slot;
+    }
+    return buildTexture(static_cast<int>(phase));
+}
+
+PhaseTexturePtr ThingType::buildTexture(int animationPhase)
+{
     bool expected = false;
     if (!m_loading.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
         return emptyPhaseTexture();
@@ -335,7 +382,7 @@ void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, i
         return;
     // Most callers pass a phase in range; the division is for the others.
     const int phase = static_cast<unsigned>(animationPhase) < m_animationPhases ? animationPhase : animationPhase % m_animationPhases;
-    const PhaseTexturePtr texture = getTexture(phase);
+    const PhaseTexturePtr texture = phaseTexture(static_cast<size_t>(phase));
     const size_t frame = static_cast<size_t>(((layer * m_numPatternZ + zPattern) * m_numPatternY + yPattern) * m_numPatternX + xPattern);
     if (!texture->texture || frame >= texture->frames.size()) {
         pool->resetOnceState();
@@ -343,38 +390,38 @@ void ThingType::draw(const Point& dest, int layer, int xPattern, int yPattern, i
     }
 
     const FrameRect& frameRect = texture->frames[frame];
-    const float scale = pool->getScaleFactor();
-    const int spriteSize = g_gameConfig.getSpriteSize();
-    const float spriteScale = g_gameConfig.getSpriteScale();
-    const int width = static_cast<int>(frameRect.visibleRect.width() * scale);
-    const int height = static_cast<int>(frameRect.visibleRect.height() * scale);
-    const int x = dest.x +
-        static_cast<int>((frameRect.visibleOffset.x - static_cast<int>(m_displacement.x * spriteScale) - (m_size.width - 1) * spriteSize) * scale);
-    const int y = dest.y +
-        static_cast<int>((frameRect.visibleOffset.y - static_cast<int>(m_displacement.y * spriteScale) - (m_size.height - 1) * spriteSize) * scale);
-    const Rect screenRect(x, y, width, height);
-
-    if (!drawSprite) {
+    const Rect screenRect = screenRectOf(frameRect, dest, pool->getScaleFactor(), m_size, m_displacement);
+    if (!drawSprite)
         pool->resetOnceState();
-    } else {
-        Color drawColor = color;
-        if (m_opacity < 1.0f)
-            drawColor.setAlphaF(m_opacity);
-        const PainterShaderProgram* shader = pool->getShaderProgram();
-        if (shader && shader->isUseFramebuffer()) {
-            const int side = static_cast<int>(std::max(2, m_size.width * m_size.height) * spriteSize * scale);
-            const Point centring(static_cast<int>((side - width) * 0.5), static_cast<int>((side - height) * 0.5));
-            pool->bindFrameBuffer(Size(side, side));
-            g_drawPool.addTexturedRect(Rect(centring, Size(width, height)), texture->texture, frameRect.visibleRect, drawColor);
-            pool->releaseFrameBuffer(Rect(x - centring.x, y - centring.y, side, side));
-            pool->resetShaderProgram();
-        } else {
-            g_drawPool.addTexturedRect(screenRect, texture->texture, frameRect.visibleRect, drawColor);
-        }
-    }
+    else if (m_opacity < 1.0f || pool->getShaderProgram())
+        drawWithState(*pool, texture->texture, frameRect.visibleRect, screenRect, color);
+    else
+        pool->addTexturedRect(screenRect, texture->texture, frameRect.visibleRect, color);
 
-    if (lightView && hasLight())
-        lightView->addLightSource(Point((2 * x - 1 + width) / 2, (2 * y - 1 + height) / 2), m_light);
+    if (lightView && hasLight()) {
+        const Point center((2 * screenRect.left() - 1 + screenRect.width()) / 2, (2 * screenRect.top() - 1 + screenRect.height()) / 2);
+        lightView->addLightSource(center, m_light);
+    }
+}
+
+void ThingType::drawWithState(DrawPool& pool, const TexturePtr& texture, const Rect& src, const Rect& screenRect, const Color& color)
+{
+    Color drawColor = color;
+    if (m_opacity < 1.0f)
+        drawColor.setAlphaF(m_opacity);
+    const PainterShaderProgram* shader = pool.getShaderProgram();
+    if (!shader || !shader->isUseFramebuffer()) {
+        pool.addTexturedRect(screenRect, texture, src, drawColor);
+        return;
+    }
+    const int width = screenRect.width();
+    const int height = screenRect.height();
+    const int side = static_cast<int>(std::max(2, m_size.width * m_size.height) * g_gameConfig.getSpriteSize() * pool.getScaleFactor());
+    const Point centring(static_cast<int>((side - width) * 0.5), static_cast<int>((side - height) * 0.5));
+    pool.bindFrameBuffer(Size(side, side));
+    pool.addTexturedRect(Rect(centring, Size(width, height)), texture, src, drawColor);
+    pool.releaseFrameBuffer(Rect(screenRect.left() - centring.x, screenRect.top() - centring.y, side, side));
+    pool.resetShaderProgram();
 }
 
 int ThingType::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int animationPhase)

@@ -98,6 +98,12 @@ int64_t CreatureCalls::getDeathTime(const Thing& creature) const
     return 0;
 }
 
+PointF CreatureCalls::getJumpOffset(const Thing& creature) const
+{
+    (void)creature;
+    return {};
+}
+
 CreatureCalls& creatureCalls()
 {
     return g_creatureCalls ? *g_creatureCalls : standIn<CreatureCalls>();

@@ -50,6 +50,8 @@ public:
     virtual int getDrawElevation(const Thing& creature) const;
     // The clock milliseconds at which its death fade started.
     virtual int64_t getDeathTime(const Thing& creature) const;
+    // How far its jump lifts it now, in pixels.
+    virtual PointF getJumpOffset(const Thing& creature) const;
 };
 
 CreatureCalls& creatureCalls();

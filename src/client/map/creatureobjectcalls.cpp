@@ -76,3 +76,8 @@ int64_t CreatureObjectCalls::getDeathTime(const Thing& creature) const
 {
     return asCreature(creature).getDeathTimer().startTicks();
 }
+
+PointF CreatureObjectCalls::getJumpOffset(const Thing& creature) const
+{
+    return asCreature(creature).getJumpOffset();
+}

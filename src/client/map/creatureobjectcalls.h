@@ -22,4 +22,5 @@ public:
     Point getWalkOffset(const Thing& creature) const override;
     int getDrawElevation(const Thing& creature) const override;
     int64_t getDeathTime(const Thing& creature) const override;
+    PointF getJumpOffset(const Thing& creature) const override;
 };

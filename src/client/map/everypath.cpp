@@ -199,9 +199,9 @@ EveryPathResult findEveryPath(const PathWorld& world, const Position& start, int
             for (int dy = -1; dy <= 1; ++dy) {
                 if (dx == 0 && dy == 0)
                     continue;
-                const Position next(current->position.x + dx, current->position.y + dy, current->position.z);
-                if (next.x < 0 || next.y < 0)
+                if (!isPathSquareOnMap(int64_t{current->position.x} + dx, int64_t{current->position.y} + dy))
                     continue;
+                const Position next(current->position.x + dx, current->position.y + dy, current->position.z);
                 const auto [entry, added] = byPosition.try_emplace(next, nullptr);
                 if (added) {
                     const FloodTile tile = judgeFloodTile(world, next, read.allowOnlyVisibleTiles);

@@ -1,9 +1,11 @@
 #include "map.h"
 
 #include "mappathworld.h"
+#include "mapview.h"
 #include "minimap.h"
 #include "tile.h"
 
+#include <client/things/creature.h>
 #include <client/things/item.h>
 #include <client/things/missile.h>
 #include <framework/core/logger.h>
@@ -33,8 +35,7 @@ Map::~Map() = default;
 
 void Map::init()
 {
-    // FIXME: the input listener that keeps the map views' Shift state comes
-    // with the map views.
+    listenToShift();
     m_floors.clear();
     m_floors.resize(static_cast<size_t>(g_gameConfig.getMaxZ()) + 1);
     m_aware.setFloors(g_gameConfig.getSeaFloor(), g_gameConfig.getMaxZ(), g_gameConfig.getAwareUndergroundFloorRange());
@@ -93,6 +94,8 @@ const TilePtr& Map::createTile(const Position& position)
     TilePtr* slot = findOrCreateSlot(position);
     if (!slot)
         return kNoTile;
+    if (*slot)
+        releaseViewTiles();
     *slot = std::make_shared<Tile>(position);
     return *slot;
 }
@@ -277,16 +280,6 @@ int Map::getMinimapColor(const Position& position) const
     return g_minimap.getTile(position).color;
 }
 
-void Map::notifyTileUpdate(const Position& position, const ThingPtr& thing, TileUpdate operation)
-{
-    (void)operation;
-    if (!isStorable(position))
-        return;
-    // FIXME: the map views refresh their tiles here once they exist.
-    if (thing && thing->isItem())
-        g_minimap.updateTile(position, getTile(position));
-}
-
 void Map::addCreature(const ThingPtr& creature)
 {
     if (creature)
@@ -347,15 +340,18 @@ void Map::endGhostMode()
 void Map::cleanDynamicThings()
 {
     g_sounds.stopAmbience();
-    // FIXME: the map views stop following their creature here, and each
-    // creature lets its information widget go, once both exist.
+    for (MapView* view : m_mapViews)
+        view->followCreature(nullptr);
     // Scripts run while creatures leave their tiles: the loop walks a copy.
     std::vector<ThingPtr> creatures;
     creatures.reserve(m_knownCreatures.size());
     for (const auto& [id, creature] : m_knownCreatures)
         creatures.push_back(creature);
-    for (const ThingPtr& creature : creatures)
-        removeThing(creature);
+    for (const ThingPtr& thing : creatures) {
+        if (auto* creature = dynamic_cast<Creature*>(thing.get()))
+            creature->setWidgetInformation(nullptr);
+        removeThing(thing);
+    }
     m_knownCreatures.clear();
 
     // NOTE: the registry lets the destroyed widgets go as well: kept, each
@@ -373,6 +369,7 @@ void Map::cleanDynamicThings()
 
     for (MapFloor& floor : m_floors)
         floor.missiles.clear();
+    releaseViewTiles();
     for (MapFloor& floor : m_floors)
         floor.blocks.clear();
     // Posted: the lists may be drawn at this moment.

@@ -11,6 +11,7 @@
 #include <framework/ui/declarations.h>
 #include <framework/core/color.h>
 #include <framework/core/direction.h>
+#include <framework/core/inputevent.h>
 #include <framework/core/position.h>
 #include <framework/core/size.h>
 
@@ -23,6 +24,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class MapView;
 
 // The client's model of the world the server has described (g_map): the
 // tiles of every floor, created on demand in sparse blocks of 32 x 32, the
@@ -37,8 +40,9 @@
 // map through MapThingsWorld.
 //
 // Threads: everything runs on the logic thread; the asynchronous path
-// search reads the aware area through the path world, and the text lists
-// live on the foreground-map dispatcher.
+// search reads the aware area through the path world, the text lists live
+// on the foreground-map dispatcher, and the window's input listener only
+// posts the Shift state to the logic thread.
 class Map
 {
 public:
@@ -53,7 +57,8 @@ public:
     Map& operator=(const Map&) = delete;
 
     // Sizes the floors to max-z + 1 and takes the aware range of the
-    // configuration. Once, from the client's start hook.
+    // configuration; the first call also starts listening to the window's
+    // Shift key. Once, from the client's start hook.
     void init();
     // Everything of a session: creatures, attached widgets, missiles and
     // tiles.
@@ -80,7 +85,25 @@ public:
     std::unordered_map<Position, ItemPtr> findItemsById(uint16_t clientId, uint32_t max) const;
     // 0 where the minimap knows nothing more.
     int getMinimapColor(const Position& position) const;
+    // Every view refreshes what it shows of the tile, then the minimap.
     void notifyTileUpdate(const Position& position, const ThingPtr& thing, TileUpdate operation);
+
+    // The views of the map, each registered by itself for its life.
+    void addMapView(MapView& view);
+    void removeMapView(MapView& view);
+    const std::vector<MapView*>& getMapViews() const { return m_mapViews; }
+    // Walks, jumps and re-appearances move what the views place over the map.
+    void requestViewsRepaint();
+    // Moves the widgets attached to map objects over the view; after the
+    // view's visible tiles were updated in the frame.
+    void updateAttachedWidgets(const MapView& view);
+    // Whether Shift was held at the last input event the logic thread heard of.
+    bool isShiftHeld() const { return m_shiftHeld; }
+    void setShiftHeld(bool held);
+    // The window's listener, on the main thread: posts each change of the
+    // Shift state to the logic thread, where the views' highlight and
+    // cursor follow it.
+    std::function<void(const InputEvent&)> makeShiftListener();
 
     void addCreature(const ThingPtr& creature);
     ThingPtr getCreatureById(uint32_t id) const;
@@ -180,8 +203,12 @@ private:
     bool removeMissile(const MissilePtr& missile);
     void forcePlayerPositionUpdate();
     void dropUnawareTiles();
+    void listenToShift();
+    // Before tiles leave their slots without a notification of their own.
+    void releaseViewTiles();
 
     std::vector<MapFloor> m_floors;
+    std::vector<MapView*> m_mapViews;
     boost::unordered_flat_map<uint32_t, ThingPtr> m_knownCreatures;
     std::map<UIWidgetPtr, std::weak_ptr<AttachableObject>> m_attachedWidgets;
     uint16_t m_width = 0;
@@ -189,6 +216,8 @@ private:
     Light m_light{0, 215};
     AwareArea m_aware;
     bool m_floatingEffect = true;
+    bool m_shiftHeld = false;
+    bool m_listeningToShift = false;
     MapTexts m_texts;
 };
 

@@ -2,6 +2,7 @@
 // pruning of what lies outside them.
 
 #include "map.h"
+#include "mapview.h"
 #include "tile.h"
 
 #include <client/things/sessionstate.h>
@@ -108,7 +109,8 @@ void Map::setCentralPosition(const Position& position)
         g_sounds.requestAmbienceRescan();
 
     g_dispatcher.addEvent([this] { forcePlayerPositionUpdate(); });
-    // FIXME: the map views refresh their visible tiles here once they exist.
+    for (MapView* view : m_mapViews)
+        view->requestVisibleTilesRefresh();
 }
 
 // The server may move the view without moving the player's creature (a

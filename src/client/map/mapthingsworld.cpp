@@ -96,6 +96,11 @@ void MapThingsWorld::notifyTileUpdate(const AttachableObjectPtr& object, const T
         g_map.notifyTileUpdate(tile->getPosition(), thing, Map::TileUpdate::Add);
 }
 
+void MapThingsWorld::requestViewsRepaint()
+{
+    g_map.requestViewsRepaint();
+}
+
 Position MapThingsWorld::getCentralPosition() const
 {
     return g_map.getCentralPosition();
@@ -105,6 +110,11 @@ ThingsWorld::AwareExtents MapThingsWorld::getAwareExtents() const
 {
     const AwareRange& range = g_map.getAwareRange();
     return {.left = range.left, .top = range.top};
+}
+
+void MapThingsWorld::findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback)
+{
+    g_map.findPathAsync(start, goal, std::move(callback));
 }
 
 void MapThingsWorld::removeThing(const ThingPtr& thing)

@@ -3,8 +3,8 @@
 #include <client/things/thingsworld.h>
 
 // The map as the game objects reach it: g_map's tiles, attached widgets,
-// central position and text lists. Installed by the program's globals.
-// FIXME: the map's views answer here once g_map holds them.
+// views, central position and text lists. Installed by the program's
+// globals.
 class MapThingsWorld : public ThingsWorld
 {
 public:
@@ -22,8 +22,10 @@ public:
     void addWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature) override;
     void removeWalkingCreature(const AttachableObjectPtr& tile, const CreaturePtr& creature) override;
     void notifyTileUpdate(const AttachableObjectPtr& tile, const ThingPtr& thing) override;
+    void requestViewsRepaint() override;
     Position getCentralPosition() const override;
     AwareExtents getAwareExtents() const override;
+    void findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback) override;
     void removeThing(const ThingPtr& thing) override;
     void removeStaticText(const StaticTextPtr& text) override;
     void removeAnimatedText(const AnimatedTextPtr& text) override;

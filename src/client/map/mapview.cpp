@@ -4,10 +4,12 @@
 #include "maplightview.h"
 #include "mapmath.h"
 #include "mapshaderfade.h"
-#include "mapviewsource.h"
+#include "tile.h"
 
+#include <client/things/creature.h>
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
+#include <framework/core/threadpool.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
@@ -17,6 +19,7 @@
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
 #include <framework/graphics/gl/shaderprogram.h>
+#include <framework/graphics/gl/texturemanager.h>
 #include <framework/resources/gameconfig.h>
 #include <framework/window/platformwindow.h>
 
@@ -29,16 +32,45 @@ DrawPool* mapPool()
     return g_drawPool.get(DrawPoolType::Map);
 }
 
+VisibleTiles::Slice<Tile*, TilePtr> floorSlice(uint8_t maxZ)
+{
+    VisibleTiles::Slice<Tile*, TilePtr> slice;
+    slice.floors.resize(static_cast<size_t>(maxZ) + 1);
+    return slice;
 }
 
-MapView::MapView(const MapViewSource& map)
-    : m_map(map), m_lightView(std::make_unique<MapLightView>(Size(-1, -1))), m_fading(g_gameConfig.getMaxZ()),
-      m_shaderFade(std::make_shared<MapShaderFade>())
+// The map's tiles as the collection reads them: by position, without a count.
+class MapTiles
+{
+public:
+    explicit MapTiles(const Map& map) : m_map(map) {}
+
+    Tile* getTile(const Position& position) const { return m_map.getTile(position).get(); }
+
+private:
+    const Map& m_map;
+};
+
+const MapView::FloorTiles kNoFloorTiles;
+
+}
+
+MapView::MapView(Map& map, PlatformWindow& window, Mouse& mouse)
+    : m_map(map), m_window(window), m_mouse(mouse), m_lightView(std::make_unique<MapLightView>(Size(-1, -1))),
+      m_fading(g_gameConfig.getMaxZ()), m_tiles(floorSlice(g_gameConfig.getMaxZ())),
+      m_slices(g_threadPool.getThreadCount(), m_tiles), m_shiftHeld(map.isShiftHeld()), m_shaderFade(std::make_shared<MapShaderFade>())
 {
     setVisibleDimension(kDefaultVisibleDimension);
+    m_map.addMapView(*this);
 }
 
-MapView::~MapView() = default;
+MapView::~MapView()
+{
+    m_map.removeMapView(*this);
+    clearHighlightedTile();
+    if (m_followingCreature)
+        m_followingCreature->setCameraFollowing(false);
+}
 
 FloorSettings MapView::floorSettings() const
 {
@@ -100,16 +132,51 @@ void MapView::updateGeometry(const Size& visibleDimension)
     m_refreshPlacement = true;
 }
 
+void MapView::followCreature(const CreaturePtr& creature)
+{
+    if (creature == m_followingCreature)
+        return;
+    if (!creature) {
+        setCameraPosition(m_followingCreature ? m_followingCreature->getPosition() : m_map.getCentralPosition());
+        return;
+    }
+    if (m_followingCreature)
+        m_followingCreature->setCameraFollowing(false);
+    m_followingCreature = creature;
+    m_followingCreature->setCameraFollowing(true);
+    m_lastCamera = Position();
+    m_follow = true;
+    m_refreshVisibleTiles = true;
+}
+
 void MapView::setCameraPosition(const Position& position)
 {
+    if (m_followingCreature)
+        m_followingCreature->setCameraFollowing(false);
+    m_follow = false;
     m_camera = position;
+    m_followingCreature.reset();
     m_refreshVisibleTiles = true;
 }
 
 Position MapView::getCameraPosition() const
 {
-    // FIXME: a followed creature's position once creatures exist.
-    return m_camera;
+    return isFollowingCreature() ? m_followingCreature->getPosition() : m_camera;
+}
+
+void MapView::updateViewRange()
+{
+    if (!isFollowingCreature())
+        return;
+    const Zmb::Direction direction = m_followingCreature->getLastStepDirection();
+    const bool stepping = m_followingCreature->isWalking() && direction < Zmb::InvalidDirection;
+    m_viewRange = m_geometry.viewRanges[stepping ? static_cast<size_t>(direction) : MapViewGeometry::kStandingRange];
+}
+
+void MapView::onViewsRepaint()
+{
+    m_refreshPlacement = true;
+    updateViewRange();
 }
 
 void MapView::movePixels(int x, int y)
@@ -128,6 +195,7 @@ void MapView::movePixels(int x, int y)
         m_refreshVisibleTiles = true;
     }
     m_refreshPlacement = true;
+    updateViewRange();
 }
 
 void MapView::lockVisibleFloor(uint8_t z)
@@ -152,7 +220,14 @@ void MapView::setFloorViewMode(FloorViewMode mode)
 uint8_t MapView::calcFirstVisibleFloor(bool checkLimits) const
 {
     return VisibleFloors::first(getCameraPosition(), m_lockedFirstVisibleFloor, checkLimits, floorSettings(),
-        [this](const Position& position) { return m_map.getFloorLimitTile(position); });
+        [this](const Position& position) -> std::optional<FloorLimitTile> {
+            const TilePtr& tile = m_map.getTile(position);
+            if (!tile)
+                return std::nullopt;
+            return FloorLimitTile{.blocksProjectile = tile->hasFlag(Tile::BlockProjectile),
+                .hidesUpperFloors = tile->hidesUpperFloors(false),
+                .hidesUpperFloorsByAnyOnBottom = tile->hidesUpperFloors(true)};
+        });
 }
 
 uint8_t MapView::calcLastVisibleFloor() const
@@ -204,6 +279,11 @@ void MapView::updateLight()
         pool->setEnabled(m_drawLights && ambient.enabled);
 }
 
+void MapView::setCrosshairTexture(const std::string& path)
+{
+    m_crosshairTexture = path.empty() ? nullptr : g_textures.getTexture(path);
+}
+
 void MapView::updateVisibleTiles()
 {
     const Position camera = getCameraPosition();
@@ -214,11 +294,8 @@ void MapView::updateVisibleTiles()
     }
     if (m_mapRect != m_rectDimension || m_refreshPlacement)
         updatePlacement();
-    if (m_refreshVisibleTiles && m_currentCamera.isValid()) {
-        refreshFloors(m_currentCamera);
-        m_refreshVisibleTiles = false;
-        m_resetCoveredCache = false;
-    }
+    if (m_refreshVisibleTiles && m_currentCamera.isValid())
+        refreshVisibleTiles(m_currentCamera);
     if (m_floorViewMode == FloorViewMode::Fading && m_fading.getFadeTime() != 0 && !m_fading.isFirstFloorFadedIn() &&
         getFadeLevel(m_cachedFirstVisibleFloor) == 1.0f) {
         // Once the floors above are in, the covered tiles are culled again.
@@ -236,18 +313,39 @@ void MapView::updatePlacement()
     m_horizontalScale = static_cast<float>(m_rectDimension.width()) / static_cast<float>(m_sourceRect.width());
     m_verticalScale = static_cast<float>(m_rectDimension.height()) / static_cast<float>(m_sourceRect.height());
 
-    Point mouse = g_window.getMousePosition();
-    if (const float density = g_window.getDisplayDensity(); density != 1.0f) {
+    Point mouse = m_window.getMousePosition();
+    if (const float density = m_window.getDisplayDensity(); density != 1.0f) {
         mouse.x = truncToInt(static_cast<float>(truncToInt(static_cast<float>(mouse.x) / density)) * density);
         mouse.y = truncToInt(static_cast<float>(truncToInt(static_cast<float>(mouse.y) / density)) * density);
     }
-    // FIXME: the highlight and the cursor follow the mouse once tiles exist.
-    m_mousePosition = getPosition(mouse);
+    if (const Position position = getPosition(mouse); position != m_mousePosition) {
+        m_mousePosition = position;
+        onMouseMove(position);
+    }
+}
+
+void MapView::refreshVisibleTiles(const Position& camera)
+{
+    emptyTileLists();
+    refreshFloors(camera);
+    collectVisibleTiles(camera);
+    m_refreshVisibleTiles = false;
+    m_resetCoveredCache = false;
+    highlightTile(m_mousePosition);
+}
+
+void MapView::emptyTileLists()
+{
+    for (FloorTiles& floor : m_tiles.floors)
+        floor.clear();
+    // NOTE: the drawn range starts out empty. Counting floorMin on past
+    // floorMax at every refresh would let it run past the floors (and wrap
+    // round) over refreshes that collect nothing.
+    m_floorMin = static_cast<uint8_t>(m_floorMax + 1);
 }
 
 void MapView::refreshFloors(const Position& camera)
 {
-    m_floorMin = static_cast<uint8_t>(m_floorMax + 1);
     m_lockedFirstVisibleFloor = m_floorViewMode == FloorViewMode::Locked ? camera.z : kNoLockedFloor;
     const uint8_t oldFirst = m_cachedFirstVisibleFloor;
     if (m_lastCamera != camera) {
@@ -262,19 +360,77 @@ void MapView::refreshFloors(const Position& camera)
         (m_floorViewMode == FloorViewMode::Fading && m_fading.getFadeTime() != 0))
         scanFloor = calcFirstVisibleFloor(false);
     m_fading.update(m_lastCamera, camera, oldFirst, m_cachedFirstVisibleFloor, scanFloor, m_cachedLastVisibleFloor, g_clock.millis());
+    m_scanFloor = scanFloor;
     m_lastCamera = camera;
-    // FIXME: the tiles of each floor are collected here once the map holds tiles.
+    clearHighlightedTile();
 }
 
-void MapView::onTileUpdate(const Position& position, bool opaqueThing, TileOperation operation)
+void MapView::collectVisibleTiles(const Position& camera)
 {
-    (void)position;
-    if (opaqueThing && operation == TileOperation::Remove)
+    VisibleTiles::Walk walk;
+    walk.camera = camera;
+    walk.virtualCenter = m_geometry.virtualCenter;
+    walk.drawDimension = m_geometry.drawDimension;
+    walk.lastVisibleFloor = m_cachedLastVisibleFloor;
+    walk.scanFloor = m_scanFloor;
+    walk.firstVisibleFloor = m_cachedFirstVisibleFloor;
+    walk.maxZ = g_gameConfig.getMaxZ();
+    // Covered tiles are culled only in large views, and not while the
+    // floors above fade.
+    walk.checkCovered = m_geometry.multithreaded && getFadeLevel(m_cachedFirstVisibleFloor) == 1.0f;
+    walk.allFloorsTransparent = m_floorViewMode == FloorViewMode::AllFloorsTransparent;
+    walk.resetCoveredCache = m_resetCoveredCache;
+    walk.collectShading = isDrawingLights();
+
+    const MapTiles tiles(m_map);
+    if (m_geometry.multithreaded)
+        VisibleTiles::collectParallel(g_threadPool, tiles, walk, m_slices, m_tiles);
+    else
+        VisibleTiles::collectSerial(tiles, walk, m_tiles);
+    if (!m_tiles.range.isEmpty()) {
+        m_floorMin = std::min(m_floorMin, m_tiles.range.lowest);
+        m_floorMax = std::max(m_floorMax, m_tiles.range.highest);
+    }
+}
+
+const MapView::FloorTiles& MapView::getFloorTiles(uint8_t z) const
+{
+    return z < m_tiles.floors.size() ? m_tiles.floors[z] : kNoFloorTiles;
+}
+
+void MapView::releaseTiles()
+{
+    for (FloorTiles& floor : m_tiles.floors)
+        floor.clear();
+    m_refreshVisibleTiles = true;
+}
+
+void MapView::onTileUpdate(const Position& position, bool opaqueThing, Map::TileUpdate operation)
+{
+    if (opaqueThing && operation == Map::TileUpdate::Remove) {
         m_resetCoveredCache = true;
-    else if (operation == TileOperation::Clean)
-        m_refreshVisibleTiles = true;
-    // FIXME: the highlighted tile at the position is dropped, and the
-    // highlight and cursor under the mouse renewed, once tiles exist.
+    } else if (operation == Map::TileUpdate::Clean) {
+        if (m_highlightedTile && m_highlightedTile->getPosition() == position)
+            clearHighlightedTile();
+        // The tile may leave the map with the clean.
+        releaseTiles();
+    }
+    if (m_mousePosition.isValid() && m_mousePosition == position) {
+        if (m_drawHighlightTarget) {
+            clearHighlightedTile();
+            highlightTile(m_mousePosition);
+        }
+        m_cursorKnown = false;
+        updateCursor(m_mousePosition);
+    }
+}
+
+void MapView::setShiftHeld(bool held)
+{
+    if (held == m_shiftHeld)
+        return;
+    m_shiftHeld = held;
+    onMouseMove(m_mousePosition);
 }
 
 void MapView::setShader(std::string_view name, float fadeIn, float fadeOut)
@@ -337,115 +493,3 @@ void MapView::registerEvents()
     });
 }
 
-bool MapView::isInRange(const Position& position) const
-{
-    const Position camera = getCameraPosition();
-    if (position.z != camera.z)
-        return false;
-    const AwareRange& range = m_geometry.awareRange;
-    const auto left = static_cast<uint16_t>(range.left - 1);
-    const auto right = static_cast<uint16_t>(range.right - 2);
-    const auto top = static_cast<uint16_t>(range.top - 1);
-    const auto bottom = static_cast<uint16_t>(range.bottom - 2);
-    return static_cast<int64_t>(camera.x) - left <= position.x && position.x <= static_cast<int64_t>(camera.x) + right &&
-        static_cast<int64_t>(camera.y) - top <= position.y && position.y <= static_cast<int64_t>(camera.y) + bottom;
-}
-
-Rect MapView::calcFramebufferSource(const Size& destinationSize) const
-{
-    const int tileSize = m_geometry.tileSize;
-    const Size& visible = m_geometry.visibleDimension;
-    const Size& draw = m_geometry.drawDimension;
-    int x = truncToInt(static_cast<float>(draw.width - visible.width - 1) * 0.5f) * tileSize;
-    int y = truncToInt(static_cast<float>(draw.height - visible.height - 1) * 0.5f) * tileSize;
-    // FIXME: a followed creature adds its walk offset instead.
-    if (m_moveOffset.x != 0 || m_moveOffset.y != 0) {
-        x += truncToInt(static_cast<float>(m_moveOffset.x) * m_geometry.scaleFactor);
-        y += truncToInt(static_cast<float>(m_moveOffset.y) * m_geometry.scaleFactor);
-    }
-    const int width = visible.width * tileSize;
-    const int height = visible.height * tileSize;
-    int sourceWidth = width;
-    int sourceHeight = height;
-    if (destinationSize.width != 0 && destinationSize.height != 0) {
-        sourceWidth = static_cast<int>(static_cast<int64_t>(height) * destinationSize.width / destinationSize.height);
-        if (width < sourceWidth) {
-            sourceHeight = static_cast<int>(static_cast<int64_t>(width) * destinationSize.height / destinationSize.width);
-            sourceWidth = width;
-        } else {
-            sourceHeight = height;
-        }
-    }
-    x += (width - sourceWidth) / 2;
-    y += (height - sourceHeight) / 2;
-    return Rect(x, y, sourceWidth, sourceHeight);
-}
-
-bool MapView::frameSourceAt(const Point& point, Point& framePoint) const
-{
-    const float density = g_window.getDisplayDensity();
-    const Point p(truncToInt(static_cast<float>(point.x) * density), truncToInt(static_cast<float>(point.y) * density));
-    if (!m_rectDimension.contains(p) || !getCameraPosition().isValid())
-        return false;
-    const Rect source = calcFramebufferSource(m_rectDimension.size());
-    const float scaleX = static_cast<float>(source.width()) / static_cast<float>(m_rectDimension.width());
-    const float scaleY = static_cast<float>(source.height()) / static_cast<float>(m_rectDimension.height());
-    framePoint.x = source.x1 + truncToInt(scaleX * static_cast<float>(p.x - m_rectDimension.x1));
-    framePoint.y = source.y1 + truncToInt(scaleY * static_cast<float>(p.y - m_rectDimension.y1));
-    return true;
-}
-
-Position MapView::getPosition(const Point& point) const
-{
-    Point frame;
-    if (!frameSourceAt(point, frame) || m_geometry.tileSize == 0)
-        return {};
-    const auto tileSize = static_cast<float>(m_geometry.tileSize);
-    const int tx = truncToInt(static_cast<float>(frame.x) / tileSize);
-    const int ty = truncToInt(static_cast<float>(frame.y) / tileSize);
-    const Position camera = getCameraPosition();
-    const Position position(camera.x + tx + m_geometry.virtualCenter.x - m_geometry.drawDimension.width + 2,
-        camera.y + ty + m_geometry.virtualCenter.y - m_geometry.drawDimension.height + 2, camera.z);
-    if ((position.x < 0 && position.y < 0) || position == Position())
-        return {};
-    return position;
-}
-
-Point MapView::getPositionOffset(const Point& point) const
-{
-    Point frame;
-    const int spriteSize = g_gameConfig.getSpriteSize();
-    if (!frameSourceAt(point, frame) || spriteSize == 0 || m_geometry.scaleFactor == 0.0f)
-        return {};
-    return Point(truncToInt(static_cast<float>(frame.x) / m_geometry.scaleFactor) % spriteSize,
-        truncToInt(static_cast<float>(frame.y) / m_geometry.scaleFactor) % spriteSize);
-}
-
-Point MapView::getTilePoint(const Position& position) const
-{
-    if (position.x < 0 || position.x > 65534 || position.y < 0 || position.y > 65534 || position.z > g_gameConfig.getMaxZ() ||
-        !isInRange(position))
-        return {};
-    const Position camera = m_currentCamera;
-    const int floorShift = static_cast<int>(position.z) - camera.z;
-    const int tileSize = m_geometry.tileSize;
-    const float density = g_window.getDisplayDensity();
-    const int frameX = (m_geometry.virtualCenter.x + floorShift + position.x - camera.x) * tileSize - m_drawOffset.x;
-    const int frameY = (m_geometry.virtualCenter.y + floorShift + position.y - camera.y) * tileSize - m_drawOffset.y;
-    const int x = truncToInt(static_cast<float>(frameX) * m_horizontalScale) + m_mapRect.x1;
-    const int y = truncToInt(static_cast<float>(frameY) * m_verticalScale) + m_mapRect.y1;
-    return Point(truncToInt(static_cast<float>(x) / density), truncToInt(static_cast<float>(y) / density));
-}
-
-Rect MapView::getTileRect(const Position& position) const
-{
-    if (position.x < 0 || position.x > 65534 || position.y < 0 || position.y > 65534 || position.z > g_gameConfig.getMaxZ() ||
-        !isInRange(position))
-        return {};
-    const Point point = getTilePoint(position);
-    const float density = g_window.getDisplayDensity();
-    const auto tileSize = static_cast<float>(m_geometry.tileSize);
-    const int width = static_cast<int>(std::lround(tileSize * m_horizontalScale / density));
-    const int height = static_cast<int>(std::lround(tileSize * m_verticalScale / density));
-    return Rect(point.x, point.y, std::max(width, 1), std::max(height, 1));
-}

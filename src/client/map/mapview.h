@@ -1,48 +1,65 @@
 #pragma once
 
+#include "declarations.h"
 #include "floorfading.h"
+#include "map.h"
 #include "maptexttiles.h"
 #include "mapviewgeometry.h"
 #include "visiblefloors.h"
+#include "visibletiles.h"
 
+#include <client/things/declarations.h>
 #include <framework/core/point.h>
 #include <framework/core/position.h>
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
 #include <framework/graphics/gl/declarations.h>
+#include <framework/ui/mouse.h>
+#include <framework/window/platformwindow.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class MapLightView;
 class MapShaderFade;
 class MapTexts;
-class MapViewSource;
 
-// What happened to a tile's stack, as the map reports it to its views.
-enum class TileOperation : int {
-    Add = 0,
-    Remove = 1,
-    Clean = 2,
-};
-
-// One map widget's view of the world: the camera, the visible dimension and
-// the frame buffer geometry it gives, the visible floors and their fading,
-// the mapping between widget points and map positions, and the ambient
-// light of its light view. The widget gives it the rectangle it covers
-// (setMapRect) and calls updateVisibleTiles() once a frame on the logic
-// thread, before the draw pools are recorded.
+// One map widget's view of the world: the camera (a followed creature or a
+// fixed position), the visible dimension and the frame buffer geometry it
+// gives, the visible floors and their fading, the tiles to draw per floor,
+// the mapping between widget points and map positions, the highlighted tile
+// and the mouse cursor over the map, and the ambient light of its light
+// view. It registers itself with its map for its life. The widget gives it
+// the rectangle it covers (setMapRect) and calls updateVisibleTiles() once a
+// frame on the logic thread, before the draw pools are recorded.
 //
-// Threads: the logic thread, but for the events it posts to the main thread
-// (the map pool's frame-buffer size and smoothing).
+// The tile lists hold the map's tiles without a count: the map owns every
+// tile in them, and tells its views before a tile leaves its slot
+// (onTileUpdate with a clean, releaseTiles), whereupon the lists are emptied
+// until the next collection. The lists change only inside
+// updateVisibleTiles and those calls, all on the logic thread, and never
+// while the pools of a frame are recorded: the map pool's recording on the
+// logic thread and the light and foreground tasks beside it only read them.
+//
+// Threads: the logic thread, but for the collection slices of large views,
+// which run on the thread pool while the logic thread waits, and the events
+// the view posts to the main thread (the map pool's frame-buffer size and
+// smoothing, the shader).
 class MapView
 {
 public:
     static constexpr Size kDefaultVisibleDimension{15, 11};
     static constexpr uint8_t kNoLockedFloor = 255;
 
-    explicit MapView(const MapViewSource& map);
+    using FloorTiles = VisibleTiles::FloorLists<Tile*>;
+
+    // The window gives the mouse position and the display density, the
+    // mouse the cursor table.
+    explicit MapView(Map& map = g_map, PlatformWindow& window = g_window, Mouse& mouse = g_mouse);
     ~MapView();
     MapView(const MapView&) = delete;
     MapView& operator=(const MapView&) = delete;
@@ -55,12 +72,17 @@ public:
     void setAntiAliasingMode(AntialiasingMode mode);
     AntialiasingMode getAntiAliasingMode() const { return m_antialiasingMode; }
     void setDrawViewportEdge(bool draw) { m_drawViewportEdge = draw; }
+    bool isDrawingViewportEdge() const { return m_drawViewportEdge; }
     void setLimitVisibleDimension(bool limit) { m_limitVisibleDimension = limit; }
     bool isLimitedVisibleDimension() const { return m_limitVisibleDimension; }
     bool isIgnoringViewRange() const { return m_ignoreViewRange; }
+    // The range of the followed creature's step, or of standing.
     const AwareRange& getViewRange() const { return m_viewRange; }
 
     // Camera.
+    void followCreature(const CreaturePtr& creature);
+    const CreaturePtr& getFollowingCreature() const { return m_followingCreature; }
+    bool isFollowingCreature() const { return m_follow && m_followingCreature; }
     void setCameraPosition(const Position& position);
     Position getCameraPosition() const;
     // Moves the free camera by pixels; whole tiles move its position.
@@ -89,6 +111,31 @@ public:
     void updateLight();
     MapLightView& getLightView() { return *m_lightView; }
 
+    // What the drawing shows over the creatures, and how the mouse is shown.
+    void setDrawNames(bool draw) { m_drawNames = draw; }
+    bool isDrawingNames() const { return m_drawNames; }
+    void setDrawHealthBars(bool draw) { m_drawHealthBars = draw; }
+    bool isDrawingHealthBars() const { return m_drawHealthBars; }
+    void setDrawManaBar(bool draw) { m_drawManaBar = draw; }
+    bool isDrawingManaBar() const { return m_drawManaBar; }
+    void setDrawPartyManaBar(bool draw) { m_drawPartyManaBar = draw; }
+    bool isDrawingPartyManaBar() const { return m_drawPartyManaBar; }
+    void setDrawPlayerBars(bool draw) { m_drawPlayerBars = draw; }
+    bool isDrawingPlayerBars() const { return m_drawPlayerBars; }
+    void setDrawPlayerNames(bool draw) { m_drawPlayerNames = draw; }
+    bool isDrawingPlayerNames() const { return m_drawPlayerNames; }
+    void setDrawHarmony(bool draw) { m_drawHarmony = draw; }
+    bool isDrawingHarmony() const { return m_drawHarmony; }
+    void setDrawOwnHarmonyBar(bool draw) { m_drawHarmony = draw; }
+    bool isDrawingOwnHarmonyBar() const { return m_drawHarmony; }
+    void setDrawHighlightTarget(bool draw) { m_drawHighlightTarget = draw; }
+    bool isDrawingHighlightTarget() const { return m_drawHighlightTarget; }
+    void setCursorAnimations(bool animate) { m_cursorAnimations = animate; }
+    bool isCursorAnimated() const { return m_cursorAnimations; }
+    // An empty path clears it.
+    void setCrosshairTexture(const std::string& path);
+    const TexturePtr& getCrosshairTexture() const { return m_crosshairTexture; }
+
     // The shader the frame buffer is drawn with; a change cross-fades
     // (fade times in seconds). An unknown name fades to no shader.
     void setShader(std::string_view name, float fadeIn, float fadeOut);
@@ -108,15 +155,30 @@ public:
     bool isPlacementRefreshRequested() const { return m_refreshPlacement; }
     const Rect& getDestinationRect() const { return m_rectDimension; }
     const Rect& getSourceRect() const { return m_sourceRect; }
+    const Point& getDrawOffset() const { return m_drawOffset; }
+    float getHorizontalScale() const { return m_horizontalScale; }
+    float getVerticalScale() const { return m_verticalScale; }
     const Position& getMousePosition() const { return m_mousePosition; }
+    float getDisplayDensity() const { return m_window.getDisplayDensity(); }
+
+    // The tiles to draw this frame, per floor in draw order, and the floors
+    // that received any (lowest above highest when none did).
+    const FloorTiles& getFloorTiles(uint8_t z) const;
+    uint8_t getFloorMin() const { return m_floorMin; }
+    uint8_t getFloorMax() const { return m_floorMax; }
 
     // The map's hooks. A tile changed: removing an opaque thing makes the
     // next collection ask the covering tests anew, a cleaned tile is
-    // collected again.
-    void onTileUpdate(const Position& position, bool opaqueThing, TileOperation operation);
+    // collected again; the highlight and cursor under the mouse follow.
+    void onTileUpdate(const Position& position, bool opaqueThing, Map::TileUpdate operation);
     bool isResettingCoveredCache() const { return m_resetCoveredCache; }
-    // The map asks every view to place its frame again (walks, jumps).
-    void onViewsRepaint() { m_refreshPlacement = true; }
+    // Tiles are about to leave the map: the lists let them go.
+    void releaseTiles();
+    // A walk or a jump moved what the view places: the frame is placed
+    // again, with the followed creature's step range.
+    void onViewsRepaint();
+    void setShiftHeld(bool held);
+    bool isShiftHeld() const { return m_shiftHeld; }
 
     // The foreground-map pool's pass: the map's speech bubbles and rising
     // numbers and the text tiles' timers and texts, over the widget
@@ -127,22 +189,47 @@ public:
 
     // Between widget points and map positions, in the window's display density.
     bool isInRange(const Position& position) const;
+    ThingList getSpectators(bool multiFloor) const;
+    ThingList getSightSpectators(bool multiFloor) const;
     Rect calcFramebufferSource(const Size& destinationSize) const;
     Position getPosition(const Point& point) const;
     Point getPositionOffset(const Point& point) const;
     Point getTilePoint(const Position& position) const;
     Rect getTileRect(const Position& position) const;
+    // The top-left pixel of the position's square in the visible frame,
+    // before the widget's scale.
+    Point getFramePoint(const Position& position) const;
+    // The tile a click at the position means: the first clickable one from
+    // the first visible floor down.
+    TilePtr getTopTile(const Position& position) const;
+    TilePtr getTile(const Point& point) const { return getTopTile(getPosition(point)); }
+
+    // The mouse over the map: the highlighted tile (selected, with Shift the
+    // top tile under it) and the cursor.
+    void onMouseMove(const Position& position);
+    void highlightTile(const Position& position);
+    void clearHighlightedTile();
+    const TilePtr& getHighlightedTile() const { return m_highlightedTile; }
+    // The cursor id for the position, none when even "default" is missing.
+    std::optional<int> getCursorAt(const Position& position) const;
+    void updateCursor(const Position& position);
 
 private:
     FloorSettings floorSettings() const;
     void updateGeometry(const Size& visibleDimension);
+    void updateViewRange();
     void updatePlacement();
+    void refreshVisibleTiles(const Position& camera);
     void refreshFloors(const Position& camera);
+    void collectVisibleTiles(const Position& camera);
+    void emptyTileLists();
     // A point of the frame buffer under a widget point; none outside the
     // destination rectangle or without a camera.
     bool frameSourceAt(const Point& point, Point& framePoint) const;
 
-    const MapViewSource& m_map;
+    Map& m_map;
+    PlatformWindow& m_window;
+    Mouse& m_mouse;
     std::unique_ptr<MapLightView> m_lightView;
     MapViewGeometry m_geometry;
     AntialiasingMode m_antialiasingMode = AntialiasingMode::NoSmoothing;
@@ -155,18 +242,37 @@ private:
     Position m_currentCamera;
     Position m_lastCamera;
     Point m_moveOffset;
+    CreaturePtr m_followingCreature;
+    bool m_follow = true;
 
     uint8_t m_lockedFirstVisibleFloor = kNoLockedFloor;
     uint8_t m_cachedFirstVisibleFloor = 7;
     uint8_t m_cachedLastVisibleFloor = 7;
     uint8_t m_floorMin = 0;
     uint8_t m_floorMax = 0;
+    uint8_t m_scanFloor = 7;
     FloorViewMode m_floorViewMode = FloorViewMode::Normal;
     FloorFading m_fading;
+
+    // The lists of the frame, and one set per pool worker for large views.
+    using TileSlice = VisibleTiles::Slice<Tile*, TilePtr>;
+    TileSlice m_tiles;
+    std::vector<TileSlice> m_slices;
 
     bool m_drawLights = false;
     float m_minimumAmbientLight = 0.0f;
     float m_shadowFloorIntensity = 0.0f;
+
+    bool m_drawNames = true;
+    bool m_drawHealthBars = true;
+    bool m_drawManaBar = true;
+    bool m_drawPartyManaBar = true;
+    bool m_drawPlayerBars = true;
+    bool m_drawPlayerNames = true;
+    bool m_drawHarmony = true;
+    bool m_drawHighlightTarget = false;
+    bool m_cursorAnimations = true;
+    TexturePtr m_crosshairTexture;
 
     Rect m_mapRect;
     Rect m_rectDimension;
@@ -175,10 +281,14 @@ private:
     float m_horizontalScale = 1.0f;
     float m_verticalScale = 1.0f;
     Position m_mousePosition;
+    TilePtr m_highlightedTile;
+    bool m_shiftHeld = false;
+    std::optional<int> m_lastCursor;
+    bool m_cursorKnown = false;
 
     bool m_refreshVisibleTiles = true;
     bool m_refreshPlacement = true;
-    bool m_resetCoveredCache = false;
+    bool m_resetCoveredCache = true;
 
     // Shared with the main thread's events and draw callbacks.
     std::shared_ptr<MapShaderFade> m_shaderFade;

@@ -2,17 +2,19 @@
 
 #include "pathfinding.h"
 #include "minimap.h"
+#include "pathcellgrid.h"
 #include "pathheap.h"
+#include "pathscratch.h"
 
 #include <framework/resources/gameconfig.h>
 
-#include <boost/unordered/unordered_flat_map.hpp>
-
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <vector>
 
 namespace {
+
+constexpr uint32_t kNoBestPathNode = UINT32_MAX;
 
 struct BestPathNode
 {
@@ -20,20 +22,58 @@ struct BestPathNode
     float cost = 0;
     // Cost plus the straight line to the goal.
     float total = 0;
-    Position position;
-    BestPathNode* previous = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t previous = kNoBestPathNode;
     Zmb::Direction direction = Zmb::InvalidDirection;
+};
+
+// What a square holds: not judged yet, judged closed, or its node's index
+// + 1 with the node's cost and the price of entering it, so that a step
+// that improves nothing reads no node.
+struct BestPathSquare
+{
+    int32_t mark = 0;
+    float cost = 0;
+    uint16_t speed = 0;
 };
 
 struct BestPathEntry
 {
-    BestPathNode* node;
+    uint32_t node;
     float key;
 };
 
 struct BestPathKey
 {
     float operator()(const BestPathEntry& entry) const { return entry.key; }
+};
+
+constexpr int32_t kUnjudgedSquare = 0;
+constexpr int32_t kClosedSquare = -1;
+
+struct BestPathScratch
+{
+    // What is kept between searches: 3 MB of nodes, 2 MB of open list and
+    // 3 MB of squares.
+    static constexpr size_t kKeptNodes = size_t{1} << 17;
+    static constexpr size_t kKeptEntries = size_t{1} << 18;
+    static constexpr size_t kKeptChunks = 64;
+
+    void clear()
+    {
+        if (nodes.capacity() > kKeptNodes)
+            std::vector<BestPathNode>().swap(nodes);
+        nodes.clear();
+        if (open.capacity() > kKeptEntries)
+            open.releaseMemory();
+        open.clear();
+        squares.clear(kKeptChunks);
+    }
+
+    std::vector<BestPathNode> nodes;
+    PathCellGrid<BestPathSquare> squares;
+    PathHeap<BestPathEntry, BestPathKey> open;
 };
 
 // What the search reads of a neighbour.
@@ -117,66 +157,85 @@ std::pair<std::vector<Zmb::Direction>, Zmb::PathFindResult> findPath(const PathW
     if (!isPathGoalPassable(world, goal, ignoreCreatures))
         return {directions, Zmb::PathFindResultNoWay};
 
-    // The nodes live until the search ends; the map finds them by position.
-    std::deque<BestPathNode> nodes;
-    boost::unordered_flat_map<Position, BestPathNode*> byPosition;
-    PathHeap<BestPathEntry, BestPathKey> open;
-    BestPathNode* current = &nodes.emplace_back(BestPathNode{.position = start});
-    byPosition.emplace(start, current);
+    // The nodes live until the search ends; each square is judged once.
+    const PathScratchLease<BestPathScratch> scratch;
+    std::vector<BestPathNode>& nodes = scratch->nodes;
+    PathCellGrid<BestPathSquare>& squares = scratch->squares;
+    PathHeap<BestPathEntry, BestPathKey>& open = scratch->open;
+    nodes.push_back(BestPathNode{.x = start.x, .y = start.y});
+    squares.at(start.x, start.y).mark = 1;
 
     Zmb::PathFindResult result = Zmb::PathFindResultNoWay;
-    BestPathNode* found = nullptr;
+    uint32_t current = 0;
+    uint32_t found = kNoBestPathNode;
     while (true) {
-        if (static_cast<int64_t>(byPosition.size()) > maxComplexity) {
+        if (static_cast<int64_t>(nodes.size()) > maxComplexity) {
             result = Zmb::PathFindResultTooFar;
             break;
         }
-        if (current->position == goal && (!found || found->cost > current->cost))
+        // Copies: a node made below may move the others.
+        const BestPathNode at = nodes[current];
+        if (at.x == goal.x && at.y == goal.y && (found == kNoBestPathNode || nodes[found].cost > at.cost))
             found = current;
-        if (found && found->cost <= current->total)
+        if (found != kNoBestPathNode && nodes[found].cost <= at.total)
             break;
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
                 if (dx == 0 && dy == 0)
                     continue;
-                const Position next(current->position.x + dx, current->position.y + dy, current->position.z);
-                if (next.x < 0 || next.y < 0)
+                if (!isPathSquareOnMap(int64_t{at.x} + dx, int64_t{at.y} + dy))
                     continue;
-                const BestPathTile tile = judgeBestPathTile(world, next, ignoreCreatures);
-                if (!mayEnter(tile, next == goal, flags))
+                const int32_t nextX = at.x + dx;
+                const int32_t nextY = at.y + dy;
+                BestPathSquare& square = squares.at(nextX, nextY);
+                if (square.mark == kClosedSquare)
                     continue;
+                const bool judged = square.mark != kUnjudgedSquare;
+                if (!judged) {
+                    const Position next(nextX, nextY, start.z);
+                    const BestPathTile tile = judgeBestPathTile(world, next, ignoreCreatures);
+                    if (!mayEnter(tile, next == goal, flags)) {
+                        square.mark = kClosedSquare;
+                        continue;
+                    }
+                    square.speed = tile.speed;
+                }
                 const Zmb::Direction direction = neighbourDirection(dx, dy);
                 const float factor = isDiagonal(direction) ? 0.03f : 0.01f;
-                const float cost = current->cost + static_cast<float>(tile.speed) * factor;
-                BestPathNode*& node = byPosition[next];
-                if (node && node->cost <= cost)
+                const float cost = at.cost + static_cast<float>(square.speed) * factor;
+                if (!judged) {
+                    square.mark = static_cast<int32_t>(nodes.size()) + 1;
+                    nodes.push_back(BestPathNode{.x = nextX, .y = nextY});
+                } else if (square.cost <= cost) {
                     continue;
-                if (!node)
-                    node = &nodes.emplace_back(BestPathNode{.position = next});
-                node->previous = current;
-                node->cost = cost;
-                const double toGoalX = goal.x - next.x;
-                const double toGoalY = goal.y - next.y;
-                node->total = static_cast<float>(cost + std::sqrt(toGoalX * toGoalX + toGoalY * toGoalY));
-                node->direction = direction;
-                open.push({node, node->total});
+                }
+                square.cost = cost;
+                const auto index = static_cast<uint32_t>(square.mark - 1);
+                BestPathNode& node = nodes[index];
+                node.previous = current;
+                node.cost = cost;
+                const double toGoalX = goal.x - nextX;
+                const double toGoalY = goal.y - nextY;
+                node.total = static_cast<float>(cost + std::sqrt(toGoalX * toGoalX + toGoalY * toGoalY));
+                node.direction = direction;
+                open.push({index, node.total});
             }
         }
         // An entry pushed before its node improved would expand the node
         // again with the same cost and change nothing: it is passed over.
-        current = nullptr;
-        while (!open.empty() && !current) {
+        current = kNoBestPathNode;
+        while (!open.empty() && current == kNoBestPathNode) {
             const BestPathEntry entry = open.pop();
-            if (entry.key <= entry.node->total)
+            if (entry.key <= nodes[entry.node].total)
                 current = entry.node;
         }
-        if (!current)
+        if (current == kNoBestPathNode)
             break;
     }
 
-    if (found) {
-        for (const BestPathNode* node = found; node && node->direction != Zmb::InvalidDirection; node = node->previous)
-            directions.push_back(node->direction);
+    if (found != kNoBestPathNode) {
+        for (uint32_t node = found; node != kNoBestPathNode && nodes[node].direction != Zmb::InvalidDirection; node = nodes[node].previous)
+            directions.push_back(nodes[node].direction);
         std::reverse(directions.begin(), directions.end());
         result = Zmb::PathFindResultOk;
     }

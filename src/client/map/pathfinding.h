@@ -1,5 +1,6 @@
 #pragma once
 
+#include <client/things/pathfindresult.h>
 #include <framework/core/position.h>
 
 #include <cstdint>
@@ -14,14 +15,6 @@
 class Minimap;
 
 namespace Zmb {
-
-enum PathFindResult : uint8_t {
-    PathFindResultOk = 0,
-    PathFindResultSamePosition = 1,
-    PathFindResultImpossible = 2,
-    PathFindResultTooFar = 3,
-    PathFindResultNoWay = 4,
-};
 
 enum PathFindFlag : uint32_t {
     // A never-seen tile may be crossed, and may be the goal.
@@ -71,19 +64,6 @@ public:
     // the flood.
     virtual float diagonalWalkFactor() const;
 };
-
-// The record of an asynchronous search, handed to its callback.
-struct PathFindResult
-{
-    Zmb::PathFindResult status = Zmb::PathFindResultNoWay;
-    std::vector<Zmb::Direction> path;
-    // The search rounds used; 0 when none ran.
-    int complexity = 0;
-    Position start;
-    Position destination;
-};
-
-using PathFindResultPtr = std::shared_ptr<PathFindResult>;
 
 // A tile the map holds, as the asynchronous search starts from it: the price
 // of entering it, and a total of 1e7 for a tile that may be entered, 0 for

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,14 @@ inline Zmb::Direction neighbourDirection(int dx, int dy)
     using namespace Zmb;
     static constexpr std::array<Direction, 9> kByOffset{NorthWest, North, NorthEast, West, InvalidDirection, East, SouthWest, South, SouthEast};
     return kByOffset[static_cast<size_t>((dy + 1) * 3 + dx + 1)];
+}
+
+// The squares a search may step on: the map's, 0 <= x, y < 65535. The
+// coordinates are wide enough for a neighbour of any 32-bit position.
+inline bool isPathSquareOnMap(int64_t x, int64_t y)
+{
+    constexpr int64_t kMapEdge = 65535;
+    return x >= 0 && y >= 0 && x < kMapEdge && y < kMapEdge;
 }
 
 // The open list of the path searches: a binary min-heap in an array whose
@@ -28,6 +37,10 @@ public:
     explicit PathHeap(KeyOf keyOf = {}) : m_keyOf(std::move(keyOf)) {}
 
     bool empty() const { return m_entries.empty(); }
+    // Keeps the memory.
+    void clear() { m_entries.clear(); }
+    size_t capacity() const { return m_entries.capacity(); }
+    void releaseMemory() { std::vector<Entry>().swap(m_entries); }
     size_t size() const { return m_entries.size(); }
     void reserve(size_t count) { m_entries.reserve(count); }
 
@@ -42,9 +55,17 @@ public:
         Entry top = std::move(m_entries.front());
         const size_t count = m_entries.size();
         size_t hole = 0;
-        for (size_t child = 1; child < count; child = hole * 2 + 1) {
-            if (child + 1 < count && !(m_keyOf(m_entries[child]) < m_keyOf(m_entries[child + 1])))
-                ++child;
+        size_t child = 1;
+        // The smaller child is picked without a branch: which one it is
+        // cannot be predicted, and a missed guess on every level cost more
+        // than the rest of the pop.
+        while (child + 1 < count) {
+            child += static_cast<size_t>(!(m_keyOf(m_entries[child]) < m_keyOf(m_entries[child + 1])));
+            m_entries[hole] = std::move(m_entries[child]);
+            hole = child;
+            child = hole * 2 + 1;
+        }
+        if (child < count) {
             m_entries[hole] = std::move(m_entries[child]);
             hole = child;
         }

@@ -2,18 +2,18 @@
 // minimap's memory.
 
 #include "minimap.h"
+#include "pathcellgrid.h"
 #include "pathfinding.h"
 #include "pathheap.h"
+#include "pathscratch.h"
 
 #include <framework/core/logger.h>
 #include <framework/core/threadpool.h>
 #include <framework/events/eventdispatcher.h>
 
-#include <boost/unordered/unordered_flat_map.hpp>
-
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <vector>
 
 namespace {
 
@@ -26,40 +26,85 @@ constexpr int kMaxUnseenRun = 50;
 constexpr float kImprovementThreshold = 50.0f;
 constexpr uint8_t kImpassableFlags = MinimapTileNotWalkable | MinimapTileNotPathable | 8;
 
+constexpr uint32_t kNoAutoWalkNode = UINT32_MAX;
+
 struct AutoWalkNode
 {
     // The price of entering the tile.
     float weight = 0;
-    // The best accumulated cost from the start.
-    float total = 0;
-    Position position;
-    AutoWalkNode* previous = nullptr;
-    int steps = 0;
+    // The straight line to the goal, which each relaxation reads.
+    float toGoal = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t previous = kNoAutoWalkNode;
     // Never-seen tiles in a row up to this one on its best route.
     int unseen = 0;
 };
 
+// The heap holds node indexes, ordered by the node's total as it is when
+// compared. The totals lie apart from the nodes, densely, for the heap.
 struct AutoWalkKey
 {
-    float operator()(const AutoWalkNode* node) const { return node->total; }
+    const std::vector<float>* totals;
+    float operator()(uint32_t node) const { return (*totals)[node]; }
 };
 
-float straightLine(const Position& from, const Position& to)
+// A square's mark: not looked up yet, closed, or its node's index + 1.
+constexpr int32_t kUnknownSquare = 0;
+constexpr int32_t kClosedAutoWalkSquare = -1;
+
+struct AutoWalkScratch
 {
-    const double dx = to.x - from.x;
-    const double dy = to.y - from.y;
+    // What is kept between searches: 3.5 MB of nodes and their totals, 2 MB
+    // of open list and 1 MB of marks.
+    static constexpr size_t kKeptNodes = size_t{1} << 17;
+    static constexpr size_t kKeptEntries = size_t{1} << 19;
+    static constexpr size_t kKeptChunks = 64;
+
+    AutoWalkScratch() = default;
+    AutoWalkScratch(const AutoWalkScratch&) = delete;
+    AutoWalkScratch& operator=(const AutoWalkScratch&) = delete;
+
+    void clear()
+    {
+        if (nodes.capacity() > kKeptNodes) {
+            std::vector<AutoWalkNode>().swap(nodes);
+            std::vector<float>().swap(totals);
+        }
+        nodes.clear();
+        totals.clear();
+        if (open.capacity() > kKeptEntries)
+            open.releaseMemory();
+        open.clear();
+        squares.clear(kKeptChunks);
+    }
+
+    std::vector<AutoWalkNode> nodes;
+    // The best accumulated cost of each node from the start.
+    std::vector<float> totals;
+    PathCellGrid<int32_t> squares;
+    PathHeap<uint32_t, AutoWalkKey> open{AutoWalkKey{&totals}};
+};
+
+float straightLine(int32_t fromX, int32_t fromY, const Position& to)
+{
+    const double dx = to.x - fromX;
+    const double dy = to.y - fromY;
     return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
 // Walks back from the goal; a never-seen tile drops the steps after it.
-std::vector<Zmb::Direction> autoWalkPath(const AutoWalkNode* goal)
+std::vector<Zmb::Direction> autoWalkPath(const std::vector<AutoWalkNode>& nodes, uint32_t goal, uint8_t z)
 {
     std::vector<Zmb::Direction> path;
-    for (const AutoWalkNode* node = goal; node->previous; node = node->previous) {
-        if (node->unseen != 0)
+    for (uint32_t index = goal; nodes[index].previous != kNoAutoWalkNode; index = nodes[index].previous) {
+        const AutoWalkNode& node = nodes[index];
+        if (node.unseen != 0) {
             path.clear();
-        else
-            path.push_back(getDirectionFromPos(node->previous->position, node->position));
+        } else {
+            const AutoWalkNode& previous = nodes[node.previous];
+            path.push_back(getDirectionFromPos(Position(previous.x, previous.y, z), Position(node.x, node.y, z)));
+        }
     }
     std::reverse(path.begin(), path.end());
     return path;
@@ -89,68 +134,96 @@ PathFindResultPtr runPathSearch(const Minimap& minimap, const Position& start, c
         result->status = Zmb::PathFindResultSamePosition;
         return result;
     }
-    if (start.z != goal.z || !goalPassable)
+    // NOTE: positions come from scripts and the server; one off the map is
+    // no way, not a search.
+    if (start.z != goal.z || !goalPassable || !start.isValid() || !goal.isValid())
         return result;
 
-    std::deque<AutoWalkNode> nodes;
-    boost::unordered_flat_map<Position, AutoWalkNode*> byPosition;
-    byPosition.reserve(known.size() + 1);
+    const PathScratchLease<AutoWalkScratch> scratch;
+    std::vector<AutoWalkNode>& nodes = scratch->nodes;
+    std::vector<float>& totals = scratch->totals;
+    PathCellGrid<int32_t>& squares = scratch->squares;
+    PathHeap<uint32_t, AutoWalkKey>& open = scratch->open;
+    const auto addNode = [&nodes, &totals](const AutoWalkNode& node, float total) {
+        nodes.push_back(node);
+        totals.push_back(total);
+        return static_cast<int32_t>(nodes.size());
+    };
+    // The first tile listed for a square wins; one that no step can reach
+    // (another floor, off the map) is left out.
     for (const KnownPathTile& tile : known) {
-        if (const auto [entry, added] = byPosition.try_emplace(tile.position, nullptr); added)
-            entry->second = &nodes.emplace_back(AutoWalkNode{.weight = tile.weight, .total = tile.total, .position = tile.position});
+        if (tile.position.z != start.z || !isPathSquareOnMap(tile.position.x, tile.position.y))
+            continue;
+        int32_t& square = squares.at(tile.position.x, tile.position.y);
+        if (square == kUnknownSquare) {
+            square = addNode({.weight = tile.weight,
+                                 .toGoal = straightLine(tile.position.x, tile.position.y, goal),
+                                 .x = tile.position.x,
+                                 .y = tile.position.y},
+                tile.total);
+        }
     }
-    AutoWalkNode* startNode = &nodes.emplace_back(AutoWalkNode{.weight = 1.0f, .total = 0, .position = start});
-    byPosition[start] = startNode;
-    PathHeap<AutoWalkNode*, AutoWalkKey> open;
-    open.push(startNode);
+    const int32_t startSquare = addNode({.weight = 1.0f, .toGoal = straightLine(start.x, start.y, goal), .x = start.x, .y = start.y}, 0.0f);
+    squares.at(start.x, start.y) = startSquare;
+    open.push(static_cast<uint32_t>(startSquare - 1));
 
-    const float limit = straightLine(start, goal) + 10000.0f;
+    const float limit = straightLine(start.x, start.y, goal) + 10000.0f;
     int budget = kSearchRounds;
     while (budget > 0 && !open.empty()) {
         --budget;
-        AutoWalkNode* current = open.pop();
-        if (current->position == goal) {
-            result->path = autoWalkPath(current);
+        const uint32_t currentIndex = open.pop();
+        // A copy: a node made below may move the others.
+        const AutoWalkNode current = nodes[currentIndex];
+        const float currentTotal = totals[currentIndex];
+        if (current.x == goal.x && current.y == goal.y) {
+            result->path = autoWalkPath(nodes, currentIndex, start.z);
             result->status = Zmb::PathFindResultOk;
             break;
         }
-        if (straightLine(current->position, goal) > limit)
+        if (current.toGoal > limit)
             continue;
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
                 if (dx == 0 && dy == 0)
                     continue;
-                const Position next(current->position.x + dx, current->position.y + dy, current->position.z);
-                if (next.x < 0 || next.y < 0)
+                if (!isPathSquareOnMap(int64_t{current.x} + dx, int64_t{current.y} + dy))
                     continue;
-                const auto [entry, added] = byPosition.try_emplace(next, nullptr);
-                if (added) {
+                const int32_t nextX = current.x + dx;
+                const int32_t nextY = current.y + dy;
+                int32_t& square = squares.at(nextX, nextY);
+                if (square == kUnknownSquare) {
+                    const Position next(nextX, nextY, start.z);
                     const MinimapTile tile = minimap.getTile(next);
                     if ((tile.flags & kImpassableFlags) == 0 || next == goal) {
                         const bool seen = tile.hasFlag(MinimapTileWasSeen);
-                        entry->second = &nodes.emplace_back(AutoWalkNode{.weight = seen ? static_cast<float>(tile.speed) * 10.0f : kUnseenWeight,
-                            .total = kUnreachedTotal,
-                            .position = next,
-                            .previous = current,
-                            .steps = current->steps + 1,
-                            .unseen = seen ? 0 : 1});
+                        square = addNode({.weight = seen ? static_cast<float>(tile.speed) * 10.0f : kUnseenWeight,
+                                             .toGoal = straightLine(nextX, nextY, goal),
+                                             .x = nextX,
+                                             .y = nextY,
+                                             .previous = currentIndex,
+                                             .unseen = seen ? 0 : 1},
+                            kUnreachedTotal);
+                    } else {
+                        square = kClosedAutoWalkSquare;
                     }
                 }
-                AutoWalkNode* node = entry->second;
+                if (square == kClosedAutoWalkSquare)
+                    continue;
+                const auto index = static_cast<uint32_t>(square - 1);
+                AutoWalkNode& node = nodes[index];
                 // A never-seen tile counts as the run that reaches it: a
                 // node made just now still holds 1.
-                if (!node || node->unseen > kMaxUnseenRun || (node->unseen != 0 && current->unseen + 1 > kMaxUnseenRun))
+                if (node.unseen > kMaxUnseenRun || (node.unseen != 0 && current.unseen + 1 > kMaxUnseenRun))
                     continue;
                 const float factor = dx != 0 && dy != 0 ? diagonalFactor : 1.0f;
-                const float total = (std::max(5.0f, straightLine(next, goal)) * 50.0f + node->weight) * factor + current->total;
-                if (total + kImprovementThreshold >= node->total)
+                const float total = (std::max(5.0f, node.toGoal) * 50.0f + node.weight) * factor + currentTotal;
+                if (total + kImprovementThreshold >= totals[index])
                     continue;
-                node->total = total;
-                node->previous = current;
-                if (node->unseen != 0)
-                    node->unseen = current->unseen + 1;
-                node->steps = current->steps + 1;
-                open.push(node);
+                totals[index] = total;
+                node.previous = currentIndex;
+                if (node.unseen != 0)
+                    node.unseen = current.unseen + 1;
+                open.push(index);
             }
         }
     }

@@ -24,13 +24,14 @@
 //   bool isDrawable()                      things, walkers, effects or attached effects
 //   bool isCompletelyCovered(uint8_t firstFloor, bool resetCache)
 //   bool isCovered(uint8_t firstFloor)
-//   void onCollectedByMapView(std::vector<T>& clearedTops)
+//   void onCollectedByMapView(std::vector<Top>& clearedTops)
 //                                          hands back the up-left neighbours whose
 //                                          own-top drawing it takes over
 //   void setDrawsOwnTop(bool)
 //   bool isFullyOpaque(), bool hasLargeGround()
 // and a source offers T getTile(const Position&) (or a reference to one), null
-// where no tile stands.
+// where no tile stands. Top, the type of the neighbours handed back, is T
+// unless the tiles say otherwise.
 namespace VisibleTiles {
 
 inline constexpr int64_t kMapEdge = 65535;
@@ -82,36 +83,55 @@ struct Walk
 };
 
 // What one collection over a range of diagonals produced.
-template<typename T>
+template<typename T, typename Top = T>
 struct Slice
 {
     std::vector<FloorLists<T>> floors;
     FloorRange range;
-    std::vector<T> clearedTops;
+    std::vector<Top> clearedTops;
 };
 
-template<typename Source, typename T>
-void collect(const Source& source, const Walk& walk, int startDiagonal, int endDiagonal, Slice<T>& slice)
+// The position of the square (ix, iy) of the draw area on floor z, moved
+// `shift` floors up; a square that cannot be moved there stays on the
+// camera floor.
+inline Position squareOnFloor(const Walk& walk, int64_t originX, int64_t originY, int ix, int iy, int shift, uint8_t z, bool floorExists)
 {
+    const int64_t x = originX + ix;
+    const int64_t y = originY + iy;
+    const bool movable = floorExists && x + shift >= 0 && x + shift <= kMapEdge && y + shift >= 0 && y + shift <= kMapEdge;
+    return movable ? Position(static_cast<int32_t>(x + shift), static_cast<int32_t>(y + shift), z)
+                   : Position(static_cast<int32_t>(x), static_cast<int32_t>(y), walk.camera.z);
+}
+
+// The slice's floor lists start empty.
+template<typename Source, typename T, typename Top>
+void collect(const Source& source, const Walk& walkToDo, int startDiagonal, int endDiagonal, Slice<T, Top>& slice)
+{
+    // A copy of its own, which the stores into the lists cannot alias, so
+    // that it stays in registers over the walk.
+    const Walk walk = walkToDo;
     const int width = walk.drawDimension.width;
     const int height = walk.drawDimension.height;
+    const int64_t originX = static_cast<int64_t>(walk.camera.x) - walk.virtualCenter.x;
+    const int64_t originY = static_cast<int64_t>(walk.camera.y) - walk.virtualCenter.y;
     for (int z = walk.lastVisibleFloor; z >= walk.scanFloor; --z) {
         FloorLists<T>& floor = slice.floors[static_cast<size_t>(z)];
         const auto floorZ = static_cast<uint8_t>(z);
         // Floors above are seen one square up-left per floor, those below
-        // down-right; a square that cannot be moved there stays on the camera floor.
+        // down-right.
         const int shift = walk.camera.z - z;
         const bool floorExists = z >= 0 && z <= walk.maxZ;
+        // Most floors move whole, the row below the draw area included:
+        // then no square needs the test of its own.
+        const bool wholeFloorMoves = floorExists && originX + shift >= 0 && originX + shift + width - 1 <= kMapEdge && originY + shift >= 0 &&
+            originY + shift + height <= kMapEdge;
         for (int diagonal = startDiagonal; diagonal < endDiagonal; ++diagonal) {
             // Diagonals from the height on start one row below the draw area.
             int ix = diagonal < height ? 0 : diagonal - height;
             for (int iy = diagonal - ix; iy >= 0 && ix < width; ++ix, --iy) {
-                const int64_t x = static_cast<int64_t>(walk.camera.x) + ix - walk.virtualCenter.x;
-                const int64_t y = static_cast<int64_t>(walk.camera.y) + iy - walk.virtualCenter.y;
-                const bool movable = floorExists && x + shift >= 0 && x + shift <= kMapEdge && y + shift >= 0 && y + shift <= kMapEdge;
-                const Position position = movable
-                    ? Position(static_cast<int32_t>(x + shift), static_cast<int32_t>(y + shift), floorZ)
-                    : Position(static_cast<int32_t>(x), static_cast<int32_t>(y), walk.camera.z);
+                const Position position = wholeFloorMoves
+                    ? Position(static_cast<int32_t>(originX + shift + ix), static_cast<int32_t>(originY + shift + iy), floorZ)
+                    : squareOnFloor(walk, originX, originY, ix, iy, shift, floorZ, floorExists);
                 // A reference where the source hands out one: no count taken
                 // for the many tiles skipped.
                 auto&& tile = source.getTile(position);
@@ -126,24 +146,25 @@ void collect(const Source& source, const Walk& walk, int startDiagonal, int endD
                 }
                 if (walk.collectShading && (tile->isFullyOpaque() || tile->hasLargeGround()))
                     floor.shadingTiles.push_back(tile);
-                if (visible || !floor.shadingTiles.empty())
-                    slice.range.include(floorZ);
             }
         }
+        // A floor that received a tile or shades is drawn.
+        if (!floor.visibleTiles.empty() || !floor.shadingTiles.empty())
+            slice.range.include(floorZ);
     }
 }
 
-template<typename T>
-void applyClearedTops(std::vector<T>& clearedTops)
+template<typename Top>
+void applyClearedTops(std::vector<Top>& clearedTops)
 {
-    for (const T& tile : clearedTops)
+    for (const Top& tile : clearedTops)
         tile->setDrawsOwnTop(false);
     clearedTops.clear();
 }
 
 // Every diagonal on the calling thread, straight into the lists.
-template<typename Source, typename T>
-void collectSerial(const Source& source, const Walk& walk, Slice<T>& result)
+template<typename Source, typename T, typename Top>
+void collectSerial(const Source& source, const Walk& walk, Slice<T, Top>& result)
 {
     for (FloorLists<T>& floor : result.floors)
         floor.clear();
@@ -153,32 +174,61 @@ void collectSerial(const Source& source, const Walk& walk, Slice<T>& result)
     applyClearedTops(result.clearedTops);
 }
 
+// The squares of a diagonal: from its first column while iy >= 0 and ix < width.
+inline int diagonalLength(const Walk& walk, int diagonal)
+{
+    const int height = walk.drawDimension.height;
+    const int firstColumn = diagonal < height ? 0 : diagonal - height;
+    return std::min(diagonal - firstColumn + 1, walk.drawDimension.width - firstColumn);
+}
+
+// Where each of `count` slices begins, and the end of the last: contiguous
+// ranges of diagonals that hold about as many squares each. Equal numbers
+// of diagonals would leave the slices of the short corner diagonals idle
+// while the middle ones walk three times as many squares.
+inline std::vector<int> sliceBounds(const Walk& walk, int count)
+{
+    const int diagonals = walk.diagonalCount();
+    int64_t squares = 0;
+    for (int diagonal = 0; diagonal < diagonals; ++diagonal)
+        squares += diagonalLength(walk, diagonal);
+    std::vector<int> bounds(static_cast<size_t>(count) + 1, diagonals);
+    bounds[0] = 0;
+    int diagonal = 0;
+    int64_t walked = 0;
+    for (int i = 1; i < count; ++i) {
+        const int64_t share = squares * i / count;
+        while (diagonal < diagonals && walked + diagonalLength(walk, diagonal) <= share)
+            walked += diagonalLength(walk, diagonal++);
+        bounds[static_cast<size_t>(i)] = diagonal;
+    }
+    return bounds;
+}
+
 // One contiguous range of diagonals per pool worker; the slices joined in
 // order give the lists of the serial collection. Each slice hands back the
 // tiles whose own-top drawing its corpses take over, and those are marked
 // after the join: a neighbour may lie in the slice before, collected at the
 // same moment.
-template<typename Source, typename T>
-void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, std::vector<Slice<T>>& slices, Slice<T>& result)
+template<typename Source, typename T, typename Top>
+void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, std::vector<Slice<T, Top>>& slices, Slice<T, Top>& result)
 {
     const auto count = static_cast<int>(slices.size());
     if (count == 0) {
         collectSerial(source, walk, result);
         return;
     }
-    const int perSlice = (count + walk.diagonalCount() - 1) / count;
+    const std::vector<int> bounds = sliceBounds(walk, count);
     std::vector<std::future<void>> tasks;
     tasks.reserve(slices.size());
     for (int i = 0; i < count; ++i) {
-        Slice<T>& slice = slices[static_cast<size_t>(i)];
+        Slice<T, Top>& slice = slices[static_cast<size_t>(i)];
         for (FloorLists<T>& floor : slice.floors)
             floor.clear();
         slice.range = FloorRange{};
         slice.clearedTops.clear();
-        // The last slice ends with the serial walk: a diagonal past it would
-        // still reach a square of the row below the draw area.
-        const int start = std::min(i * perSlice, walk.diagonalCount());
-        const int end = std::min(start + perSlice, walk.diagonalCount());
+        const int start = bounds[static_cast<size_t>(i)];
+        const int end = bounds[static_cast<size_t>(i) + 1];
         tasks.push_back(pool.submit([&source, &walk, &slice, start, end] { collect(source, walk, start, end, slice); }));
     }
     for (std::future<void>& task : tasks)
@@ -186,7 +236,7 @@ void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, s
     for (size_t z = 0; z < result.floors.size(); ++z) {
         FloorLists<T>& floor = result.floors[z];
         floor.clear();
-        for (Slice<T>& slice : slices) {
+        for (Slice<T, Top>& slice : slices) {
             FloorLists<T>& part = slice.floors[z];
             // Moved: the slice's list is emptied before its next collection anyway.
             floor.visibleTiles.insert(
@@ -197,7 +247,7 @@ void collectParallel(ThreadPool& pool, const Source& source, const Walk& walk, s
     }
     result.range = FloorRange{};
     result.clearedTops.clear();
-    for (Slice<T>& slice : slices) {
+    for (Slice<T, Top>& slice : slices) {
         if (!slice.range.isEmpty()) {
             result.range.include(slice.range.lowest);
             result.range.include(slice.range.highest);

@@ -98,12 +98,13 @@ void AttachedEffect::setShader(const std::string& name)
     m_shader = g_shaders.getShader(name);
 }
 
-void AttachedEffect::setWave(Bounce& wave, uint8_t minHeight, uint8_t height, uint16_t speed)
+void AttachedEffect::setWave(Bounce& wave, uint8_t bit, uint8_t minHeight, uint8_t height, uint16_t speed)
 {
     wave.minHeight = minHeight;
     wave.height = height;
     wave.speed = speed;
     wave.timer.restart();
+    m_activeWaves = static_cast<uint8_t>(wave.isActive() ? m_activeWaves | bit : m_activeWaves & ~bit);
 }
 
 void AttachedEffect::attachEffect(const AttachedEffectPtr& effect)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class DrawPool;
 class LightView;
 class Position;
 class ThingType;
@@ -132,9 +133,9 @@ public:
     void setShader(const std::string& name);
     const PainterShaderProgramPtr& getShader() const { return m_shader; }
 
-    void setBounce(uint8_t minHeight, uint8_t height, uint16_t speed) { setWave(m_bounce, minHeight, height, speed); }
-    void setPulse(uint8_t minHeight, uint8_t height, uint16_t speed) { setWave(m_pulse, minHeight, height, speed); }
-    void setFade(uint8_t minHeight, uint8_t height, uint16_t speed) { setWave(m_fade, minHeight, height, speed); }
+    void setBounce(uint8_t minHeight, uint8_t height, uint16_t speed) { setWave(m_bounce, kBounceWave, minHeight, height, speed); }
+    void setPulse(uint8_t minHeight, uint8_t height, uint16_t speed) { setWave(m_pulse, kPulseWave, minHeight, height, speed); }
+    void setFade(uint8_t minHeight, uint8_t height, uint16_t speed) { setWave(m_fade, kFadeWave, minHeight, height, speed); }
     const Bounce& getBounce() const { return m_bounce; }
     const Bounce& getPulse() const { return m_pulse; }
     const Bounce& getFade() const { return m_fade; }
@@ -157,8 +158,14 @@ public:
     void setTexture(std::string path, bool smooth);
     const TexturePtr& getTexture() const { return m_texture; }
 
-    // Asks for the memory that a draw reads first.
-    void prefetchForDraw() const { __builtin_prefetch(&m_phaseLock, 1); }
+    // Asks for the memory that a draw reads: the members it reads first and
+    // the first direction's settings after them.
+    void prefetchForDraw() const
+    {
+        __builtin_prefetch(&m_phaseLock, 1);
+        __builtin_prefetch(&m_attachedEffects);
+        __builtin_prefetch(m_dirControls.data());
+    }
 
     // The animation phase drawn last; see the class comment.
     int getCurrentPhase() const;
@@ -175,8 +182,13 @@ private:
         bool finished = false;
     };
 
+    // The bits of m_activeWaves.
+    static constexpr uint8_t kBounceWave = 1;
+    static constexpr uint8_t kPulseWave = 2;
+    static constexpr uint8_t kFadeWave = 4;
+
     static uint8_t toPercentByte(float value);
-    static void setWave(Bounce& wave, uint8_t minHeight, uint8_t height, uint16_t speed);
+    void setWave(Bounce& wave, uint8_t bit, uint8_t minHeight, uint8_t height, uint16_t speed);
     // Advances the phase bookkeeping once per clock tick, under the lock;
     // later calls within the same tick see the same state.
     PhaseState advancePhase(const ThingType* type);
@@ -189,6 +201,10 @@ private:
     // the types do not hold.
     ThingType* getThingType() const;
     void drawTexture(int x, int y, uint32_t frame, float scale);
+    // The shader, opacity, pulse and fade of a draw, into the pool.
+    void applyDrawState(DrawPool& pool, float scale) const;
+    // The move animation's and the bounce's shift at the pool's scale.
+    Point animationShift(float scale) const;
 
     // Copies start unlocked: a clone has a lock of its own.
     struct PhaseLock
@@ -208,6 +224,9 @@ private:
     DrawOrder m_drawOrder = static_cast<DrawOrder>(kDefaultDrawOrder);
     Zmb::Direction m_direction = Zmb::North;
     ThingCategory m_category = ThingInvalidCategory;
+    // Which of the waves are active, so that a draw reads none of them
+    // unless one is.
+    uint8_t m_activeWaves = 0;
     uint16_t m_thingId = 0;
     uint16_t m_duration = 0;
     bool m_transform = false;
@@ -223,11 +242,11 @@ private:
     uint32_t m_frame = 0;
     Timer m_animationTimer;
     Point m_moveOffset;
-    Light m_light;
     TexturePtr m_texture;
     PainterShaderProgramPtr m_shader;
     std::vector<AttachedEffectPtr> m_attachedEffects;
     std::array<DirControl, kDirections> m_dirControls;
+    Light m_light;
     Bounce m_bounce;
     Bounce m_pulse;
     Bounce m_fade;

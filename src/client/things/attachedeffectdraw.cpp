@@ -17,6 +17,17 @@
 #include <limits>
 #include <mutex>
 
+namespace {
+
+// ThingType::getAnimationPhases, without a call on the draw path.
+int attachedEffectPhaseCount(const ThingType& type)
+{
+    const PhaseAnimator* moving = type.getMovingAnimator();
+    return moving ? moving->getPhaseCount() : type.getTotalAnimationPhases();
+}
+
+}
+
 int AttachedEffect::Bounce::value(float scale) const
 {
     const float high = height * scale;
@@ -41,7 +52,7 @@ int64_t AttachedEffect::phaseStepsElapsed(uint32_t step) const
     return ticks / step;
 }
 
-int AttachedEffect::computePhase(const ThingType* type)
+[[gnu::always_inline]] inline int AttachedEffect::computePhase(const ThingType* type)
 {
     if (m_texture) {
         if (m_texture->isAnimatedTexture())
@@ -58,7 +69,7 @@ int AttachedEffect::computePhase(const ThingType* type)
         return type->getMovingAnimator()->getPhaseAt(m_animationTimer, speed);
 
     if (type->getCategory() == ThingCategoryEffect) {
-        const int count = type->getMovingAnimator() ? type->getMovingAnimator()->getPhaseCount() : type->getAnimationPhases();
+        const int count = attachedEffectPhaseCount(*type);
         if (count <= 0 || m_speed == 0)
             return 0;
         // E x (100 / speed), truncated: exactly the integer quotient. Most
@@ -113,6 +124,59 @@ ThingType* AttachedEffect::getThingType() const
     return m_thingId < types.size() ? types[m_thingId].get() : nullptr;
 }
 
+// Inlined into its one caller, as computePhase is into its: a draw of an
+// effect is a few calls deep already.
+[[gnu::always_inline]] inline bool AttachedEffect::drawOwn(
+    const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, bool& finished)
+{
+    const DirControl& control = getDirControl(m_direction);
+    if (onTopPass != control.onTop)
+        return false;
+    DrawPool* const pool = g_drawPool.getCurrentPool();
+    if (!pool)
+        return false;
+    const DrawPoolType poolType = pool->getType();
+    if (!m_canDrawOnUI && poolType == DrawPoolType::ForegroundUI)
+        return false;
+
+    const PhaseState state = advancePhase(type);
+    finished = state.finished;
+    if (state.finished)
+        return false;
+    if (!m_texture && (type->isNull() || attachedEffectPhaseCount(*type) == 0))
+        return false;
+
+    const float scale = pool->getScaleFactor();
+    // Shaders, opacity and waves are rare: one test passes them all by.
+    const bool drawState = drawThings && (m_shader || m_opacity < 100 || (m_activeWaves & (kPulseWave | kFadeWave)));
+    if (drawState)
+        applyDrawState(*pool, scale);
+
+    const float drawScale = pool->getScaleFactor();
+    Point at(dest.x - static_cast<int>(control.offset.x * drawScale), dest.y - static_cast<int>(control.offset.y * drawScale));
+    if (!m_moveOffset.isNull() || (m_activeWaves & kBounceWave))
+        at += animationShift(drawScale);
+    if (lightView && m_light.intensity > 0)
+        lightView->addLightSource(dest, m_light);
+
+    const DrawOrder order = pool->getDrawOrder();
+    if (poolType == DrawPoolType::Map)
+        pool->setDrawOrder(m_drawOrder);
+    if (!m_texture)
+        type->draw(at, 0, m_direction, 0, 0, state.phase, Color::white, drawThings, lightView);
+    else if (drawThings)
+        drawTexture(at.x, at.y, state.frame, drawScale);
+    pool->setDrawOrder(order);
+
+    if (drawState) {
+        if (m_activeWaves & kPulseWave)
+            pool->setScaleFactor(scale);
+        if (m_activeWaves & kFadeWave)
+            pool->setOpacity(1.0f);
+    }
+    return true;
+}
+
 bool AttachedEffect::draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings)
 {
     if (m_transform)
@@ -130,70 +194,32 @@ bool AttachedEffect::draw(const Point& dest, bool onTopPass, LightView* lightVie
     return finished;
 }
 
-bool AttachedEffect::drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, bool& finished)
+void AttachedEffect::applyDrawState(DrawPool& pool, float scale) const
 {
-    const DirControl& control = getDirControl(m_direction);
-    if (onTopPass != control.onTop)
-        return false;
-    const DrawPoolType poolType = g_drawPool.getCurrentType();
-    if (!m_canDrawOnUI && poolType == DrawPoolType::ForegroundUI)
-        return false;
-    DrawPool* const pool = g_drawPool.getCurrentPool();
-    if (!pool)
-        return false;
+    if (m_shader)
+        pool.setShaderProgram(m_shader.get(), true);
+    if (m_opacity < 100)
+        pool.setOpacity(m_opacity * 0.01f, true);
+    if (m_activeWaves & kPulseWave)
+        pool.setScaleFactor(m_pulse.value(scale) * 0.01f + scale);
+    if (m_activeWaves & kFadeWave)
+        pool.setOpacity(std::clamp(m_fade.value(scale) * 0.01f, 0.0f, 1.0f));
+}
 
-    const PhaseState state = advancePhase(type);
-    finished = state.finished;
-    if (state.finished)
-        return false;
-    if (!m_texture && (type->isNull() || type->getAnimationPhases() == 0))
-        return false;
-
-    const float scale = pool->getScaleFactor();
-    if (drawThings) {
-        if (m_shader)
-            pool->setShaderProgram(m_shader.get(), true);
-        if (m_opacity < 100)
-            pool->setOpacity(m_opacity * 0.01f, true);
-        if (m_pulse.isActive())
-            pool->setScaleFactor(m_pulse.value(scale) * 0.01f + scale);
-        if (m_fade.isActive())
-            pool->setOpacity(std::clamp(m_fade.value(scale) * 0.01f, 0.0f, 1.0f));
-    }
-
-    const float drawScale = pool->getScaleFactor();
-    int x = dest.x - static_cast<int>(control.offset.x * drawScale);
-    int y = dest.y - static_cast<int>(control.offset.y * drawScale);
+Point AttachedEffect::animationShift(float scale) const
+{
+    Point shift;
     if (!m_moveOffset.isNull()) {
         const float progress =
             m_duration == 0 ? 1.0f : std::min(static_cast<float>(m_animationTimer.ticksElapsed()) / static_cast<float>(m_duration), 1.0f);
-        x += static_cast<int>(static_cast<int>(m_moveOffset.x * progress) * drawScale);
-        y += static_cast<int>(static_cast<int>(m_moveOffset.y * progress) * drawScale);
+        shift.x = static_cast<int>(static_cast<int>(m_moveOffset.x * progress) * scale);
+        shift.y = static_cast<int>(static_cast<int>(m_moveOffset.y * progress) * scale);
     }
-    if (m_bounce.isActive()) {
-        const int bounce = m_bounce.value(drawScale);
-        x -= bounce;
-        y -= bounce;
+    if (m_activeWaves & kBounceWave) {
+        const int bounce = m_bounce.value(scale);
+        shift -= Point(bounce, bounce);
     }
-    if (lightView && m_light.intensity > 0)
-        lightView->addLightSource(dest, m_light);
-
-    const DrawOrder order = pool->getDrawOrder();
-    if (poolType == DrawPoolType::Map)
-        pool->setDrawOrder(m_drawOrder);
-    if (!m_texture)
-        type->draw(Point(x, y), 0, m_direction, 0, 0, state.phase, Color::white, drawThings, lightView);
-    else if (drawThings)
-        drawTexture(x, y, state.frame, drawScale);
-    pool->setDrawOrder(order);
-
-    if (!drawThings)
-        return true;
-    if (m_pulse.isActive())
-        pool->setScaleFactor(scale);
-    if (m_fade.isActive())
-        pool->setOpacity(1.0f);
-    return true;
+    return shift;
 }
 
 void AttachedEffect::drawTexture(int x, int y, uint32_t frame, float scale)

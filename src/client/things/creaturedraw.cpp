@@ -495,11 +495,11 @@ void Creature::drawInformation(const InformationGeometry& geometry, const Point&
     pool->setDrawOrder(DrawOrder::Second);
     if (flags & InformationName) {
         const PainterShaderProgramPtr shader = m_nameShader.empty() ? nullptr : g_shaders.getShader(m_nameShader);
-        const bool silhouette = g_painter && pool->getShaderProgram() == g_painter->getReplaceColorShader();
-        if (shader && !silhouette)
+        const bool shaded = shader && !(g_painter && pool->getShaderProgram() == g_painter->getReplaceColorShader());
+        if (shaded)
             pool->setShaderProgram(shader.get());
         m_nameCache.draw(name, fill);
-        if (shader && !silhouette)
+        if (shaded)
             pool->resetShaderProgram();
         if (m_text && !m_text->getText().empty()) {
             const Size textSize = m_text->getCachedText().getTextSize();

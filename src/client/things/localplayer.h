@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animatedbarvalue.h"
+#include "pathfindresult.h"
 #include "player.h"
 #include "playerconst.h"
 
@@ -37,6 +38,14 @@ public:
     using ItemKind = std::pair<uint16_t, uint8_t>;
 
     static constexpr int kWalkLockAfterDeathMs = 250;
+    // The lock an auto-walk takes when it starts, so that a walk key does
+    // not step before the path comes back.
+    static constexpr int kAutoWalkLockMs = 250;
+    // The directions one path hands the session at most; a longer walk goes
+    // on from the square the sent ones end on.
+    static constexpr size_t kMaxAutoWalkSteps = 127;
+    // A failed search after a refused step is retried this often.
+    static constexpr uint8_t kMaxAutoWalkRetries = 3;
 
     bool isLocalPlayer() const override { return true; }
 
@@ -60,8 +69,28 @@ public:
     const Position& getPreWalkDestination() const { return m_preWalkDestination; }
     void walk(const Position& oldPosition, const Position& newPosition) override;
     void stopWalk() override;
-    // A change of floor lets the next step start at once.
+    // Reaching the auto-walk's destination ends it; reaching the square a
+    // cut path ends on goes on from there; a change of floor lets the next
+    // step start at once.
     void onPositionChange(const Position& newPosition, const Position& oldPosition) override;
+
+    // Auto-walk: a path from the map's search, handed to the session. True
+    // in every case; the own position, or a destination off the map, starts
+    // nothing. Without retry the counter of retries is reset and walking is
+    // locked for kAutoWalkLockMs. A search that finds nothing ends the walk
+    // with "onAutoWalkFail"(status), unless a refused step made it a retry.
+    bool autoWalk(Position destination, bool retry = false);
+    // The counter of retries stays.
+    void stopAutoWalk();
+    // After the server refused a step: stops the session and searches again
+    // 200 ms later, at most kMaxAutoWalkRetries + 1 times in a row; false
+    // when no walk runs or the retries are spent (the walk then ends).
+    bool retryAutoWalk();
+    bool isAutoWalking() const;
+    const Position& getAutoWalkDestination() const { return m_autoWalkDestination; }
+    const Position& getLastAutoWalkPosition() const { return m_lastAutoWalkPosition; }
+    uint8_t getAutoWalkRetries() const { return m_autoWalkRetries; }
+    const ScheduledEventPtr& getAutoWalkContinueEvent() const { return m_autoWalkContinueEvent; }
 
     // With state bit 5 the running step counts as done at once.
     void setStates(uint64_t states);
@@ -176,8 +205,17 @@ private:
     void updateClocksOnEquip(Zmb::InventorySlot slot, const ItemPtr& item, const ItemPtr& previous);
     void eraseCountCacheEntry(const ItemPtr& item);
     static bool isAnimatingMana();
+    void onAutoWalkPath(const PathFindResult& result, uint32_t search);
+    void failAutoWalk(Zmb::PathFindResult status);
+    // Searches again for `destination` after the delay, unless the walk
+    // changes meanwhile.
+    void continueAutoWalkLater(const Position& destination, int delayMs);
+    void cancelAutoWalkContinue();
 
     Position m_preWalkDestination;
+    Position m_lastAutoWalkPosition;
+    Position m_autoWalkDestination;
+    ScheduledEventPtr m_autoWalkContinueEvent;
     int64_t m_walkLockExpiration = 0;
     bool m_preWalking = false;
     bool m_premium = false;
@@ -191,6 +229,9 @@ private:
     std::map<uint8_t, double> m_combatAbsorbValues;
     std::map<uint8_t, uint16_t> m_experienceRates;
     std::map<ItemKind, uint32_t> m_inventoryCountCache;
+    uint8_t m_autoWalkRetries = 0;
+    // Numbers the searches: only the latest one's result is walked.
+    uint32_t m_autoWalkSearch = 0;
     uint64_t m_states = 0;
     uint16_t m_blessings = 0;
     uint32_t m_freeCapacity = 0;

@@ -43,6 +43,8 @@ void LocalPlayer::preWalk(Zmb::Direction direction)
 
 void LocalPlayer::walk(const Position& oldPosition, const Position& newPosition)
 {
+    // The server moved the player: the auto-walk's way is open again.
+    m_autoWalkRetries = 0;
     if (m_preWalking) {
         m_preWalking = false;
         if (newPosition == m_preWalkDestination) {
@@ -58,6 +60,11 @@ void LocalPlayer::walk(const Position& oldPosition, const Position& newPosition)
 void LocalPlayer::onPositionChange(const Position& newPosition, const Position& oldPosition)
 {
     Creature::onPositionChange(newPosition, oldPosition);
+    if (newPosition == m_autoWalkDestination) {
+        stopAutoWalk();
+    } else if (isAutoWalking() && newPosition == m_lastAutoWalkPosition) {
+        autoWalk(m_autoWalkDestination, false);
+    }
     if (newPosition.z != oldPosition.z)
         m_walkTimer.moveStartBack(getStepDuration(false, Zmb::InvalidDirection));
 }

@@ -47,6 +47,14 @@ void ThingsSession::follow(const CreaturePtr& creature)
     (void)creature;
 }
 
+void ThingsSession::autoWalk(const std::vector<Zmb::Direction>& directions, const Position& start)
+{
+    (void)directions;
+    (void)start;
+}
+
+void ThingsSession::stop() {}
+
 void ThingsSession::onLocalPlayerMoved(const Position& newPosition, const Position& oldPosition)
 {
     g_sounds.onLocalPlayerMoved(newPosition, oldPosition);

@@ -6,15 +6,19 @@
 // sits above the things and fills this interface when it lands
 // (setThingsSession); until then the stand-in answers as no game: the local
 // player of the session's values (none until something sets one), no
-// connection, nothing attacked or followed, and the local player's moves go
-// to the sound system. Tests install a recorder.
+// connection, nothing attacked or followed, auto-walk paths sent nowhere,
+// and the local player's moves go to the sound system. Tests install a
+// recorder.
 //
 // Every call comes from the logic thread.
 
 #include "declarations.h"
 
 #include <framework/core/position.h>
+#include <framework/core/direction.h>
 #include <framework/net/declarations.h>
+
+#include <vector>
 
 class ThingsSession
 {
@@ -32,6 +36,12 @@ public:
     // Null stops attacking or following.
     virtual void attack(const CreaturePtr& creature);
     virtual void follow(const CreaturePtr& creature);
+
+    // The local player's auto-walk hands its path to the session, which
+    // may predict the first step and sends it (Game::autoWalk); and a
+    // refused step stops the session's attack, follow and walk (Game::stop).
+    virtual void autoWalk(const std::vector<Zmb::Direction>& directions, const Position& start);
+    virtual void stop();
 
     // The local player moved: the positional sound ambience follows it.
     virtual void onLocalPlayerMoved(const Position& newPosition, const Position& oldPosition);

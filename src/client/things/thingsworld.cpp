@@ -1,6 +1,7 @@
 #include "thingsworld.h"
 
 #include <framework/core/standin.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/ui/uiwidget.h>
 
 namespace {
@@ -104,6 +105,15 @@ void ThingsWorld::requestViewsRepaint() {}
 Position ThingsWorld::getCentralPosition() const
 {
     return {};
+}
+
+// As a search would answer: later, on the logic thread.
+void ThingsWorld::findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback)
+{
+    auto result = std::make_shared<PathFindResult>();
+    result->start = start;
+    result->destination = goal;
+    g_dispatcher.addEventEx("Event", [callback = std::move(callback), result] { callback(result); });
 }
 
 void ThingsWorld::removeThing(const ThingPtr& thing)

@@ -8,11 +8,13 @@
 // Every call comes from the logic thread.
 
 #include "declarations.h"
+#include "pathfindresult.h"
 
 #include <framework/core/position.h>
 #include <framework/ui/declarations.h>
 
 #include <cstdint>
+#include <functional>
 
 class ThingsWorld
 {
@@ -73,6 +75,11 @@ public:
         uint8_t top = 0;
     };
     virtual AwareExtents getAwareExtents() const { return {}; }
+    // The local player's auto-walk: a path from start to goal, searched on
+    // the thread pool over the map's tiles and the minimap beyond; the
+    // callback runs later on the logic thread with a complete record. Without
+    // a map there is no way (status 4).
+    virtual void findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback);
     // Takes a thing off the map (a missile that flies nowhere).
     virtual void removeThing(const ThingPtr& thing);
     // Take texts off the map's lists once their time is over; these come

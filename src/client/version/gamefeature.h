@@ -32,6 +32,8 @@ enum GameFeature : uint8_t {
     // Lying corpses are drawn like any other item: the tile keeps no mark
     // of them.
     GameNoLyingCorpseFlag = 81,
+    // Containers carry their loot data; corpses are quick-looted.
+    GameContainerLootTypes = 83,
     // An item with a decay clock worn in its own cloth slot runs its clock.
     GameClockOfWornItems = 88,
     // The sprites come from the sprite file, not from sprite sheets, and the
@@ -42,6 +44,8 @@ enum GameFeature : uint8_t {
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
     GameWingsAurasEffectsShader = 118,
+    // The quick-loot message carries its action; corpses are quick-looted.
+    GameQuickLootActions = 123,
     // The server says whether an item's clock runs; a worn item's clock runs
     // unless the server stopped it, and one taken off stops.
     GameServerItemClock = 129,

@@ -1,137 +1,16 @@
-// The CSS flexible box layout of a widget's children, in named passes:
-// items from the children, lines, the sizes along the main axis, their
-// places on both axes, and the rectangles.
+// The general pass of the CSS flexible box layout, in named steps: items
+// from the children, lines, the sizes along the main axis, their places on
+// both axes, and the rectangles; and the steps the fused pass shares.
 
-#include "uiwidget.h"
+#include "uiwidgetflexpass.h"
 
-#include "html/htmllayout.h"
 #include "html/htmlnode.h"
 
 #include <framework/core/logger.h>
 
-#include <boost/unordered/unordered_flat_set.hpp>
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
 #include <string_view>
-#include <vector>
 
 namespace {
-
-constexpr int kMaxFlexDepth = 32;
-constexpr double kFlexInfinity = std::numeric_limits<double>::infinity();
-// Distribution stops once less than this is left to hand out.
-constexpr double kFlexSlack = 0.1;
-
-// The fields one pass reads, copied from the container before it starts.
-struct FlexSnapshot
-{
-    DisplayType display;
-    uint8_t positionType;
-    uint8_t direction;
-    uint8_t wrap;
-    uint8_t justify;
-    uint8_t alignItems;
-    uint8_t alignContent;
-    int rowGap;
-    int columnGap;
-    CssLength cssWidth;
-    CssLength cssHeight;
-    Size minSize;
-    Size maxSize;
-    EdgeValues<int32_t> padding;
-    EdgeValues<int32_t> margin;
-};
-
-// The steps walk all items many times, each step reading a few fields:
-// those of the main axis come first, those of the cross axis next, 64 bytes
-// each, and what only the first and last steps read after them.
-struct FlexItem
-{
-    // NOTE: a constructor, so that a new item is not zero-filled first.
-    explicit FlexItem(UIWidget* widget) : widget(widget) {}
-
-    double mainMarginStart = 0;
-    double mainSize = 0;
-    double mainMarginEnd = 0;
-    double mainPos = 0;
-    double grow = 0;
-    double maxMain = kFlexInfinity;
-    bool frozen = false;
-    bool mainStartAuto = false;
-    bool mainEndAuto = false;
-    bool crossStretchable = true;
-    bool rectChanged = false;
-    bool widthChanged = false;
-    uint8_t alignSelf = 0;
-
-    double crossMarginStart = 0;
-    double crossSize = 0;
-    double crossMarginEnd = 0;
-    double crossPos = 0;
-    double minCross = 0;
-    double maxCross = kFlexInfinity;
-    double cssCross = 0;
-    // The two border widths on each axis.
-    int horizontalBorders = 0;
-    int verticalBorders = 0;
-
-    UIWidget* widget;
-    int index = 0;
-    int order = 0;
-    double shrink = 1;
-    double baseSize = 0;
-    double minMain = 0;
-    double contentMain = 0;
-
-    double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
-    double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
-};
-
-// Lines keep the item order, so each is a range of the sorted items.
-struct FlexLine
-{
-    size_t begin = 0;
-    size_t end = 0;
-    double crossSize = 0;
-    double mainSize = 0;
-
-    size_t count() const { return end - begin; }
-};
-
-// The widgets whose layout must be redone before the pass of a depth ends.
-struct FlexDepthQueue
-{
-    std::vector<UIWidgetPtr> widgets;
-    boost::unordered_flat_set<const UIWidget*> queued;
-};
-
-// What a pass of one depth works in, kept between passes so that a pass in
-// the steady state allocates nothing.
-struct FlexScratch
-{
-    std::vector<FlexItem> items;
-    std::vector<FlexLine> lines;
-    std::vector<UIWidgetPtr> children;
-    std::vector<size_t> touched;
-};
-
-// NOTE: per thread, so that a pass on one thread never sees the depth or the
-// queues of another.
-struct FlexThreadContext
-{
-    int depth = 0;
-    std::array<FlexDepthQueue, kMaxFlexDepth + 1> queues;
-    std::array<FlexScratch, kMaxFlexDepth + 1> scratch;
-};
-
-FlexThreadContext& flexContext()
-{
-    thread_local FlexThreadContext context;
-    return context;
-}
 
 bool isInside(const UIWidget* widget, const UIWidget* ancestor)
 {
@@ -142,107 +21,23 @@ bool isInside(const UIWidget* widget, const UIWidget* ancestor)
     return false;
 }
 
-bool isFlexDisplay(DisplayType display)
-{
-    return display == DisplayFlex || display == DisplayInlineFlex;
-}
-
-bool isContentSized(const CssLength& length)
-{
-    return length.unit == CssLength::Auto || length.unit == CssLength::FitContent;
-}
-
-// Half away from zero, kept within the integer range: no flex value turns
-// into an undefined conversion.
-int toPixels(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double lowest = std::numeric_limits<int32_t>::min();
-    constexpr double highest = std::numeric_limits<int32_t>::max();
-    const double clamped = std::clamp(value, lowest, highest);
-    // Truncating after adding a half away from zero rounds half away from zero.
-    const auto rounded = static_cast<int64_t>(clamped + (clamped < 0 ? -0.5 : 0.5));
-    return static_cast<int>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-double clampSize(double value, double minimum, double maximum)
-{
-    return std::max(minimum, std::min(value, maximum));
-}
-
-double percentOf(double percent, double of)
-{
-    return of > 0 ? percent * of / 100.0 : 0;
-}
-
 } // namespace
 
-class FlexLayoutPass
+FlexThreadContext& flexContext()
 {
-public:
-    FlexLayoutPass(UIWidget& container, int depth, FlexScratch& scratch) :
-        m_container(container), m_depth(depth), m_scratch(scratch), m_items(scratch.items), m_lines(scratch.lines)
-    {
-        m_items.clear();
-        m_lines.clear();
-    }
+    thread_local FlexThreadContext context;
+    return context;
+}
 
-    void run();
+FlexPassKind lastFlexPass()
+{
+    return flexContext().lastPass;
+}
 
-    static void queue(UIWidget& widget);
-    static void runQueue(int depth);
-
-private:
-    void takeSnapshot();
-    void computeAxes();
-    void computeContainerSizes();
-    double widthFromAncestors();
-    void collectItems();
-    void buildItem(UIWidget& child, int index);
-    void buildLines();
-    void computeLineCrossSizes();
-    void sizeCrossFromContent();
-    void resolveMainSizes(FlexLine& line);
-    void grow(FlexLine& line, double freeSpace);
-    void shrink(FlexLine& line, double overflow);
-    double placeOnMainAxis(FlexLine& line);
-    void updateStretchedHeights();
-    void placeLines();
-    void alignItems(const FlexLine& line, double lineOffset);
-    void applyRects();
-    void resizeContainer();
-    void relayoutChangedItems();
-
-    double sumOuterMain(const FlexLine& line) const;
-    uint8_t effectiveAlign(const FlexItem& item) const;
-    void measure(UIWidget& widget, HtmlLayout::Axis axis);
-
-    UIWidget& m_container;
-    int m_depth;
-    FlexScratch& m_scratch;
-    FlexSnapshot m_snap{};
-    bool m_row = true;
-    bool m_reversed = false;
-    double m_mainGap = 0;
-    double m_crossGap = 0;
-    double m_mainExtent = 0;
-    double m_crossExtent = 0;
-    double m_innerMain = 0;
-    double m_innerCross = 0;
-    double m_minInnerMain = 0;
-    double m_maxInnerMain = kFlexInfinity;
-    double m_minInnerCross = 0;
-    double m_maxInnerCross = kFlexInfinity;
-    bool m_mainFromContent = false;
-    bool m_crossFromContent = false;
-    bool m_isFlexItem = false;
-    bool m_ancestorWidthDone = false;
-    double m_ancestorWidth = 0;
-    double m_contentMain = 0;
-    std::vector<FlexItem>& m_items;
-    std::vector<FlexLine>& m_lines;
-};
+void forceGeneralFlexPass(bool forced)
+{
+    flexContext().generalForced = forced;
+}
 
 void FlexLayoutPass::queue(UIWidget& widget)
 {
@@ -286,31 +81,40 @@ void FlexLayoutPass::run()
     takeSnapshot();
     computeAxes();
     computeContainerSizes();
-    collectItems();
-    if (!m_items.empty()) {
-        const auto byOrder = [](const FlexItem& a, const FlexItem& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; };
-        // Most containers give no item an order: the items are sorted already.
-        if (!std::is_sorted(m_items.begin(), m_items.end(), byOrder))
-            std::stable_sort(m_items.begin(), m_items.end(), byOrder);
-        buildLines();
-        computeLineCrossSizes();
-        sizeCrossFromContent();
-        double contentMain = 0;
-        for (FlexLine& line : m_lines) {
-            resolveMainSizes(line);
-            contentMain = std::max(contentMain, placeOnMainAxis(line));
-        }
-        m_contentMain = m_mainFromContent ? contentMain : m_innerMain;
-        if (m_row)
-            updateStretchedHeights();
-        placeLines();
-        applyRects();
-        resizeContainer();
-        relayoutChangedItems();
-    }
+    FlexThreadContext& context = flexContext();
+    const bool fused = !context.generalForced && runFused();
+    if (!fused)
+        runGeneral();
     if (HtmlLayout* layout = htmlLayout())
         layout->layoutAbsoluteChildren(m_container);
     m_scratch.children.clear();
+    context.lastPass = fused ? FlexPassKind::Fused : FlexPassKind::General;
+}
+
+void FlexLayoutPass::runGeneral()
+{
+    collectItems();
+    if (m_items.empty())
+        return;
+    const auto byOrder = [](const FlexItem& a, const FlexItem& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; };
+    // Most containers give no item an order: the items are sorted already.
+    if (!std::is_sorted(m_items.begin(), m_items.end(), byOrder))
+        std::stable_sort(m_items.begin(), m_items.end(), byOrder);
+    buildLines();
+    computeLineCrossSizes();
+    sizeCrossFromContent();
+    double contentMain = 0;
+    for (FlexLine& line : m_lines) {
+        resolveMainSizes(line);
+        contentMain = std::max(contentMain, placeOnMainAxis(line));
+    }
+    m_contentMain = m_mainFromContent ? contentMain : m_innerMain;
+    if (m_row)
+        updateStretchedHeights();
+    placeLines();
+    applyRects();
+    resizeContainer();
+    relayoutChangedItems();
 }
 
 void FlexLayoutPass::takeSnapshot()
@@ -414,17 +218,22 @@ void FlexLayoutPass::collectItems()
 void FlexLayoutPass::buildItem(UIWidget& child, int index)
 {
     FlexItem& item = m_items.emplace_back(&child);
-    item.horizontalBorders = child.getBorderLeftWidth() + child.getBorderRightWidth();
-    item.verticalBorders = child.getBorderTopWidth() + child.getBorderBottomWidth();
-    item.index = index;
-    item.order = child.getFlexOrder();
-    item.grow = std::max(child.getFlexGrow(), 0.0f);
-    item.shrink = std::max(child.getFlexShrink(), 0.0f);
-    item.alignSelf = child.getAlignSelf();
-
-    const CssLength& crossCss = m_row ? child.getCssHeight() : child.getCssWidth();
+    readFlexValues(child, index, item);
+    measureCrossFromContent(child, item);
+    // NOTE: the basis as it stands before the main axis is measured.
+    const FlexBasis basis = child.getFlexBasis();
     const CssLength& mainCss = m_row ? child.getCssWidth() : child.getCssHeight();
-    if (!m_row && isContentSized(crossCss)) {
+    if ((basis.unit == FlexBasis::Auto || basis.unit == FlexBasis::Content) && isContentSized(mainCss))
+        measure(child, m_row ? HtmlLayout::Axis::Width : HtmlLayout::Axis::Height);
+    readSizes(child, basis, item);
+    m_anyMainAutoMargin = m_anyMainAutoMargin || item.mainStartAuto || item.mainEndAuto;
+}
+
+// In a column, the width of a child that comes from content is measured; a
+// child that stretches is given the container's width first.
+void FlexLayoutPass::measureCrossFromContent(UIWidget& child, const FlexItem& item)
+{
+    if (!m_row && isContentSized(child.getCssWidth())) {
         if (m_snap.wrap != 0) {
             measure(child, HtmlLayout::Axis::Width);
         } else if (m_innerCross > 0 && effectiveAlign(item) == 1) {
@@ -441,10 +250,12 @@ void FlexLayoutPass::buildItem(UIWidget& child, int index)
             child.m_cssWidth = held;
         }
     }
-    const FlexBasis basis = child.getFlexBasis();
-    if ((basis.unit == FlexBasis::Auto || basis.unit == FlexBasis::Content) && isContentSized(mainCss))
-        measure(child, m_row ? HtmlLayout::Axis::Width : HtmlLayout::Axis::Height);
+}
 
+void FlexLayoutPass::readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const
+{
+    const CssLength& crossCss = m_row ? child.getCssHeight() : child.getCssWidth();
+    const CssLength& mainCss = m_row ? child.getCssWidth() : child.getCssHeight();
     const Rect& rect = child.getRect();
     double main = m_row ? rect.width() + item.horizontalBorders : rect.height() + item.verticalBorders;
     if (mainCss.unit == CssLength::Pixels)
@@ -502,17 +313,10 @@ void FlexLayoutPass::buildLines()
     FlexLine line;
     double sum = 0;
     for (size_t i = 0; i < m_items.size(); ++i) {
-        const double outer = m_items[i].outerMain();
-        const bool empty = line.end == line.begin;
-        const double gap = empty ? 0 : m_mainGap;
-        if (m_snap.wrap != 0 && !empty && m_innerMain > 0 && m_innerMain < sum + gap + outer - 0.5) {
+        if (opensLine(line, sum, m_items[i].outerMain())) {
             m_lines.push_back(line);
             line = FlexLine{i, i};
-            sum = 0;
-        } else {
-            sum += gap;
         }
-        sum += outer;
         line.end = i + 1;
     }
     m_lines.push_back(line);
@@ -520,11 +324,16 @@ void FlexLayoutPass::buildLines()
 
 void FlexLayoutPass::computeLineCrossSizes()
 {
-    for (FlexLine& line : m_lines) {
-        line.crossSize = 0;
-        for (size_t i = line.begin; i < line.end; ++i)
-            line.crossSize = std::max(line.crossSize, m_items[i].outerCross());
-    }
+    for (FlexLine& line : m_lines)
+        line.crossSize = lineCrossSize(line);
+}
+
+double FlexLayoutPass::lineCrossSize(const FlexLine& line) const
+{
+    double size = 0;
+    for (size_t i = line.begin; i < line.end; ++i)
+        size = std::max(size, m_items[i].outerCross());
+    return size;
 }
 
 void FlexLayoutPass::sizeCrossFromContent()
@@ -576,8 +385,10 @@ void FlexLayoutPass::resolveMainSizes(FlexLine& line)
     }
 
     int autoMargins = 0;
-    for (size_t i = line.begin; i < line.end; ++i)
-        autoMargins += (m_items[i].mainStartAuto ? 1 : 0) + (m_items[i].mainEndAuto ? 1 : 0);
+    if (m_anyMainAutoMargin) {
+        for (size_t i = line.begin; i < line.end; ++i)
+            autoMargins += (m_items[i].mainStartAuto ? 1 : 0) + (m_items[i].mainEndAuto ? 1 : 0);
+    }
     if (autoMargins > 0 && freeSpace > 0) {
         const double share = freeSpace / autoMargins;
         for (size_t i = line.begin; i < line.end; ++i) {
@@ -594,10 +405,9 @@ void FlexLayoutPass::resolveMainSizes(FlexLine& line)
     }
 }
 
+// NOTE: each line is distributed once a pass, so its items start unfrozen.
 void FlexLayoutPass::grow(FlexLine& line, double freeSpace)
 {
-    for (size_t i = line.begin; i < line.end; ++i)
-        m_items[i].frozen = false;
     for (double free = freeSpace;;) {
         double total = 0;
         for (size_t i = line.begin; i < line.end; ++i)
@@ -630,8 +440,6 @@ void FlexLayoutPass::grow(FlexLine& line, double freeSpace)
 
 void FlexLayoutPass::shrink(FlexLine& line, double overflow)
 {
-    for (size_t i = line.begin; i < line.end; ++i)
-        m_items[i].frozen = false;
     for (double over = overflow;;) {
         double total = 0;
         for (size_t i = line.begin; i < line.end; ++i) {
@@ -664,36 +472,36 @@ void FlexLayoutPass::shrink(FlexLine& line, double overflow)
     }
 }
 
+// Free space given out by a justify-content value: 0 flex-start, 1
+// flex-end, 2 center, 3 space-between, 4 space-around, 5 space-evenly.
+FlexLayoutPass::Spread FlexLayoutPass::spread(uint8_t justify, double free, size_t count, double gap)
+{
+    const double spare = std::max(free, 0.0);
+    const auto n = static_cast<double>(count);
+    switch (justify) {
+    case 1:
+        return {free, gap};
+    case 2:
+        return {free / 2, gap};
+    case 3:
+        return {0, count > 1 ? spare / (n - 1) + gap : gap};
+    case 4: {
+        const double spacing = spare / n + gap;
+        return {spacing / 2, spacing};
+    }
+    case 5: {
+        const double spacing = spare / (n + 1) + gap;
+        return {spacing, spacing};
+    }
+    default:
+        return {0, gap};
+    }
+}
+
 double FlexLayoutPass::placeOnMainAxis(FlexLine& line)
 {
     const double used = sumOuterMain(line);
-    const double free = line.mainSize - used;
-    const double spare = std::max(free, 0.0);
-    const auto count = static_cast<double>(line.count());
-    double lead = 0;
-    double spacing = m_mainGap;
-    switch (m_snap.justify) {
-    case 1:
-        lead = free;
-        break;
-    case 2:
-        lead = free / 2;
-        break;
-    case 3:
-        if (count > 1)
-            spacing = spare / (count - 1) + m_mainGap;
-        break;
-    case 4:
-        spacing = spare / count + m_mainGap;
-        lead = spacing / 2;
-        break;
-    case 5:
-        spacing = spare / (count + 1) + m_mainGap;
-        lead = spacing;
-        break;
-    default:
-        break;
-    }
+    const auto [lead, spacing] = spread(m_snap.justify, line.mainSize - used, line.count(), m_mainGap);
     double position = m_reversed ? line.mainSize - lead : lead;
     for (size_t i = line.begin; i < line.end; ++i) {
         FlexItem& item = m_items[i];
@@ -718,7 +526,7 @@ void FlexLayoutPass::updateStretchedHeights()
         if (!item.crossStretchable)
             continue;
         UIWidget& widget = *item.widget;
-        const int width = std::max(toPixels(item.mainSize) - item.horizontalBorders, 0);
+        const int width = stretchedWidth(item);
         item.widthChanged = width != widget.getWidth();
         if (item.widthChanged)
             widget.setPixelWidth(width);
@@ -751,44 +559,32 @@ void FlexLayoutPass::updateStretchedHeights()
 
 void FlexLayoutPass::placeLines()
 {
+    computeLineOffsets();
+    for (const FlexLine& line : m_lines) {
+        for (size_t i = line.begin; i < line.end; ++i)
+            alignItem(m_items[i], line);
+    }
+}
+
+void FlexLayoutPass::computeLineOffsets()
+{
     double sum = m_crossGap * static_cast<double>(m_lines.size() - 1);
     for (const FlexLine& line : m_lines)
         sum += line.crossSize;
     const double free = m_innerCross - sum;
-    const double spare = std::max(free, 0.0);
-    const auto count = static_cast<double>(m_lines.size());
-    double lead = 0;
-    double gap = m_crossGap;
-    switch (m_snap.alignContent) {
-    case 0:
+    // align-content counts from stretch, justify-content from flex-start.
+    Spread spreadLines{0, m_crossGap};
+    if (m_snap.alignContent == 0) {
+        const double share = std::max(free, 0.0) / static_cast<double>(m_lines.size());
         for (FlexLine& line : m_lines)
-            line.crossSize += spare / count;
-        break;
-    case 2:
-        lead = free;
-        break;
-    case 3:
-        lead = free / 2;
-        break;
-    case 4:
-        if (count > 1)
-            gap += spare / (count - 1);
-        break;
-    case 5:
-        gap = spare / count + m_crossGap;
-        lead = gap / 2;
-        break;
-    case 6:
-        lead = spare / (count + 1) + m_crossGap;
-        gap = lead;
-        break;
-    default:
-        break;
+            line.crossSize += share;
+    } else {
+        spreadLines = spread(static_cast<uint8_t>(m_snap.alignContent - 1), free, m_lines.size(), m_crossGap);
     }
-    double offset = lead;
-    const auto placeLine = [&](const FlexLine& line) {
-        alignItems(line, offset);
-        offset += line.crossSize + gap;
+    double offset = spreadLines.lead;
+    const auto placeLine = [&](FlexLine& line) {
+        line.offset = offset;
+        offset += line.crossSize + spreadLines.spacing;
     };
     if (m_snap.wrap == 2)
         std::for_each(m_lines.rbegin(), m_lines.rend(), placeLine);
@@ -796,56 +592,13 @@ void FlexLayoutPass::placeLines()
         std::for_each(m_lines.begin(), m_lines.end(), placeLine);
 }
 
-uint8_t FlexLayoutPass::effectiveAlign(const FlexItem& item) const
-{
-    // align-self counts stretch as 1; align-items counts it as 0.
-    if (item.alignSelf != 0)
-        return item.alignSelf;
-    return static_cast<uint8_t>(m_snap.alignItems + 1);
-}
-
-void FlexLayoutPass::alignItems(const FlexLine& line, double lineOffset)
-{
-    for (size_t i = line.begin; i < line.end; ++i) {
-        FlexItem& item = m_items[i];
-        const uint8_t align = effectiveAlign(item);
-        const double available = std::max(line.crossSize - item.crossMarginStart - item.crossMarginEnd, 0.0);
-        if (align == 1 && item.crossStretchable)
-            item.crossSize = clampSize(available, item.minCross, item.maxCross);
-        else
-            item.crossSize = std::min(clampSize(item.crossSize, item.minCross, item.maxCross), available);
-        switch (align) {
-        case 3:
-            item.crossPos = lineOffset + line.crossSize - item.crossMarginEnd - item.crossSize;
-            break;
-        case 4:
-            item.crossPos = lineOffset + item.crossMarginStart +
-                (line.crossSize - item.crossSize - item.crossMarginStart - item.crossMarginEnd) / 2;
-            break;
-        default:
-            item.crossPos = lineOffset + item.crossMarginStart;
-            break;
-        }
-    }
-}
-
 void FlexLayoutPass::applyRects()
 {
     const Rect& container = m_container.getRect();
     const int64_t originX = static_cast<int64_t>(container.x1) + m_snap.padding.left;
     const int64_t originY = static_cast<int64_t>(container.y1) + m_snap.padding.top;
-    for (FlexItem& item : m_items) {
-        UIWidget& widget = *item.widget;
-        const double horizontalSize = m_row ? item.mainSize : item.crossSize;
-        const double verticalSize = m_row ? item.crossSize : item.mainSize;
-        const double horizontalPos = m_row ? item.mainPos : item.crossPos;
-        const double verticalPos = m_row ? item.crossPos : item.mainPos;
-        const int width = toPixels(horizontalSize) - item.horizontalBorders;
-        const int height = toPixels(verticalSize) - item.verticalBorders;
-        const int x = toPixels(static_cast<double>(originX) + toPixels(horizontalPos));
-        const int y = toPixels(static_cast<double>(originY) + toPixels(verticalPos));
-        item.rectChanged = widget.setRect(Rect(x, y, std::max(width, 0), std::max(height, 0)));
-    }
+    for (FlexItem& item : m_items)
+        applyRect(item, originX, originY);
 }
 
 void FlexLayoutPass::resizeContainer()
@@ -899,13 +652,19 @@ void FlexLayoutPass::relayoutChangedItems()
     std::vector<size_t>& changed = m_scratch.touched;
     changed.clear();
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].rectChanged && m_items[i].widget->hasChildren()) {
-            queue(*m_items[i].widget);
+        if (m_items[i].rectChanged && m_items[i].widget->hasChildren())
             changed.push_back(i);
-        }
     }
+    relayoutItems(changed);
+}
+
+// The children of the items whose rects changed are laid out again.
+void FlexLayoutPass::relayoutItems(const std::vector<size_t>& changed)
+{
     if (changed.empty())
         return;
+    for (const size_t i : changed)
+        queue(*m_items[i].widget);
     runQueue(m_depth);
     for (const size_t i : changed) {
         UIWidget* const widget = m_items[i].widget;
@@ -961,7 +720,7 @@ void UIWidget::invalidateContentSizes()
 {
     for (const UIWidgetPtr& child : m_children) {
         for (CssLength* length : {&child->m_cssWidth, &child->m_cssHeight}) {
-            if (isContentSized(*length) || length->unit == CssLength::Percent) {
+            if (FlexLayoutPass::isContentSized(*length) || length->unit == CssLength::Percent) {
                 length->needsComputing = true;
                 length->computed = 0;
             }

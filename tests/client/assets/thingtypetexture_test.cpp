@@ -293,6 +293,21 @@ TEST_F(ThingTextureTest, TexturesAreDroppedOnTheMainThreadAndRebuiltWhenAskedAga
     g_sprites.setScaleFactor(2);
     EXPECT_TRUE(type->hasTexture());
     g_sprites.setScaleFactor(1);
+
+    // Every phase keeps its texture until the release, and builds a new one
+    // when asked after it.
+    const ThingTypePtr animated = itemOf(DatRecord().group(DatGroup{.phases = 3}));
+    std::vector<PhaseTexturePtr> built;
+    for (int phase = 0; phase < 3; ++phase) {
+        built.push_back(animated->getTexture(phase));
+        EXPECT_EQ(animated->getTexture(phase), built.back()) << phase;
+    }
+    source.releaseTextures(ThingCategoryItem, 100);
+    for (int phase = 0; phase < 3; ++phase) {
+        const PhaseTexturePtr rebuilt = animated->getTexture(phase);
+        EXPECT_NE(rebuilt, built[static_cast<size_t>(phase)]) << phase;
+        EXPECT_NE(rebuilt->texture, nullptr) << phase;
+    }
     g_mainThreadDispatcher.shutdown();
 }
 

@@ -1,11 +1,20 @@
 // The path searches over the map store: its tiles as the searches read
-// them, and g_map.findPath and g_map.findEveryPath for scripts.
+// them, g_map.findPath and g_map.findEveryPath for scripts, and the local
+// player's auto-walk over the map's own search.
 
 #include "tiletest.h"
 
+#include <client/map/creatureobjectcalls.h>
 #include <client/map/map.h>
 #include <client/map/mappathworld.h>
 #include <client/map/minimap.h>
+#include <client/things/localplayer.h>
+#include <client/things/thingssession.h>
+
+#include <support/vfsfixture.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -77,6 +86,7 @@ TEST_F(MapPathTest, ScriptsFindPathsAndEveryReachablePosition)
     EXPECT_EQ(text("table.concat({every['100,100,7'][1], every['100,100,7'][2], every['100,100,7'][3], '[' .. every['100,100,7'][4] .. ']'}, ' ')"),
         "0 0 -1 []");
     EXPECT_NE(errorOf("g_map.findEveryPath(p, 1, nil)"), "");
+    EXPECT_NE(errorOf("g_map.findEveryPath(p, 1, {destination = '101,x,7'})"), "");
 }
 
 TEST_F(MapPathTest, BooleanOptionsReadAsOneOrZero)
@@ -90,6 +100,91 @@ TEST_F(MapPathTest, BooleanOptionsReadAsOneOrZero)
     EXPECT_EQ(countOf("{ignoreNonWalkable = true, ignoreNonPathable = true}"), "9");
     EXPECT_EQ(countOf("{ignoreNonWalkable = '1', ignoreNonPathable = '1'}"), "9");
     EXPECT_EQ(countOf("{ignoreNonWalkable = false, ignoreNonPathable = false}"), "8");
+}
+
+// Writes down the paths the local player hands over.
+class AutoWalkSession : public ThingsSession
+{
+public:
+    void autoWalk(const std::vector<Zmb::Direction>& directions, const Position& start) override
+    {
+        walks.push_back(directions);
+        starts.push_back(start);
+    }
+    void onLocalPlayerMoved(const Position&, const Position&) override {}
+
+    std::vector<std::vector<Zmb::Direction>> walks;
+    std::vector<Position> starts;
+};
+
+// Creatures read their icons from the file system when they are made, and
+// the tiles ask the creature objects themselves.
+class MapAutoWalkTest : public MapPathTest, public VfsFixture
+{
+protected:
+    void SetUp() override
+    {
+        mountWorkAndWriteDirs();
+        MapPathTest::SetUp();
+        setCreatureCalls(&creatureObjects);
+        setThingsSession(&session);
+        player = std::make_shared<LocalPlayer>();
+        g_map.addThing(player, {100, 100, 7}, -1);
+        g_lua.pushObject(player);
+        g_lua.setGlobal("player");
+        run("failures = {} function player:onAutoWalkFail(status) failures[#failures + 1] = status end");
+    }
+    void TearDown() override
+    {
+        player->stopAutoWalk();
+        g_map.removeThing(player);
+        run("player = nil failures = nil");
+        player.reset();
+        setThingsSession(nullptr);
+        MapPathTest::TearDown();
+    }
+
+    // Runs the logic thread's events until the test holds, for ten seconds at most.
+    static bool pollUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            g_dispatcher.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    CreatureObjectCalls creatureObjects;
+    AutoWalkSession session;
+    std::shared_ptr<LocalPlayer> player;
+};
+
+TEST_F(MapAutoWalkTest, TheMapsSearchHandsTheSessionThePath)
+{
+    ASSERT_TRUE(player->autoWalk({105, 100, 7}));
+    ASSERT_TRUE(pollUntil([&] { return !session.walks.empty(); }));
+    EXPECT_EQ(session.walks[0], std::vector<Zmb::Direction>(5, Zmb::East));
+    EXPECT_EQ(session.starts[0], Position(100, 100, 7));
+    EXPECT_EQ(player->getLastAutoWalkPosition(), Position(105, 100, 7));
+    EXPECT_EQ(text("#failures"), "0");
+}
+
+TEST_F(MapAutoWalkTest, AWalkThatCannotBeFails)
+{
+    // Another floor, and a square walled in.
+    for (const Position& wall : {Position(102, 102, 7), Position(103, 102, 7), Position(104, 102, 7), Position(102, 103, 7),
+             Position(104, 103, 7), Position(102, 104, 7), Position(103, 104, 7), Position(104, 104, 7)})
+        g_map.addThing(item(tiletest::Wall), wall, -1);
+    for (const Position& goal : {Position(100, 100, 6), Position(103, 103, 7)}) {
+        SCOPED_TRACE(goal.toString());
+        run("failures = {}");
+        ASSERT_TRUE(player->autoWalk(goal));
+        ASSERT_TRUE(pollUntil([&] { return text("#failures") == "1"; }));
+        EXPECT_EQ(text("failures[1]"), "4");
+        EXPECT_FALSE(player->isAutoWalking());
+    }
+    EXPECT_TRUE(session.walks.empty());
 }
 
 } // namespace

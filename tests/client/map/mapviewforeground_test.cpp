@@ -3,9 +3,9 @@
 // countdown timers and texts. Each text's own drawing is compared with a
 // recording of that text drawn alone at the expected point.
 
+#include <client/map/map.h>
 #include <client/map/maptexts.h>
 #include <client/map/mapview.h>
-#include <client/map/mapviewsource.h>
 #include <client/map/tile.h>
 
 #include <client/things/animatedtext.h>
@@ -29,16 +29,7 @@
 namespace mapviewforegroundtest {
 namespace {
 
-class OpenMap : public MapViewSource
-{
-public:
-    AwareRange getAwareRange() const override { return {8, 6, 9, 7}; }
-    Position getCentralPosition() const override { return kCamera; }
-    Light getLight() const override { return {255, 215}; }
-    std::optional<FloorLimitTile> getFloorLimitTile(const Position&) const override { return std::nullopt; }
-
-    static constexpr Position kCamera{100, 100, 7};
-};
+constexpr Position kCamera{100, 100, 7};
 
 // What a draw leaves in the pool, as far as the texts tell apart.
 struct Quad
@@ -82,8 +73,10 @@ protected:
         prepareMainThreadDispatcher();
         g_drawPool.init();
         g_app.getDisplaySettings().optimize(false);
-        m_view = std::make_unique<MapView>(m_map);
-        m_view->setCameraPosition(OpenMap::kCamera);
+        // An empty g_map with its default aware range (8, 6, 9, 7).
+        g_map.init();
+        m_view = std::make_unique<MapView>();
+        m_view->setCameraPosition(kCamera);
         // The visible 15 x 11 tiles at their own size.
         m_view->setMapRect(kWidget);
         m_view->updateVisibleTiles();
@@ -122,7 +115,6 @@ protected:
     }
 
     static constexpr Rect kWidget{10, 20, 480, 352};
-    OpenMap m_map;
     std::unique_ptr<MapView> m_view;
     MapTexts m_texts;
 };

@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <queue>
 #include <random>
 #include <thread>
@@ -170,19 +173,14 @@ TEST_F(PathFindingTest, TheMinimapAnswersOutsideTheAwareArea)
     EXPECT_EQ(findPath(world, kPathOrigin, pathOffset(3, 1), 1000, Zmb::PathFindAllowUnseen).second, Zmb::PathFindResultOk);
 }
 
-// The cheapest cost by Dijkstra over the rules of findPath without flags;
-// infinity when there is no way.
-double pathOracleCost(const GridPathWorld& world, const Position& start, const Position& goal)
+// The price of entering a square under the rules of findPath without
+// flags; none for a square that may not be entered.
+using PathPrice = std::function<std::optional<double>(const Position&)>;
+
+// The cheapest cost by Dijkstra; infinity when there is no way.
+double pathOracleCost(const PathPrice& priceOf, const Position& start, const Position& goal)
 {
-    const auto speedOf = [&](const Position& position) -> std::optional<double> {
-        const PathTileFacts facts = world.tileFacts(position);
-        if (!facts.exists || !facts.walkable)
-            return std::nullopt;
-        if (position != goal && (facts.hasCreature || facts.notPathable))
-            return std::nullopt;
-        return facts.groundSpeed;
-    };
-    if (!speedOf(goal))
+    if (!priceOf(goal))
         return INFINITY;
     std::map<size_t, double> best;
     using Entry = std::pair<double, Position>;
@@ -200,9 +198,9 @@ double pathOracleCost(const GridPathWorld& world, const Position& start, const P
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
                 const Position next(at.x + dx, at.y + dy, at.z);
-                if ((dx == 0 && dy == 0) || !world.isAware(next))
+                if ((dx == 0 && dy == 0) || next.x < 0 || next.y < 0)
                     continue;
-                const std::optional<double> speed = speedOf(next);
+                const std::optional<double> speed = priceOf(next);
                 if (!speed)
                     continue;
                 const double step = *speed * (dx != 0 && dy != 0 ? 0.03 : 0.01);
@@ -217,56 +215,120 @@ double pathOracleCost(const GridPathWorld& world, const Position& start, const P
     return INFINITY;
 }
 
-// The cost of a path as the tiles it enters price it.
-double pathStepsCost(const GridPathWorld& world, const Position& start, const Path& path)
+// The cost of a path as the squares it enters price it.
+double pathStepsCost(const PathPrice& priceOf, const Position& start, const Path& path)
 {
     double cost = 0;
     Position at = start;
     for (const Zmb::Direction direction : path) {
         at = at.translatedToDirection(direction);
         const bool diagonal = direction >= Zmb::NorthEast;
-        cost += world.tileFacts(at).groundSpeed * (diagonal ? 0.03 : 0.01);
+        cost += priceOf(at).value_or(INFINITY) * (diagonal ? 0.03 : 0.01);
     }
     return cost;
 }
 
+// The aware world's tiles as findPath prices them.
+PathPrice awarePrices(const GridPathWorld& world, const Position& goal)
+{
+    return [&world, goal](const Position& position) -> std::optional<double> {
+        if (!world.isAware(position))
+            return std::nullopt;
+        const PathTileFacts facts = world.tileFacts(position);
+        if (!facts.exists || !facts.walkable || (position != goal && (facts.hasCreature || facts.notPathable)))
+            return std::nullopt;
+        return facts.groundSpeed;
+    };
+}
+
+// The minimap's memory as findPath prices it: never-seen squares closed.
+PathPrice minimapPrices(const Position& goal)
+{
+    return [goal](const Position& position) -> std::optional<double> {
+        const MinimapTile tile = g_minimap.getTile(position);
+        if (tile.flags == 0 || tile.hasFlag(MinimapTileNotWalkable) || (position != goal && tile.hasFlag(MinimapTileNotPathable)))
+            return std::nullopt;
+        return tile.speed * 10.0;
+    };
+}
+
+// The same random maps in the aware area and, ground speeds rounded to the
+// minimap's tens and creatures forgotten, in the minimap's memory.
 TEST_F(PathFindingTest, PathsCostWhatTheCheapestWayCostsOnRandomMaps)
 {
+    constexpr int kSize = 64;
     std::mt19937 random(2024);
     for (int map = 0; map < 200; ++map) {
         SCOPED_TRACE(map);
-        GridPathWorld world(Rect(0, 0, 64, 64), 7);
-        for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 64; ++x) {
+        GridPathWorld aware(Rect(0, 0, kSize, kSize), 7);
+        GridPathWorld remembered(Rect(0, 0, 0, 0), 7);
+        g_minimap.clean();
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
                 const int roll = static_cast<int>(random() % 100);
-                PathTileFacts facts = GridPathWorld::ground(static_cast<uint16_t>(100 + random() % 151));
-                if (roll < 20)
+                const auto speed = static_cast<uint16_t>(100 + random() % 151);
+                PathTileFacts facts = GridPathWorld::ground(speed);
+                MinimapTile tile{MinimapTileWasSeen, 30, static_cast<uint8_t>(speed / 10)};
+                if (roll < 20) {
                     facts = GridPathWorld::wall();
-                else if (roll < 24)
+                    tile.flags = MinimapTileWasSeen | MinimapTileNotWalkable | MinimapTileNotPathable;
+                } else if (roll < 24) {
                     facts = GridPathWorld::creature();
-                else if (roll < 27)
+                } else if (roll < 27) {
                     facts.notPathable = true;
-                world.tiles[Position(x, y, 7)] = facts;
+                    tile.flags |= MinimapTileNotPathable;
+                }
+                aware.tiles[Position(x, y, 7)] = facts;
+                g_minimap.updateTile(Position(x, y, 7), tile);
             }
         }
-        const Position start(static_cast<int>(random() % 64), static_cast<int>(random() % 64), 7);
-        const Position goal(static_cast<int>(random() % 64), static_cast<int>(random() % 64), 7);
-        world.tiles[start] = GridPathWorld::ground();
+        const Position start(static_cast<int>(random() % kSize), static_cast<int>(random() % kSize), 7);
+        const Position goal(static_cast<int>(random() % kSize), static_cast<int>(random() % kSize), 7);
+        aware.tiles[start] = GridPathWorld::ground();
         if (start == goal)
             continue;
-        const double cheapest = pathOracleCost(world, start, goal);
-        const auto [path, result] = findPath(world, start, goal, 1000000, 0);
-        if (std::isinf(cheapest)) {
-            EXPECT_EQ(result, Zmb::PathFindResultNoWay);
-            EXPECT_TRUE(path.empty());
-        } else {
-            ASSERT_EQ(result, Zmb::PathFindResultOk);
-            EXPECT_NEAR(pathStepsCost(world, start, path), cheapest, 1e-3);
+        const std::pair<const GridPathWorld*, PathPrice> variants[] = {{&aware, awarePrices(aware, goal)}, {&remembered, minimapPrices(goal)}};
+        for (const auto& [world, prices] : variants) {
+            SCOPED_TRACE(world == &aware ? "aware" : "minimap");
+            const double cheapest = pathOracleCost(prices, start, goal);
+            const auto [path, result] = findPath(*world, start, goal, 1000000, 0);
+            if (std::isinf(cheapest)) {
+                EXPECT_EQ(result, Zmb::PathFindResultNoWay);
+                EXPECT_TRUE(path.empty());
+            } else {
+                ASSERT_EQ(result, Zmb::PathFindResultOk);
+                EXPECT_NEAR(pathStepsCost(prices, start, path), cheapest, 1e-3);
+            }
         }
     }
 }
 
+// Positions come from scripts and the server: a search neither steps off
+// the map nor wraps around a coordinate's end.
+TEST_F(PathFindingTest, NoSearchStepsOffTheMap)
+{
+    const GridPathWorld nothingAware(Rect(0, 0, 0, 0), 7);
+    const Position edge(65534, 100, 7);
+    const EveryPathResult around = findEveryPath(nothingAware, edge, 1, {{"allowUnseen", "1"}});
+    EXPECT_EQ(around.size(), 6u);
+    EXPECT_FALSE(around.contains("65535,100,7"));
+
+    const PathFindResultPtr beyond = runPathSearch(g_minimap, edge, Position(65535, 100, 7), {}, true, 3.0f);
+    EXPECT_EQ(beyond->status, Zmb::PathFindResultNoWay);
+    EXPECT_EQ(beyond->complexity, 0);
+
+    constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(findPath(nothingAware, Position(kLast, 100, 7), Position(kLast - 2, 100, 7), 1000, Zmb::PathFindAllowUnseen).second,
+        Zmb::PathFindResultNoWay);
+}
+
 // The asynchronous search.
+
+void readyPathDispatcher()
+{
+    static std::once_flag ready;
+    std::call_once(ready, [] { g_dispatcher.init(); });
+}
 
 TEST_F(PathFindingTest, TheAutoWalkSearchRecordsWhatItWasAsked)
 {
@@ -319,8 +381,7 @@ TEST_F(PathFindingTest, KnownTilesSteerTheAutoWalk)
 
 TEST_F(PathFindingTest, TheAsyncSearchAnswersOnTheLogicThread)
 {
-    static std::once_flag pathDispatcherReady;
-    std::call_once(pathDispatcherReady, [] { g_dispatcher.init(); });
+    readyPathDispatcher();
     GridPathWorld world(Rect(95, 95, 11, 11), 7);
     world.fillGround();
     PathFindResultPtr received;
@@ -338,6 +399,39 @@ TEST_F(PathFindingTest, TheAsyncSearchAnswersOnTheLogicThread)
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(received->status, Zmb::PathFindResultOk);
     EXPECT_EQ(received->path, (Path{Zmb::East, Zmb::East}));
+}
+
+// Four searches on the thread pool while the logic thread writes the
+// minimap: colours along their way, and new blocks far off.
+TEST_F(PathFindingTest, SearchesRunAtOnceWhileTheMinimapChanges)
+{
+    readyPathDispatcher();
+    GridPathWorld world(Rect(95, 95, 11, 11), 7);
+    world.fillGround();
+    for (int y = 95; y <= 115; ++y) {
+        for (int x = 95; x <= 140; ++x)
+            g_minimap.updateTile(Position(x, y, 7), {MinimapTileWasSeen, 30, 10});
+    }
+    constexpr int kSearches = 4;
+    std::vector<PathFindResultPtr> received;
+    for (int search = 0; search < kSearches; ++search)
+        findPathAsync(world, kPathOrigin, pathOffset(35, 2 * search), [&](const PathFindResultPtr& result) { received.push_back(result); });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; received.size() < kSearches && std::chrono::steady_clock::now() < deadline; ++round) {
+        g_minimap.updateTile(Position(95 + round % 46, 95 + round % 21, 7), {MinimapTileWasSeen, static_cast<uint8_t>(round % 200), 10});
+        g_minimap.updateTile(Position(1000 + 64 * (round % 500), 2000, 7), {MinimapTileWasSeen, 30, 10});
+        g_dispatcher.poll();
+    }
+    ASSERT_EQ(received.size(), static_cast<size_t>(kSearches));
+    for (const PathFindResultPtr& result : received) {
+        SCOPED_TRACE(result->destination.toString());
+        EXPECT_EQ(result->status, Zmb::PathFindResultOk);
+        Position at = result->start;
+        for (const Zmb::Direction direction : result->path)
+            at = at.translatedToDirection(direction);
+        EXPECT_EQ(at, result->destination);
+    }
 }
 
 // The flood.

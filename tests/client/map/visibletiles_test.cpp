@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <unordered_map>
@@ -177,6 +178,35 @@ TEST(VisibleTiles, CoveredTilesAreDroppedOnlyWhenAskedAndOpaqueOnesShade)
         VisibleTiles::collectSerial(source, walk, slice);
         EXPECT_EQ(slice.floors[z].visibleTiles.size(), row.visible);
         EXPECT_EQ(slice.floors[z].shadingTiles.size(), row.shading);
+    }
+}
+
+TEST(VisibleTiles, SlicesShareTheSquaresOfTheDiagonals)
+{
+    for (const int side : {121, 201}) {
+        for (const int count : {1, 3, 7}) {
+            SCOPED_TRACE(testing::Message() << side << " squares in " << count << " slices");
+            VisibleTiles::Walk walk;
+            walk.drawDimension = Size(side + 3, side + 3);
+            const std::vector<int> bounds = VisibleTiles::sliceBounds(walk, count);
+            ASSERT_EQ(bounds.size(), static_cast<size_t>(count) + 1);
+            EXPECT_EQ(bounds.front(), 0);
+            EXPECT_EQ(bounds.back(), walk.diagonalCount());
+            int total = 0;
+            std::vector<int> squares;
+            for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+                ASSERT_LE(bounds[i], bounds[i + 1]);
+                int slice = 0;
+                for (int diagonal = bounds[i]; diagonal < bounds[i + 1]; ++diagonal)
+                    slice += VisibleTiles::diagonalLength(walk, diagonal);
+                squares.push_back(slice);
+                total += slice;
+            }
+            // Every square of the walk: the draw area and the row below it but its last square.
+            EXPECT_EQ(total, walk.drawDimension.area() + walk.drawDimension.width - 1);
+            for (const int slice : squares)
+                EXPECT_LE(std::abs(slice - total / count), walk.drawDimension.width) << "within a diagonal of the share";
+        }
     }
 }
 

@@ -15,8 +15,10 @@
 #include <framework/graphics/gl/texturemanager.h>
 #include <framework/resources/gameconfig.h>
 
+#include <support/pngbuilder.h>
 #include <support/poolframe.h>
 #include <support/sprwriter.h>
+#include <support/syntheticfont.h>
 
 namespace {
 
@@ -347,6 +349,76 @@ TEST_F(CreatureDrawTest, AHiddenOwnerShowsOnlyItsEffects)
     const std::vector<PoolFrameRect> frame = drawn(creature);
     EXPECT_EQ(alone, 1u);
     EXPECT_EQ(frame.size(), 1u) << "the effect, not the outfit";
+}
+
+TEST_F(CreatureDrawTest, TheIconsListFrom1281SkipsEntriesWithoutTextureAndCountsOfZero)
+{
+    // A 20 x 10 icon sheet; the synthetic font's digits are 6 x 10 pixels.
+    const Bytes sheet = PngBuilder::rgbaImage(20, 10, std::vector<uint8_t>(20 * 10 * 4, 255));
+    writeReal("work/icons.png", std::string(sheet.begin(), sheet.end()));
+    const Creature::InformationGeometry geometry{.rect = Rect(0, 0, 800, 600)};
+    struct Entry
+    {
+        const char* file;
+        Rect clip;
+        uint16_t count;
+    };
+    struct Case
+    {
+        const char* name;
+        uint16_t protocol;
+        std::vector<Entry> entries;
+        // The icons' destinations, in order; then the count texts' rects.
+        std::vector<Rect> icons;
+        std::vector<Rect> counts;
+    };
+    // The bar's left is trunc(400 + 16 - 15.5) = 400, its top 300 - 2 = 298:
+    // icons from x 427, row k at 298 + 14k + 5, a count 2 pixels right of
+    // its icon.
+    const Entry plain{"/icons", Rect(0, 0, 9, 9), 0};
+    const Entry missing{"/none/such", Rect(0, 0, 9, 9), 5};
+    const Entry counted{"/icons", Rect(9, 0, 11, 10), 12};
+    const std::vector<Case> cases = {
+        {"a count of 0 shows no number", 1281, {plain}, {Rect(427, 303, 9, 9)}, {}},
+        {"an entry without texture takes no row", 1281, {missing, counted}, {Rect(427, 303, 11, 10)}, {Rect(439, 303, 12, 10)}},
+        {"rows in order", 1281, {plain, missing, counted}, {Rect(427, 303, 9, 9), Rect(427, 317, 11, 10)}, {Rect(439, 317, 12, 10)}},
+        {"a count of 0 after a count shows none", 1281, {counted, plain}, {Rect(427, 303, 11, 10), Rect(427, 317, 9, 9)},
+            {Rect(439, 303, 12, 10)}},
+        {"no list before 1281", 1280, {plain, counted}, {}, {}},
+    };
+    const BitmapFontPtr font = makeSyntheticFont();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const CreaturePtr creature = dressed();
+        for (const Entry& entry : row.entries)
+            creature->setIconsTexture(entry.file, entry.clip, entry.count);
+        const_cast<CachedText*>(creature->getIconsText())->setFont(font);
+        g_game.setProtocolVersion(row.protocol);
+        const std::vector<PoolFrameRect> frame = recordPoolFrame(
+            [&] {
+                creature->drawInformation(geometry, {400, 300}, Creature::InformationHealthBar);
+            },
+            DrawPoolType::Map);
+        g_game.setProtocolVersion(0);
+
+        std::vector<Rect> icons;
+        std::vector<Rect> glyphs;
+        for (const PoolFrameRect& quad : frame) {
+            if (!quad.texture)
+                continue;
+            if (quad.texture == font->getTexture().get())
+                glyphs.push_back(quad.rect);
+            else
+                icons.push_back(quad.rect);
+        }
+        EXPECT_EQ(icons, row.icons);
+        // One glyph quad a digit: the count's two digits side by side.
+        std::vector<Rect> counts;
+        for (size_t at = 0; at + 1 < glyphs.size(); at += 2)
+            counts.push_back(glyphs[at].united(glyphs[at + 1]));
+        EXPECT_EQ(glyphs.size(), 2 * row.counts.size());
+        EXPECT_EQ(counts, row.counts);
+    }
 }
 
 TEST_F(CreatureDrawTest, AnUnknownNameShaderDrawsWithout)

@@ -116,6 +116,12 @@ public:
     {
         calls.push_back("moved " + oldPosition.toString() + " -> " + newPosition.toString());
     }
+    void autoWalk(const std::vector<Zmb::Direction>& directions, const Position& start) override
+    {
+        calls.push_back("autoWalk " + std::to_string(directions.size()) + " from " + start.toString());
+        autoWalks.push_back(directions);
+    }
+    void stop() override { calls.push_back("stop"); }
 
     CreaturePtr localPlayer;
     CreaturePtr attacking;
@@ -123,6 +129,7 @@ public:
     bool connected = false;
     std::vector<std::string> sent;
     std::vector<std::string> calls;
+    std::vector<std::vector<Zmb::Direction>> autoWalks;
 };
 
 // Creature tests: the world and session above installed, a file system

@@ -121,6 +121,46 @@ TEST_F(FlexLayoutTest, justifyContentPlacesTwoItemsInNinetyPixelsOfFreeSpace)
     }
 }
 
+TEST_F(FlexLayoutTest, alignContentPlacesThreeLinesInOneHundredAndTwentyPixelsOfFreeSpace)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t wrap;
+        uint8_t alignContent;
+        std::vector<int> tops;
+    };
+    // Three lines of 20 and two gaps of 10 in 200 px; each item keeps its height.
+    const Case cases[] = {
+        {"stretch", 1, 0, {0, 70, 140}},
+        {"flex-start", 1, 1, {0, 30, 60}},
+        {"flex-end", 1, 2, {120, 150, 180}},
+        {"center", 1, 3, {60, 90, 120}},
+        {"space-between", 1, 4, {0, 90, 180}},
+        {"space-around", 1, 5, {25, 95, 165}},
+        {"space-evenly", 1, 6, {40, 100, 160}},
+        {"wrap-reverse flex-start", 2, 1, {60, 30, 0}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const UIWidgetPtr container = makeContainer("100px", "200px");
+        container->setFlexWrap(row.wrap);
+        container->setGap(10, 0);
+        container->setAlignItems(1);
+        container->setAlignContent(row.alignContent);
+        for (int i = 0; i < 3; ++i)
+            makeItem(container, 60, 20);
+        container->layoutFlex();
+        std::vector<int> tops;
+        for (const Rect& rect : rectsOf(container)) {
+            tops.push_back(rect.y1);
+            EXPECT_EQ(rect.height(), 20);
+        }
+        EXPECT_EQ(tops, row.tops);
+        widgets.destroyAll();
+    }
+}
+
 TEST_F(FlexLayoutTest, itemsAreLaidOutByOrderThenByPlaceAmongTheChildren)
 {
     const UIWidgetPtr row = makeContainer("300px", "10px");

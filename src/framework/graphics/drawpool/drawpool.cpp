@@ -257,6 +257,16 @@ void DrawPool::add(const Color& color, const TexturePtr& texture, DrawMethod& me
     resetOnceState();
 }
 
+void DrawPool::addTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src, const Color& color)
+{
+    if (!dest.isValid() || !src.isValid()) {
+        resetOnceState();
+        return;
+    }
+    DrawMethod method{.type = DrawMethodType::Rect, .dest = dest, .src = src};
+    add(color, texture, method);
+}
+
 CoordsBuffer& DrawPool::pickBatch(uint64_t stateHash, const TexturePtr& texture, const AtlasRegion* region, const Color& color)
 {
     const auto order = static_cast<size_t>(m_drawOrder);

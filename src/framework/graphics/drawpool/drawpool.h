@@ -108,6 +108,9 @@ public:
     // Records one draw at the current draw order. The method's src moves into
     // the atlas when the texture is drawn from there.
     void add(const Color& color, const TexturePtr& texture, DrawMethod& method, const CoordsBufferPtr& coords = nullptr);
+    // DrawPoolManager::addTexturedRect into this pool, for callers that hold
+    // it already.
+    void addTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src, const Color& color);
     // Runs on the main thread when the frame is replayed.
     void addAction(std::function<void()> action);
     // A nested off-screen pass: what is drawn until the matching release goes

@@ -159,12 +159,8 @@ void DrawPoolManager::resetOnceState() const
 
 void DrawPoolManager::addTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src, const Color& color)
 {
-    if (!dest.isValid() || !src.isValid()) {
-        resetOnceState();
-        return;
-    }
-    DrawMethod method{.type = DrawMethodType::Rect, .dest = dest, .src = src};
-    add(color, texture, method);
+    if (DrawPool* pool = recordingPool())
+        pool->addTexturedRect(dest, texture, src, color);
 }
 
 void DrawPoolManager::addTexturedPos(const TexturePtr& texture, int x, int y)

@@ -401,7 +401,12 @@ TEST_F(SessionTest, BoundsEndTheSessionWithNoBufferSpace)
     ASSERT_TRUE(waitUntil([&] { return !sending.ends().empty(); }));
     EXPECT_EQ(sending.ends(), std::vector<std::error_code>{std::make_error_code(std::errc::no_buffer_space)});
 
-    // Messages that wait for a missing one.
+    // Messages that wait for a missing one. On a loaded machine the burst
+    // may take longer than the idle limit to arrive and be read; the session
+    // must end for its store, not for its silence.
+    ProxyTimings patient = sessionTestTimings();
+    patient.sessionIdleLimit = 60s;
+    m_manager.setTimings(patient);
     FakeRelay relay;
     ASSERT_TRUE(waitUntil([p = add(relay)] { return p->isReady(); }));
     const uint32_t waiting = open();

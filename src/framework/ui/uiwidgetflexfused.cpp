@@ -1,0 +1,133 @@
+// The fused pass of the CSS flexible box layout, for the common container:
+// one read of each child, every line resolved on the main axis as soon as it
+// holds its items (while they are still in the cache), and one walk that
+// aligns the items and applies their rects. It runs the general pass's steps
+// on the same items in the same order, so that it gives the same rectangles
+// and the same calls on the widgets; the general pass takes over wherever
+// that would not hold.
+
+#include "uiwidgetflexpass.h"
+
+bool FlexLayoutPass::runFused()
+{
+    // NOTE: a step of the HTML layout may change any widget in the middle of
+    // a pass, which one read of each child cannot allow for.
+    if (htmlLayout() != nullptr)
+        return false;
+    if (!collectCommonItems()) {
+        m_items.clear();
+        m_lines.clear();
+        return false;
+    }
+    if (m_items.empty())
+        return true;
+    m_contentMain = m_mainFromContent ? m_largestLineMain : m_innerMain;
+    if (m_stretchChangesWidgets) {
+        updateStretchedHeights();
+    } else {
+        if (m_anyStretched)
+            runQueue(m_depth);
+        sizeCrossFromContent();
+    }
+    placeAndApplyRects();
+    resizeContainer();
+    relayoutItems(m_scratch.touched);
+    return true;
+}
+
+// Reads each child once. False at the first child that only the general pass
+// serves; nothing outside the pass has changed by then.
+bool FlexLayoutPass::collectCommonItems()
+{
+    const UIWidgetList& children = m_container.getChildren();
+    m_items.reserve(children.size());
+    FlexLine line;
+    double sum = 0;
+    for (const UIWidgetPtr& pointer : children) {
+        UIWidget& child = *pointer;
+        if (child.getDisplay() == DisplayNone || child.getPositionType() == 1)
+            continue;
+        const size_t i = m_items.size();
+        FlexItem& item = m_items.emplace_back(&child);
+        readFlexValues(child, static_cast<int>(i), item);
+        if (needsGeneralPass(child, item))
+            return false;
+        readSizes(child, child.getFlexBasis(), item);
+        const Rect& rect = child.getRect();
+        item.currentWidth = rect.width();
+        item.currentHeight = rect.height();
+        item.hasChildren = child.hasChildren();
+        if (opensLine(line, sum, item.outerMain())) {
+            closeLine(line);
+            line = FlexLine{i, i};
+        }
+        line.end = i + 1;
+    }
+    if (!m_items.empty())
+        closeLine(line);
+    return true;
+}
+
+// An order makes the items need sorting; an auto margin on the main axis
+// takes the free space of its line; and a column child whose width comes
+// from content and stretches is given the container's width before it is
+// read, a change to a widget in the middle of the reads.
+bool FlexLayoutPass::needsGeneralPass(const UIWidget& child, const FlexItem& item) const
+{
+    if (item.order != 0)
+        return true;
+    const EdgeValues<bool>& marginAuto = child.getMarginAuto();
+    if (m_row ? marginAuto.left || marginAuto.right : marginAuto.top || marginAuto.bottom)
+        return true;
+    return !m_row && isContentSized(child.getCssWidth()) && m_snap.wrap == 0 && m_innerCross > 0 && effectiveAlign(item) == 1;
+}
+
+void FlexLayoutPass::closeLine(FlexLine line)
+{
+    resolveMainSizes(line);
+    m_largestLineMain = std::max(m_largestLineMain, placeOnMainAxis(line));
+    line.crossSize = 0;
+    for (size_t i = line.begin; i < line.end; ++i) {
+        FlexItem& item = m_items[i];
+        if (m_row && item.crossStretchable)
+            prepareStretchedHeight(item);
+        line.crossSize = std::max(line.crossSize, item.outerCross());
+    }
+    m_lines.push_back(line);
+}
+
+// What bringing the height of a stretched item of a row up to date gives
+// when it changes no widget: the item keeps its width and its height, and
+// its cross size comes from the height read with it. When it would change
+// one (a new width, children to mark, a height to measure), the general
+// step runs instead, once all lines are in.
+void FlexLayoutPass::prepareStretchedHeight(FlexItem& item)
+{
+    m_anyStretched = true;
+    if (stretchedWidth(item) != item.currentWidth || item.hasChildren || item.currentHeight <= 0)
+        m_stretchChangesWidgets = true;
+    item.cssCross = item.currentHeight + item.verticalBorders;
+    item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
+}
+
+// Aligns each item on the cross axis and applies its rect, in the item order
+// the general pass applies them in; keeps the items with children whose
+// rects changed.
+void FlexLayoutPass::placeAndApplyRects()
+{
+    computeLineOffsets();
+    const Rect& container = m_container.getRect();
+    const int64_t originX = static_cast<int64_t>(container.x1) + m_snap.padding.left;
+    const int64_t originY = static_cast<int64_t>(container.y1) + m_snap.padding.top;
+    std::vector<size_t>& changed = m_scratch.touched;
+    changed.clear();
+    for (const FlexLine& line : m_lines) {
+        for (size_t i = line.begin; i < line.end; ++i) {
+            FlexItem& item = m_items[i];
+            alignItem(item, line);
+            applyRect(item, originX, originY);
+            if (item.rectChanged && item.hasChildren)
+                changed.push_back(i);
+        }
+    }
+}

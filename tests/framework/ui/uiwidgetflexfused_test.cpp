@@ -1,0 +1,370 @@
+// The fused flex pass against the general one: the same rectangles (and the
+// same sizes marked for measuring) over generated layouts, and the
+// containers it leaves to the general pass.
+
+#include "widgetfixture.h"
+
+#include <framework/ui/uiwidgetflexpass.h>
+
+#include <support/logcapture.h>
+#include <support/recordinghtmllayout.h>
+#include <support/testhtmlnode.h>
+
+#include <functional>
+#include <random>
+
+class FlexPassesTest : public WidgetTest
+{
+protected:
+    void TearDown() override
+    {
+        forceGeneralFlexPass(false);
+        WidgetTest::TearDown();
+    }
+
+    UIWidgetPtr makeHtml(const std::string& id, const UIWidgetPtr& parent)
+    {
+        const UIWidgetPtr widget = make(id, parent);
+        const auto node = makeTestHtmlNode();
+        node->widget = widget;
+        widget->setHtmlNode(node);
+        return widget;
+    }
+
+    // What a pass leaves for the HTML layout to measure again: the marks and
+    // the cached values of the CSS width and height.
+    static std::vector<int> marksOf(const UIWidgetPtr& widget)
+    {
+        const CssLength& width = widget->getCssWidth();
+        const CssLength& height = widget->getCssHeight();
+        return {width.needsComputing, width.computed, height.needsComputing, height.computed};
+    }
+
+    // Stands for the HTML layout measuring every size between two passes:
+    // the content-sized and percent sizes are declared again, which clears
+    // what the last pass marked.
+    static void declareSizesAgain(const std::vector<UIWidgetPtr>& tree)
+    {
+        for (const UIWidgetPtr& widget : tree) {
+            for (const bool width : {true, false}) {
+                const CssLength& length = width ? widget->getCssWidth() : widget->getCssHeight();
+                std::string text;
+                if (length.unit == CssLength::Auto)
+                    text = "auto";
+                else if (length.unit == CssLength::FitContent)
+                    text = "fit-content";
+                else if (length.unit == CssLength::Percent)
+                    text = std::to_string(length.value) + "%";
+                else
+                    continue;
+                if (width)
+                    widget->setWidth(text);
+                else
+                    widget->setHeight(text);
+            }
+        }
+    }
+
+    // Every widget of the tree, the root first, breadth first.
+    static std::vector<UIWidgetPtr> treeOf(const UIWidgetPtr& root)
+    {
+        std::vector<UIWidgetPtr> tree{root};
+        for (size_t i = 0; i < tree.size(); ++i) {
+            for (const UIWidgetPtr& child : tree[i]->getChildren())
+                tree.push_back(child);
+        }
+        return tree;
+    }
+};
+
+namespace {
+
+// Makes random flex layouts: the same seed makes the same tree. None gives
+// an order or an auto margin; a few give a column item whose width comes
+// from content, which sends its container to the general pass.
+class LayoutMaker
+{
+public:
+    using Make = std::function<UIWidgetPtr(const std::string& id, const UIWidgetPtr& parent)>;
+
+    LayoutMaker(uint32_t seed, Make make) : m_random(seed), m_make(std::move(make)) {}
+
+    UIWidgetPtr container(const std::string& id, const UIWidgetPtr& parent, int depth)
+    {
+        const UIWidgetPtr widget = m_make(id, parent);
+        widget->setDisplay(chance(5) ? DisplayInlineFlex : DisplayFlex);
+        const auto direction = static_cast<uint8_t>(pick(0, 3));
+        widget->setFlexDirection(direction);
+        widget->setFlexWrap(static_cast<uint8_t>(chance(2) ? pick(1, 2) : 0));
+        widget->setJustifyContent(static_cast<uint8_t>(pick(0, 5)));
+        widget->setAlignItems(static_cast<uint8_t>(pick(0, 4)));
+        widget->setAlignContent(static_cast<uint8_t>(pick(0, 6)));
+        widget->setGap(pick(0, 8), pick(0, 8));
+        if (chance(3))
+            widget->setPadding(pick(0, 6), pick(0, 6), pick(0, 6), pick(0, 6));
+        if (chance(4))
+            widget->setMarginLeft(pick(-4, 8));
+        widget->setWidth(containerLength(40, 320));
+        widget->setHeight(containerLength(30, 240));
+        if (chance(5))
+            widget->setMinWidth(pick(0, 200));
+        if (chance(5))
+            widget->setMaxWidth(pick(60, 400));
+        if (chance(5))
+            widget->setMinHeight(pick(0, 150));
+        if (chance(5))
+            widget->setMaxHeight(pick(40, 300));
+        attributes(widget);
+        if (!parent)
+            widget->setRect(Rect(pick(-20, 40), pick(-20, 40), pick(0, 300), pick(0, 200)));
+        const int count = depth == 0 ? pick(0, 12) : pick(0, 5);
+        for (int i = 0; i < count; ++i)
+            item(id + "." + std::to_string(i), widget, depth);
+        return widget;
+    }
+
+private:
+    void item(const std::string& id, const UIWidgetPtr& parent, int depth)
+    {
+        if (depth < 2 && chance(6)) {
+            container(id, parent, depth + 1);
+            return;
+        }
+        const UIWidgetPtr widget = m_make(id, parent);
+        if (chance(20))
+            widget->setDisplay(DisplayNone);
+        else if (chance(20))
+            widget->setPositionType(1);
+        widget->setWidth(itemLength());
+        widget->setHeight(itemLength());
+        widget->setFlexGrow(static_cast<float>(pick(0, 6)) / 2);
+        widget->setFlexShrink(static_cast<float>(pick(0, 6)) / 2);
+        switch (pick(0, 5)) {
+        case 0:
+            widget->setFlexBasis(FlexBasis::Pixels, static_cast<float>(pick(0, 150)));
+            break;
+        case 1:
+            widget->setFlexBasis(FlexBasis::Percent, static_cast<float>(pick(5, 60)));
+            break;
+        case 2:
+            widget->setFlexBasis(FlexBasis::Content, 0);
+            break;
+        default:
+            break;
+        }
+        if (chance(2)) {
+            widget->setMarginTop(pick(0, 6));
+            widget->setMarginRight(pick(0, 6));
+            widget->setMarginBottom(pick(0, 6));
+            widget->setMarginLeft(pick(0, 6));
+        }
+        if (chance(3)) {
+            widget->setBorderWidthTop(pick(0, 3));
+            widget->setBorderWidthRight(pick(0, 3));
+            widget->setBorderWidthBottom(pick(0, 3));
+            widget->setBorderWidthLeft(pick(0, 3));
+        }
+        if (chance(4))
+            widget->setMinWidth(pick(0, 60));
+        if (chance(4))
+            widget->setMaxWidth(pick(20, 120));
+        if (chance(4))
+            widget->setMinHeight(pick(0, 60));
+        if (chance(4))
+            widget->setMaxHeight(pick(20, 120));
+        widget->setAlignSelf(static_cast<uint8_t>(chance(2) ? pick(1, 5) : 0));
+        attributes(widget);
+        // What an item sized from content measures is its current rect.
+        widget->setRect(Rect(0, 0, pick(0, 90), pick(0, 90)));
+    }
+
+    std::string containerLength(int low, int high)
+    {
+        switch (pick(0, 3)) {
+        case 0:
+            return "auto";
+        case 1:
+            return "fit-content";
+        default:
+            return std::to_string(pick(low, high)) + "px";
+        }
+    }
+
+    std::string itemLength()
+    {
+        switch (pick(0, 5)) {
+        case 0:
+            return "auto";
+        case 1:
+            return "fit-content";
+        case 2:
+            return std::to_string(pick(5, 80)) + "%";
+        default:
+            return std::to_string(pick(0, 100)) + "px";
+        }
+    }
+
+    void attributes(const UIWidgetPtr& widget)
+    {
+        auto& attributes = std::static_pointer_cast<TestHtmlNode>(widget->getHtmlNode())->attributes;
+        for (const char* name : {"width", "height"}) {
+            if (chance(3))
+                attributes[name] = chance(2) ? "auto" : std::to_string(pick(10, 90));
+        }
+    }
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    bool chance(int oneIn) { return pick(1, oneIn) == 1; }
+
+    std::mt19937 m_random;
+    Make m_make;
+};
+
+} // namespace
+
+TEST_F(FlexPassesTest, theFusedPassGivesTheGeneralPassesRectanglesOverGeneratedLayouts)
+{
+    const auto make = [this](const std::string& id, const UIWidgetPtr& parent) { return makeHtml(id, parent); };
+    int fused = 0;
+    constexpr uint32_t kLayouts = 400;
+    for (uint32_t seed = 1; seed <= kLayouts; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const UIWidgetPtr general = LayoutMaker(seed, make).container("general", nullptr, 0);
+        const UIWidgetPtr common = LayoutMaker(seed, make).container("fused", nullptr, 0);
+        const std::vector<UIWidgetPtr> generalTree = treeOf(general);
+        const std::vector<UIWidgetPtr> commonTree = treeOf(common);
+        ASSERT_EQ(generalTree.size(), commonTree.size());
+        // The first pass changes most widths; the second finds them in
+        // place; the third follows a move of the content.
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE("pass " + std::to_string(pass));
+            declareSizesAgain(generalTree);
+            declareSizesAgain(commonTree);
+            if (pass == 2) {
+                general->setPaddingLeft(general->getPaddingLeft() + 3);
+                common->setPaddingLeft(common->getPaddingLeft() + 3);
+            }
+            forceGeneralFlexPass(true);
+            general->layoutFlex();
+            forceGeneralFlexPass(false);
+            common->layoutFlex();
+            fused += lastFlexPass() == FlexPassKind::Fused ? 1 : 0;
+            for (size_t i = 0; i < generalTree.size(); ++i) {
+                ASSERT_EQ(commonTree[i]->getRect(), generalTree[i]->getRect()) << commonTree[i]->getId();
+                ASSERT_EQ(marksOf(commonTree[i]), marksOf(generalTree[i])) << commonTree[i]->getId();
+            }
+        }
+        widgets.destroyAll();
+    }
+    // Most layouts must take the fused pass for the comparison to hold it to anything.
+    EXPECT_GT(fused, static_cast<int>(kLayouts) * 3 / 2);
+}
+
+TEST_F(FlexPassesTest, theContainersTheFusedPassLeavesToTheGeneralOne)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t direction;
+        uint8_t wrap;
+        std::function<void(const UIWidgetPtr& item)> change;
+        FlexPassKind expected;
+    };
+    const Case cases[] = {
+        {"pixel items", 0, 1, [](const UIWidgetPtr&) {}, FlexPassKind::Fused},
+        {"percent sizes and bases", 0, 1,
+            [](const UIWidgetPtr& item) {
+                item->setWidth("30%");
+                item->setFlexBasis(FlexBasis::Percent, 20);
+            },
+            FlexPassKind::Fused},
+        {"an auto margin across the main axis", 0, 0, [](const UIWidgetPtr& item) { item->setMarginTopAuto(); }, FlexPassKind::Fused},
+        {"an order", 0, 1, [](const UIWidgetPtr& item) { item->setFlexOrder(-1); }, FlexPassKind::General},
+        {"an auto margin on a row's main axis", 0, 0, [](const UIWidgetPtr& item) { item->setMarginLeftAuto(); }, FlexPassKind::General},
+        {"an auto margin on a column's main axis", 2, 0, [](const UIWidgetPtr& item) { item->setMarginBottomAuto(); },
+            FlexPassKind::General},
+        {"a stretching column item whose width comes from content", 2, 0, [](const UIWidgetPtr& item) { item->setWidth("fit-content"); },
+            FlexPassKind::General},
+        {"the same item in a wrapping column", 2, 1, [](const UIWidgetPtr& item) { item->setWidth("fit-content"); },
+            FlexPassKind::Fused},
+        {"the same item aligned at the start", 2, 0,
+            [](const UIWidgetPtr& item) {
+                item->setWidth("fit-content");
+                item->setAlignSelf(2);
+            },
+            FlexPassKind::Fused},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const UIWidgetPtr container = makeHtml("container", nullptr);
+        container->setDisplay(DisplayFlex);
+        container->setFlexDirection(row.direction);
+        container->setFlexWrap(row.wrap);
+        container->setWidth("200px");
+        container->setHeight("120px");
+        for (int i = 0; i < 3; ++i) {
+            const UIWidgetPtr item = makeHtml("item" + std::to_string(i), container);
+            item->setWidth("40px");
+            item->setHeight("20px");
+        }
+        row.change(container->getChildren()[1]);
+        container->layoutFlex();
+        EXPECT_EQ(lastFlexPass(), row.expected);
+        widgets.destroyAll();
+    }
+}
+
+TEST_F(FlexPassesTest, anHtmlLayoutOrTheTestSwitchSendsEveryContainerToTheGeneralPass)
+{
+    const UIWidgetPtr container = makeHtml("container", nullptr);
+    container->setDisplay(DisplayFlex);
+    container->setWidth("200px");
+    makeHtml("item", container)->setWidth("40px");
+    container->layoutFlex();
+    EXPECT_EQ(lastFlexPass(), FlexPassKind::Fused);
+    {
+        const RecordingHtmlLayout layout;
+        container->layoutFlex();
+        EXPECT_EQ(lastFlexPass(), FlexPassKind::General) << "its steps may change any widget during the pass";
+    }
+    forceGeneralFlexPass(true);
+    container->layoutFlex();
+    EXPECT_EQ(lastFlexPass(), FlexPassKind::General);
+}
+
+// A stretched flex item of no height is laid out again even when its width
+// stays: at the nesting limit that shows as the warning, in both passes.
+TEST_F(FlexPassesTest, aStretchedFlexItemOfNoHeightIsLaidOutAgainInBothPasses)
+{
+    for (const bool general : {true, false}) {
+        SCOPED_TRACE(general ? "general" : "fused");
+        forceGeneralFlexPass(general);
+        UIWidgetPtr parent = makeHtml("level1", nullptr);
+        parent->setDisplay(DisplayFlex);
+        parent->setWidth("300px");
+        parent->setHeight("50px");
+        for (int level = 2; level <= 32; ++level) {
+            const UIWidgetPtr inner = makeHtml("level" + std::to_string(level), parent);
+            inner->setDisplay(DisplayFlex);
+            inner->setFlexGrow(1);
+            inner->setHeight("auto");
+            parent = inner;
+        }
+        const UIWidgetPtr leaf = makeHtml("leaf", parent);
+        leaf->setDisplay(DisplayFlex);
+        leaf->setWidth("20px");
+        leaf->setHeight("0px");
+        leaf->setAlignSelf(2);
+        UIWidgetPtr outer = parent;
+        while (outer->getParent())
+            outer = outer->getParent();
+        outer->layoutFlex();
+        // Every level moves, and is laid out again down to the innermost.
+        outer->setPaddingLeft(1);
+        const LogCapture log;
+        outer->layoutFlex();
+        EXPECT_EQ(leaf->getWidth(), 20);
+        EXPECT_TRUE(log.saw("maximum nesting depth"));
+        widgets.destroyAll();
+    }
+}
