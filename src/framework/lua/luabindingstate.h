@@ -6,34 +6,12 @@
 #include "luainterface.h"
 #include "luaobject.h"
 
-#include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <typeinfo>
 #include <vector>
-
-// The names that the class tables of one class and its bases were found
-// not to hold, while the class tables kept the generation noted.
-struct MissingClassFields
-{
-    struct NameHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return boost::hash<std::string_view>()(name); }
-    };
-    struct NameEqual
-    {
-        using is_transparent = void;
-        bool operator()(std::string_view first, std::string_view second) const { return first == second; }
-    };
-
-    uint64_t generation = 0;
-    boost::unordered_flat_set<std::string, NameHash, NameEqual> names;
-};
 
 struct LuaInterface::BindingState
 {
@@ -52,10 +30,6 @@ struct LuaInterface::BindingState
     // registration of the name).
     boost::unordered_flat_set<std::string> classesWithOwnFields;
     boost::unordered_flat_map<std::string, std::vector<int>> directIndexSwitches;
-    // Counts the stores of new keys into class tables (and the
-    // registrations), which may give a class a function it lacked.
-    uint64_t classTablesGeneration = 1;
-    boost::unordered_flat_map<const std::type_info*, MissingClassFields> missingClassFields;
     // The compiled maker of the index functions.
     int indexMakerRef = -1;
     // The one metatable of the userdata that own bound functions.

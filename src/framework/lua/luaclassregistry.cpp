@@ -24,9 +24,6 @@ namespace {
 
 constexpr std::string_view kFieldMethodsSuffix = "_fieldmethods";
 constexpr std::string_view kMetatableSuffix = "_mt";
-// Past this many names a class's cache of missing names starts again, so
-// that names made up by scripts cannot grow it without bound.
-constexpr size_t kMaxMissingClassFields = 256;
 
 std::string concat(std::string_view first, std::string_view second)
 {
@@ -71,17 +68,12 @@ end
 return index, leaveDirect
 )";
 
-// Gives the class table at `table` a metatable whose __index is the global
-// `base` (none for an empty name), and that notes every store of a new key.
-void watchClassTable(lua_State* L, int table, const std::string& base, lua_CFunction noteStore)
+// Gives the table at `table` a metatable whose __index is the global `base`.
+void inheritFrom(lua_State* L, int table, const std::string& base)
 {
     lua_newtable(L);
-    if (!base.empty()) {
-        lua_getfield(L, LUA_GLOBALSINDEX, base.c_str());
-        lua_setfield(L, -2, "__index");
-    }
-    lua_pushcfunction(L, noteStore);
-    lua_setfield(L, -2, "__newindex");
+    lua_getfield(L, LUA_GLOBALSINDEX, base.c_str());
+    lua_setfield(L, -2, "__index");
     lua_setmetatable(L, table);
 }
 
@@ -215,9 +207,8 @@ void LuaClassRegistry::registerClass(std::string_view className, std::string_vie
     lua_setfield(L, LUA_GLOBALSINDEX, concat(name, kMetatableSuffix).c_str());
 
     const bool inherits = !name.empty() && name != "LuaObject";
-    watchClassTable(L, methods, inherits ? base : std::string(),
-        luanative::nativeEntry<luanative::StatelessFunction<&LuaClassRegistry::classTableStored>>);
-    ++m_lua.m_bindings->classTablesGeneration;
+    if (inherits)
+        inheritFrom(L, methods, base);
     watchAccessors(L, fieldMethods, inherits ? concat(base, kFieldMethodsSuffix) : std::string(),
         luanative::nativeEntry<luanative::StatelessFunction<&LuaClassRegistry::accessorStored>>);
     lua_pop(L, 2);
@@ -369,23 +360,6 @@ bool LuaClassRegistry::mayHaveField(const LuaObject& object, std::string_view ke
 {
     if (m_lua.m_bindings->hasAccessors || object.m_fieldsTableRef >= 0)
         return true;
-    // A name the class lacked stays lacking until a class table takes a new
-    // key; the lookup below costs several string pushes, this one hash.
-    MissingClassFields& missing = m_lua.m_bindings->missingClassFields[&typeid(object)];
-    if (missing.generation != m_lua.m_bindings->classTablesGeneration || missing.names.size() >= kMaxMissingClassFields) {
-        missing.names.clear();
-        missing.generation = m_lua.m_bindings->classTablesGeneration;
-    } else if (missing.names.contains(key)) {
-        return false;
-    }
-    const bool found = classMayHaveField(object, key);
-    if (!found)
-        missing.names.emplace(key);
-    return found;
-}
-
-bool LuaClassRegistry::classMayHaveField(const LuaObject& object, std::string_view key)
-{
     lua_State* const L = m_lua.getState();
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, metatableReference(object));
@@ -470,19 +444,6 @@ int LuaClassRegistry::objectNewIndex(LuaInterface* lua)
         lua_pushvalue(L, 3);
         object->setField(key);
     }
-    return 0;
-}
-
-// A store of a new key into a class table: a function a class lacked may be
-// there now.
-// NOTE: a function put there with rawset, a class table given another
-// metatable, or a "methods" table replaced in a metatable is not noticed.
-int LuaClassRegistry::classTableStored(LuaInterface* lua)
-{
-    lua_State* L = lua->getState();
-    lua_settop(L, 3);
-    lua_rawset(L, 1);
-    ++lua->m_bindings->classTablesGeneration;
     return 0;
 }
 

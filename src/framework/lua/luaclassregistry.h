@@ -70,15 +70,12 @@ private:
     std::shared_ptr<LuaObject>* objectHolder(int index) const;
     void indexObject(int userdata, int key, int methods, int accessors);
     static bool pushOwnField(lua_State* state, const LuaObject& object, int key);
-    // mayHaveField without the cache: asks the class tables.
-    bool classMayHaveField(const LuaObject& object, std::string_view key);
 
     static int objectIndex(LuaInterface* lua);
     static int objectIndexEntry(lua_State* state);
     static int objectNewIndex(LuaInterface* lua);
     static int objectEquals(LuaInterface* lua);
     static int accessorStored(LuaInterface* lua);
-    static int classTableStored(LuaInterface* lua);
     static int objectCollect(LuaInterface* lua);
 
     LuaInterface& m_lua;
