@@ -194,8 +194,8 @@ TEST_F(UIStylesTest, aStylesClassMakesItsWidgetWithTheCreateScriptsSee)
         local nativeCreate = UIWidget.create
         UIWidget.create = function() made = made + 1 return nativeCreate() end
     )");
-    // The source is where the script that replaced the function made it.
-    EXPECT_EQ(text("load()"), "made UIWidget test:4");
+    // The replacement's tail call leaves no level of its own.
+    EXPECT_EQ(text("load()"), "made UIWidget /modules/game/panels.lua:5");
     EXPECT_EQ(text("made"), "1");
 
     run("ScriptPanel.create = function() return nil end");
