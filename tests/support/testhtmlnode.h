@@ -14,7 +14,7 @@
 class TestHtmlNode : public HtmlNode
 {
 public:
-    int getType() const override { return 0; }
+    int getType() const override { return type; }
     UIWidgetPtr getWidget() const override { return widget.lock(); }
     std::string getAttr(std::string_view name) const override
     {
@@ -26,6 +26,7 @@ public:
     HtmlNodePtr querySelector(std::string_view) const override { return firstMatch; }
     std::vector<NodeList> querySelectorLists(std::string_view) const override { return matches; }
 
+    int type = 0;
     std::weak_ptr<UIWidget> widget;
     std::map<std::string, std::string, std::less<>> attributes;
     std::map<std::string, std::string, std::less<>> styles;

@@ -1,6 +1,7 @@
 #include "datformat.h"
 
 #include "thingattr.h"
+#include "thingtype.h"
 
 #include <client/version/gameversion.h>
 
@@ -61,13 +62,19 @@ uint8_t mapFrom740(uint8_t byte)
 
 DatFormat DatFormat::current()
 {
-    return DatFormat{
+    DatFormat format{
         .clientVersion = g_gameVersion.getClientVersion(),
         .wideSpriteIds = g_gameVersion.getFeature(Zmb::GameWideSpriteIds),
         .animationRecords = g_gameVersion.getFeature(Zmb::GameAnimationRecords),
         .frameGroups = g_gameVersion.getFeature(Zmb::GameFrameGroups),
         .signedDisplacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement),
     };
+    for (size_t byte = 0; byte < format.attributeCodes.size(); ++byte) {
+        const uint8_t code = format.mapAttribute(static_cast<uint8_t>(byte));
+        format.attributeCodes[byte] = code;
+        format.attributeFlags[byte] = ThingType::attrToFlag(code);
+    }
+    return format;
 }
 
 uint8_t DatFormat::mapAttribute(uint8_t byte) const

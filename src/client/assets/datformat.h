@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // What the dat format of the chosen client version looks like: read once from
@@ -23,6 +24,12 @@ struct DatFormat
     // The attribute code (ThingAttr) of a file byte other than the list's end
     // (255), by the band of the client version.
     uint8_t mapAttribute(uint8_t byte) const;
+
+    // mapAttribute and the code's property bit (ThingType::attrToFlag) of
+    // every file byte, looked up once: a load maps a few hundred thousand.
+    // NOTE: only current() fills them.
+    std::array<uint8_t, 256> attributeCodes{};
+    std::array<uint64_t, 256> attributeFlags{};
 
     // Versions before it have no z patterns and a fixed displacement.
     static constexpr uint16_t kPatternZVersion = 755;

@@ -13,5 +13,7 @@ void* LoadArena::allocateInNewBlock(size_t bytes, size_t alignment)
     m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     m_next = m_blocks.back().get() + bytes;
     m_left = size - bytes;
+    m_warmed = m_next;
+    warmAhead();
     return m_blocks.back().get();
 }

@@ -1,5 +1,7 @@
 #include "phaseanimator.h"
 
+#include "loadarena.h"
+
 #include <framework/core/random.h>
 #include <framework/core/timer.h>
 #include <framework/resources/filestream.h>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <new>
 
 PhaseAnimator::PhaseAnimator(std::vector<Duration> durations, int loopCount, int startPhase, bool async)
     : m_durations(std::move(durations)), m_loopCount(clampLoopCount(loopCount)), m_async(async)
@@ -21,6 +24,28 @@ PhaseAnimator::PhaseAnimator(std::vector<Duration> durations, int loopCount, int
         startPhase = std::min(startPhase, count - 1);
     m_startPhase = startPhase;
     m_currentPhase = startPhase;
+}
+
+PhaseAnimator::PhaseAnimator(const Record& record)
+    : PhaseAnimator(std::vector<Duration>(record.durations, record.durations + record.phaseCount), record.loopCount, record.startPhase,
+          record.async)
+{
+}
+
+PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, FileStream& stream, LoadArena& arena)
+{
+    Record record;
+    record.async = stream.getU8() == 0;
+    record.loopCount = clampLoopCount(static_cast<int32_t>(stream.getU32()));
+    record.startPhase = static_cast<int8_t>(stream.getU8());
+    auto* const durations = static_cast<Duration*>(arena.allocate(sizeof(Duration) * phaseCount, alignof(Duration)));
+    for (uint16_t phase = 0; phase < phaseCount; ++phase) {
+        const uint16_t minimum = clampDuration(stream.getU32());
+        new (durations + phase) Duration{minimum, clampDuration(stream.getU32())};
+    }
+    record.durations = durations;
+    record.phaseCount = phaseCount;
+    return record;
 }
 
 std::unique_ptr<PhaseAnimator> PhaseAnimator::unserialize(uint16_t phaseCount, FileStream& stream)

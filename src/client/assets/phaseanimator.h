@@ -8,6 +8,7 @@
 #include <vector>
 
 class FileStream;
+class LoadArena;
 class Timer;
 
 // The timing of one animated frame group: a duration range per phase, a loop
@@ -28,13 +29,28 @@ public:
         bool operator==(const Duration&) const = default;
     };
 
+    // An animation record as read, for an animator made when it is first
+    // needed; its durations live with whoever keeps the record.
+    struct Record
+    {
+        const Duration* durations = nullptr;
+        uint16_t phaseCount = 0;
+        int8_t loopCount = 0;
+        int8_t startPhase = 0;
+        bool async = false;
+    };
+
     PhaseAnimator() = default;
     // A negative start phase picks a random one; one at or past the phase
     // count is the last phase.
     PhaseAnimator(std::vector<Duration> durations, int loopCount, int startPhase, bool async);
+    explicit PhaseAnimator(const Record& record);
 
     // Reads the animation record of a group of `phaseCount` phases.
     static std::unique_ptr<PhaseAnimator> unserialize(uint16_t phaseCount, FileStream& stream);
+    // The same record, its values clamped as an animator keeps them and its
+    // durations in the arena of a load.
+    static Record readRecord(uint16_t phaseCount, FileStream& stream, LoadArena& arena);
 
     // The current phase, advanced by the time since the last call.
     int getPhase();

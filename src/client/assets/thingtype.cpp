@@ -1,12 +1,17 @@
 #include "thingtype.h"
 
+#include "loadarena.h"
 #include "phaseanimator.h"
 
 #include <framework/core/clock.h>
+#include <framework/core/exception.h>
 #include <framework/resources/gameconfig.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <numeric>
 
 namespace {
@@ -39,7 +44,94 @@ constexpr uint8_t kQuiverMarketCategory = 25;
 }
 
 ThingType::ThingType() : m_lastUse(g_clock.millis()) {}
-ThingType::~ThingType() = default;
+
+namespace {
+
+// Destroys a part that a load placed in its arena (its memory goes back with
+// the arena's blocks) or deletes one made on the heap.
+template<typename Part>
+void destroyPart(Part* part)
+{
+    if (part && part->inArena)
+        std::destroy_at(part);
+    else
+        delete part;
+}
+
+// Parts placed in a load's arena are made by the loading thread alone.
+template<typename Part>
+Part* makePart(LoadArena* arena)
+{
+    if (!arena)
+        return new Part();
+    Part* part = new (arena->allocate(sizeof(Part), alignof(Part))) Part();
+    part->inArena = true;
+    return part;
+}
+
+}
+
+ThingType::~ThingType()
+{
+    destroyPart(m_animators);
+    destroyPart(m_details.load(std::memory_order_relaxed));
+}
+
+const ThingType::Details& ThingType::details() const
+{
+    static const Details kNoDetails;
+    const Details* details = m_details.load(std::memory_order_acquire);
+    return details ? *details : kNoDetails;
+}
+
+ThingType::Details& ThingType::editDetails(LoadArena* arena)
+{
+    if (Details* details = m_details.load(std::memory_order_relaxed))
+        return *details;
+    Details* made = makePart<Details>(arena);
+    m_details.store(made, std::memory_order_release);
+    return *made;
+}
+
+ThingType::Animators& ThingType::editAnimators(LoadArena* arena)
+{
+    if (!m_animators)
+        m_animators = makePart<Animators>(arena);
+    return *m_animators;
+}
+
+int ThingType::LazyAnimator::getPhaseCount() const
+{
+    if (const PhaseAnimator* animator = m_animator.load(std::memory_order_acquire))
+        return animator->getPhaseCount();
+    return m_record.phaseCount;
+}
+
+void ThingType::LazyAnimator::set(std::unique_ptr<PhaseAnimator> animator)
+{
+    delete m_animator.load(std::memory_order_relaxed);
+    m_animator.store(animator.release(), std::memory_order_relaxed);
+    m_record = {};
+}
+
+void ThingType::LazyAnimator::set(const PhaseAnimator::Record& record)
+{
+    delete m_animator.load(std::memory_order_relaxed);
+    m_animator.store(nullptr, std::memory_order_relaxed);
+    m_record = record;
+}
+
+PhaseAnimator* ThingType::LazyAnimator::make() const
+{
+    // Made once, by whichever thread asks first; the others wait for it.
+    static std::mutex making;
+    const std::lock_guard lock(making);
+    if (PhaseAnimator* animator = m_animator.load(std::memory_order_acquire))
+        return animator;
+    auto* animator = new PhaseAnimator(m_record);
+    m_animator.store(animator, std::memory_order_release);
+    return animator;
+}
 
 uint64_t ThingType::attrToFlag(uint8_t attr)
 {
@@ -53,8 +145,8 @@ Point ThingType::getDisplacement() const
 
 int ThingType::getAnimationPhases() const
 {
-    if (m_movingAnimator)
-        return m_movingAnimator->getPhaseCount();
+    if (const int movingPhases = m_animators ? m_animators->moving.getPhaseCount() : 0; movingPhases > 0)
+        return movingPhases;
     return m_animationPhases;
 }
 
@@ -66,16 +158,22 @@ uint32_t ThingType::getMeanPrice() const
     case 3035: return 100;
     default: break;
     }
-    if (m_npcSaleData.empty())
+    const std::vector<NPCData>& sales = details().npcSaleData;
+    if (sales.empty())
         return 0;
-    const uint64_t sum = std::accumulate(
-        m_npcSaleData.begin(), m_npcSaleData.end(), uint64_t{0}, [](uint64_t total, const NPCData& data) { return total + data.buyPrice; });
-    return static_cast<uint32_t>(sum / m_npcSaleData.size());
+    const uint64_t sum =
+        std::accumulate(sales.begin(), sales.end(), uint64_t{0}, [](uint64_t total, const NPCData& data) { return total + data.buyPrice; });
+    return static_cast<uint32_t>(sum / sales.size());
 }
 
 bool ThingType::isQuiver() const
 {
-    return m_marketData.category == kQuiverMarketCategory || std::ranges::find(kQuiverIds, m_id) != kQuiverIds.end();
+    return details().marketData.category == kQuiverMarketCategory || std::ranges::find(kQuiverIds, m_id) != kQuiverIds.end();
+}
+
+void ThingType::throwTooManyPhases() const
+{
+    throw stdext::exception("a thing type has more than 255 animation phases (id: {}, category: {})", m_id, static_cast<int>(m_category));
 }
 
 void ThingType::setPathable(bool pathable)

@@ -5,6 +5,7 @@
 #include "light.h"
 #include "marketdata.h"
 #include "npcdata.h"
+#include "phaseanimator.h"
 #include "phasetexture.h"
 #include "thingattr.h"
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +27,6 @@ class DrawPool;
 class FileStream;
 class LightView;
 class LoadArena;
-class PhaseAnimator;
 class SpriteSheet;
 struct DatFormat;
 
@@ -40,6 +41,11 @@ class FrameGroup;
 // x/y/z patterns, animation phases with their animators, the sprite ids in
 // frame order), a 64-bit word of property bits (ThingFlag) with the values
 // some of them carry, and the market and NPC data of items.
+//
+// A dat load makes tens of thousands of types at once, so a type is kept
+// small: what few types have (market and NPC data, names, a custom image,
+// the catalog's numbers) is held out of line, made when first set, and a
+// load places it, the animators and the sprite ids in its arena.
 //
 // Types are made by the loaders (the dat reader, the appearances loader) and
 // by scripts (ThingType.create), owned by g_things and shared with every
@@ -99,8 +105,10 @@ public:
     int getAnimationPhases() const;
     // The phases of all frame groups, which the textures follow.
     int getTotalAnimationPhases() const { return m_animationPhases; }
-    PhaseAnimator* getIdleAnimator() const { return m_idleAnimator.get(); }
-    PhaseAnimator* getMovingAnimator() const { return m_movingAnimator.get(); }
+    // Made on first use from the record read with the type; any thread may
+    // ask.
+    PhaseAnimator* getIdleAnimator() const { return m_animators ? m_animators->idle.get() : nullptr; }
+    PhaseAnimator* getMovingAnimator() const { return m_animators ? m_animators->moving.get() : nullptr; }
 
     uint16_t getGroundSpeed() const { return m_groundSpeed; }
     int getMaxTextLength() const { return m_maxTextLength; }
@@ -109,20 +117,20 @@ public:
     int getLensHelp() const { return m_lensHelp; }
     int getElevation() const { return m_elevation; }
     int getClothSlot() const { return m_clothSlot; }
-    uint16_t getClassification() const { return m_classification; }
+    uint16_t getClassification() const { return details().classification; }
     uint8_t getDefaultAction() const { return m_defaultAction; }
-    const MarketData& getMarketData() const { return m_marketData; }
-    const std::vector<NPCData>& getNpcSaleData() const { return m_npcSaleData; }
+    const MarketData& getMarketData() const { return details().marketData; }
+    const std::vector<NPCData>& getNpcSaleData() const { return details().npcSaleData; }
     uint32_t getMeanPrice() const;
-    std::span<const uint32_t> getSprites() const { return m_sprites; }
-    const std::string& getName() const { return m_name; }
-    const std::string& getDescription() const { return m_description; }
-    uint32_t getSkillWheelGemQualityId() const { return static_cast<uint32_t>(m_skillWheelGemQualityId); }
-    uint32_t getSkillWheelGemVocationId() const { return static_cast<uint32_t>(m_skillWheelGemVocationId); }
-    uint32_t getCyclopediaType() const { return static_cast<uint32_t>(m_cyclopediaType); }
-    uint32_t getProficiencyId() const { return static_cast<uint32_t>(m_proficiencyId); }
+    std::span<const uint32_t> getSprites() const { return {m_spriteIds, m_spriteCount}; }
+    const std::string& getName() const { return details().name; }
+    const std::string& getDescription() const { return details().description; }
+    uint32_t getSkillWheelGemQualityId() const { return static_cast<uint32_t>(details().skillWheelGemQualityId); }
+    uint32_t getSkillWheelGemVocationId() const { return static_cast<uint32_t>(details().skillWheelGemVocationId); }
+    uint32_t getCyclopediaType() const { return static_cast<uint32_t>(details().cyclopediaType); }
+    uint32_t getProficiencyId() const { return static_cast<uint32_t>(details().proficiencyId); }
     float getOpacity() const { return m_opacity; }
-    const std::string& getCustomImage() const { return m_customImage; }
+    const std::string& getCustomImage() const { return details().customImage; }
     // -1 undecided, 0 with transparent pixels, 1 fully opaque.
     int getOpaque() const { return m_opaque.load(std::memory_order_relaxed); }
     bool isOpaque() const { return getOpaque() == 1; }
@@ -185,7 +193,7 @@ public:
     void setPathable(bool pathable);
     void setFlag(ThingFlag flag, bool on);
     void setOpacity(float opacity) { m_opacity = opacity; }
-    void setCustomImage(std::string image) { m_customImage = std::move(image); }
+    void setCustomImage(std::string image) { editDetails().customImage = std::move(image); }
 
     // The phase's texture with its frames: built now, or by a queued task
     // that the caller does not wait for; the shared empty one while there is
@@ -217,15 +225,90 @@ public:
     void releaseTextures();
 
 private:
+    // The data few types have. A load places it in its arena (`inArena`);
+    // otherwise it is on the heap.
+    struct Details
+    {
+        MarketData marketData;
+        std::vector<NPCData> npcSaleData;
+        std::string name;
+        std::string description;
+        std::string customImage;
+        // The sprite ids of a type made without a load's arena.
+        std::vector<uint32_t> ownSprites;
+        int32_t cyclopediaType = 0;
+        int32_t proficiencyId = 0;
+        int32_t skillWheelGemQualityId = 0;
+        int32_t skillWheelGemVocationId = 0;
+        uint16_t classification = 0;
+        bool inArena = false;
+    };
+    // One group's animator: given whole, or made from its record when first
+    // asked for. A load has thousands of animated types that are never drawn.
+    class LazyAnimator
+    {
+    public:
+        LazyAnimator() = default;
+        LazyAnimator(const LazyAnimator&) = delete;
+        LazyAnimator& operator=(const LazyAnimator&) = delete;
+        ~LazyAnimator() { delete m_animator.load(std::memory_order_relaxed); }
+
+        PhaseAnimator* get() const
+        {
+            if (PhaseAnimator* animator = m_animator.load(std::memory_order_acquire))
+                return animator;
+            return m_record.phaseCount > 0 ? make() : nullptr;
+        }
+        // The phase count without making the animator; 0 without one.
+        int getPhaseCount() const;
+        // For the filling thread, before the type is shared.
+        void set(std::unique_ptr<PhaseAnimator> animator);
+        void set(const PhaseAnimator::Record& record);
+
+    private:
+        PhaseAnimator* make() const;
+
+        mutable std::atomic<PhaseAnimator*> m_animator{nullptr};
+        PhaseAnimator::Record m_record;
+    };
+    // The animators of an animated type; most types have none.
+    struct Animators
+    {
+        LazyAnimator idle;
+        LazyAnimator moving;
+        bool inArena = false;
+    };
+
+    // The type's details, or the shared empty ones while it has none.
+    const Details& details() const;
+    // The type's details, made on first use: in the arena when given (the
+    // load's thread), else on the heap. Only the thread that fills or
+    // overrides the type calls it.
+    Details& editDetails(LoadArena* arena = nullptr);
+    // The type's animators, made on first use like editDetails.
+    Animators& editAnimators(LoadArena* arena = nullptr);
+
     // The attribute list of a dat record: each code's bit, then its payload.
-    void readAttributes(FileStream& stream, const DatFormat& format);
-    void readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format);
+    void readAttributes(FileStream& stream, const DatFormat& format, LoadArena* arena);
+    void readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format, LoadArena* arena);
     // The frame groups of a dat record with their sprite ids.
     void readFrameGroups(FileStream& stream, const DatFormat& format, LoadArena* arena);
+    // One group's layout and animation record, up to its sprite ids; gives
+    // the number of ids that follow.
+    uint64_t readGroupLayout(uint8_t groupType, FileStream& stream, const DatFormat& format, LoadArena* arena);
     // Room for the type's `count` sprite ids, in the arena when given; any
     // ids held before are let go.
     uint32_t* storeSprites(size_t count, LoadArena* arena);
-    void addAnimationPhases(int phases);
+    void setSprites(std::span<const uint32_t> ids);
+    void addAnimationPhases(int phases)
+    {
+        // The phase total sizes the texture slots; it must not wrap.
+        const int total = m_animationPhases + phases;
+        if (total > std::numeric_limits<uint8_t>::max())
+            throwTooManyPhases();
+        m_animationPhases = static_cast<uint8_t>(total);
+    }
+    [[noreturn]] void throwTooManyPhases() const;
     // One frame group of an appearance; its ids are appended to `ids`.
     void readAppearanceFrameGroup(const zembra::protobuf::appearances::FrameGroup& group,
         const std::vector<std::shared_ptr<SpriteSheet>>& sheets, std::vector<uint32_t>& ids);
@@ -275,31 +358,25 @@ private:
     std::vector<PhaseTexturePtr> m_textures;
     uint64_t m_flags = 0;
 
-    std::unique_ptr<PhaseAnimator> m_movingAnimator;
-    std::unique_ptr<PhaseAnimator> m_idleAnimator;
+    // The sprite ids in frame order: in the arena of the load that made the
+    // type, else in the details' own list.
+    const uint32_t* m_spriteIds = nullptr;
+    Animators* m_animators = nullptr;
+    // Set once, before or while the type is filled; readers on other
+    // threads (texture builds) see it whole.
+    std::atomic<Details*> m_details{nullptr};
+    uint16_t m_id = 0;
+    uint16_t m_groundSpeed = 0;
+    uint16_t m_maxTextLength = 0;
+    // At most kMaxSprites.
+    uint16_t m_spriteCount = 0;
     uint8_t m_minimapColor = 0;
     uint8_t m_clothSlot = 0;
     uint8_t m_lensHelp = 0;
     uint8_t m_elevation = 0;
     uint8_t m_defaultAction = 0;
-    uint16_t m_id = 0;
-    uint16_t m_groundSpeed = 0;
-    uint16_t m_maxTextLength = 0;
-    uint16_t m_classification = 0;
-    int32_t m_cyclopediaType = 0;
-    int32_t m_proficiencyId = 0;
-    MarketData m_marketData;
-    std::vector<NPCData> m_npcSaleData;
     Light m_light;
-    std::string m_customImage;
-    // The sprite ids in frame order: in the arena of the load that made the
-    // type, else in m_ownSprites.
-    std::span<const uint32_t> m_sprites;
-    std::vector<uint32_t> m_ownSprites;
-    // The phases whose missing sheet sprite was logged already.
-    std::vector<bool> m_missingSpriteLogged;
-    std::string m_name;
-    std::string m_description;
-    int32_t m_skillWheelGemQualityId = 0;
-    int32_t m_skillWheelGemVocationId = 0;
+    // The phases whose missing sheet sprite was logged already; made by the
+    // first such log.
+    std::unique_ptr<std::vector<bool>> m_missingSpriteLogged;
 };

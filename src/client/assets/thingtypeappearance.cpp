@@ -110,8 +110,10 @@ void ThingType::unserializeAppearance(uint16_t clientId, ThingCategory category,
     m_null = false;
     m_id = clientId;
     m_category = category;
-    m_name = appearance.name();
-    m_description = appearance.description();
+    // The type owns its sprite ids: it has details in any case.
+    Details& details = editDetails();
+    details.name = appearance.name();
+    details.description = appearance.description();
     unserializeAppearanceFlags(appearance.flags());
 
     m_animationPhases = 0;
@@ -135,16 +137,17 @@ void ThingType::unserializeAppearance(uint16_t clientId, ThingCategory category,
         return group.layers != largest.layers || group.patternX != largest.patternX || group.patternY != largest.patternY
             || group.patternZ != largest.patternZ;
     });
+    std::vector<uint32_t>& own = details.ownSprites;
     if (groups.size() >= 2 && layoutsDiffer) {
-        m_ownSprites = spreadOverLargestLayout(ids, groups, largest, m_animationPhases);
+        own = spreadOverLargestLayout(ids, groups, largest, m_animationPhases);
         m_layers = static_cast<uint8_t>(largest.layers);
         m_numPatternX = static_cast<uint8_t>(largest.patternX);
         m_numPatternY = static_cast<uint8_t>(largest.patternY);
         m_numPatternZ = static_cast<uint8_t>(largest.patternZ);
     } else {
-        m_ownSprites = std::move(ids);
+        own = std::move(ids);
     }
-    m_sprites = m_ownSprites;
+    setSprites(own);
     resetTextureSlots();
 }
 
@@ -184,9 +187,9 @@ void ThingType::readAppearanceFrameGroup(const schema::FrameGroup& group, const 
     if (animation.sprite_phase_size() >= 2) {
         std::unique_ptr<PhaseAnimator> animator = makeAnimator(animation);
         switch (group.fixed_frame_group()) {
-        case schema::FIXED_FRAME_GROUP_OUTFIT_MOVING: m_movingAnimator = std::move(animator); break;
+        case schema::FIXED_FRAME_GROUP_OUTFIT_MOVING: editAnimators().moving.set(std::move(animator)); break;
         case schema::FIXED_FRAME_GROUP_OUTFIT_IDLE:
-        case schema::FIXED_FRAME_GROUP_OBJECT_INITIAL: m_idleAnimator = std::move(animator); break;
+        case schema::FIXED_FRAME_GROUP_OBJECT_INITIAL: editAnimators().idle.set(std::move(animator)); break;
         }
     }
 
@@ -278,18 +281,20 @@ void ThingType::unserializeAppearanceFlags(const schema::AppearanceFlags& flags)
     if (flags.has_market()) {
         const schema::AppearanceFlagMarket& market = flags.market();
         setIf(true, ThingFlagMarketable);
-        m_marketData.category = appearanceLowByte(static_cast<uint32_t>(market.category()));
-        m_marketData.tradeAs = static_cast<uint16_t>(market.trade_as_object_id());
-        m_marketData.showAs = static_cast<uint16_t>(market.show_as_object_id());
-        m_marketData.requiredLevel = static_cast<uint16_t>(market.minimum_level());
+        Details& details = editDetails();
+        MarketData& marketData = details.marketData;
+        marketData.category = appearanceLowByte(static_cast<uint32_t>(market.category()));
+        marketData.tradeAs = static_cast<uint16_t>(market.trade_as_object_id());
+        marketData.showAs = static_cast<uint16_t>(market.show_as_object_id());
+        marketData.requiredLevel = static_cast<uint16_t>(market.minimum_level());
         for (const int profession : market.restrict_to_profession()) {
             if (profession > 0)
-                m_marketData.restrictVocation |= static_cast<uint16_t>(1u << (profession - 1));
+                marketData.restrictVocation |= static_cast<uint16_t>(1u << (profession - 1));
         }
         if (!g_gameVersion.getFeature(Zmb::GameSpriteFileAssets))
-            m_marketData.name = m_name;
-        else if (m_marketData.name.empty() && !market.name().empty())
-            m_marketData.name = market.name();
+            marketData.name = details.name;
+        else if (marketData.name.empty() && !market.name().empty())
+            marketData.name = market.name();
     }
     setIf(flags.wrap(), ThingFlagWrapable);
     setIf(flags.unwrap(), ThingFlagUnwrapable);
@@ -297,26 +302,27 @@ void ThingType::unserializeAppearanceFlags(const schema::AppearanceFlags& flags)
     if (flags.has_default_action())
         m_defaultAction = appearanceLowByte(static_cast<uint32_t>(flags.default_action().action()));
     for (const schema::AppearanceFlagNPC& npc : flags.npcsaledata()) {
-        m_npcSaleData.push_back({npc.name(), npc.location(), npc.sale_price(), npc.buy_price(), npc.currency_object_type_id(),
+        editDetails().npcSaleData.push_back({npc.name(), npc.location(), npc.sale_price(), npc.buy_price(), npc.currency_object_type_id(),
             npc.currency_quest_flag_display_name()});
     }
     setIf(flags.npcsaledata_size() > 0, ThingFlagNpcSaleData);
     if (flags.has_cyclopediaitem())
-        m_cyclopediaType = static_cast<int32_t>(flags.cyclopediaitem().cyclopedia_type());
+        editDetails().cyclopediaType = static_cast<int32_t>(flags.cyclopediaitem().cyclopedia_type());
     setIf(flags.ammo(), ThingFlagAmmo);
     setIf(flags.show_off_socket(), ThingFlagPodium);
     if (flags.has_upgradeclassification())
-        m_classification = static_cast<uint16_t>(flags.upgradeclassification().upgrade_classification());
+        editDetails().classification = static_cast<uint16_t>(flags.upgradeclassification().upgrade_classification());
     setIf(flags.wearout(), ThingFlagWearOut);
     setIf(flags.clockexpire(), ThingFlagClockExpire);
     setIf(flags.expire(), ThingFlagExpire);
     setIf(flags.expirestop(), ThingFlagExpireStop);
     if (flags.has_skillwheel_gem()) {
-        m_skillWheelGemQualityId = static_cast<int32_t>(flags.skillwheel_gem().gem_quality_id());
-        m_skillWheelGemVocationId = static_cast<int32_t>(flags.skillwheel_gem().vocation_id());
+        Details& details = editDetails();
+        details.skillWheelGemQualityId = static_cast<int32_t>(flags.skillwheel_gem().gem_quality_id());
+        details.skillWheelGemVocationId = static_cast<int32_t>(flags.skillwheel_gem().vocation_id());
         setIf(true, ThingFlagSkillWheelGem);
     }
     setIf(flags.dual_wielding(), ThingFlagDualWield);
     if (flags.has_proficiency())
-        m_proficiencyId = static_cast<int32_t>(flags.proficiency().proficiency_id());
+        editDetails().proficiencyId = static_cast<int32_t>(flags.proficiency().proficiency_id());
 }

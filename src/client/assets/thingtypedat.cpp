@@ -33,89 +33,77 @@ struct GroupSize
 };
 using GroupSizes = boost::container::small_vector<GroupSize, 4>;
 
-// When the groups' sizes differ, the type takes the largest width and
-// height; when the ids then do not fill frames of that size (`frameCount`
-// frames: layers x patterns x phases), the ids of smaller groups are spread
-// over frames of the largest size, so that every frame has one layout.
-// Answers whether `sprites` got the spread ids.
-bool rebuildSprites(const std::vector<uint32_t>& ids, const GroupSizes& groups, uint64_t frameCount, Size& size, std::vector<uint32_t>& sprites)
+// The number of ids once the ids of smaller groups are spread over frames of
+// the largest size (`width` x `height`).
+uint64_t spreadCount(const GroupSizes& groups, int width, int height)
 {
-    const bool sizesDiffer = std::ranges::any_of(
-        groups, [&first = groups.front()](const GroupSize& group) { return group.width != first.width || group.height != first.height; });
-    if (!sizesDiffer)
-        return false;
-
-    int width = 0;
-    int height = 0;
-    for (const GroupSize& group : groups) {
-        width = std::max(width, group.width);
-        height = std::max(height, group.height);
-    }
-    size = {width, height};
     const auto frameSize = static_cast<uint64_t>(width) * height;
-    if (frameCount * frameSize == ids.size())
-        return false;
-
-    uint64_t rebuiltCount = 0;
+    uint64_t count = 0;
     for (const GroupSize& group : groups) {
         const uint64_t groupFrameSize = static_cast<uint64_t>(group.width) * group.height;
-        rebuiltCount += groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize * frameSize;
+        count += groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize * frameSize;
     }
-    // Spreading small frames over large ones multiplies their ids; the
-    // result is held to the same limit as what was read.
-    if (rebuiltCount > ThingType::kMaxSprites)
-        throw stdext::exception("a thing type has more than 4096 sprites");
+    return count;
+}
 
-    sprites.clear();
-    sprites.reserve(static_cast<size_t>(rebuiltCount));
-    auto next = ids.cbegin();
+// Writes the ids of the groups in order, each frame of a smaller group
+// spread over a frame of the largest size with empty cells (0) to its right
+// and below.
+void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int height, uint32_t* sprites)
+{
     for (const GroupSize& group : groups) {
         if (group.width == width && group.height == height) {
-            sprites.insert(sprites.end(), next, next + static_cast<std::ptrdiff_t>(group.spriteCount));
-            next += static_cast<std::ptrdiff_t>(group.spriteCount);
+            sprites = std::copy_n(ids, group.spriteCount, sprites);
+            ids += group.spriteCount;
             continue;
         }
         const size_t groupFrameSize = static_cast<size_t>(group.width) * group.height;
         const size_t frames = groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize;
         for (size_t frame = 0; frame < frames; ++frame) {
-            for (int h = 0; h < height; ++h) {
-                for (int w = 0; w < width; ++w)
-                    sprites.push_back(w < group.width && h < group.height ? *next++ : 0);
+            for (int row = 0; row < height; ++row) {
+                const int taken = row < group.height ? group.width : 0;
+                sprites = std::copy_n(ids, taken, sprites);
+                ids += taken;
+                sprites = std::fill_n(sprites, width - taken, 0u);
             }
         }
     }
-    return true;
 }
 
-}
-
-void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena)
+[[noreturn]] void throwTooManySprites()
 {
-    m_null = false;
-    m_id = clientId;
-    m_category = category;
-    readAttributes(stream, format);
-    readFrameGroups(stream, format, arena);
-    resetTextureSlots();
+    throw stdext::exception("a thing type has more than 4096 sprites");
 }
 
-void ThingType::readAttributes(FileStream& stream, const DatFormat& format)
+void readSpriteIds(FileStream& stream, const DatFormat& format, uint32_t* ids, size_t count)
 {
-    int count = 0;
-    for (;;) {
-        const uint8_t byte = stream.getU8();
-        if (byte == ThingLastAttr)
-            return;
-        const uint8_t attr = format.mapAttribute(byte);
-        if (++count > kMaxAttributes)
-            throw stdext::exception("corrupt data (id: {}, category: {}, count: {}, lastAttr: {})", m_id, static_cast<int>(m_category),
-                count, static_cast<int>(attr));
-        m_flags |= attrToFlag(attr);
-        readAttributePayload(attr, stream, format);
+    if (format.wideSpriteIds) {
+        for (size_t index = 0; index < count; ++index)
+            ids[index] = stream.getU32();
+    } else {
+        for (size_t index = 0; index < count; ++index)
+            ids[index] = stream.getU16();
     }
 }
 
-void ThingType::readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format)
+}
+
+[[gnu::always_inline]] inline void ThingType::readAttributes(FileStream& stream, const DatFormat& format, LoadArena* arena)
+{
+    uint64_t flags = m_flags;
+    int count = 0;
+    for (uint8_t byte = stream.getU8(); byte != ThingLastAttr; byte = stream.getU8()) {
+        const uint8_t attr = format.attributeCodes[byte];
+        if (++count > kMaxAttributes)
+            throw stdext::exception("corrupt data (id: {}, category: {}, count: {}, lastAttr: {})", m_id, static_cast<int>(m_category),
+                count, static_cast<int>(attr));
+        flags |= format.attributeFlags[byte];
+        readAttributePayload(attr, stream, format, arena);
+    }
+    m_flags = flags;
+}
+
+[[gnu::always_inline]] inline void ThingType::readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format, LoadArena* arena)
 {
     switch (attr) {
     case ThingAttrGround: m_groundSpeed = stream.getU16(); break;
@@ -141,103 +129,150 @@ void ThingType::readAttributePayload(uint8_t attr, FileStream& stream, const Dat
     case ThingAttrMinimapColor: m_minimapColor = lowByte(stream.getU16()); break;
     case ThingAttrLensHelp: m_lensHelp = lowByte(stream.getU16()); break;
     case ThingAttrCloth: m_clothSlot = lowByte(stream.getU16()); break;
-    case ThingAttrMarket:
-        m_marketData.category = lowByte(stream.getU16());
-        m_marketData.tradeAs = stream.getU16();
-        m_marketData.showAs = stream.getU16();
-        m_marketData.name = stream.getString();
-        m_marketData.restrictVocation = stream.getU16();
-        m_marketData.requiredLevel = stream.getU16();
+    case ThingAttrMarket: {
+        MarketData& market = editDetails(arena).marketData;
+        market.category = lowByte(stream.getU16());
+        market.tradeAs = stream.getU16();
+        market.showAs = stream.getU16();
+        market.name = stream.getString();
+        market.restrictVocation = stream.getU16();
+        market.requiredLevel = stream.getU16();
         break;
+    }
     case ThingAttrDefaultAction: m_defaultAction = lowByte(stream.getU16()); break;
     default: break;
     }
 }
 
-void ThingType::addAnimationPhases(int phases)
-{
-    // The phase total sizes the texture slots; it must not wrap.
-    const int total = m_animationPhases + phases;
-    if (total > std::numeric_limits<uint8_t>::max())
-        throw stdext::exception("a thing type has more than 255 animation phases (id: {}, category: {})", m_id, static_cast<int>(m_category));
-    m_animationPhases = static_cast<uint8_t>(total);
-}
-
-uint32_t* ThingType::storeSprites(size_t count, LoadArena* arena)
+[[gnu::always_inline]] inline uint32_t* ThingType::storeSprites(size_t count, LoadArena* arena)
 {
     if (!arena) {
-        m_ownSprites.assign(count, 0);
-        m_sprites = m_ownSprites;
-        return m_ownSprites.data();
+        std::vector<uint32_t>& own = editDetails().ownSprites;
+        own.assign(count, 0);
+        setSprites(own);
+        return own.data();
     }
     // A load's ids go into its arena: tens of thousands of small lists
     // would otherwise be as many heap blocks.
-    m_ownSprites = {};
+    if (Details* details = m_details.load(std::memory_order_relaxed))
+        details->ownSprites = {};
     auto* const ids = static_cast<uint32_t*>(arena->allocate(count * sizeof(uint32_t), alignof(uint32_t)));
-    m_sprites = {ids, count};
+    setSprites({ids, count});
     return ids;
 }
 
-void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format, LoadArena* arena)
+void ThingType::setSprites(std::span<const uint32_t> ids)
 {
+    m_spriteIds = ids.data();
+    m_spriteCount = static_cast<uint16_t>(ids.size());
+}
+
+[[gnu::always_inline]] inline uint64_t ThingType::readGroupLayout(uint8_t groupType, FileStream& stream, const DatFormat& format, LoadArena* arena)
+{
+    const uint8_t width = stream.getU8();
+    const uint8_t height = stream.getU8();
+    const uint8_t exactSize = width > 1 || height > 1 ? stream.getU8() : 0;
+    const uint8_t layers = stream.getU8();
+    const uint8_t patternX = stream.getU8();
+    const uint8_t patternY = stream.getU8();
+    const uint8_t patternZ = format.clientVersion >= DatFormat::kPatternZVersion ? stream.getU8() : 1;
+    const uint8_t phases = stream.getU8();
+    m_size = {width, height};
+    m_realSize = std::max(m_realSize, exactSize);
+    m_layers = layers;
+    m_numPatternX = patternX;
+    m_numPatternY = patternY;
+    m_numPatternZ = patternZ;
+    addAnimationPhases(phases);
+
+    if (phases > 1 && format.animationRecords) {
+        // A load keeps the record for an animator made when first asked
+        // for. The record of a group of another type is read and dropped.
+        const bool kept = groupType == kIdleGroup || groupType == kMovingGroup;
+        if (kept && arena) {
+            const PhaseAnimator::Record record = PhaseAnimator::readRecord(phases, stream, *arena);
+            Animators& animators = editAnimators(arena);
+            (groupType == kMovingGroup ? animators.moving : animators.idle).set(record);
+        } else {
+            std::unique_ptr<PhaseAnimator> animator = PhaseAnimator::unserialize(phases, stream);
+            if (kept) {
+                Animators& animators = editAnimators();
+                (groupType == kMovingGroup ? animators.moving : animators.idle).set(std::move(animator));
+            }
+        }
+    }
+    // Counted wide: a corrupt record must not size a huge list.
+    return uint64_t{layers} * patternZ * patternY * patternX * height * width * phases;
+}
+
+[[gnu::always_inline]] inline void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format, LoadArena* arena)
+{
+    m_animationPhases = 0;
     const bool listsGroups = m_category == ThingCategoryCreature && format.frameGroups;
     const uint8_t groupCount = listsGroups ? stream.getU8() : 1;
-
-    // The ids of several groups are gathered first, so that the type's list
-    // is made once, at its final size; one group reads straight into it.
-    thread_local std::vector<uint32_t> gathered;
-    gathered.clear();
-    GroupSizes groups;
-    m_animationPhases = 0;
-    for (uint8_t group = 0; group < groupCount; ++group) {
-        const uint8_t groupType = listsGroups ? stream.getU8() : kIdleGroup;
-        const uint8_t width = stream.getU8();
-        const uint8_t height = stream.getU8();
-        m_size = {width, height};
-        if (width > 1 || height > 1)
-            m_realSize = std::max(m_realSize, stream.getU8());
-        m_layers = stream.getU8();
-        m_numPatternX = stream.getU8();
-        m_numPatternY = stream.getU8();
-        m_numPatternZ = format.clientVersion >= DatFormat::kPatternZVersion ? stream.getU8() : 1;
-        const uint8_t phases = stream.getU8();
-        addAnimationPhases(phases);
-
-        if (phases > 1 && format.animationRecords) {
-            std::unique_ptr<PhaseAnimator> animator = PhaseAnimator::unserialize(phases, stream);
-            if (groupType == kMovingGroup)
-                m_movingAnimator = std::move(animator);
-            else if (groupType == kIdleGroup)
-                m_idleAnimator = std::move(animator);
-        }
-
-        // Counted wide: a corrupt record must not size a huge list.
-        const uint64_t count = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * height * width * phases;
-        if (gathered.size() + count > kMaxSprites)
-            throw stdext::exception("a thing type has more than 4096 sprites");
-        uint32_t* written = nullptr;
-        if (groupCount == 1) {
-            written = storeSprites(static_cast<size_t>(count), arena);
-        } else {
-            gathered.resize(gathered.size() + static_cast<size_t>(count));
-            written = gathered.data() + gathered.size() - count;
-        }
-        if (format.wideSpriteIds) {
-            for (size_t index = 0; index < count; ++index)
-                written[index] = stream.getU32();
-        } else {
-            for (size_t index = 0; index < count; ++index)
-                written[index] = stream.getU16();
-        }
-        // Only several groups are rebuilt: one alone skips the list.
-        if (groupCount > 1)
-            groups.push_back({width, height, static_cast<size_t>(count)});
+    if (groupCount == 1) {
+        // One group reads straight into the type's list.
+        const uint64_t count = readGroupLayout(listsGroups ? stream.getU8() : kIdleGroup, stream, format, arena);
+        if (count > kMaxSprites)
+            throwTooManySprites();
+        readSpriteIds(stream, format, storeSprites(static_cast<size_t>(count), arena), static_cast<size_t>(count));
+        return;
     }
 
-    if (groupCount <= 1)
+    // The ids of several groups are gathered first, so that the type's list
+    // is made once, at its final size.
+    thread_local const std::unique_ptr<uint32_t[]> gathered = std::make_unique_for_overwrite<uint32_t[]>(kMaxSprites);
+    size_t gatheredCount = 0;
+    GroupSizes groups;
+    for (uint8_t group = 0; group < groupCount; ++group) {
+        const uint64_t count = readGroupLayout(stream.getU8(), stream, format, arena);
+        if (gatheredCount + count > kMaxSprites)
+            throwTooManySprites();
+        readSpriteIds(stream, format, gathered.get() + gatheredCount, static_cast<size_t>(count));
+        gatheredCount += static_cast<size_t>(count);
+        groups.push_back({m_size.width, m_size.height, static_cast<size_t>(count)});
+    }
+    if (groupCount == 0)
         return;
-    const uint64_t frameCount = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * m_animationPhases;
-    thread_local std::vector<uint32_t> rebuilt;
-    const std::vector<uint32_t>& ids = rebuildSprites(gathered, groups, frameCount, m_size, rebuilt) ? rebuilt : gathered;
-    std::ranges::copy(ids, storeSprites(ids.size(), arena));
+
+    // When the groups' sizes differ, the type takes the largest width and
+    // height; when the ids then do not fill frames of that size (layers x
+    // patterns x phases of them), the ids of smaller groups are spread over
+    // frames of the largest size, so that every frame has one layout.
+    const bool sizesDiffer = std::ranges::any_of(
+        groups, [&first = groups.front()](const GroupSize& group) { return group.width != first.width || group.height != first.height; });
+    if (sizesDiffer) {
+        int width = 0;
+        int height = 0;
+        for (const GroupSize& group : groups) {
+            width = std::max(width, group.width);
+            height = std::max(height, group.height);
+        }
+        m_size = {width, height};
+        const uint64_t frameCount = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * m_animationPhases;
+        if (frameCount * static_cast<uint64_t>(width) * height != gatheredCount) {
+            // Spreading small frames over large ones multiplies their ids;
+            // the result is held to the same limit as what was read.
+            const uint64_t count = spreadCount(groups, width, height);
+            if (count > kMaxSprites)
+                throwTooManySprites();
+            spreadSprites(gathered.get(), groups, width, height, storeSprites(static_cast<size_t>(count), arena));
+            return;
+        }
+    }
+    std::copy_n(gathered.get(), gatheredCount, storeSprites(gatheredCount, arena));
 }
+
+void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena)
+{
+    m_null = false;
+    m_id = clientId;
+    m_category = category;
+    readAttributes(stream, format, arena);
+    readFrameGroups(stream, format, arena);
+    // The type is not published yet: the slots may be looked at unlocked. A
+    // new type (every type of a load) has none to reset.
+    if (m_firstTexture || !m_textures.empty())
+        resetTextureSlots();
+}
+

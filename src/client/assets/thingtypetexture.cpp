@@ -257,12 +257,12 @@ bool ThingType::composePhase(int phase, PhaseTexture& texture, bool& transparent
     const int cells = m_numPatternZ * m_numPatternY * m_numPatternX * bands;
     const std::optional<Size> grid = phaseTextureGrid(Size(width, height), cells, spriteSize, kMaxTextureSide / spriteSize);
     if (!grid) {
-        g_logger.error("the textures of thing {} ({}, {}) do not fit a texture", m_name, m_id, categoryWord(m_category));
+        g_logger.error("the textures of thing {} ({}, {}) do not fit a texture", getName(), m_id, categoryWord(m_category));
         return false;
     }
 
     // A custom image that does not load (logged) leaves the sprites to it.
-    ImagePtr image = phase == 0 && !m_customImage.empty() ? Image::load(m_customImage) : nullptr;
+    ImagePtr image = phase == 0 && !getCustomImage().empty() ? Image::load(getCustomImage()) : nullptr;
     const bool custom = image != nullptr;
     if (!image)
         image = std::make_shared<Image>(Size(grid->width * spriteSize, grid->height * spriteSize));
@@ -287,7 +287,7 @@ bool ThingType::composePhase(int phase, PhaseTexture& texture, bool& transparent
                         ((((static_cast<size_t>(phase) % m_animationPhases) * m_numPatternZ + z) * m_numPatternY + y) * m_numPatternX + x) *
                             layers +
                         static_cast<size_t>(layer);
-                    auto spriteAt = [this](size_t at) { return at < m_sprites.size() ? m_sprites[at] : 0u; };
+                    auto spriteAt = [sprites = getSprites()](size_t at) { return at < sprites.size() ? sprites[at] : 0u; };
                     auto fetch = [&](uint32_t id, ImagePtr& sprite) {
                         bool busy = false;
                         sprite = g_sprites.getSpriteImage(id, busy);
@@ -351,12 +351,15 @@ bool ThingType::composePhase(int phase, PhaseTexture& texture, bool& transparent
 void ThingType::logMissingSheetSprite(uint32_t spriteId, int layer, int xPattern, int yPattern, int zPattern, int phase)
 {
     // Once per phase: the build is tried again on every draw.
-    if (m_missingSpriteLogged.size() < m_animationPhases)
-        m_missingSpriteLogged.resize(m_animationPhases);
-    if (m_missingSpriteLogged[static_cast<size_t>(phase)])
+    if (!m_missingSpriteLogged)
+        m_missingSpriteLogged = std::make_unique<std::vector<bool>>();
+    std::vector<bool>& logged = *m_missingSpriteLogged;
+    if (logged.size() < m_animationPhases)
+        logged.resize(m_animationPhases);
+    if (logged[static_cast<size_t>(phase)])
         return;
-    m_missingSpriteLogged[static_cast<size_t>(phase)] = true;
-    g_logger.error("Failed to fetch sprite id {} for thing {} ({}, {}), layer {}, pattern {}x{}x{}, frame {}", spriteId, m_name, m_id,
+    logged[static_cast<size_t>(phase)] = true;
+    g_logger.error("Failed to fetch sprite id {} for thing {} ({}, {}), layer {}, pattern {}x{}x{}, frame {}", spriteId, getName(), m_id,
         categoryWord(m_category), layer, xPattern, yPattern, zPattern, phase);
 }
 

@@ -434,7 +434,9 @@ void UIWidget::applyCssSize(bool width, CssLength::Unit unit, int value)
     length.stamp = 0;
     if (!m_htmlNode)
         return;
-    if (dirty || m_display == DisplayFlex || m_display == DisplayInlineFlex)
+    // A fixed size applied to a flex container moves its items.
+    const bool appliedAtOnce = applied == CssLength::Pixels || applied == CssLength::Em;
+    if (dirty || (appliedAtOnce && (m_display == DisplayFlex || m_display == DisplayInlineFlex)))
         queueDeferredRefresh(kHtmlBoxLayoutRefresh);
     updateAutoSizeAncestors(true);
 }

@@ -101,9 +101,12 @@ void UIWidget::autoSizeToImage()
         return;
     const int width = m_rect.width() <= 0 || autoResize ? m_imageTexture->getWidth() : m_rect.width();
     const int height = m_rect.height() <= 0 || autoResize ? m_imageTexture->getHeight() : m_rect.height();
-    if (setRect(Rect(m_rect.topLeft(), Size(width, height))) && m_parent && m_positionType != 1 &&
-        (m_parent->m_display == DisplayFlex || m_parent->m_display == DisplayInlineFlex))
+    if (!setRect(Rect(m_rect.topLeft(), Size(width, height))) || !m_htmlNode)
+        return;
+    invalidateAutoHeightAncestors();
+    if (m_parent && m_positionType != 1 && (m_parent->m_display == DisplayFlex || m_parent->m_display == DisplayInlineFlex))
         m_parent->queueDeferredRefresh(kHtmlBoxLayoutRefresh);
+    updateAutoSizeAncestors(true);
 }
 
 int UIWidget::getImageTextureWidth() const

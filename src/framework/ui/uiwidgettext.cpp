@@ -67,6 +67,7 @@ void UIWidget::setText(std::string_view text, bool dontFireLuaCall)
         m_text = m_htmlNode->applyWhiteSpace(*this, m_text);
         computeNaturalTextSize();
         queueDeferredRefresh(kHtmlBoxLayoutRefresh);
+        updateAutoSizeAncestors(true);
     }
     if (!dontFireLuaCall)
         onTextChange(m_text, oldText);
@@ -132,7 +133,14 @@ void UIWidget::autoSizeToText()
         width = widgettext::scaledLength(m_padding.left + m_padding.right + m_textOffset.x + m_textSize.width, scale);
     if (height <= 0 || hasFlag(FlagTextVerticalAutoResize))
         height = widgettext::scaledLength(m_padding.top + m_padding.bottom + m_textOffset.y + m_textSize.height, scale);
+    const int oldHeight = m_rect.height();
     setRect(Rect(m_rect.topLeft(), Size(width, height)));
+    // A text node's new height is its element's content height, unless the
+    // element's own width comes from its content (a table cell's never does).
+    const bool textNode = m_htmlNode && m_htmlNode->getType() == HtmlNode::kTextNode && m_parent;
+    if (textNode && m_rect.height() != oldHeight &&
+        (m_parent->m_cssWidth.unit != CssLength::FitContent || m_parent->m_display == DisplayTableCell))
+        invalidateAutoHeightAncestors();
 }
 
 bool UIWidget::resizeToText()
@@ -264,6 +272,7 @@ void UIWidget::applyFontChange(const std::string& reported)
     updateText();
     onFontChange(reported);
     queueDeferredRefresh(kHtmlBoxLayoutRefresh);
+    updateAutoSizeAncestors(true);
 }
 
 void UIWidget::setStroke(int width, const Color& color)

@@ -7,6 +7,10 @@
 #include <client/assets/thingtype.h>
 #include <framework/core/exception.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 
 namespace {
 
@@ -278,6 +282,54 @@ TEST_F(DatReaderTest, FrameGroupsGiveTheirAnimatorsAndSmallerGroupsAreSpreadOver
     for (uint32_t id = 11; id <= 22; ++id)
         expected.push_back(id);
     EXPECT_EQ(spritesOf(*type), expected);
+}
+
+// A load keeps the animation records; each animator is made when first
+// asked for, which may be on several drawing threads at once, and after the
+// load that read it was replaced.
+TEST_F(DatReaderTest, AnAnimatorIsMadeOnceByTheFirstThreadThatAsks)
+{
+    useGameVersion(1100, {GameFrameGroups, GameAnimationRecords});
+    DatGroup idle{.phases = 2};
+    idle.animation = DatAnimation{.sync = 1, .loopCount = -1, .startPhase = 0, .durations = {{70000, 80000}, {5, 9}}};
+    DatGroup moving{.type = 1, .phases = 3};
+    moving.animation = DatAnimation{.sync = 0, .loopCount = 300, .startPhase = 9, .durations = {{100, 100}, {200, 200}, {300, 300}}};
+    const ThingTypePtr type = readCreature(DatRecord().group(idle).group(moving));
+    readDat(sampleDat(currentDatLayout()));
+    g_things.terminate();
+    g_things.init();
+    EXPECT_EQ(type->getAnimationPhases(), 3);
+
+    constexpr int kThreads = 6;
+    std::vector<const PhaseAnimator*> idles(kThreads);
+    std::vector<const PhaseAnimator*> movings(kThreads);
+    std::atomic<int> waiting = kThreads;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            idles[static_cast<size_t>(t)] = type->getIdleAnimator();
+            movings[static_cast<size_t>(t)] = type->getMovingAnimator();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    ASSERT_NE(idles[0], nullptr);
+    ASSERT_NE(movings[0], nullptr);
+    EXPECT_EQ(idles, std::vector<const PhaseAnimator*>(kThreads, idles[0]));
+    EXPECT_EQ(movings, std::vector<const PhaseAnimator*>(kThreads, movings[0]));
+    // Made with the values read, clamped as on a type made whole.
+    EXPECT_FALSE(idles[0]->isAsync());
+    EXPECT_EQ(idles[0]->getLoopCount(), -1);
+    EXPECT_EQ(idles[0]->getDurations(), (std::vector<PhaseAnimator::Duration>{{65535, 65535}, {5, 9}}));
+    EXPECT_TRUE(movings[0]->isAsync());
+    EXPECT_EQ(movings[0]->getLoopCount(), 127);
+    EXPECT_EQ(movings[0]->getStartPhase(), 2);
+    EXPECT_EQ(movings[0]->getDurations(), (std::vector<PhaseAnimator::Duration>{{100, 100}, {200, 200}, {300, 300}}));
+    EXPECT_EQ(type->getAnimationPhases(), 3);
 }
 
 TEST_F(DatReaderTest, GroupsOfDifferentSizesWhoseTotalFitsAreNotRebuilt)

@@ -1,8 +1,10 @@
 #include "assettest.h"
 
+#include <client/assets/loadarena.h>
 #include <client/assets/phaseanimator.h>
 #include <framework/core/timer.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -185,13 +187,20 @@ TEST_F(PhaseAnimatorTest, RecordsClampTheirValues)
     // sync 1, loop count 300, start -1 (random), then (70000, 80000) and (5, 9).
     const std::string bytes = std::string("\x01", 1) + std::string("\x2c\x01\x00\x00", 4) + std::string("\xff", 1) +
         std::string("\x70\x11\x01\x00\x80\x38\x01\x00", 8) + std::string("\x05\x00\x00\x00\x09\x00\x00\x00", 8);
-    const auto animator = PhaseAnimator::unserialize(2, *memoryStream(bytes));
-    EXPECT_FALSE(animator->isAsync());
-    // Cut to a byte, 300 would have been 44 rounds; 256 would have been endless.
-    EXPECT_EQ(animator->getLoopCount(), 127);
-    EXPECT_EQ(animator->getDurations(), (Durations{{65535, 65535}, {5, 9}}));
-    EXPECT_GE(animator->getStartPhase(), 0);
-    EXPECT_LT(animator->getStartPhase(), 2);
+    // Read whole, or kept as a record of a load for an animator made later.
+    const LoadArenaShare arena;
+    const std::unique_ptr<PhaseAnimator> animators[] = {
+        PhaseAnimator::unserialize(2, *memoryStream(bytes)),
+        std::make_unique<PhaseAnimator>(PhaseAnimator::readRecord(2, *memoryStream(bytes), *arena.arena())),
+    };
+    for (const std::unique_ptr<PhaseAnimator>& animator : animators) {
+        EXPECT_FALSE(animator->isAsync());
+        // Cut to a byte, 300 would have been 44 rounds; 256 would have been endless.
+        EXPECT_EQ(animator->getLoopCount(), 127);
+        EXPECT_EQ(animator->getDurations(), (Durations{{65535, 65535}, {5, 9}}));
+        EXPECT_GE(animator->getStartPhase(), 0);
+        EXPECT_LT(animator->getStartPhase(), 2);
+    }
     EXPECT_EQ(PhaseAnimator::clampLoopCount(256), 127);
     EXPECT_EQ(PhaseAnimator::clampLoopCount(-1000), -128);
 }

@@ -39,14 +39,17 @@ TEST(MapViewGeometry, LargeViewsHalveTheirScaleAndCollectInParallel)
         uint16_t tileSize;
         bool multithreaded;
     };
+    // Even sides too: the view refuses them before, but they mark the limits.
     const Case cases[] = {
         {{15, 11}, AntialiasingMode::SmoothDoubled, 2.0f, 64, false},
         {{15, 11}, AntialiasingMode::Smooth, 1.0f, 32, false},
         {{99, 11}, AntialiasingMode::NoSmoothing, 1.0f, 32, false},
         {{101, 11}, AntialiasingMode::NoSmoothing, 0.5f, 16, false},
         {{115, 115}, AntialiasingMode::NoSmoothing, 0.5f, 16, false},
+        {{116, 11}, AntialiasingMode::NoSmoothing, 0.5f, 16, true},
         {{11, 117}, AntialiasingMode::NoSmoothing, 0.5f, 16, true},
         {{201, 201}, AntialiasingMode::NoSmoothing, 0.5f, 16, true},
+        {{202, 11}, AntialiasingMode::NoSmoothing, 0.25f, 8, true},
         {{203, 201}, AntialiasingMode::NoSmoothing, 0.25f, 8, true},
         {{203, 201}, AntialiasingMode::SmoothDoubled, 0.5f, 16, true},
     };

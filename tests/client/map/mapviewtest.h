@@ -41,7 +41,9 @@ protected:
         const Bytes icon = PngBuilder::rgbaImage(1, 1, std::vector<uint8_t>{1, 2, 3, 255});
         writeReal("work/images/game/console/typing.png", std::string(icon.begin(), icon.end()));
         setCreatureCalls(&m_creatureObjectCalls);
-        // NOTE: installed here, as the tests of the things leave none.
+        // NOTE: installed here, as the tests of the things leave none; the
+        // one found is put back, since later tests may walk through it.
+        m_previousThingsWorld = &thingsWorld();
         setThingsWorld(&m_mapThingsWorld);
         g_drawPool.init();
         prepareMainThreadDispatcher();
@@ -57,7 +59,7 @@ protected:
         g_dispatcher.poll();
         g_graphics.setMaxTextureSize(-1);
         g_drawPool.terminate();
-        setThingsWorld(nullptr);
+        setThingsWorld(m_previousThingsWorld);
         TileTest::TearDown();
     }
 
@@ -82,6 +84,7 @@ protected:
 private:
     CreatureObjectCalls m_creatureObjectCalls;
     MapThingsWorld m_mapThingsWorld;
+    ThingsWorld* m_previousThingsWorld = nullptr;
 };
 
 }

@@ -65,6 +65,17 @@ protected:
         }
     }
 
+    // How often the pass run by the call skipped a container at the nesting limit.
+    static size_t nestingWarnings(const std::function<void()>& layout)
+    {
+        const LogCapture log;
+        layout();
+        size_t warnings = 0;
+        for (const std::string& line : log.lines())
+            warnings += line.find("maximum nesting depth") != std::string::npos ? 1 : 0;
+        return warnings;
+    }
+
     // Every widget of the tree, the root first, breadth first.
     static std::vector<UIWidgetPtr> treeOf(const UIWidgetPtr& root)
     {
@@ -79,9 +90,11 @@ protected:
 
 namespace {
 
-// Makes random flex layouts: the same seed makes the same tree. None gives
-// an order or an auto margin; a few give a column item whose width comes
-// from content, which sends its container to the general pass.
+// Makes random flex layouts: the same seed makes the same tree. Some
+// containers give their items orders or auto margins, and a few hold a
+// column item whose width comes from content: those go to the general pass,
+// with the fused one still serving the containers inside them. Some roots
+// hold a chain of nested containers deeper than the nesting limit.
 class LayoutMaker
 {
 public:
@@ -92,6 +105,57 @@ public:
     UIWidgetPtr container(const std::string& id, const UIWidgetPtr& parent, int depth)
     {
         const UIWidgetPtr widget = m_make(id, parent);
+        configure(widget, parent);
+        const bool orders = chance(6);
+        const bool autoMargins = chance(6);
+        const int count = depth == 0 ? pick(0, 12) : pick(0, 5);
+        for (int i = 0; i < count; ++i) {
+            const UIWidgetPtr child = item(id + "." + std::to_string(i), widget, depth);
+            if (orders && chance(2))
+                child->setFlexOrder(pick(-2, 2));
+            if (autoMargins && chance(2))
+                autoMargin(child);
+        }
+        if (depth == 0 && chance(8))
+            chain(id + ".deep", widget, pick(kMaxFlexDepth - 4, kMaxFlexDepth + 2));
+        return widget;
+    }
+
+private:
+    // Containers nested that many levels, each beside an item or two.
+    void chain(const std::string& id, const UIWidgetPtr& parent, int levels)
+    {
+        UIWidgetPtr at = parent;
+        for (int level = 0; level < levels; ++level) {
+            const std::string name = id + std::to_string(level);
+            const UIWidgetPtr inner = m_make(name, at);
+            configure(inner, at);
+            for (int i = pick(0, 2); i > 0; --i)
+                item(name + "." + std::to_string(i), inner, kLeafDepth);
+            at = inner;
+        }
+    }
+
+    void autoMargin(const UIWidgetPtr& widget)
+    {
+        switch (pick(0, 3)) {
+        case 0:
+            widget->setMarginLeftAuto();
+            break;
+        case 1:
+            widget->setMarginRightAuto();
+            break;
+        case 2:
+            widget->setMarginTopAuto();
+            break;
+        default:
+            widget->setMarginBottomAuto();
+            break;
+        }
+    }
+
+    void configure(const UIWidgetPtr& widget, const UIWidgetPtr& parent)
+    {
         widget->setDisplay(chance(5) ? DisplayInlineFlex : DisplayFlex);
         const auto direction = static_cast<uint8_t>(pick(0, 3));
         widget->setFlexDirection(direction);
@@ -117,19 +181,12 @@ public:
         attributes(widget);
         if (!parent)
             widget->setRect(Rect(pick(-20, 40), pick(-20, 40), pick(0, 300), pick(0, 200)));
-        const int count = depth == 0 ? pick(0, 12) : pick(0, 5);
-        for (int i = 0; i < count; ++i)
-            item(id + "." + std::to_string(i), widget, depth);
-        return widget;
     }
 
-private:
-    void item(const std::string& id, const UIWidgetPtr& parent, int depth)
+    UIWidgetPtr item(const std::string& id, const UIWidgetPtr& parent, int depth)
     {
-        if (depth < 2 && chance(6)) {
-            container(id, parent, depth + 1);
-            return;
-        }
+        if (depth < kLeafDepth && chance(6))
+            return container(id, parent, depth + 1);
         const UIWidgetPtr widget = m_make(id, parent);
         if (chance(20))
             widget->setDisplay(DisplayNone);
@@ -176,6 +233,7 @@ private:
         attributes(widget);
         // What an item sized from content measures is its current rect.
         widget->setRect(Rect(0, 0, pick(0, 90), pick(0, 90)));
+        return widget;
     }
 
     std::string containerLength(int low, int high)
@@ -213,6 +271,9 @@ private:
         }
     }
 
+    // Items at this depth are no containers.
+    static constexpr int kLeafDepth = 2;
+
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool chance(int oneIn) { return pick(1, oneIn) == 1; }
 
@@ -245,10 +306,11 @@ TEST_F(FlexPassesTest, theFusedPassGivesTheGeneralPassesRectanglesOverGeneratedL
                 common->setPaddingLeft(common->getPaddingLeft() + 3);
             }
             forceGeneralFlexPass(true);
-            general->layoutFlex();
+            const size_t generalWarnings = nestingWarnings([&] { general->layoutFlex(); });
             forceGeneralFlexPass(false);
-            common->layoutFlex();
+            const size_t fusedWarnings = nestingWarnings([&] { common->layoutFlex(); });
             fused += lastFlexPass() == FlexPassKind::Fused ? 1 : 0;
+            ASSERT_EQ(fusedWarnings, generalWarnings);
             for (size_t i = 0; i < generalTree.size(); ++i) {
                 ASSERT_EQ(commonTree[i]->getRect(), generalTree[i]->getRect()) << commonTree[i]->getId();
                 ASSERT_EQ(marksOf(commonTree[i]), marksOf(generalTree[i])) << commonTree[i]->getId();

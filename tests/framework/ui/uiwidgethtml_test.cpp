@@ -96,6 +96,36 @@ TEST_F(WidgetHtmlTest, aFixedSizeIsAppliedWithThePaddingAndRecordedInTheNode)
     EXPECT_EQ(node->styles, (std::map<std::string, std::string, std::less<>>{{"width", "50px"}}));
 }
 
+// A size left to the box layout queues it; a fixed one does only on a flex
+// container, whose items it moves.
+TEST_F(WidgetHtmlTest, theSizesThatAskForTheWidgetsBoxLayout)
+{
+    const struct
+    {
+        const char* name;
+        DisplayType display;
+        const char* width;
+        bool queued;
+    } cases[] = {
+        {"fixed, in a block", DisplayBlock, "50px", false},
+        {"fixed, in a flex container", DisplayFlex, "50px", true},
+        {"fixed, in an inline flex container", DisplayInlineFlex, "3em", true},
+        {"from content", DisplayBlock, "fit-content", true},
+        {"auto width of a flex container without a parent", DisplayFlex, "auto", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const UIWidgetPtr widget = makeHtml("box").first;
+        widget->setDisplay(row.display);
+        g_dispatcher.poll();
+        layout.calls.clear();
+        widget->setWidth(row.width);
+        g_dispatcher.poll();
+        EXPECT_EQ(layout.calls, row.queued ? std::vector<std::string>{"boxLayout:box"} : std::vector<std::string>{});
+        widgets.destroyAll();
+    }
+}
+
 TEST_F(WidgetHtmlTest, aChangeInsideNestedContentSizedBoxesReappliesOnlyTheOutermost)
 {
     const UIWidgetPtr outer = makeHtml("outer").first;

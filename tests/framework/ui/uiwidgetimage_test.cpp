@@ -14,6 +14,8 @@
 
 #include <support/logcapture.h>
 #include <support/poolframe.h>
+#include <support/recordinghtmllayout.h>
+#include <support/testhtmlnode.h>
 #include <support/texturedrawrecorder.h>
 #include <support/vfsfixture.h>
 
@@ -113,6 +115,55 @@ TEST_F(WidgetImageTest, aWidgetWithoutSizeTakesTheImagesUnlessAutoResizeSaysAlwa
     sized->setImageAutoResize(true);
     sized->setImageSource("/images/wide.png");
     EXPECT_EQ(sized->getSize(), Size(200, 100));
+}
+
+// An HTML widget sized by its image changes the content of the boxes around
+// it: the content-sized heights above, the flex container that holds it
+// (unless it is placed absolutely), and the placement of its siblings.
+TEST_F(WidgetImageTest, anHtmlWidgetSizedByItsImageAsksForTheLayoutsAroundIt)
+{
+    RecordingHtmlLayout layout;
+    const std::vector<std::string> aroundTheRow{"boxLayout:row", "boxLayout:outer", "placement:image", "placement:sibling"};
+    const struct
+    {
+        const char* name;
+        bool html;
+        DisplayType rowDisplay;
+        const char* rowHeight;
+        uint8_t positionType;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"in a block of content height", true, DisplayBlock, "fit-content", 0, aroundTheRow},
+        {"in a flex row of fixed height", true, DisplayFlex, "40px", 0, aroundTheRow},
+        {"placed absolutely there", true, DisplayFlex, "40px", 1, {"boxLayout:outer", "placement:image", "placement:sibling"}},
+        {"outside a document", false, DisplayFlex, "fit-content", 0, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto html = [](const UIWidgetPtr& widget) {
+            const auto node = makeTestHtmlNode();
+            node->widget = widget;
+            widget->setHtmlNode(node);
+            return widget;
+        };
+        const UIWidgetPtr outer = html(make("outer"));
+        const UIWidgetPtr box = html(make("row", outer));
+        const UIWidgetPtr image = make("image", box);
+        if (row.html)
+            html(image);
+        html(make("sibling", box));
+        outer->setHeight("fit-content");
+        box->setDisplay(row.rowDisplay);
+        box->setHeight(row.rowHeight);
+        image->setPositionType(row.positionType);
+        g_dispatcher.poll();
+        layout.calls.clear();
+        image->setImageSource("/images/square.png");
+        EXPECT_EQ(image->getSize(), Size(30, 30));
+        g_dispatcher.poll();
+        EXPECT_EQ(layout.calls, row.expected);
+        widgets.destroyAll();
+    }
 }
 
 TEST_F(WidgetImageTest, aBorderedImageTilesItsNinePiecesAndStaysTiled)

@@ -15,7 +15,9 @@
 
 #include <support/logcapture.h>
 #include <support/poolframe.h>
+#include <support/recordinghtmllayout.h>
 #include <support/syntheticfont.h>
+#include <support/testhtmlnode.h>
 #include <support/texturedrawrecorder.h>
 #include <support/truetypefont.h>
 #include <support/vfsfixture.h>
@@ -64,6 +66,17 @@ protected:
     {
         const ZBMLDocumentPtr document = ZBMLDocument::parseString("Style\n" + properties, "/styles/test.zbui", {});
         widget->applyStyle(document->childList().front());
+    }
+
+    // A widget of an HTML document.
+    template<typename W>
+    std::shared_ptr<W> makeHtml(const std::string& id, const UIWidgetPtr& parent = nullptr)
+    {
+        const auto widget = make<W>(id, parent);
+        const auto node = makeTestHtmlNode();
+        node->widget = widget;
+        widget->setHtmlNode(node);
+        return widget;
     }
 
     std::shared_ptr<BitmapFont> m_font = makeSyntheticFont();
@@ -366,6 +379,85 @@ TEST_F(WidgetTextTest, eventAreasCoverEachLineOfTheirSpanWithDashedUnderlines)
 
     wrapped->removeEventListener(WidgetEvent::TextClick | WidgetEvent::TextHover);
     EXPECT_TRUE(wrapped->getTextEventAreas().empty());
+}
+
+// An HTML widget's text and font reach the layout through the refresh queue:
+// its own box layout, the content-sized boxes around it, and the placement
+// of its siblings; the text itself is laid out by the box layout, later.
+TEST_F(WidgetTextTest, anHtmlWidgetsTextAndFontAskForItsBoxLayoutAndItsContentSizedAncestors)
+{
+    RecordingHtmlLayout layout;
+    const struct
+    {
+        const char* name;
+        std::function<void(TextProbe&)> change;
+    } cases[] = {
+        {"text", [](TextProbe& text) { text.setText("hello"); }},
+        {"font",
+            [](TextProbe& text) {
+                const LogCapture log;
+                text.setFont("missing");
+            }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const UIWidgetPtr outer = makeHtml<UIWidget>("outer");
+        const UIWidgetPtr box = makeHtml<UIWidget>("box", outer);
+        const TextProbePtr text = makeHtml<TextProbe>("text", box);
+        makeHtml<UIWidget>("sibling", box);
+        outer->setHeight("fit-content");
+        box->setWidth("fit-content");
+        g_dispatcher.poll();
+        layout.calls.clear();
+        row.change(*text);
+        g_dispatcher.poll();
+        EXPECT_EQ(layout.calls,
+            (std::vector<std::string>{"boxLayout:text", "placement:text", "boxLayout:box", "placement:box", "boxLayout:outer",
+                "placement:sibling"}));
+        widgets.destroyAll();
+    }
+}
+
+// A text node that takes a new height from its text changes the content
+// height of its element, whose width fixes its lines: the content-sized
+// heights above are measured again.
+TEST_F(WidgetTextTest, aTextNodesNewHeightMarksTheContentSizedHeightsAbove)
+{
+    RecordingHtmlLayout layout;
+    const struct
+    {
+        const char* name;
+        int nodeType;
+        const char* elementWidth;
+        DisplayType elementDisplay;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"in an element of fixed width", HtmlNode::kTextNode, "100px", DisplayBlock, {"boxLayout:element", "boxLayout:outer"}},
+        {"in an element sized from content", HtmlNode::kTextNode, "fit-content", DisplayBlock, {}},
+        {"in a table cell sized from content", HtmlNode::kTextNode, "fit-content", DisplayTableCell,
+            {"boxLayout:element", "boxLayout:outer"}},
+        {"an element, not a text node", 0, "100px", DisplayBlock, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const UIWidgetPtr outer = makeHtml<UIWidget>("outer");
+        const UIWidgetPtr element = makeHtml<UIWidget>("element", outer);
+        const TextProbePtr text = makeHtml<TextProbe>("text", element);
+        std::static_pointer_cast<TestHtmlNode>(text->getHtmlNode())->type = row.nodeType;
+        outer->setHeight("fit-content");
+        element->setHeight("fit-content");
+        element->setWidth(row.elementWidth);
+        element->setDisplay(row.elementDisplay);
+        text->setText("hello");
+        g_dispatcher.poll();
+        layout.calls.clear();
+        // What the box layout runs: the text of no size takes the size of its glyphs.
+        text->updateText();
+        EXPECT_EQ(text->getHeight(), 10);
+        g_dispatcher.poll();
+        EXPECT_EQ(layout.calls, row.expected);
+        widgets.destroyAll();
+    }
 }
 
 class WidgetTextDrawTest : public WidgetTextTest
