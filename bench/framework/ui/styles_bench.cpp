@@ -55,8 +55,8 @@ void BM_WidgetsFromStyles(benchmark::State& state)
         state.ResumeTiming();
     }
     parent->destroy();
-    // The style's class made the widgets through Lua, whose userdata hold
-    // them until a collection.
+    // A class whose create scripts replaced makes the widgets through Lua,
+    // whose userdata hold them until a collection.
     g_lua.collectGarbage();
 }
 BENCHMARK(BM_WidgetsFromStyles)->Unit(benchmark::kMillisecond);

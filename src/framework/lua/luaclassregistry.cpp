@@ -474,7 +474,7 @@ int LuaClassRegistry::objectNewIndex(LuaInterface* lua)
     // Any assignment to an "on..." field, nil included, makes the event
     // worth fetching again.
     if (object && key.size() >= 2 && key.starts_with("on"))
-        object->m_events.insert_or_assign(std::string(key), true);
+        object->markLuaFieldPresent(key);
 
     if (lua->m_bindings->hasAccessors && pushAccessor(L, lua_upvalueindex(2), "set_", 2)) {
         lua_pushvalue(L, 1);

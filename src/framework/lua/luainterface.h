@@ -221,6 +221,10 @@ public:
     // Takes the last of `rets` results (as callGlobalField does) and pops them all.
     template<typename R>
     R takeCallResult(int rets);
+    // Pushes global.field, the function that callGlobalField calls, when the
+    // global is a table and the field is not nil; false, with nothing pushed,
+    // otherwise.
+    bool pushGlobalField(const std::string& global, const std::string& field);
 
     // For the engine's own function entries (luanativefunction.h): the call
     // of a native function works on the calling state (a coroutine has its
@@ -278,8 +282,6 @@ private:
 
     void installBindings();
     int callHandlers(int numArgs, int numRets);
-    // Pushes global.field when the global is a table and the field is not nil.
-    bool pushGlobalField(const std::string& global, const std::string& field);
 
     // The message followed by a traceback from `level`, unless it holds one.
     std::string addTraceback(std::string_view message, int level);

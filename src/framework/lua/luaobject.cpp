@@ -88,6 +88,11 @@ bool LuaObject::pushFieldForCall(const LuaObjectPtr& self, const std::string& fi
     return true;
 }
 
+bool LuaObject::isSurelyMissing(std::string_view field) const
+{
+    return g_lua.isInLuaThread() && !weak_from_this().expired() && g_lua.hasState() && !g_lua.objectMayHaveField(*this, field);
+}
+
 void LuaObject::warnCallDuringConstruction() const
 {
     g_logger.warning("({}):luaCallLuaField: Calling lua during object construction is not allowed.", getClassName());

@@ -10,6 +10,7 @@
 // An object must be owned by a shared pointer before it can call scripts,
 // and everything here runs on the Lua thread.
 
+#include "luaeventcache.h"
 #include "luainterface.h"
 
 #include <concepts>
@@ -18,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 
 class LuaObject;
 using LuaObjectPtr = std::shared_ptr<LuaObject>;
@@ -72,7 +72,7 @@ public:
 
     // The object has the field now: events that found it missing before
     // call it from here on.
-    void markLuaFieldPresent(const std::string& field) { m_events[field] = true; }
+    void markLuaFieldPresent(std::string_view field) { m_events.note(field, true); }
 
     template<typename T>
     std::shared_ptr<T> static_self_cast()
@@ -87,14 +87,17 @@ private:
     // Pushes the field's value with the object above it; false, with
     // nothing left, when the value is nil.
     bool pushFieldForCall(const LuaObjectPtr& self, const std::string& field);
+    // Whether luaCallLuaField would find the field missing at once: on the
+    // Lua thread, for an owned object, without any script running.
+    bool isSurelyMissing(std::string_view field) const;
     void warnCallDuringConstruction() const;
 
     int m_fieldsTableRef = -1;
     // The live userdata of this object whose metatable reads the class table
     // directly (see LuaClassRegistry::pushObject).
     uint32_t m_directUserdata = 0;
-    // Field name to whether it was found; see callLuaField.
-    std::unordered_map<std::string, bool> m_events;
+    // Whether each field was found; see callLuaField.
+    LuaEventCache m_events;
 };
 
 template<typename... T>
@@ -121,10 +124,16 @@ template<typename R, typename... T>
 R LuaObject::callLuaField(const std::string& field, const T&... args)
 {
     if constexpr (std::is_void_v<R>) {
-        const auto known = m_events.find(field);
-        const bool cached = known != m_events.end();
-        if (cached && !known->second)
+        const bool* known = m_events.find(field);
+        const bool cached = known != nullptr;
+        if (cached && !*known)
             return;
+        // The common case, an event that no script handles: nothing is
+        // called, so no owner is kept alive for the call.
+        if (!cached && isSurelyMissing(field)) {
+            m_events.noteIfNew(field, false);
+            return;
+        }
         // The script may drop the last owner of this object; the cache is
         // written after it returns.
         const LuaObjectPtr keepAlive = weak_from_this().lock();
@@ -132,7 +141,7 @@ R LuaObject::callLuaField(const std::string& field, const T&... args)
         if (rets > 0)
             g_lua.pop(rets);
         if (!cached)
-            m_events.try_emplace(field, rets >= 0);
+            m_events.noteIfNew(field, rets >= 0);
     } else {
         return g_lua.takeCallResult<R>(luaCallLuaField(field, args...));
     }

@@ -132,6 +132,11 @@ bool LuaValueStack::rawEqual(int index1, int index2) const
     return lua_rawequal(L, index1, index2) != 0;
 }
 
+LuaValueStack::NativeEntry LuaValueStack::toNativeEntry(int index) const
+{
+    return lua_tocfunction(L, index);
+}
+
 bool LuaValueStack::toBoolean(int index) const
 {
     return lua_toboolean(L, index) != 0;

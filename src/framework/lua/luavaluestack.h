@@ -58,6 +58,11 @@ public:
     bool isFunction(int index = -1) const;
     bool isUserdata(int index = -1) const;
     bool rawEqual(int index1, int index2) const;
+    // The C entry of the native function at `index`: null for a Lua
+    // function and for any value that is no function. A bound captureless
+    // function has an entry of its own, so the entry tells what it runs.
+    using NativeEntry = int (*)(lua_State*);
+    NativeEntry toNativeEntry(int index = -1) const;
 
     bool toBoolean(int index = -1) const;
     double toNumber(int index = -1) const;

@@ -8,6 +8,7 @@
 
 #include "uimanager.h"
 
+#include "nativewidgetcreates.h"
 #include "uiwidget.h"
 
 #include <framework/core/exception.h>
@@ -338,7 +339,7 @@ UIWidgetPtr UIManager::createWidgetFromZBML(const ZBMLNodePtr& node, const UIWid
     widgetStyle->merge(node);
 
     const std::string className = widgetStyle->at("__class")->value<std::string>();
-    const UIWidgetPtr widget = g_lua.callGlobalField<UIWidgetPtr>(className, "create");
+    const UIWidgetPtr widget = NativeWidgetCreates::create(className);
     if (!widget)
         throw stdext::exception(fmt::format("unable to create widget of type '{}'", className));
 
@@ -355,12 +356,19 @@ UIWidgetPtr UIManager::createWidgetFromZBML(const ZBMLNodePtr& node, const UIWid
     widget->callLuaField("onCreate");
     widget->setStyleFromNode(widgetStyle);
 
-    // The child declarations become widgets and leave the stored style.
-    for (const ZBMLNodePtr& child : widgetStyle->children()) {
-        if (child->isUnique())
-            continue;
-        createWidgetFromZBML(child, widget);
-        widgetStyle->removeChild(child);
+    // The child declarations become widgets and leave the stored style. Most
+    // styles hold properties only, and need no copy of their list.
+    const auto& declared = widgetStyle->childList();
+    const bool declaresChildren = std::any_of(declared.begin(), declared.end(), [](const ZBMLNodePtr& child) {
+        return !child->isNull() && !child->isUnique();
+    });
+    if (declaresChildren) {
+        for (const ZBMLNodePtr& child : widgetStyle->children()) {
+            if (child->isUnique())
+                continue;
+            createWidgetFromZBML(child, widget);
+            widgetStyle->removeChild(child);
+        }
     }
 
     widget->callLuaField("onSetup");

@@ -2,6 +2,7 @@
 
 #include "luabindings.h"
 
+#include "nativewidgetcreates.h"
 #include "uiparticles.h"
 
 #include <framework/lua/luabinder.h>
@@ -9,7 +10,7 @@
 void registerUIParticlesBindings()
 {
     g_lua.registerClass<UIParticles, UIWidget>();
-    g_lua.bindClassStaticFunction<UIParticles>("create", [] { return std::make_shared<UIParticles>(); });
+    NativeWidgetCreates::bind<UIParticles>([] { return std::make_shared<UIParticles>(); });
     g_lua.bindClassMemberFunction<UIParticles>("addEffect", &UIParticles::addEffect);
     g_lua.bindClassMemberFunction<UIParticles>("setEffect", &UIParticles::setEffect);
     g_lua.bindClassMemberFunction<UIParticles>("clearEffects", &UIParticles::clearEffects);

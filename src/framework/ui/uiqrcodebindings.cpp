@@ -2,6 +2,7 @@
 
 #include "luabindings.h"
 
+#include "nativewidgetcreates.h"
 #include "uiqrcode.h"
 
 #include <framework/lua/luabinder.h>
@@ -9,7 +10,7 @@
 void registerUIQrCodeBindings()
 {
     g_lua.registerClass<UIQrCode, UIWidget>();
-    g_lua.bindClassStaticFunction<UIQrCode>("create", [] { return std::make_shared<UIQrCode>(); });
+    NativeWidgetCreates::bind<UIQrCode>([] { return std::make_shared<UIQrCode>(); });
     g_lua.bindClassMemberFunction<UIQrCode>("getCode", &UIQrCode::getCode);
     g_lua.bindClassMemberFunction<UIQrCode>("getCodeBorder", &UIQrCode::getCodeBorder);
     g_lua.bindClassMemberFunction<UIQrCode>("setCode", &UIQrCode::setCode);

@@ -3,6 +3,7 @@
 
 #include "luabindings.h"
 
+#include "nativewidgetcreates.h"
 #include "uitextedit.h"
 
 #include <framework/lua/luabinder.h>
@@ -12,7 +13,7 @@ void registerUITextEditBindings()
 {
     g_lua.registerClass<UITextEdit, UIWidget>();
     // Arguments are ignored, as for the widget.
-    g_lua.bindClassStaticFunction<UITextEdit>("create", [] { return UITextEdit::create(); });
+    NativeWidgetCreates::bind<UITextEdit>([] { return UITextEdit::create(); });
     g_lua.bindClassMemberFunction<UITextEdit>("setCursorPos", &UITextEdit::setCursorPos);
     g_lua.bindClassMemberFunction<UITextEdit>("setSelection", &UITextEdit::setSelection);
     g_lua.bindClassMemberFunction<UITextEdit>("setCursorVisible", &UITextEdit::setCursorVisible);

@@ -55,11 +55,12 @@ std::string UIWidget::findCreatingSource()
         return {};
     // Level 0 is the native function that builds the widget, level 1 the
     // script that called it; the next five levels are looked through for
-    // the first script outside the libraries.
-    constexpr int kFirstLevel = 1;
-    constexpr int kLastLevel = kFirstLevel + 5;
-    std::string source = g_lua.sourceLocation(kFirstLevel);
-    for (int level = kFirstLevel + 1; level <= kLastLevel && isLibrarySource(source); ++level) {
+    // the first script outside the libraries. In place of that native
+    // function, level 0 is its caller.
+    const int firstLevel = s_inPlaceOfScriptCreate > 0 ? 0 : 1;
+    const int lastLevel = firstLevel + 5;
+    std::string source = g_lua.sourceLocation(firstLevel);
+    for (int level = firstLevel + 1; level <= lastLevel && isLibrarySource(source); ++level) {
         std::string next = g_lua.sourceLocation(level);
         if (next.size() <= 3)
             break;

@@ -135,6 +135,19 @@ public:
     // A new widget in one shared allocation.
     static UIWidgetPtr create();
 
+    // While one lives, widgets are made by native code in place of their
+    // class's script `create` (see nativewidgetcreates.h). The script that
+    // makes them is then one call level nearer than from inside that Lua
+    // function, and the source names the same script.
+    class MadeInPlaceOfScriptCreate
+    {
+    public:
+        MadeInPlaceOfScriptCreate() { ++s_inPlaceOfScriptCreate; }
+        ~MadeInPlaceOfScriptCreate() { --s_inPlaceOfScriptCreate; }
+        MadeInPlaceOfScriptCreate(const MadeInPlaceOfScriptCreate&) = delete;
+        MadeInPlaceOfScriptCreate& operator=(const MadeInPlaceOfScriptCreate&) = delete;
+    };
+
     // Drawing, while the interface pool records (see the class comment).
     virtual void drawSelf(DrawPoolType pool);
     virtual void draw(const Rect& visibleRect, DrawPoolType pool);
@@ -753,9 +766,9 @@ protected:
     void parseTextStyle(const ZBMLNodePtr& styleNode);
     void applyBaseProperty(const ZBMLNodePtr& property);
     void applyBorderShorthand(const ZBMLNode& node);
-    void applyMargin(std::string_view edge, const std::string& value);
-    void applyMarginShorthand(const std::string& value);
-    void applyPaddingShorthand(const std::string& value);
+    void applyMargin(std::string_view edge, std::string_view value);
+    void applyMarginShorthand(std::string_view value);
+    void applyPaddingShorthand(std::string_view value);
     void applyPositionOffset(std::string_view edge, std::string value);
     void applyLayoutProperty(const ZBMLNodePtr& property);
     void applyAnchorProperty(const ZBMLNode& node);
@@ -843,6 +856,8 @@ private:
     void publishChild(const UIWidgetPtr& child);
     void unpublishChild(const UIWidgetPtr& child);
     static std::string findCreatingSource();
+    // Lua thread only, as every widget creation.
+    static inline int s_inPlaceOfScriptCreate = 0;
     // The text step of each layout.
     std::string overflowCutText() const;
     void autoSizeToText();

@@ -34,10 +34,18 @@ std::string lowered(std::string text)
     return text;
 }
 
-bool isAutoValue(std::string text)
+// Whether the text is the word, in any case of its ASCII letters.
+bool isWordIgnoringCase(std::string_view text, std::string_view lowerWord)
 {
-    stdext::trim(text);
-    return lowered(std::move(text)) == "auto";
+    const auto lowerOf = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return text.size() == lowerWord.size() && std::equal(text.begin(), text.end(), lowerWord.begin(), [&](char a, char b) {
+        return lowerOf(a) == b;
+    });
+}
+
+bool isAutoValue(std::string_view text)
+{
+    return isWordIgnoringCase(stdext::trimmed(text), "auto");
 }
 
 int lengthOf(std::string_view text)
@@ -50,13 +58,41 @@ int lengthOf(const ZBMLNode& node)
     return lengthOf(node.value<std::string>());
 }
 
-// The pieces of a shorthand, trimmed, empty ones dropped.
-std::vector<std::string> piecesOf(const std::string& value)
+// Calls `take` with each run of the value between blanks, in order, none
+// empty; with `trim`, each run is trimmed first and dropped when nothing is
+// left. The pieces are views of the value: no copies for a style that many
+// widgets apply.
+template<typename Take>
+void forEachPiece(std::string_view value, bool trim, Take take)
 {
-    std::vector<std::string> pieces = stdext::split(value, " ");
-    for (std::string& piece : pieces)
-        stdext::trim(piece);
-    std::erase_if(pieces, [](const std::string& piece) { return piece.empty(); });
+    size_t start = 0;
+    while (start < value.size()) {
+        const size_t blank = value.find(' ', start);
+        const size_t end = blank == std::string_view::npos ? value.size() : blank;
+        const std::string_view run = value.substr(start, end - start);
+        const std::string_view piece = trim ? stdext::trimmed(run) : run;
+        if (!piece.empty())
+            take(piece);
+        start = end + 1;
+    }
+}
+
+// The first four pieces of a shorthand, trimmed, empty ones dropped, and
+// how many there are in all.
+struct ShorthandPieces
+{
+    std::array<std::string_view, 4> first;
+    size_t count = 0;
+};
+
+ShorthandPieces shorthandPiecesOf(std::string_view value, bool trim = true)
+{
+    ShorthandPieces pieces;
+    forEachPiece(value, trim, [&pieces](std::string_view piece) {
+        if (pieces.count < pieces.first.size())
+            pieces.first[pieces.count] = piece;
+        ++pieces.count;
+    });
     return pieces;
 }
 
@@ -592,13 +628,13 @@ void UIWidget::applyBaseProperty(const ZBMLNodePtr& property)
         setAlignSelf(Fw::parseAlignSelf(node.value<std::string>()));
         break;
     case BaseProperty::FlexFlow: {
-        for (std::string piece : piecesOf(node.value<std::string>())) {
-            piece = lowered(piece);
+        forEachPiece(node.value<std::string>(), true, [this](std::string_view text) {
+            const std::string piece = lowered(std::string(text));
             if (piece == "row" || piece == "row-reverse" || piece == "column" || piece == "column-reverse")
                 setFlexDirection(Fw::parseFlexDirection(piece));
             else if (piece == "wrap" || piece == "nowrap" || piece == "wrap-reverse")
                 setFlexWrap(Fw::parseFlexWrap(piece));
-        }
+        });
         break;
     }
     case BaseProperty::Gap: {
@@ -704,22 +740,23 @@ void UIWidget::applyBaseProperty(const ZBMLNodePtr& property)
 
 void UIWidget::applyBorderShorthand(const ZBMLNode& node)
 {
-    const std::vector<std::string> pieces = piecesOf(node.value<std::string>());
-    if (pieces.size() == 1 && (lowered(pieces[0]) == "none" || lowered(pieces[0]) == "hidden")) {
+    const std::string value = node.value<std::string>();
+    const ShorthandPieces pieces = shorthandPiecesOf(value);
+    if (pieces.count == 1 && (isWordIgnoringCase(pieces.first[0], "none") || isWordIgnoringCase(pieces.first[0], "hidden"))) {
         setBorderWidth(0);
         setBorderColor(Color::transparent);
         return;
     }
     std::optional<Color> color;
     std::optional<int> width;
-    for (const std::string& piece : pieces) {
-        const std::string word = lowered(piece);
+    forEachPiece(value, true, [&color, &width](std::string_view piece) {
+        const std::string word = lowered(std::string(piece));
         if (std::find(kBorderStyleWords.begin(), kBorderStyleWords.end(), word) != kBorderStyleWords.end())
-            continue;
+            return;
         if (!color) {
             color = Color::tryFromText(word);
             if (color)
-                continue;
+                return;
         }
         if (!width) {
             if (word == "thin")
@@ -731,14 +768,14 @@ void UIWidget::applyBorderShorthand(const ZBMLNode& node)
             else if (word.find_first_of("0123456789") != std::string::npos)
                 width = lengthOf(word);
         }
-    }
+    });
     if (!width || !color)
         throw ZBMLException(node, "border param must include width and color");
     setBorderWidth(*width);
     setBorderColor(*color);
 }
 
-void UIWidget::applyMargin(std::string_view edge, const std::string& value)
+void UIWidget::applyMargin(std::string_view edge, std::string_view value)
 {
     const bool automatic = isAutoValue(value);
     if (edge == "top")
@@ -751,25 +788,26 @@ void UIWidget::applyMargin(std::string_view edge, const std::string& value)
         automatic ? (setMarginLeft(0), setMarginLeftAuto()) : setMarginLeft(lengthOf(value));
 }
 
-void UIWidget::applyMarginShorthand(const std::string& value)
+void UIWidget::applyMarginShorthand(std::string_view value)
 {
-    const std::vector<std::string> pieces = piecesOf(value);
-    if (pieces.empty())
-        return;
+    const ShorthandPieces pieces = shorthandPiecesOf(value);
+    const auto& piece = pieces.first;
     // Top, right, bottom, left by the count of pieces, as CSS has them.
-    std::array<std::string, 4> edges;
-    switch (pieces.size()) {
+    std::array<std::string_view, 4> edges;
+    switch (pieces.count) {
+    case 0:
+        return;
     case 1:
-        edges = {pieces[0], pieces[0], pieces[0], pieces[0]};
+        edges = {piece[0], piece[0], piece[0], piece[0]};
         break;
     case 2:
-        edges = {pieces[0], pieces[1], pieces[0], pieces[1]};
+        edges = {piece[0], piece[1], piece[0], piece[1]};
         break;
     case 3:
-        edges = {pieces[0], pieces[1], pieces[2], pieces[1]};
+        edges = {piece[0], piece[1], piece[2], piece[1]};
         break;
     default:
-        edges = {pieces[0], pieces[1], pieces[2], pieces[3]};
+        edges = piece;
         break;
     }
     applyMargin("top", edges[0]);
@@ -778,21 +816,23 @@ void UIWidget::applyMarginShorthand(const std::string& value)
     applyMargin("left", edges[3]);
 }
 
-void UIWidget::applyPaddingShorthand(const std::string& value)
+void UIWidget::applyPaddingShorthand(std::string_view value)
 {
-    const std::vector<std::string> pieces = stdext::split(value, " ");
-    switch (pieces.size()) {
+    // The runs between blanks as they are, untrimmed.
+    const ShorthandPieces pieces = shorthandPiecesOf(value, false);
+    const auto& piece = pieces.first;
+    switch (pieces.count) {
     case 4:
-        setPadding(lengthOf(pieces[0]), lengthOf(pieces[1]), lengthOf(pieces[2]), lengthOf(pieces[3]));
+        setPadding(lengthOf(piece[0]), lengthOf(piece[1]), lengthOf(piece[2]), lengthOf(piece[3]));
         break;
     case 3:
-        setPadding(lengthOf(pieces[0]), lengthOf(pieces[1]), lengthOf(pieces[2]), lengthOf(pieces[1]));
+        setPadding(lengthOf(piece[0]), lengthOf(piece[1]), lengthOf(piece[2]), lengthOf(piece[1]));
         break;
     case 2:
-        setPadding(lengthOf(pieces[0]), lengthOf(pieces[1]), lengthOf(pieces[0]), lengthOf(pieces[1]));
+        setPadding(lengthOf(piece[0]), lengthOf(piece[1]), lengthOf(piece[0]), lengthOf(piece[1]));
         break;
     case 1:
-        setPadding(lengthOf(pieces[0]));
+        setPadding(lengthOf(piece[0]));
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 
 #include "luabindings.h"
 
+#include "nativewidgetcreates.h"
 #include "uianchorlayout.h"
 #include "uiwidget.h"
 
@@ -16,7 +17,7 @@ void registerUIWidgetBindings()
 {
     g_lua.registerClass<UIWidget>();
     // Arguments are ignored: a script's UIWidget.create(1, 2) is a plain widget.
-    g_lua.bindClassStaticFunction<UIWidget>("create", [] { return UIWidget::create(); });
+    NativeWidgetCreates::bind<UIWidget>([] { return UIWidget::create(); });
 
     // Children, anchors, layout updates, focus, input grabbing and destruction.
     g_lua.bindClassMemberFunction<UIWidget>("addChild", &UIWidget::addChild);

@@ -38,6 +38,8 @@ void UIWidget::parseImageStyle(const ZBMLNodePtr& styleNode)
             continue;
         // A view, so that each compare checks the length before the bytes.
         const std::string_view tag = node->tag();
+        if (!tag.starts_with("image-"))
+            continue;
         if (tag == "image-source")
             widgetimagestyle::applyImageSource(*this, *node);
         else if (tag == "image-offset-x")

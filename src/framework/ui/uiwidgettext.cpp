@@ -100,7 +100,10 @@ void UIWidget::updateText()
     if (hasEventListener(WidgetEvent::TextClick | WidgetEvent::TextHover) && m_textEvents.empty())
         parseTextEvents();
 
-    const std::string source = overflowCutText();
+    // Most texts are not cut, and are read where they are.
+    const bool cut = m_textOverflowLength > 0 && m_text.size() > m_textOverflowLength;
+    const std::string cutText = cut ? overflowCutText() : std::string();
+    const std::string& source = cut ? cutText : m_text;
     m_wrappedColorSpans = m_colorSpans;
     if (hasFlag(FlagTextWrap) && m_rect.isValid()) {
         m_wrapWidth = m_rect.width();

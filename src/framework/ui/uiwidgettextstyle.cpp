@@ -62,6 +62,13 @@ uint32_t hyphensOf(std::string_view value)
     return 1;
 }
 
+// Whether the tag may be one of the second pass's names: most properties of
+// a style are other parsers', and are passed over with one or two compares.
+bool mayNameTextProperty(std::string_view tag)
+{
+    return tag.starts_with("text") || tag.starts_with("font") || tag == "word-break" || tag == "overflow-wrap" || tag == "hyphens";
+}
+
 }
 }
 
@@ -76,6 +83,8 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
             continue;
         // A view, so that each compare checks the length before the bytes.
         const std::string_view tag = node->tag();
+        if (!tag.starts_with("ttf-") && tag != "stroke")
+            continue;
         if (tag == "ttf-font-size")
             ttfSize = node->value<int>();
         else if (tag == "ttf-font")
@@ -99,6 +108,8 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
             continue;
         // A view, so that each compare checks the length before the bytes.
         const std::string_view tag = node->tag();
+        if (!widgettextstyle::mayNameTextProperty(tag))
+            continue;
         if (tag == "text") {
             setText(node->value<std::string>());
         } else if (tag == "text-align") {

@@ -74,6 +74,50 @@ TEST_F(LuaObjectTest, FieldCallOfAnObjectWithoutOwnFieldsFindsTheFunctionsOfItsC
     EXPECT_EQ(g_lua.stackSize(), 0);
 }
 
+// The class remembers the names it was found to lack; each way a script may
+// give it such a name afterwards must be seen by the next new object.
+TEST_F(LuaObjectTest, NameAClassLackedIsFoundOnceAScriptDefinesIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* before;
+        const char* define;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"onRoot", "", "LuaObject.onRoot = record('root')", "root()"},
+        {"onBase", "", "ShapeBase.onBase = record('base')", "base()"},
+        {"onOwn", "", "ShapeSquare.onOwn = record('own')", "own()"},
+        // Stored again after being cleared: the key was in the table.
+        {"onAgain", "ShapeSquare.onAgain = record('again') ShapeSquare.onAgain = nil", "ShapeSquare.onAgain = record('again')",
+            "again()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string("calls = {} ") + c.before);
+        EXPECT_EQ(std::make_shared<ShapeSquare>()->luaCallLuaField(c.name), -1);
+        run(c.define);
+        EXPECT_EQ(std::make_shared<ShapeSquare>()->luaCallLuaField(c.name), 1);
+        g_lua.clearStack();
+        EXPECT_EQ(calls(), c.call);
+    }
+}
+
+// Names made up without end cannot grow what the class remembers without
+// bound, and a name remembered before the limit is still found once defined.
+TEST_F(LuaObjectTest, ManyMissingNamesStillLeaveEachOneFindable)
+{
+    const auto probe = [](const std::string& name) { return std::make_shared<ShapeSquare>()->luaCallLuaField(name); };
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(probe("onMadeUp" + std::to_string(i)), -1);
+    run("ShapeSquare.onMadeUp3 = record('three') ShapeSquare.onMadeUp999 = record('last')");
+    EXPECT_EQ(probe("onMadeUp3"), 1);
+    EXPECT_EQ(probe("onMadeUp999"), 1);
+    g_lua.clearStack();
+    EXPECT_EQ(calls(), "three() last()");
+}
+
 TEST_F(LuaObjectTest, FieldWhoseGetterFailsCountsAsMissing)
 {
     const LogCapture capture;

@@ -170,6 +170,41 @@ TEST_F(UIStylesTest, creationCallsTheStylesClassThenOnCreateThenOnSetupAfterTheC
     EXPECT_TRUE(log.saw("ERROR: Failed to create widget from style 'Unknown': 'Unknown' is not a defined style"));
 }
 
+// A style's widget is made by its class's `create` as scripts see it at that
+// moment: inherited by a class of scripts, replaced by a script, and the
+// widget's source names the script that loaded the text either way.
+TEST_F(UIStylesTest, aStylesClassMakesItsWidgetWithTheCreateScriptsSee)
+{
+    g_lua.loadBuffer(R"(
+        ScriptPanel = setmetatable({}, { __index = UIWidget })
+        text = 'Panel < UIWidget\n  __class: ScriptPanel\nPanel\n  id: made\n'
+        function load()
+            local widget = g_ui.loadUIFromString(text, rootWidget)
+            local result = widget and widget:getId() .. ' ' .. widget:getClassName() .. ' ' .. widget:getSource() or 'nil'
+            if widget then widget:destroy() end
+            return result
+        end
+    )", "@/modules/game/panels.lua");
+    g_lua.call(0, 0);
+    run("rootWidget = g_ui.getRootWidget()");
+    EXPECT_EQ(text("load()"), "made UIWidget /modules/game/panels.lua:5");
+
+    run(R"(
+        made = 0
+        local nativeCreate = UIWidget.create
+        UIWidget.create = function() made = made + 1 return nativeCreate() end
+    )");
+    // The replacement's tail call leaves no level of its own.
+    EXPECT_EQ(text("load()"), "made UIWidget /modules/game/panels.lua:5");
+    EXPECT_EQ(text("made"), "1");
+
+    run("ScriptPanel.create = function() return nil end");
+    const LogCapture log;
+    EXPECT_EQ(text("load()"), "nil");
+    EXPECT_EQ(text("made"), "1");
+    EXPECT_TRUE(log.saw("unable to create widget of type 'ScriptPanel'"));
+}
+
 TEST_F(UIStylesTest, untrustedTextThatCouldRunScriptsIsRefusedWhole)
 {
     struct Case
