@@ -40,6 +40,9 @@ protected:
         writeReal("work/loot.spr", sprites.bytes());
         ASSERT_TRUE(g_sprites.loadSpr("/loot"));
         g_drawPool.init();
+        // A test drawing tiles before this one may have asked at one of
+        // these clock values.
+        g_sessionState.resetLootHighlightVisibilityCache();
         run("asked = 0\n"
             "answer = nil\n"
             "function g_game.shouldShowLootHighlightEffect() asked = asked + 1 return answer end");
