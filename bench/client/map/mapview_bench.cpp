@@ -75,19 +75,7 @@ public:
     }
 
     // The walk of the view's last collection.
-    VisibleTiles::Walk walk() const
-    {
-        VisibleTiles::Walk walk;
-        walk.camera = kCamera;
-        walk.virtualCenter = view->getGeometry().virtualCenter;
-        walk.drawDimension = view->getGeometry().drawDimension;
-        walk.lastVisibleFloor = view->getCachedLastVisibleFloor();
-        walk.firstVisibleFloor = view->getCachedFirstVisibleFloor();
-        walk.scanFloor = walk.firstVisibleFloor;
-        walk.maxZ = g_gameConfig.getMaxZ();
-        walk.checkCovered = view->getGeometry().multithreaded;
-        return walk;
-    }
+    VisibleTiles::Walk walk() const { return view->collectionWalk(kCamera); }
 
     std::unique_ptr<MapView> view;
 };

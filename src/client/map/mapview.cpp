@@ -366,7 +366,7 @@ void MapView::refreshFloors(const Position& camera)
     clearHighlightedTile();
 }
 
-void MapView::collectVisibleTiles(const Position& camera)
+VisibleTiles::Walk MapView::collectionWalk(const Position& camera) const
 {
     VisibleTiles::Walk walk;
     walk.camera = camera;
@@ -382,7 +382,12 @@ void MapView::collectVisibleTiles(const Position& camera)
     walk.allFloorsTransparent = m_floorViewMode == FloorViewMode::AllFloorsTransparent;
     walk.resetCoveredCache = m_resetCoveredCache;
     walk.collectShading = isDrawingLights();
+    return walk;
+}
 
+void MapView::collectVisibleTiles(const Position& camera)
+{
+    const VisibleTiles::Walk walk = collectionWalk(camera);
     const MapTiles tiles(m_map);
     if (m_geometry.multithreaded)
         VisibleTiles::collectParallel(g_threadPool, tiles, walk, m_slices, m_tiles);

@@ -151,6 +151,9 @@ public:
     // The per-frame update.
     void setMapRect(const Rect& rect) { m_mapRect = rect; }
     void updateVisibleTiles();
+    // The walk a collection around `camera` takes in the view's present
+    // state (benchmarks and tests repeat it serially).
+    VisibleTiles::Walk collectionWalk(const Position& camera) const;
     void requestVisibleTilesRefresh() { m_refreshVisibleTiles = true; }
     void requestPlacementRefresh() { m_refreshPlacement = true; }
     bool isVisibleTilesRefreshRequested() const { return m_refreshVisibleTiles; }

@@ -253,15 +253,8 @@ TEST_F(MapViewTilesTest, ParallelSlicesOverTheMapsTilesGiveTheListsRangesAndMark
             tile->setDrawsOwnTop(true);
         }
 
-        VisibleTiles::Walk walk;
-        walk.camera = kCentre;
-        walk.virtualCenter = view->getGeometry().virtualCenter;
-        walk.drawDimension = view->getGeometry().drawDimension;
-        walk.lastVisibleFloor = view->getCachedLastVisibleFloor();
-        walk.firstVisibleFloor = view->getCachedFirstVisibleFloor();
-        walk.scanFloor = walk.firstVisibleFloor;
-        walk.maxZ = g_gameConfig.getMaxZ();
-        walk.checkCovered = true;
+        const VisibleTiles::Walk walk = view->collectionWalk(kCentre);
+        ASSERT_TRUE(walk.checkCovered);
         VisibleTiles::Slice<Tile*, TilePtr> serial;
         serial.floors.resize(static_cast<size_t>(walk.maxZ) + 1);
         VisibleTiles::collectSerial(MapTileSource(), walk, serial);
