@@ -357,8 +357,7 @@ void MapView::refreshFloors(const Position& camera)
         m_floorMin = m_floorMax = camera.z;
     }
     uint8_t scanFloor = m_cachedFirstVisibleFloor;
-    if (m_floorViewMode == FloorViewMode::AllFloorsTransparent ||
-        (m_floorViewMode == FloorViewMode::Fading && m_fading.getFadeTime() != 0))
+    if (m_floorViewMode == FloorViewMode::AllFloorsTransparent || isFading())
         scanFloor = calcFirstVisibleFloor(false);
     m_fading.update(m_lastCamera, camera, oldFirst, m_cachedFirstVisibleFloor, scanFloor, m_cachedLastVisibleFloor, g_clock.millis());
     m_scanFloor = scanFloor;

@@ -83,8 +83,6 @@ Point MapView::pixelPoint(const Position& position) const
 
 void MapView::expireEffects()
 {
-    if (m_floorMin > m_floorMax)
-        return;
     for (int z = m_floorMax; z >= m_floorMin; --z) {
         for (Tile* tile : m_tiles.floors[static_cast<size_t>(z)].visibleTiles)
             tile->removeExpiredEffects();
@@ -99,7 +97,7 @@ void MapView::drawFloor()
         return;
     const bool fading = isFading();
     const bool layersWithDisplacement = g_gameVersion.getFeature(Zmb::GameSignedDisplacement);
-    for (int z = m_floorMax; z >= m_floorMin && m_floorMin <= m_floorMax; --z) {
+    for (int z = m_floorMax; z >= m_floorMin; --z) {
         const auto floorZ = static_cast<uint8_t>(z);
         if (fading) {
             const float level = getFadeLevel(floorZ);
