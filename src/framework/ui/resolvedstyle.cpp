@@ -18,11 +18,12 @@ ResolvedStyle::ResolvedStyle(const ZBMLNode& style)
         const std::string_view tag = child->tag();
         m_hasScriptFields = m_hasScriptFields || (tag.size() > 1 && (tag[0] == '@' || tag[0] == '&'));
         m_hasExpressions = m_hasExpressions || tag.starts_with('!');
-        m_hasImageProperties = m_hasImageProperties || mayNameImageStyleKey(tag);
-        m_hasTextProperties = m_hasTextProperties || mayNameTextStyleKey(tag);
         const BaseProperty kind = basePropertyOf(tag);
-        if (kind == BaseProperty::None)
+        if (kind == BaseProperty::None) {
+            m_hasImageProperties = m_hasImageProperties || mayNameImageStyleKey(tag);
+            m_hasTextProperties = m_hasTextProperties || mayNameTextStyleKey(tag);
             continue;
+        }
         property.use = Use::Node;
         try {
             if (const std::optional<BaseStyleValue> value = readBaseStyleValue(kind, *child)) {

@@ -44,6 +44,7 @@ std::string stateOf(const UIWidget& widget)
         << +widget.getAlignSelf() << ' ' << widget.getRowGap() << ' ' << widget.getColumnGap() << ' ' << widget.getFlexGrow() << ' '
         << widget.getFlexShrink() << ' ' << widget.getFlexOrder() << ' ' << +widget.getOverflow() << ' ' << +widget.getPositionType() << ' '
         << +widget.getCssFloat() << ' ' << +widget.getJustifyItems() << '\n';
+    out << "image " << widget.getImageColor() << " text " << widget.getText() << '\n';
     return out.str();
 }
 
@@ -109,6 +110,11 @@ TEST_F(ResolvedStyleTest, aStylesReadValuesApplyAsItsNodeReadPropertyByProperty)
         "gap: 4px\n  row-gap: 2",
         "flex-grow: 2.5\n  flex-shrink: 0\n  order: -3",
         "overflow: scroll\n  position: ABSOLUTE\n  float: right\n  justify-items: center",
+        // Base properties named like keys of the image and text passes, and
+        // keys of those passes.
+        "image-draw-order: 3\n  text-draw-order: 2",
+        "image-color: red\n  text-draw-order: 2",
+        "text: hello\n  image-draw-order: 3",
         // Values that do not read.
         "color: nonsense",
         "border: solid",
