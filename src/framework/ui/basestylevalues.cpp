@@ -7,6 +7,9 @@
 #include "uiwidget.h"
 
 #include <framework/core/cast.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
 #include <framework/resources/zbmlexception.h>
 #include <framework/resources/zbmlnode.h>
 
@@ -104,11 +107,13 @@ const std::unordered_map<std::string_view, DisplayType>& displayWords()
 constexpr std::array<std::string_view, 10> kBorderStyleWords = {
     "solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset", "hidden", "none"};
 
-MarginEdgeValue marginEdgeOf(std::string_view piece)
+// One edge of a margin into the value: a length, or "auto".
+void readMarginEdge(std::string_view piece, size_t edge, BaseStyleValue& value)
 {
     if (isAutoValue(piece))
-        return {0, true};
-    return {basestyletext::lengthOf(piece), false};
+        value.automaticEdges |= static_cast<uint8_t>(1 << edge);
+    else
+        value.numbers[edge] = basestyletext::lengthOf(piece);
 }
 
 void readMargin(std::string_view text, BaseStyleValue& value)
@@ -126,7 +131,7 @@ void readMargin(std::string_view text, BaseStyleValue& value)
     default: edges = piece; break;
     }
     for (size_t edge = 0; edge < edges.size(); ++edge)
-        value.margin[edge] = marginEdgeOf(edges[edge]);
+        readMarginEdge(edges[edge], edge, value);
 }
 
 void readPadding(std::string_view text, BaseStyleValue& value)
@@ -149,7 +154,7 @@ void readBorder(const ZBMLNode& node, BaseStyleValue& value)
     const std::string text = node.value<std::string>();
     const ShorthandPieces pieces = shorthandPiecesOf(text, true);
     if (pieces.count == 1 && (isWordIgnoringCase(pieces.first[0], "none") || isWordIgnoringCase(pieces.first[0], "hidden"))) {
-        value.number = 0;
+        value.numbers[0] = 0;
         value.color = Color::transparent;
         return;
     }
@@ -177,7 +182,7 @@ void readBorder(const ZBMLNode& node, BaseStyleValue& value)
     });
     if (!width || !color)
         throw ZBMLException(node, "border param must include width and color");
-    value.number = *width;
+    value.numbers[0] = *width;
     value.color = *color;
 }
 
@@ -213,7 +218,22 @@ void readDisplay(const ZBMLNode& node, BaseStyleValue& value)
     const auto it = displayWords().find(text);
     if (it == displayWords().end())
         throw ZBMLException(node, fmt::format("Invalid display value '{}'", text));
-    value.number = it->second;
+    value.numbers[0] = it->second;
+}
+
+void setPoint(const Point& point, BaseStyleValue& value)
+{
+    value.numbers = {point.x, point.y, 0, 0};
+}
+
+void setSize(const Size& size, BaseStyleValue& value)
+{
+    value.numbers = {size.width, size.height, 0, 0};
+}
+
+void setRect(const Rect& rect, BaseStyleValue& value)
+{
+    value.numbers = {rect.left(), rect.top(), rect.right(), rect.bottom()};
 }
 
 uint8_t overflowOf(std::string_view text)
@@ -356,7 +376,8 @@ BaseProperty basePropertyOf(std::string_view tag)
 
 std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZBMLNode& node)
 {
-    BaseStyleValue value;
+    std::optional<BaseStyleValue> read(std::in_place);
+    BaseStyleValue& value = *read;
     value.property = property;
     switch (property) {
     case BaseProperty::BackgroundDrawOrder:
@@ -375,7 +396,7 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::IconWidth:
     case BaseProperty::IconHeight:
     case BaseProperty::ClickSound:
-    case BaseProperty::DisplaySound: value.number = node.value<int>(); break;
+    case BaseProperty::DisplaySound: value.numbers[0] = node.value<int>(); break;
     case BaseProperty::Color:
     case BaseProperty::Background:
     case BaseProperty::IconColor:
@@ -386,16 +407,16 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::BorderColorLeft: value.color = node.value<Color>(); break;
     case BaseProperty::Pos:
     case BaseProperty::BackgroundOffset:
-    case BaseProperty::IconOffset: value.point = node.value<Point>(); break;
+    case BaseProperty::IconOffset: setPoint(node.value<Point>(), value); break;
     case BaseProperty::Size:
     case BaseProperty::MinSize:
     case BaseProperty::MaxSize:
     case BaseProperty::BackgroundSize:
-    case BaseProperty::IconSize: value.size = node.value<Size>(); break;
+    case BaseProperty::IconSize: setSize(node.value<Size>(), value); break;
     case BaseProperty::Rect:
     case BaseProperty::BackgroundRect:
     case BaseProperty::IconRect:
-    case BaseProperty::IconClip: value.rect = node.value<Rect>(); break;
+    case BaseProperty::IconClip: setRect(node.value<Rect>(), value); break;
     case BaseProperty::MinWidth:
     case BaseProperty::MaxWidth:
     case BaseProperty::MinHeight:
@@ -408,7 +429,7 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::PaddingTop:
     case BaseProperty::PaddingRight:
     case BaseProperty::PaddingBottom:
-    case BaseProperty::PaddingLeft: value.number = lengthOfNode(node); break;
+    case BaseProperty::PaddingLeft: value.numbers[0] = lengthOfNode(node); break;
     case BaseProperty::Opacity:
     case BaseProperty::Rotation: value.real = node.value<float>(); break;
     case BaseProperty::FixedSize:
@@ -419,23 +440,23 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::On:
     case BaseProperty::Focusable:
     case BaseProperty::Phantom:
-    case BaseProperty::Clipping: value.number = node.value<bool>(); break;
-    case BaseProperty::Visibility: value.number = node.value<std::string>() == "visible"; break;
-    case BaseProperty::PointerEvents: value.number = node.value<std::string>() == "none"; break;
-    case BaseProperty::IconAlign: value.number = Fw::parseAlignment(node.value<std::string>()); break;
-    case BaseProperty::AutoFocus: value.number = Fw::parseAutoFocusPolicy(node.value<std::string>()); break;
+    case BaseProperty::Clipping: value.numbers[0] = node.value<bool>(); break;
+    case BaseProperty::Visibility: value.numbers[0] = node.value<std::string>() == "visible"; break;
+    case BaseProperty::PointerEvents: value.numbers[0] = node.value<std::string>() == "none"; break;
+    case BaseProperty::IconAlign: value.numbers[0] = Fw::parseAlignment(node.value<std::string>()); break;
+    case BaseProperty::AutoFocus: value.numbers[0] = Fw::parseAutoFocusPolicy(node.value<std::string>()); break;
     case BaseProperty::Border: readBorder(node, value); break;
     case BaseProperty::PositionOffset: readPositionOffset(node, value); break;
     case BaseProperty::Display: readDisplay(node, value); break;
-    case BaseProperty::FlexDirection: value.number = Fw::parseFlexDirection(node.value<std::string>()); break;
-    case BaseProperty::FlexWrap: value.number = Fw::parseFlexWrap(node.value<std::string>()); break;
-    case BaseProperty::JustifyContent: value.number = Fw::parseJustifyContent(node.value<std::string>()); break;
-    case BaseProperty::AlignItems: value.number = Fw::parseAlignItems(node.value<std::string>()); break;
-    case BaseProperty::AlignContent: value.number = Fw::parseAlignContent(node.value<std::string>()); break;
-    case BaseProperty::AlignSelf: value.number = Fw::parseAlignSelf(node.value<std::string>()); break;
+    case BaseProperty::FlexDirection: value.numbers[0] = Fw::parseFlexDirection(node.value<std::string>()); break;
+    case BaseProperty::FlexWrap: value.numbers[0] = Fw::parseFlexWrap(node.value<std::string>()); break;
+    case BaseProperty::JustifyContent: value.numbers[0] = Fw::parseJustifyContent(node.value<std::string>()); break;
+    case BaseProperty::AlignItems: value.numbers[0] = Fw::parseAlignItems(node.value<std::string>()); break;
+    case BaseProperty::AlignContent: value.numbers[0] = Fw::parseAlignContent(node.value<std::string>()); break;
+    case BaseProperty::AlignSelf: value.numbers[0] = Fw::parseAlignSelf(node.value<std::string>()); break;
     case BaseProperty::Gap:
     case BaseProperty::RowGap:
-    case BaseProperty::ColumnGap: value.number = Fw::parseGapLength(node.value<std::string>()); break;
+    case BaseProperty::ColumnGap: value.numbers[0] = Fw::parseGapLength(node.value<std::string>()); break;
     case BaseProperty::FlexGrow:
     case BaseProperty::FlexShrink: {
         const std::optional<double> whole = stdext::parseWholeFloat(node.value<std::string>());
@@ -444,26 +465,26 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     }
     case BaseProperty::Order: {
         const std::optional<int> whole = stdext::parseWholeInt(node.value<std::string>());
-        value.number = whole ? *whole : node.value<int>();
+        value.numbers[0] = whole ? *whole : node.value<int>();
         break;
     }
-    case BaseProperty::Overflow: value.number = overflowOf(basestyletext::lowered(node.value<std::string>())); break;
+    case BaseProperty::Overflow: value.numbers[0] = overflowOf(basestyletext::lowered(node.value<std::string>())); break;
     case BaseProperty::Position: {
         const std::string text = basestyletext::lowered(node.value<std::string>());
-        value.number = text == "absolute" ? 1 : text == "relative" ? 2 : 0;
+        value.numbers[0] = text == "absolute" ? 1 : text == "relative" ? 2 : 0;
         break;
     }
     case BaseProperty::Float: {
         const std::string text = basestyletext::lowered(node.value<std::string>());
-        value.number = text == "left" ? 1 : text == "right" ? 2 : text == "inline-start" ? 3 : text == "inline-end" ? 4 : 0;
+        value.numbers[0] = text == "left" ? 1 : text == "right" ? 2 : text == "inline-start" ? 3 : text == "inline-end" ? 4 : 0;
         break;
     }
-    case BaseProperty::JustifyItems: value.number = justifyItemsOf(node.value<std::string>()); break;
+    case BaseProperty::JustifyItems: value.numbers[0] = justifyItemsOf(node.value<std::string>()); break;
     case BaseProperty::Margin: readMargin(node.value<std::string>(), value); break;
     case BaseProperty::MarginTop:
     case BaseProperty::MarginRight:
     case BaseProperty::MarginBottom:
-    case BaseProperty::MarginLeft: value.margin[0] = marginEdgeOf(node.value<std::string>()); break;
+    case BaseProperty::MarginLeft: readMarginEdge(node.value<std::string>(), 0, value); break;
     case BaseProperty::Padding: readPadding(node.value<std::string>(), value); break;
     case BaseProperty::Shader:
     case BaseProperty::Width:
@@ -478,5 +499,5 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::Events:
     case BaseProperty::None: return std::nullopt;
     }
-    return value;
+    return read;
 }

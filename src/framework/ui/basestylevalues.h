@@ -5,9 +5,6 @@
 // that many widgets apply costs each of them its setter calls only.
 
 #include <framework/core/color.h>
-#include <framework/core/point.h>
-#include <framework/core/rect.h>
-#include <framework/core/size.h>
 #include <framework/core/string.h>
 #include <framework/resources/zbmldeclarations.h>
 
@@ -134,32 +131,25 @@ enum class BoxSide : uint8_t {
     Left,
 };
 
-// One edge of a margin: a length, or "auto".
-struct MarginEdgeValue
-{
-    int length = 0;
-    bool automatic = false;
-};
-
-// What the setters of one property get, by its kind: a number, a switch or
-// an enumeration in `number`; a float, a colour, a point, a size or a rect
-// in the member of that type; a border's width and colour ("none" gives 0
-// and transparent) in `number` and `color`; a margin's edges, top, right,
-// bottom, left, in `margin`, a padding's in `numbers`, with the count of
-// pieces written (none, or more than four, sets nothing) in `count`; a CSS
-// offset ("top" and the others) as edge, unit and length in `numbers`.
+// What the setters of one property get, by its kind:
+// - in `numbers`: a number, a switch or an enumeration in the first; a
+//   point (x, y) or a size (width, height) in the first two; a rect's
+//   corners (left, top, right, bottom); the edges of a margin or a padding
+//   (top, right, bottom, left); a CSS offset's edge, unit and length;
+// - a float in `real`, a colour in `color`; a border is a width in the
+//   first number and a colour ("none": 0 and transparent);
+// - in `count`, the pieces a margin or a padding has (none, or more than
+//   four, sets nothing); in `automaticEdges`, the margin's edges that are
+//   "auto", a bit each, 1 for the top, clockwise (one edge: bit 1).
+// Small and flat: the properties read one by one make one for each.
 struct BaseStyleValue
 {
     BaseProperty property = BaseProperty::None;
-    int number = 0;
+    uint8_t count = 0;
+    uint8_t automaticEdges = 0;
+    std::array<int, 4> numbers{};
     float real = 0;
     Color color;
-    Point point;
-    Size size;
-    Rect rect;
-    std::array<int, 4> numbers{};
-    std::array<MarginEdgeValue, 4> margin{};
-    uint8_t count = 0;
 };
 
 // The value of the property of `node`, when its text alone gives it; none

@@ -44,7 +44,6 @@ class BitmapFont;
 using BitmapFontPtr = std::shared_ptr<BitmapFont>;
 struct AtlasRegion;
 struct BaseStyleValue;
-struct MarginEdgeValue;
 enum class BoxSide : uint8_t;
 class ResolvedStyle;
 // Colours of a text by byte position (see BitmapFont).
@@ -772,7 +771,7 @@ protected:
     void applyStyleFields(const ZBMLNode& styleNode);
     void applyBaseProperty(const ZBMLNodePtr& property);
     void applyBaseStyleValue(const BaseStyleValue& value);
-    void applyMarginEdge(BoxSide side, const MarginEdgeValue& edge);
+    void applyMarginEdge(BoxSide side, const BaseStyleValue& value, size_t edge);
     void applyLayoutProperty(const ZBMLNodePtr& property);
     void applyAnchorProperty(const ZBMLNode& node);
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);

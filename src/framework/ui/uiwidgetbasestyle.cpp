@@ -122,71 +122,77 @@ void UIWidget::applyBaseProperty(const ZBMLNodePtr& property)
 void UIWidget::applyBaseStyleValue(const BaseStyleValue& value)
 {
     switch (value.property) {
-    case BaseProperty::BackgroundDrawOrder: setBackgroundDrawOrder(value.number); break;
-    case BaseProperty::BorderDrawOrder: setBorderDrawOrder(value.number); break;
-    case BaseProperty::IconDrawOrder: setIconDrawOrder(value.number); break;
-    case BaseProperty::ImageDrawOrder: setImageDrawOrder(value.number); break;
-    case BaseProperty::TextDrawOrder: setTextDrawOrder(value.number); break;
+    case BaseProperty::BackgroundDrawOrder: setBackgroundDrawOrder(value.numbers[0]); break;
+    case BaseProperty::BorderDrawOrder: setBorderDrawOrder(value.numbers[0]); break;
+    case BaseProperty::IconDrawOrder: setIconDrawOrder(value.numbers[0]); break;
+    case BaseProperty::ImageDrawOrder: setImageDrawOrder(value.numbers[0]); break;
+    case BaseProperty::TextDrawOrder: setTextDrawOrder(value.numbers[0]); break;
     case BaseProperty::Color: setColor(value.color); break;
-    case BaseProperty::X: setX(value.number); break;
-    case BaseProperty::Y: setY(value.number); break;
-    case BaseProperty::Pos: setPosition(value.point); break;
-    case BaseProperty::MinWidth: setMinWidth(value.number); break;
-    case BaseProperty::MaxWidth: setMaxWidth(value.number); break;
-    case BaseProperty::MinHeight: setMinHeight(value.number); break;
-    case BaseProperty::MaxHeight: setMaxHeight(value.number); break;
-    case BaseProperty::Rect: setRect(value.rect); break;
+    case BaseProperty::X: setX(value.numbers[0]); break;
+    case BaseProperty::Y: setY(value.numbers[0]); break;
+    case BaseProperty::Pos: setPosition(Point(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::MinWidth: setMinWidth(value.numbers[0]); break;
+    case BaseProperty::MaxWidth: setMaxWidth(value.numbers[0]); break;
+    case BaseProperty::MinHeight: setMinHeight(value.numbers[0]); break;
+    case BaseProperty::MaxHeight: setMaxHeight(value.numbers[0]); break;
+    case BaseProperty::Rect: setRect(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3]))); break;
     case BaseProperty::Size:
         // NOTE: an HTML widget's size comes from its CSS box; the pass goes
         // on with the next property.
         if (!m_htmlNode)
-            setSize(value.size);
+            setSize(Size(value.numbers[0], value.numbers[1]));
         break;
-    case BaseProperty::FixedSize: setFixedSize(value.number != 0); break;
-    case BaseProperty::MinSize: setMinSize(value.size); break;
-    case BaseProperty::MaxSize: setMaxSize(value.size); break;
+    case BaseProperty::FixedSize: setFixedSize(value.numbers[0] != 0); break;
+    case BaseProperty::MinSize: setMinSize(Size(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::MaxSize: setMaxSize(Size(value.numbers[0], value.numbers[1])); break;
     case BaseProperty::Opacity: setOpacity(value.real); break;
     case BaseProperty::Rotation: setRotation(value.real); break;
     case BaseProperty::Background: setBackgroundColor(value.color); break;
-    case BaseProperty::BackgroundOffsetX: setBackgroundOffsetX(value.number); break;
-    case BaseProperty::BackgroundOffsetY: setBackgroundOffsetY(value.number); break;
-    case BaseProperty::BackgroundOffset: setBackgroundOffset(value.point); break;
-    case BaseProperty::BackgroundWidth: setBackgroundWidth(value.number); break;
-    case BaseProperty::BackgroundHeight: setBackgroundHeight(value.number); break;
-    case BaseProperty::BackgroundSize: setBackgroundSize(value.size); break;
-    case BaseProperty::BackgroundRect: setBackgroundRect(value.rect); break;
+    case BaseProperty::BackgroundOffsetX: setBackgroundOffsetX(value.numbers[0]); break;
+    case BaseProperty::BackgroundOffsetY: setBackgroundOffsetY(value.numbers[0]); break;
+    case BaseProperty::BackgroundOffset: setBackgroundOffset(Point(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::BackgroundWidth: setBackgroundWidth(value.numbers[0]); break;
+    case BaseProperty::BackgroundHeight: setBackgroundHeight(value.numbers[0]); break;
+    case BaseProperty::BackgroundSize: setBackgroundSize(Size(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::BackgroundRect:
+        setBackgroundRect(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3])));
+        break;
     case BaseProperty::IconColor: setIconColor(value.color); break;
-    case BaseProperty::IconOffsetX: setIconOffsetX(value.number); break;
-    case BaseProperty::IconOffsetY: setIconOffsetY(value.number); break;
-    case BaseProperty::IconOffset: setIconOffset(value.point); break;
-    case BaseProperty::IconWidth: setIconWidth(value.number); break;
-    case BaseProperty::IconHeight: setIconHeight(value.number); break;
-    case BaseProperty::IconSize: setIconSize(value.size); break;
-    case BaseProperty::IconRect: setIconRect(value.rect); break;
-    case BaseProperty::IconClip: setIconClip(value.rect); break;
-    case BaseProperty::IconAlign: setIconAlign(static_cast<Fw::AlignmentFlag>(value.number)); break;
-    case BaseProperty::Enabled: setEnabled(value.number != 0); break;
+    case BaseProperty::IconOffsetX: setIconOffsetX(value.numbers[0]); break;
+    case BaseProperty::IconOffsetY: setIconOffsetY(value.numbers[0]); break;
+    case BaseProperty::IconOffset: setIconOffset(Point(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::IconWidth: setIconWidth(value.numbers[0]); break;
+    case BaseProperty::IconHeight: setIconHeight(value.numbers[0]); break;
+    case BaseProperty::IconSize: setIconSize(Size(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::IconRect:
+        setIconRect(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3])));
+        break;
+    case BaseProperty::IconClip:
+        setIconClip(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3])));
+        break;
+    case BaseProperty::IconAlign: setIconAlign(static_cast<Fw::AlignmentFlag>(value.numbers[0])); break;
+    case BaseProperty::Enabled: setEnabled(value.numbers[0] != 0); break;
     case BaseProperty::Visible:
-    case BaseProperty::Visibility: setVisible(value.number != 0); break;
-    case BaseProperty::ClickSound: setClickSound(value.number); break;
-    case BaseProperty::DisplaySound: addSound(2, value.number); break;
-    case BaseProperty::Checked: setChecked(value.number != 0); break;
-    case BaseProperty::Draggable: setDraggable(value.number != 0); break;
-    case BaseProperty::On: setOn(value.number != 0); break;
-    case BaseProperty::Focusable: setFocusable(value.number != 0); break;
-    case BaseProperty::AutoFocus: setAutoFocusPolicy(static_cast<Fw::AutoFocusPolicy>(value.number)); break;
+    case BaseProperty::Visibility: setVisible(value.numbers[0] != 0); break;
+    case BaseProperty::ClickSound: setClickSound(value.numbers[0]); break;
+    case BaseProperty::DisplaySound: addSound(2, value.numbers[0]); break;
+    case BaseProperty::Checked: setChecked(value.numbers[0] != 0); break;
+    case BaseProperty::Draggable: setDraggable(value.numbers[0] != 0); break;
+    case BaseProperty::On: setOn(value.numbers[0] != 0); break;
+    case BaseProperty::Focusable: setFocusable(value.numbers[0] != 0); break;
+    case BaseProperty::AutoFocus: setAutoFocusPolicy(static_cast<Fw::AutoFocusPolicy>(value.numbers[0])); break;
     case BaseProperty::Phantom:
-    case BaseProperty::PointerEvents: setPhantom(value.number != 0); break;
-    case BaseProperty::Clipping: setClipping(value.number != 0); break;
+    case BaseProperty::PointerEvents: setPhantom(value.numbers[0] != 0); break;
+    case BaseProperty::Clipping: setClipping(value.numbers[0] != 0); break;
     case BaseProperty::Border:
-        setBorderWidth(value.number);
+        setBorderWidth(value.numbers[0]);
         setBorderColor(value.color);
         break;
-    case BaseProperty::BorderWidth: setBorderWidth(value.number); break;
-    case BaseProperty::BorderWidthTop: setBorderWidthTop(value.number); break;
-    case BaseProperty::BorderWidthRight: setBorderWidthRight(value.number); break;
-    case BaseProperty::BorderWidthBottom: setBorderWidthBottom(value.number); break;
-    case BaseProperty::BorderWidthLeft: setBorderWidthLeft(value.number); break;
+    case BaseProperty::BorderWidth: setBorderWidth(value.numbers[0]); break;
+    case BaseProperty::BorderWidthTop: setBorderWidthTop(value.numbers[0]); break;
+    case BaseProperty::BorderWidthRight: setBorderWidthRight(value.numbers[0]); break;
+    case BaseProperty::BorderWidthBottom: setBorderWidthBottom(value.numbers[0]); break;
+    case BaseProperty::BorderWidthLeft: setBorderWidthLeft(value.numbers[0]); break;
     case BaseProperty::BorderColor: setBorderColor(value.color); break;
     case BaseProperty::BorderColorTop: setBorderColorTop(value.color); break;
     case BaseProperty::BorderColorRight: setBorderColorRight(value.color); break;
@@ -195,57 +201,60 @@ void UIWidget::applyBaseStyleValue(const BaseStyleValue& value)
     case BaseProperty::PositionOffset:
         setCssOffset(static_cast<Fw::AnchorEdge>(value.numbers[0]), static_cast<CssLength::Unit>(value.numbers[1]), value.numbers[2]);
         break;
-    case BaseProperty::Display: setDisplay(static_cast<DisplayType>(value.number)); break;
-    case BaseProperty::FlexDirection: setFlexDirection(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::FlexWrap: setFlexWrap(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::JustifyContent: setJustifyContent(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::AlignItems: setAlignItems(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::AlignContent: setAlignContent(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::AlignSelf: setAlignSelf(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::Gap: setGap(value.number, value.number); break;
-    case BaseProperty::RowGap: setRowGap(value.number); break;
-    case BaseProperty::ColumnGap: setColumnGap(value.number); break;
+    case BaseProperty::Display: setDisplay(static_cast<DisplayType>(value.numbers[0])); break;
+    case BaseProperty::FlexDirection: setFlexDirection(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::FlexWrap: setFlexWrap(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::JustifyContent: setJustifyContent(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::AlignItems: setAlignItems(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::AlignContent: setAlignContent(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::AlignSelf: setAlignSelf(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::Gap: setGap(value.numbers[0], value.numbers[0]); break;
+    case BaseProperty::RowGap: setRowGap(value.numbers[0]); break;
+    case BaseProperty::ColumnGap: setColumnGap(value.numbers[0]); break;
     case BaseProperty::FlexGrow: setFlexGrow(value.real); break;
     case BaseProperty::FlexShrink: setFlexShrink(value.real); break;
-    case BaseProperty::Order: setFlexOrder(value.number); break;
+    case BaseProperty::Order: setFlexOrder(value.numbers[0]); break;
     case BaseProperty::Overflow:
-        setOverflow(static_cast<uint8_t>(value.number));
-        setClipping(value.number == 1 || value.number == 2 || value.number == 4);
+        setOverflow(static_cast<uint8_t>(value.numbers[0]));
+        setClipping(value.numbers[0] == 1 || value.numbers[0] == 2 || value.numbers[0] == 4);
         break;
-    case BaseProperty::Position: setPositionType(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::Float: setCssFloat(static_cast<uint8_t>(value.number)); break;
-    case BaseProperty::JustifyItems: setJustifyItems(static_cast<uint8_t>(value.number)); break;
+    case BaseProperty::Position: setPositionType(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::Float: setCssFloat(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::JustifyItems: setJustifyItems(static_cast<uint8_t>(value.numbers[0])); break;
     case BaseProperty::Margin:
         if (value.count == 0)
             break;
-        applyMarginEdge(BoxSide::Top, value.margin[0]);
-        applyMarginEdge(BoxSide::Bottom, value.margin[2]);
-        applyMarginEdge(BoxSide::Right, value.margin[1]);
-        applyMarginEdge(BoxSide::Left, value.margin[3]);
+        applyMarginEdge(BoxSide::Top, value, 0);
+        applyMarginEdge(BoxSide::Bottom, value, 2);
+        applyMarginEdge(BoxSide::Right, value, 1);
+        applyMarginEdge(BoxSide::Left, value, 3);
         break;
-    case BaseProperty::MarginTop: applyMarginEdge(BoxSide::Top, value.margin[0]); break;
-    case BaseProperty::MarginRight: applyMarginEdge(BoxSide::Right, value.margin[0]); break;
-    case BaseProperty::MarginBottom: applyMarginEdge(BoxSide::Bottom, value.margin[0]); break;
-    case BaseProperty::MarginLeft: applyMarginEdge(BoxSide::Left, value.margin[0]); break;
+    case BaseProperty::MarginTop: applyMarginEdge(BoxSide::Top, value, 0); break;
+    case BaseProperty::MarginRight: applyMarginEdge(BoxSide::Right, value, 0); break;
+    case BaseProperty::MarginBottom: applyMarginEdge(BoxSide::Bottom, value, 0); break;
+    case BaseProperty::MarginLeft: applyMarginEdge(BoxSide::Left, value, 0); break;
     case BaseProperty::Padding:
         if (value.count >= 1 && value.count <= 4)
             setPadding(value.numbers[0], value.numbers[1], value.numbers[2], value.numbers[3]);
         break;
-    case BaseProperty::PaddingTop: setPaddingTop(value.number); break;
-    case BaseProperty::PaddingRight: setPaddingRight(value.number); break;
-    case BaseProperty::PaddingBottom: setPaddingBottom(value.number); break;
-    case BaseProperty::PaddingLeft: setPaddingLeft(value.number); break;
+    case BaseProperty::PaddingTop: setPaddingTop(value.numbers[0]); break;
+    case BaseProperty::PaddingRight: setPaddingRight(value.numbers[0]); break;
+    case BaseProperty::PaddingBottom: setPaddingBottom(value.numbers[0]); break;
+    case BaseProperty::PaddingLeft: setPaddingLeft(value.numbers[0]); break;
     default: break;
     }
 }
 
-void UIWidget::applyMarginEdge(BoxSide side, const MarginEdgeValue& edge)
+// The side of the margin from the edge `edge` of the value.
+void UIWidget::applyMarginEdge(BoxSide side, const BaseStyleValue& value, size_t edge)
 {
+    const int length = value.numbers[edge];
+    const bool automatic = (value.automaticEdges & (1 << edge)) != 0;
     switch (side) {
-    case BoxSide::Top: edge.automatic ? (setMarginTop(0), setMarginTopAuto()) : setMarginTop(edge.length); break;
-    case BoxSide::Right: edge.automatic ? (setMarginRight(0), setMarginRightAuto()) : setMarginRight(edge.length); break;
-    case BoxSide::Bottom: edge.automatic ? (setMarginBottom(0), setMarginBottomAuto()) : setMarginBottom(edge.length); break;
-    case BoxSide::Left: edge.automatic ? (setMarginLeft(0), setMarginLeftAuto()) : setMarginLeft(edge.length); break;
+    case BoxSide::Top: automatic ? (setMarginTop(0), setMarginTopAuto()) : setMarginTop(length); break;
+    case BoxSide::Right: automatic ? (setMarginRight(0), setMarginRightAuto()) : setMarginRight(length); break;
+    case BoxSide::Bottom: automatic ? (setMarginBottom(0), setMarginBottomAuto()) : setMarginBottom(length); break;
+    case BoxSide::Left: automatic ? (setMarginLeft(0), setMarginLeftAuto()) : setMarginLeft(length); break;
     }
 }
 
