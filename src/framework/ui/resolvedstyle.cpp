@@ -18,6 +18,7 @@ ResolvedStyle::ResolvedStyle(const ZBMLNode& style)
         const std::string_view tag = child->tag();
         m_hasScriptFields = m_hasScriptFields || (tag.size() > 1 && (tag[0] == '@' || tag[0] == '&'));
         m_hasExpressions = m_hasExpressions || tag.starts_with('!');
+        m_hasId = m_hasId || tag == "id";
         const BaseProperty kind = basePropertyOf(tag);
         if (kind == BaseProperty::None) {
             m_hasImageProperties = m_hasImageProperties || mayNameImageStyleKey(tag);

@@ -60,6 +60,8 @@ public:
     // Whether some child may be a key of the image or the text passes.
     bool hasImageProperties() const { return m_hasImageProperties; }
     bool hasTextProperties() const { return m_hasTextProperties; }
+    // Whether some child is an "id".
+    bool hasId() const { return m_hasId; }
 
 private:
     bool describes(const ZBMLNode& style) const;
@@ -69,4 +71,5 @@ private:
     bool m_hasExpressions = false;
     bool m_hasImageProperties = false;
     bool m_hasTextProperties = false;
+    bool m_hasId = false;
 };

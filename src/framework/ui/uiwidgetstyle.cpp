@@ -103,11 +103,13 @@ void UIWidget::onStyleApply(std::string_view, const ZBMLNodePtr& styleNode)
 {
     if (isDestroyed())
         return;
-    if (const ZBMLNodePtr idNode = styleNode->get("id"))
-        setId(idNode->value<std::string>());
     // A style that many widgets apply has its values read already, and
-    // knows when the image and text passes would find nothing.
+    // knows when the id and the image and text passes would find nothing.
     const ResolvedStyle* resolved = ResolvedStyle::of(*styleNode);
+    if (!resolved || resolved->hasId()) {
+        if (const ZBMLNodePtr idNode = styleNode->get("id"))
+            setId(idNode->value<std::string>());
+    }
     parseBaseStyle(styleNode, resolved);
     if (!resolved || resolved->hasImageProperties())
         parseImageStyle(styleNode);
