@@ -140,7 +140,8 @@ enum class BoxSide : uint8_t {
 //   first number and a colour ("none": 0 and transparent);
 // - in `count`, the pieces a margin or a padding has (none, or more than
 //   four, sets nothing); in `automaticEdges`, the margin's edges that are
-//   "auto", a bit each, 1 for the top, clockwise (one edge: bit 1).
+//   "auto": 1 the top, 2 the right, 4 the bottom, 8 the left (the property
+//   of one edge: 1).
 // Small and flat: the properties read one by one make one for each.
 struct BaseStyleValue
 {
