@@ -11,6 +11,8 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 
 namespace {
@@ -19,6 +21,19 @@ namespace {
 constexpr int kMaxAttributes = 254;
 constexpr uint8_t kIdleGroup = 0;
 constexpr uint8_t kMovingGroup = 1;
+
+// Whether the reader has anything to do for a code beyond setting its bit:
+// most codes of a record carry nothing, and asking first keeps them off the
+// payload switch's jump, which a load's mix of codes keeps mispredicting.
+constexpr std::array<bool, 256> makeCodesWithWork()
+{
+    std::array<bool, 256> withWork{};
+    for (const uint8_t code : {ThingAttrGround, ThingAttrWritable, ThingAttrWritableOnce, ThingAttrLight, ThingAttrDisplacement,
+             ThingAttrElevation, ThingAttrMinimapColor, ThingAttrLensHelp, ThingAttrCloth, ThingAttrMarket, ThingAttrDefaultAction})
+        withWork[code] = true;
+    return withWork;
+}
+constexpr std::array<bool, 256> kCodesWithWork = makeCodesWithWork();
 
 uint8_t lowByte(uint16_t value)
 {
@@ -59,12 +74,13 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
         }
         const size_t groupFrameSize = static_cast<size_t>(group.width) * group.height;
         const size_t frames = groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize;
+        // Cell by cell: the rows are a few cells long, too short for a call
+        // to copy or fill each.
         for (size_t frame = 0; frame < frames; ++frame) {
             for (int row = 0; row < height; ++row) {
                 const int taken = row < group.height ? group.width : 0;
-                sprites = std::copy_n(ids, taken, sprites);
-                ids += taken;
-                sprites = std::fill_n(sprites, width - taken, 0u);
+                for (int column = 0; column < width; ++column)
+                    *sprites++ = column < taken ? *ids++ : 0;
             }
         }
     }
@@ -75,13 +91,31 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
     throw stdext::exception("a thing type has more than 4096 sprites");
 }
 
+// A file in memory gives its little-endian ids in one copy. Reading whole
+// ids only, a list cut short stops at the cut, where the next id read alone
+// fails as it would have in the loop.
+size_t copySpriteIds(FileStream& stream, const DatFormat& format, uint32_t* ids, size_t count)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    if (!stream.isCached())
+        return 0;
+    if (format.wideSpriteIds)
+        return stream.read(ids, sizeof(uint32_t), static_cast<uint32_t>(count));
+    std::array<uint16_t, ThingType::kMaxSprites> narrow;
+    const uint32_t copied = stream.read(narrow.data(), sizeof(uint16_t), static_cast<uint32_t>(count));
+    std::copy_n(narrow.data(), copied, ids);
+    return copied;
+}
+
 void readSpriteIds(FileStream& stream, const DatFormat& format, uint32_t* ids, size_t count)
 {
+    const size_t copied = copySpriteIds(stream, format, ids, count);
     if (format.wideSpriteIds) {
-        for (size_t index = 0; index < count; ++index)
+        for (size_t index = copied; index < count; ++index)
             ids[index] = stream.getU32();
     } else {
-        for (size_t index = 0; index < count; ++index)
+        for (size_t index = copied; index < count; ++index)
             ids[index] = stream.getU16();
     }
 }
@@ -98,7 +132,8 @@ void readSpriteIds(FileStream& stream, const DatFormat& format, uint32_t* ids, s
             throw stdext::exception("corrupt data (id: {}, category: {}, count: {}, lastAttr: {})", m_id, static_cast<int>(m_category),
                 count, static_cast<int>(attr));
         flags |= format.attributeFlags[byte];
-        readAttributePayload(attr, stream, format, arena);
+        if (kCodesWithWork[attr])
+            readAttributePayload(attr, stream, format, arena);
     }
     m_flags = flags;
 }
