@@ -1,5 +1,8 @@
 #include "datvaluereader.h"
 
+#include <bit>
+#include <cstring>
+
 DatValueReader::DatValueReader(FileStream& stream) : m_stream(stream), m_bytes(stream.cachedBytes())
 {
     if (!m_bytes.empty())

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <framework/core/littleendian.h>
 #include <framework/resources/filestream.h>
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 
@@ -57,15 +56,8 @@ private:
     template<typename T>
     T take()
     {
-        const uint8_t* const bytes = m_bytes.data() + m_position;
+        const T value = loadLittleEndian<T>(m_bytes.data() + m_position);
         m_position += sizeof(T);
-        T value = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&value, bytes, sizeof(T));
-        } else {
-            for (size_t i = sizeof(T); i-- > 0;)
-                value = static_cast<T>(value << 8 | bytes[i]);
-        }
         return value;
     }
     // The stream reads from where this reader is: for a stream in memory
