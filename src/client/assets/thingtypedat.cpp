@@ -24,6 +24,7 @@ constexpr uint8_t kMovingGroup = 1;
 // Whether the reader has anything to do for a code beyond setting its bit:
 // most codes of a record carry nothing, and asking first keeps them off the
 // payload switch's jump, which a load's mix of codes keeps mispredicting.
+// NOTE: every code that readAttributePayload handles is listed here.
 constexpr std::array<bool, 256> makeCodesWithWork()
 {
     std::array<bool, 256> withWork{};
@@ -119,6 +120,7 @@ void readSpriteIds(DatValueReader& reader, const DatFormat& format, uint32_t* id
 [[gnu::always_inline]] inline void ThingType::readAttributePayload(
     uint8_t attr, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
+    // NOTE: a code handled here is listed in kCodesWithWork too.
     switch (attr) {
     case ThingAttrGround: m_groundSpeed = reader.getU16(); break;
     case ThingAttrWritable:
