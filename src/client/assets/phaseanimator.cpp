@@ -1,5 +1,6 @@
 #include "phaseanimator.h"
 
+#include "datvaluereader.h"
 #include "loadarena.h"
 
 #include <framework/core/random.h>
@@ -34,14 +35,20 @@ PhaseAnimator::PhaseAnimator(const Record& record)
 
 PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, FileStream& stream, LoadArena& arena)
 {
+    DatValueReader reader(stream);
+    return readRecord(phaseCount, reader, arena);
+}
+
+PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, DatValueReader& reader, LoadArena& arena)
+{
     Record record;
-    record.async = stream.getU8() == 0;
-    record.loopCount = clampLoopCount(static_cast<int32_t>(stream.getU32()));
-    record.startPhase = static_cast<int8_t>(stream.getU8());
+    record.async = reader.getU8() == 0;
+    record.loopCount = clampLoopCount(static_cast<int32_t>(reader.getU32()));
+    record.startPhase = static_cast<int8_t>(reader.getU8());
     auto* const durations = static_cast<Duration*>(arena.allocate(sizeof(Duration) * phaseCount, alignof(Duration)));
     for (uint16_t phase = 0; phase < phaseCount; ++phase) {
-        const uint16_t minimum = clampDuration(stream.getU32());
-        new (durations + phase) Duration{minimum, clampDuration(stream.getU32())};
+        const uint16_t minimum = clampDuration(reader.getU32());
+        new (durations + phase) Duration{minimum, clampDuration(reader.getU32())};
     }
     record.durations = durations;
     record.phaseCount = phaseCount;
@@ -50,13 +57,19 @@ PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, FileStream&
 
 std::unique_ptr<PhaseAnimator> PhaseAnimator::unserialize(uint16_t phaseCount, FileStream& stream)
 {
-    const bool async = stream.getU8() == 0;
-    const auto loopCount = static_cast<int32_t>(stream.getU32());
-    const auto startPhase = static_cast<int8_t>(stream.getU8());
+    DatValueReader reader(stream);
+    return unserialize(phaseCount, reader);
+}
+
+std::unique_ptr<PhaseAnimator> PhaseAnimator::unserialize(uint16_t phaseCount, DatValueReader& reader)
+{
+    const bool async = reader.getU8() == 0;
+    const auto loopCount = static_cast<int32_t>(reader.getU32());
+    const auto startPhase = static_cast<int8_t>(reader.getU8());
     std::vector<Duration> durations(phaseCount);
     for (Duration& duration : durations) {
-        duration.minimum = clampDuration(stream.getU32());
-        duration.maximum = clampDuration(stream.getU32());
+        duration.minimum = clampDuration(reader.getU32());
+        duration.maximum = clampDuration(reader.getU32());
     }
     return std::make_unique<PhaseAnimator>(std::move(durations), loopCount, startPhase, async);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class DatValueReader;
 class FileStream;
 class LoadArena;
 class Timer;
@@ -48,9 +49,11 @@ public:
 
     // Reads the animation record of a group of `phaseCount` phases.
     static std::unique_ptr<PhaseAnimator> unserialize(uint16_t phaseCount, FileStream& stream);
+    static std::unique_ptr<PhaseAnimator> unserialize(uint16_t phaseCount, DatValueReader& reader);
     // The same record, its values clamped as an animator keeps them and its
     // durations in the arena of a load.
     static Record readRecord(uint16_t phaseCount, FileStream& stream, LoadArena& arena);
+    static Record readRecord(uint16_t phaseCount, DatValueReader& reader, LoadArena& arena);
 
     // The current phase, advanced by the time since the last call.
     int getPhase();

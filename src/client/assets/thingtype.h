@@ -24,6 +24,7 @@
 #include <vector>
 
 class Color;
+class DatValueReader;
 class DrawPool;
 class FileStream;
 class LightView;
@@ -77,6 +78,10 @@ public:
     // from that arena, so that it keeps the arena alive); without one the
     // type owns its ids.
     void unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena = nullptr);
+    // The same from a reader of the stream, which a load keeps for all its
+    // records.
+    void unserialize(
+        uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena = nullptr);
     // Builds the type from an appearance of the catalog; `sheets` size the
     // frames of sheet sprites. Throws stdext::exception on corrupt frame
     // groups.
@@ -290,13 +295,13 @@ private:
     Animators& editAnimators(LoadArena* arena = nullptr);
 
     // The attribute list of a dat record: each code's bit, then its payload.
-    void readAttributes(FileStream& stream, const DatFormat& format, LoadArena* arena);
-    void readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format, LoadArena* arena);
+    void readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
+    void readAttributePayload(uint8_t attr, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     // The frame groups of a dat record with their sprite ids.
-    void readFrameGroups(FileStream& stream, const DatFormat& format, LoadArena* arena);
+    void readFrameGroups(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     // One group's layout and animation record, up to its sprite ids; gives
     // the number of ids that follow.
-    uint64_t readGroupLayout(uint8_t groupType, FileStream& stream, const DatFormat& format, LoadArena* arena);
+    uint64_t readGroupLayout(uint8_t groupType, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     // Room for the type's `count` sprite ids, in the arena when given; any
     // ids held before are let go.
     uint32_t* storeSprites(size_t count, LoadArena* arena);

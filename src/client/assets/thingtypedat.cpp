@@ -1,16 +1,17 @@
 // Reading one thing type from its dat record.
 
 #include "datformat.h"
+#include "datvaluereader.h"
 #include "loadarena.h"
 #include "phaseanimator.h"
 #include "thingtype.h"
 
 #include <framework/core/exception.h>
-#include <framework/resources/filestream.h>
 
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -19,6 +20,20 @@ namespace {
 constexpr int kMaxAttributes = 254;
 constexpr uint8_t kIdleGroup = 0;
 constexpr uint8_t kMovingGroup = 1;
+
+// Whether the reader has anything to do for a code beyond setting its bit:
+// most codes of a record carry nothing, and asking first keeps them off the
+// payload switch's jump, which a load's mix of codes keeps mispredicting.
+// NOTE: every code that readAttributePayload handles is listed here.
+constexpr std::array<bool, 256> makeCodesWithWork()
+{
+    std::array<bool, 256> withWork{};
+    for (const uint8_t code : {ThingAttrGround, ThingAttrWritable, ThingAttrWritableOnce, ThingAttrLight, ThingAttrDisplacement,
+             ThingAttrElevation, ThingAttrMinimapColor, ThingAttrLensHelp, ThingAttrCloth, ThingAttrMarket, ThingAttrDefaultAction})
+        withWork[code] = true;
+    return withWork;
+}
+constexpr std::array<bool, 256> kCodesWithWork = makeCodesWithWork();
 
 uint8_t lowByte(uint16_t value)
 {
@@ -59,12 +74,13 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
         }
         const size_t groupFrameSize = static_cast<size_t>(group.width) * group.height;
         const size_t frames = groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize;
+        // Cell by cell: the rows are a few cells long, too short for a call
+        // to copy or fill each.
         for (size_t frame = 0; frame < frames; ++frame) {
             for (int row = 0; row < height; ++row) {
                 const int taken = row < group.height ? group.width : 0;
-                sprites = std::copy_n(ids, taken, sprites);
-                ids += taken;
-                sprites = std::fill_n(sprites, width - taken, 0u);
+                for (int column = 0; column < width; ++column)
+                    *sprites++ = column < taken ? *ids++ : 0;
             }
         }
     }
@@ -75,71 +91,71 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
     throw stdext::exception("a thing type has more than 4096 sprites");
 }
 
-void readSpriteIds(FileStream& stream, const DatFormat& format, uint32_t* ids, size_t count)
+void readSpriteIds(DatValueReader& reader, const DatFormat& format, uint32_t* ids, size_t count)
 {
-    if (format.wideSpriteIds) {
-        for (size_t index = 0; index < count; ++index)
-            ids[index] = stream.getU32();
-    } else {
-        for (size_t index = 0; index < count; ++index)
-            ids[index] = stream.getU16();
-    }
+    if (format.wideSpriteIds)
+        reader.getU32s(ids, count);
+    else
+        reader.getU16s(ids, count);
 }
 
 }
 
-[[gnu::always_inline]] inline void ThingType::readAttributes(FileStream& stream, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
     uint64_t flags = m_flags;
     int count = 0;
-    for (uint8_t byte = stream.getU8(); byte != ThingLastAttr; byte = stream.getU8()) {
+    for (uint8_t byte = reader.getU8(); byte != ThingLastAttr; byte = reader.getU8()) {
         const uint8_t attr = format.attributeCodes[byte];
         if (++count > kMaxAttributes)
             throw stdext::exception("corrupt data (id: {}, category: {}, count: {}, lastAttr: {})", m_id, static_cast<int>(m_category),
                 count, static_cast<int>(attr));
         flags |= format.attributeFlags[byte];
-        readAttributePayload(attr, stream, format, arena);
+        if (kCodesWithWork[attr])
+            readAttributePayload(attr, reader, format, arena);
     }
     m_flags = flags;
 }
 
-[[gnu::always_inline]] inline void ThingType::readAttributePayload(uint8_t attr, FileStream& stream, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readAttributePayload(
+    uint8_t attr, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
+    // NOTE: a code handled here is listed in kCodesWithWork too.
     switch (attr) {
-    case ThingAttrGround: m_groundSpeed = stream.getU16(); break;
+    case ThingAttrGround: m_groundSpeed = reader.getU16(); break;
     case ThingAttrWritable:
-    case ThingAttrWritableOnce: m_maxTextLength = stream.getU16(); break;
+    case ThingAttrWritableOnce: m_maxTextLength = reader.getU16(); break;
     case ThingAttrLight:
-        m_light.intensity = lowByte(stream.getU16());
-        m_light.color = lowByte(stream.getU16());
+        m_light.intensity = lowByte(reader.getU16());
+        m_light.color = lowByte(reader.getU16());
         break;
     case ThingAttrDisplacement:
         if (format.clientVersion < DatFormat::kPatternZVersion) {
             m_displacement = {8, 8};
         } else {
-            const uint16_t x = stream.getU16();
-            const uint16_t y = stream.getU16();
+            const uint16_t x = reader.getU16();
+            const uint16_t y = reader.getU16();
             if (format.signedDisplacement)
                 m_displacement = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
             else
                 m_displacement = {x, y};
         }
         break;
-    case ThingAttrElevation: m_elevation = lowByte(stream.getU16()); break;
-    case ThingAttrMinimapColor: m_minimapColor = lowByte(stream.getU16()); break;
-    case ThingAttrLensHelp: m_lensHelp = lowByte(stream.getU16()); break;
-    case ThingAttrCloth: m_clothSlot = lowByte(stream.getU16()); break;
+    case ThingAttrElevation: m_elevation = lowByte(reader.getU16()); break;
+    case ThingAttrMinimapColor: m_minimapColor = lowByte(reader.getU16()); break;
+    case ThingAttrLensHelp: m_lensHelp = lowByte(reader.getU16()); break;
+    case ThingAttrCloth: m_clothSlot = lowByte(reader.getU16()); break;
     case ThingAttrMarket: {
         MarketData& market = editDetails(arena).marketData;
-        market.category = lowByte(stream.getU16());
-        market.tradeAs = stream.getU16();
-        market.showAs = stream.getU16();
-        market.name = stream.getString();
-        market.restrictVocation = stream.getU16();
-        market.requiredLevel = stream.getU16();
+        market.category = lowByte(reader.getU16());
+        market.tradeAs = reader.getU16();
+        market.showAs = reader.getU16();
+        market.name = reader.getString();
+        market.restrictVocation = reader.getU16();
+        market.requiredLevel = reader.getU16();
         break;
     }
-    case ThingAttrDefaultAction: m_defaultAction = lowByte(stream.getU16()); break;
+    case ThingAttrDefaultAction: m_defaultAction = lowByte(reader.getU16()); break;
     default: break;
     }
 }
@@ -167,16 +183,17 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
     m_spriteCount = static_cast<uint16_t>(ids.size());
 }
 
-[[gnu::always_inline]] inline uint64_t ThingType::readGroupLayout(uint8_t groupType, FileStream& stream, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline uint64_t ThingType::readGroupLayout(
+    uint8_t groupType, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
-    const uint8_t width = stream.getU8();
-    const uint8_t height = stream.getU8();
-    const uint8_t exactSize = width > 1 || height > 1 ? stream.getU8() : 0;
-    const uint8_t layers = stream.getU8();
-    const uint8_t patternX = stream.getU8();
-    const uint8_t patternY = stream.getU8();
-    const uint8_t patternZ = format.clientVersion >= DatFormat::kPatternZVersion ? stream.getU8() : 1;
-    const uint8_t phases = stream.getU8();
+    const uint8_t width = reader.getU8();
+    const uint8_t height = reader.getU8();
+    const uint8_t exactSize = width > 1 || height > 1 ? reader.getU8() : 0;
+    const uint8_t layers = reader.getU8();
+    const uint8_t patternX = reader.getU8();
+    const uint8_t patternY = reader.getU8();
+    const uint8_t patternZ = format.clientVersion >= DatFormat::kPatternZVersion ? reader.getU8() : 1;
+    const uint8_t phases = reader.getU8();
     m_size = {width, height};
     m_realSize = std::max(m_realSize, exactSize);
     m_layers = layers;
@@ -190,11 +207,11 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
         // for. The record of a group of another type is read and dropped.
         const bool kept = groupType == kIdleGroup || groupType == kMovingGroup;
         if (kept && arena) {
-            const PhaseAnimator::Record record = PhaseAnimator::readRecord(phases, stream, *arena);
+            const PhaseAnimator::Record record = PhaseAnimator::readRecord(phases, reader, *arena);
             Animators& animators = editAnimators(arena);
             (groupType == kMovingGroup ? animators.moving : animators.idle).set(record);
         } else {
-            std::unique_ptr<PhaseAnimator> animator = PhaseAnimator::unserialize(phases, stream);
+            std::unique_ptr<PhaseAnimator> animator = PhaseAnimator::unserialize(phases, reader);
             if (kept) {
                 Animators& animators = editAnimators();
                 (groupType == kMovingGroup ? animators.moving : animators.idle).set(std::move(animator));
@@ -205,17 +222,17 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
     return uint64_t{layers} * patternZ * patternY * patternX * height * width * phases;
 }
 
-[[gnu::always_inline]] inline void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readFrameGroups(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
     m_animationPhases = 0;
     const bool listsGroups = m_category == ThingCategoryCreature && format.frameGroups;
-    const uint8_t groupCount = listsGroups ? stream.getU8() : 1;
+    const uint8_t groupCount = listsGroups ? reader.getU8() : 1;
     if (groupCount == 1) {
         // One group reads straight into the type's list.
-        const uint64_t count = readGroupLayout(listsGroups ? stream.getU8() : kIdleGroup, stream, format, arena);
+        const uint64_t count = readGroupLayout(listsGroups ? reader.getU8() : kIdleGroup, reader, format, arena);
         if (count > kMaxSprites)
             throwTooManySprites();
-        readSpriteIds(stream, format, storeSprites(static_cast<size_t>(count), arena), static_cast<size_t>(count));
+        readSpriteIds(reader, format, storeSprites(static_cast<size_t>(count), arena), static_cast<size_t>(count));
         return;
     }
 
@@ -225,10 +242,10 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
     size_t gatheredCount = 0;
     GroupSizes groups;
     for (uint8_t group = 0; group < groupCount; ++group) {
-        const uint64_t count = readGroupLayout(stream.getU8(), stream, format, arena);
+        const uint64_t count = readGroupLayout(reader.getU8(), reader, format, arena);
         if (gatheredCount + count > kMaxSprites)
             throwTooManySprites();
-        readSpriteIds(stream, format, gathered.get() + gatheredCount, static_cast<size_t>(count));
+        readSpriteIds(reader, format, gathered.get() + gatheredCount, static_cast<size_t>(count));
         gatheredCount += static_cast<size_t>(count);
         groups.push_back({m_size.width, m_size.height, static_cast<size_t>(count)});
     }
@@ -265,11 +282,17 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
 
 void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena)
 {
+    DatValueReader reader(stream);
+    unserialize(clientId, category, reader, format, arena);
+}
+
+void ThingType::unserialize(uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+{
     m_null = false;
     m_id = clientId;
     m_category = category;
-    readAttributes(stream, format, arena);
-    readFrameGroups(stream, format, arena);
+    readAttributes(reader, format, arena);
+    readFrameGroups(reader, format, arena);
     // The type is not published yet: the slots may be looked at unlocked. A
     // new type (every type of a load) has none to reset.
     if (m_firstTexture || !m_textures.empty())

@@ -1,6 +1,7 @@
 #include "thingtypemanager.h"
 
 #include "datformat.h"
+#include "datvaluereader.h"
 #include "loadarena.h"
 #include "thingtype.h"
 
@@ -79,6 +80,7 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
     // last type of the load is released.
     const LoadArenaShare arena;
     const LoadArenaAllocator<ThingType> allocator(arena.arena());
+    DatValueReader reader(stream);
     CategoryTables tables;
     for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category) {
         ThingTypeList& table = tables[category];
@@ -88,7 +90,7 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
         table.assign(std::min(firstId, size), m_nullThingType);
         for (size_t id = firstId; id < size; ++id) {
             auto type = std::allocate_shared<ThingType>(allocator);
-            type->unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), stream, format, allocator.arena());
+            type->unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), reader, format, allocator.arena());
             table.push_back(std::move(type));
         }
     }

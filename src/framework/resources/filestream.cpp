@@ -3,40 +3,16 @@
 #include "physfserror.h"
 
 #include <framework/core/exception.h>
+#include <framework/core/littleendian.h>
 #include <framework/core/logger.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <exception>
 #include <limits>
 
 #include <fmt/format.h>
 #include <physfs.h>
-
-namespace {
-
-template<typename T>
-T loadLittleEndian(const uint8_t* bytes)
-{
-    T value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&value, bytes, sizeof(T));
-    } else {
-        for (size_t i = sizeof(T); i-- > 0;)
-            value = static_cast<T>(value << 8 | bytes[i]);
-    }
-    return value;
-}
-
-template<typename T>
-void storeLittleEndian(T value, uint8_t* bytes)
-{
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-}
 
 FileStream::FileStream(std::string name, PHYSFS_File* handle, bool writeable)
     : m_name(std::move(name)), m_handle(handle), m_writeable(writeable)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     const std::string& name() const { return m_name; }
     bool isWriteable() const { return m_writeable; }
     bool isCached() const { return m_caching; }
+    // What a cached stream holds, which its reads take from; nothing for a
+    // stream that works on the file.
+    std::span<const uint8_t> cachedBytes() const { return m_caching ? std::span<const uint8_t>(m_data) : std::span<const uint8_t>(); }
 
 private:
     [[noreturn]] void throwError(std::string_view message, bool withPhysfsText = false) const;

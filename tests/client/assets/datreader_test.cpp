@@ -166,6 +166,19 @@ TEST_F(DatReaderTest, PayloadsFillTheirFields)
         type->hasMiniMapColor() && type->hasLensHelp() && type->isCloth() && type->isMarketable() && type->hasFlag(ThingFlagDefaultAction));
 }
 
+// The reader skips the payload switch for codes that carry nothing; both
+// writable codes carry the text length, and the code after it is read as one.
+TEST_F(DatReaderTest, BothWritableCodesCarryTheTextLength)
+{
+    useGameVersion(860);
+    for (const uint8_t code : {ThingAttrWritable, ThingAttrWritableOnce}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        const ThingTypePtr type = readItem(DatRecord().attr(code).u16(300).attr(ThingAttrStackable).group(DatGroup{}));
+        EXPECT_EQ(type->getMaxTextLength(), 300);
+        EXPECT_TRUE(type->isStackable());
+    }
+}
+
 TEST_F(DatReaderTest, DisplacementsAreSignedWithTheirFeatureAndFixedBeforeVersion755)
 {
     const DatRecord shifted = DatRecord().attr(24).u16(0xFFF8).u16(0xFFF0).group(DatGroup{});
