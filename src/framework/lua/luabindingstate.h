@@ -29,4 +29,8 @@ struct LuaInterface::BindingState
     bool hasAccessors = false;
     // The one metatable of the userdata that own bound functions.
     int functionMetatableRef = -1;
+    // The string "methods", the key of a class table in its metatables,
+    // which the lookup of every event handler reads: held, it is pushed
+    // without a hash of its text.
+    int methodsKeyRef = -1;
 };

@@ -396,6 +396,16 @@ void LuaClassRegistry::getObjectField(std::string_view key)
     }
 }
 
+void LuaClassRegistry::pushMethodsKey(lua_State* L)
+{
+    int& ref = m_lua.m_bindings->methodsKeyRef;
+    if (ref < 0) {
+        lua_pushliteral(L, "methods");
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
 bool LuaClassRegistry::mayHaveField(const LuaObject& object, std::string_view key)
 {
     if (m_lua.m_bindings->hasAccessors || object.m_fieldsTableRef >= 0)
@@ -407,7 +417,8 @@ bool LuaClassRegistry::mayHaveField(const LuaObject& object, std::string_view ke
         lua_settop(L, top);
         return true;
     }
-    lua_getfield(L, -1, "methods");
+    pushMethodsKey(L);
+    lua_gettable(L, -2);
     lua_pushlstring(L, key.data(), key.size());
     const int keyIndex = lua_gettop(L);
     pushClassFunction(L, keyIndex - 1, keyIndex);

@@ -77,6 +77,7 @@ public:
 
 private:
     const ClassMetatables& metatablesOf(const LuaObject& object);
+    void pushMethodsKey(lua_State* L);
     void endDirectReading(const ClassMetatables& metatables);
     void leaveDirectMetatable(int index, luastack::ObjectHolder& holder);
     std::shared_ptr<LuaObject>* objectHolder(int index) const;

@@ -83,7 +83,7 @@ void ZBMLChildAdder::replace(TagPositions& tagPositions, ZBMLNodePtr child)
 {
     ZBMLNodeList& children = m_node->m_children;
     ZBMLNodePtr& slot = children[tagPositions.positions.front()];
-    child->m_unique = true;
+    child->setUnique(true);
     if (slot->hasChildren() && child->hasChildren()) {
         adoptChildren(*slot, *child);
         ++m_folds;
@@ -111,8 +111,8 @@ void ZBMLChildAdder::adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild)
     adder.finish();
 
     newChild.takeText(newChild.m_value, newChild.m_valueHome, oldChild, oldChild.m_value, oldChild.m_valueHome);
-    newChild.m_unique = oldChild.m_unique;
-    newChild.m_null = oldChild.m_null;
+    newChild.setUnique(oldChild.m_unique);
+    newChild.setNull(oldChild.m_null);
 }
 
 void ZBMLChildAdder::finish()

@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+ZBMLNodeMemo::~ZBMLNodeMemo() = default;
+
 ZBMLNode::~ZBMLNode()
 {
     // Each node released here has no children left, so its own destructor
@@ -49,6 +51,7 @@ ZBMLNodePtr ZBMLNode::create(std::string_view tag, bool unique)
 namespace {
 
 constinit const std::shared_ptr<const std::string> kNoSourceName;
+constinit const std::shared_ptr<const ZBMLNodeMemo> kNoMemo;
 
 }
 
@@ -81,12 +84,14 @@ void ZBMLNode::setSource(std::string_view source)
         m_sourceHome = TextHome::Own;
     }
     m_sourceLine = -1;
+    ++m_revision;
 }
 
 void ZBMLNode::setDocumentLine(int line)
 {
     m_sourceHome = TextHome::Arena;
     m_sourceLine = line;
+    ++m_revision;
 }
 
 void ZBMLNode::setArenaNode(ZBMLNodeArena& arena)
@@ -99,12 +104,14 @@ void ZBMLNode::setArenaTag(std::string_view tag)
 {
     m_tag = tag.empty() ? kNoText : tag;
     m_tagHome = tag.empty() ? TextHome::None : TextHome::Arena;
+    ++m_revision;
 }
 
 void ZBMLNode::setArenaValue(std::string_view value)
 {
     m_value = value.empty() ? kNoText : value;
     m_valueHome = value.empty() ? TextHome::None : TextHome::Arena;
+    ++m_revision;
 }
 
 ZBMLNode::OwnTexts& ZBMLNode::ownTexts()
@@ -114,8 +121,20 @@ ZBMLNode::OwnTexts& ZBMLNode::ownTexts()
     return *m_ownTexts;
 }
 
+const std::shared_ptr<const ZBMLNodeMemo>& ZBMLNode::memo() const
+{
+    return m_ownTexts ? m_ownTexts->memo : kNoMemo;
+}
+
+void ZBMLNode::setMemo(std::shared_ptr<const ZBMLNodeMemo> memo)
+{
+    if (memo || m_ownTexts)
+        ownTexts().memo = std::move(memo);
+}
+
 void ZBMLNode::setOwnText(std::string_view& text, TextHome& home, std::string_view value)
 {
+    ++m_revision;
     if (value.empty()) {
         text = kNoText;
         home = TextHome::None;
@@ -145,6 +164,7 @@ void ZBMLNode::takeText(std::string_view& to, TextHome& toHome, const ZBMLNode& 
     if (fromHome == TextHome::Arena && readsArena(owner.m_arena)) {
         to = from;
         toHome = TextHome::Arena;
+        ++m_revision;
         return;
     }
     setOwnText(to, toHome, from);
@@ -163,6 +183,7 @@ void ZBMLNode::takeSource(const ZBMLNode& owner)
         m_sourceHome = TextHome::Own;
     }
     m_sourceLine = line;
+    ++m_revision;
 }
 
 bool ZBMLNode::hasChildren() const
@@ -218,7 +239,7 @@ void ZBMLNode::addChild(ZBMLNodePtr newChild)
     if (oldChild == newChild)
         return;
 
-    newChild->m_unique = true;
+    newChild->setUnique(true);
     if (oldChild->hasChildren() && newChild->hasChildren())
         adoptFoldedChildren(oldChild, newChild);
     replaceChild(oldChild, newChild);
@@ -241,8 +262,8 @@ void ZBMLNode::adoptFoldedChildren(const ZBMLNodePtr& oldChild, const ZBMLNodePt
     }
 
     newChild->takeText(newChild->m_value, newChild->m_valueHome, *folded, folded->m_value, folded->m_valueHome);
-    newChild->m_unique = folded->m_unique;
-    newChild->m_null = folded->m_null;
+    newChild->setUnique(folded->m_unique);
+    newChild->setNull(folded->m_null);
     newChild->m_children.clear();
     ZBMLChildAdder adder(*newChild);
     for (ZBMLNodePtr& child : folded->m_children)
@@ -297,6 +318,8 @@ ZBMLNodePtr ZBMLNode::cloneSharingChildren() const
 {
     ZBMLNodePtr copy = copyWithoutChildren();
     copy->m_children = m_children;
+    if (const std::shared_ptr<const ZBMLNodeMemo>& kept = memo())
+        copy->setMemo(kept);
     return copy;
 }
 

@@ -18,6 +18,14 @@ class TRect;
 class Color;
 class ZBMLNodeArena;
 
+// What a reader of a node derived from it and keeps with it (see
+// ZBMLNode::memo).
+class ZBMLNodeMemo
+{
+public:
+    virtual ~ZBMLNodeMemo();
+};
+
 // One node of a ZBML tree: a tag, a value and children in document order.
 //
 // Adding a child follows the override rule on which documents and styles
@@ -58,12 +66,31 @@ public:
     std::string source() const;
     bool isUnique() const { return m_unique; }
     bool isNull() const { return m_null; }
+    // Counts the changes of the node's tag, value, source and flags (not of
+    // its children), so that a reader that keeps something derived from
+    // them can tell whether they changed since.
+    uint32_t revision() const { return m_revision; }
 
     void setTag(std::string_view tag) { setOwnText(m_tag, m_tagHome, tag); }
     void setValue(std::string_view value) { setOwnText(m_value, m_valueHome, value); }
     void setSource(std::string_view source);
-    void setUnique(bool unique) { m_unique = unique; }
-    void setNull(bool null) { m_null = null; }
+    void setUnique(bool unique)
+    {
+        m_unique = unique;
+        ++m_revision;
+    }
+    void setNull(bool null)
+    {
+        m_null = null;
+        ++m_revision;
+    }
+
+    // A reader's memo of the node (the interface's parsed form of a style),
+    // given to the copies cloneSharingChildren makes, which hold the same
+    // children. The node never reads or updates it: whoever reads it checks
+    // that it still describes the node.
+    const std::shared_ptr<const ZBMLNodeMemo>& memo() const;
+    void setMemo(std::shared_ptr<const ZBMLNodeMemo> memo);
 
     bool hasChildren() const;
     // The visible children: the child list without the null ones.
@@ -87,7 +114,8 @@ public:
     void merge(const ZBMLNodePtr& other);
     // A deep copy, made without recursion.
     ZBMLNodePtr clone() const;
-    // A copy of this node that holds the same child nodes, not copies.
+    // A copy of this node that holds the same child nodes, not copies, and
+    // the same memo.
     // NOTE: for trees whose children are replaced, never changed in place.
     ZBMLNodePtr cloneSharingChildren() const;
 
@@ -122,12 +150,14 @@ private:
         Own,
     };
 
-    // The texts, and the source name, that belong to the node alone.
+    // The texts, and the source name, that belong to the node alone; and
+    // the memo, rare enough to live here rather than in every node.
     struct OwnTexts
     {
         std::string tag;
         std::string value;
         std::shared_ptr<const std::string> sourceName;
+        std::shared_ptr<const ZBMLNodeMemo> memo;
     };
 
     static constexpr std::string_view kNoText = "";
@@ -167,6 +197,7 @@ private:
     ZBMLNodeArena* m_arena = nullptr;
     std::unique_ptr<OwnTexts> m_ownTexts;
     int m_sourceLine = -1;
+    uint32_t m_revision = 0;
     bool m_unique = false;
     bool m_null = false;
     bool m_holdsArena = false;

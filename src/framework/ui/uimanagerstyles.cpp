@@ -9,6 +9,7 @@
 #include "uimanager.h"
 
 #include "nativewidgetcreates.h"
+#include "resolvedstyle.h"
 #include "uiwidget.h"
 
 #include <framework/core/exception.h>
@@ -328,13 +329,11 @@ UIWidgetPtr UIManager::createWidgetFromZBML(const ZBMLNodePtr& node, const UIWid
     const ZBMLNodePtr style = getStyle(node->tag());
     if (!style)
         throw stdext::exception(fmt::format("'{}' is not a defined style", node->tag()));
-    // The stored style's properties are shared, not copied: a widget's style
-    // replaces its children and never changes them, except that applying a
-    // style evaluates its "!" properties in place, which a copy must take.
-    const auto& properties = style->childList();
-    const bool evaluated = std::any_of(properties.begin(), properties.end(), [](const ZBMLNodePtr& property) {
-        return !property->isNull() && property->tag().starts_with('!');
-    });
+    // The stored style's properties are read once, for all its widgets, and
+    // shared, not copied: a widget's style replaces its children and never
+    // changes them, except that applying a style evaluates its "!"
+    // properties in place, which a copy must take.
+    const bool evaluated = ResolvedStyle::keepWith(*style).hasExpressions();
     const ZBMLNodePtr widgetStyle = evaluated ? style->clone() : style->cloneSharingChildren();
     widgetStyle->merge(node);
 

@@ -43,6 +43,9 @@
 class BitmapFont;
 using BitmapFontPtr = std::shared_ptr<BitmapFont>;
 struct AtlasRegion;
+struct BaseStyleValue;
+enum class BoxSide : uint8_t;
+class ResolvedStyle;
 // Colours of a text by byte position (see BitmapFont).
 using TextColors = std::vector<std::pair<int, Color>>;
 using ColoredTextCoords = std::vector<std::pair<Color, CoordsBufferPtr>>;
@@ -761,15 +764,14 @@ protected:
     virtual void onStyleApply(std::string_view styleName, const ZBMLNodePtr& styleNode);
     // The last step of a style application, for the keys of derived widgets.
     virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
-    void parseBaseStyle(const ZBMLNodePtr& styleNode);
+    // With the node's resolved form, when it has one that describes it.
+    void parseBaseStyle(const ZBMLNodePtr& styleNode, const ResolvedStyle* resolved);
     void parseImageStyle(const ZBMLNodePtr& styleNode);
     void parseTextStyle(const ZBMLNodePtr& styleNode);
+    void applyStyleFields(const ZBMLNode& styleNode);
     void applyBaseProperty(const ZBMLNodePtr& property);
-    void applyBorderShorthand(const ZBMLNode& node);
-    void applyMargin(std::string_view edge, std::string_view value);
-    void applyMarginShorthand(std::string_view value);
-    void applyPaddingShorthand(std::string_view value);
-    void applyPositionOffset(std::string_view edge, std::string value);
+    void applyBaseStyleValue(const BaseStyleValue& value);
+    void applyMarginEdge(BoxSide side, const BaseStyleValue& value, size_t edge);
     void applyLayoutProperty(const ZBMLNodePtr& property);
     void applyAnchorProperty(const ZBMLNode& node);
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);

@@ -3,6 +3,8 @@
 
 #include "uiwidget.h"
 
+#include "stylepasskeys.h"
+
 #include <framework/core/path.h>
 #include <framework/core/string.h>
 #include <framework/resources/zbmlnode.h>
@@ -27,6 +29,11 @@ void applyImageSource(UIWidget& widget, const ZBMLNode& node)
 }
 }
 
+bool mayNameImageStyleKey(std::string_view tag)
+{
+    return tag.starts_with("image-");
+}
+
 void UIWidget::parseImageStyle(const ZBMLNodePtr& styleNode)
 {
     for (const ZBMLNodePtr& node : styleNode->childList()) {
@@ -38,7 +45,7 @@ void UIWidget::parseImageStyle(const ZBMLNodePtr& styleNode)
             continue;
         // A view, so that each compare checks the length before the bytes.
         const std::string_view tag = node->tag();
-        if (!tag.starts_with("image-"))
+        if (!mayNameImageStyleKey(tag))
             continue;
         if (tag == "image-source")
             widgetimagestyle::applyImageSource(*this, *node);

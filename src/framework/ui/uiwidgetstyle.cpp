@@ -2,6 +2,7 @@
 
 #include "uiwidget.h"
 
+#include "resolvedstyle.h"
 #include "stylechunkname.h"
 #include "uimanager.h"
 
@@ -102,11 +103,18 @@ void UIWidget::onStyleApply(std::string_view, const ZBMLNodePtr& styleNode)
 {
     if (isDestroyed())
         return;
-    if (const ZBMLNodePtr idNode = styleNode->get("id"))
-        setId(idNode->value<std::string>());
-    parseBaseStyle(styleNode);
-    parseImageStyle(styleNode);
-    parseTextStyle(styleNode);
+    // A style that many widgets apply has its values read already, and
+    // knows when the id and the image and text passes would find nothing.
+    const ResolvedStyle* resolved = ResolvedStyle::of(*styleNode);
+    if (!resolved || resolved->hasId()) {
+        if (const ZBMLNodePtr idNode = styleNode->get("id"))
+            setId(idNode->value<std::string>());
+    }
+    parseBaseStyle(styleNode, resolved);
+    if (!resolved || resolved->hasImageProperties())
+        parseImageStyle(styleNode);
+    if (!resolved || resolved->hasTextProperties())
+        parseTextStyle(styleNode);
     applyCustomStyle(styleNode);
     g_drawPool.repaint(DrawPoolType::ForegroundUI);
 }

@@ -3,6 +3,7 @@
 
 #include "uiwidget.h"
 
+#include "stylepasskeys.h"
 #include "uitranslator.h"
 
 #include <framework/core/cast.h>
@@ -69,7 +70,18 @@ bool mayNameTextProperty(std::string_view tag)
     return tag.starts_with("text") || tag.starts_with("font") || tag == "word-break" || tag == "overflow-wrap" || tag == "hyphens";
 }
 
+// The first pass's names.
+bool mayNameFontProperty(std::string_view tag)
+{
+    return tag.starts_with("ttf-") || tag == "stroke";
 }
+
+}
+}
+
+bool mayNameTextStyleKey(std::string_view tag)
+{
+    return widgettextstyle::mayNameFontProperty(tag) || widgettextstyle::mayNameTextProperty(tag);
 }
 
 void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
@@ -83,7 +95,7 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
             continue;
         // A view, so that each compare checks the length before the bytes.
         const std::string_view tag = node->tag();
-        if (!tag.starts_with("ttf-") && tag != "stroke")
+        if (!widgettextstyle::mayNameFontProperty(tag))
             continue;
         if (tag == "ttf-font-size")
             ttfSize = node->value<int>();

@@ -244,6 +244,63 @@ TEST(ZBMLNode, MergeIntoItselfIsDefined)
     EXPECT_EQ(describeTree(*node), (Lines{"a =1", "a =1"}));
 }
 
+// A reader that keeps something derived from a node tells by its revision
+// whether the node itself changed since: each change of its texts, source
+// or flags counts, also those made by the override rule and by merge, while
+// a change below it does not.
+TEST(ZBMLNode, RevisionCountsEveryChangeOfTheNodeItself)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const ZBMLNodePtr&)> change;
+    };
+    const Case cases[] = {
+        {"tag", [](const ZBMLNodePtr& node) { node->setTag("other"); }},
+        {"same value again", [](const ZBMLNodePtr& node) { node->setValue("v"); }},
+        {"empty value", [](const ZBMLNodePtr& node) { node->setValue(""); }},
+        {"source", [](const ZBMLNodePtr& node) { node->setSource("elsewhere:3"); }},
+        {"unique", [](const ZBMLNodePtr& node) { node->setUnique(true); }},
+        {"null", [](const ZBMLNodePtr& node) { node->setNull(true); }},
+        {"merge", [](const ZBMLNodePtr& node) { node->merge(makeNode("merged", false)); }},
+        {"replacing a child", [](const ZBMLNodePtr& node) { makeNode("parent", false, "", {makeNode("t", true)})->addChild(node); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ZBMLNodePtr node = makeNode("t", false, "v");
+        const uint32_t before = node->revision();
+        row.change(node);
+        EXPECT_NE(node->revision(), before);
+    }
+
+    const ZBMLNodePtr parent = makeNode("p", false, "", {makeNode("a", true, "1")});
+    const uint32_t before = parent->revision();
+    parent->addValueChild("b", "2");
+    parent->get("a")->setValue("changed");
+    EXPECT_EQ(parent->revision(), before);
+}
+
+// A memo travels with the copies that share the node's children, and with
+// no other copy.
+TEST(ZBMLNode, AMemoIsSharedByTheCopiesThatShareTheChildren)
+{
+    struct Memo : ZBMLNodeMemo
+    {};
+    const ZBMLNodePtr style = makeNode("Style", false, "", {makeNode("color", true, "red")});
+    EXPECT_EQ(style->memo(), nullptr);
+    const auto memo = std::make_shared<const Memo>();
+    style->setMemo(memo);
+
+    const ZBMLNodePtr sharing = style->cloneSharingChildren();
+    EXPECT_EQ(sharing->memo(), memo);
+    EXPECT_EQ(sharing->childList().front(), style->childList().front());
+    EXPECT_EQ(style->clone()->memo(), nullptr);
+
+    style->setMemo(nullptr);
+    EXPECT_EQ(style->memo(), nullptr);
+    EXPECT_EQ(sharing->memo(), memo);
+}
+
 using Expected = std::variant<std::string, int, bool, double, std::monostate>;
 
 struct CastCase
