@@ -76,11 +76,6 @@ Rect UIWidget::getPaddingRect() const
     return rect;
 }
 
-bool UIWidget::isClipping() const
-{
-    return hasFlag(FlagClipping) || (m_htmlNode && (m_overflow == 2 || m_overflow == 4));
-}
-
 bool UIWidget::hasLuaField(std::string_view name)
 {
     if (!g_lua.hasState())

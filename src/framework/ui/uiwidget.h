@@ -644,7 +644,7 @@ public:
     bool isPhantom() const { return hasFlag(FlagPhantom); }
     bool isDraggable() const { return hasFlag(FlagDraggable); }
     bool isFixedSize() const { return hasFlag(FlagFixedSize); }
-    bool isClipping() const;
+    bool isClipping() const { return hasFlag(FlagClipping) || (m_htmlNode && (m_overflow == 2 || m_overflow == 4)); }
     bool hasCustomId() const { return hasFlag(FlagCustomId); }
     bool isFirstOnStyle() const { return hasFlag(FlagFirstOnStyle); }
     bool isEnabled() const { return !hasState(Fw::DisabledState); }
@@ -816,6 +816,7 @@ protected:
     void drawText(const Rect& screenRect);
     void drawBorder(const Rect& screenRect);
     Rect iconDestination(const Rect& screenRect) const;
+    bool hasBorder() const { return m_borderWidth.top > 0 || m_borderWidth.right > 0 || m_borderWidth.bottom > 0 || m_borderWidth.left > 0; }
     // The icon's texture, its whole area the clip when none was set.
     void setIconTexture(const TexturePtr& texture);
 
