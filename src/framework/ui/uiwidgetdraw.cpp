@@ -80,9 +80,10 @@ void UIWidget::drawSelf(DrawPoolType pool)
 
 void UIWidget::prefetchDrawnFields(const UIWidget& widget)
 {
+    // The first group, and the first and the text lines of the drawing group.
     __builtin_prefetch(&widget.m_rect);
-    __builtin_prefetch(&widget.m_drawText);
-    __builtin_prefetch(&widget.m_imageTexture);
+    __builtin_prefetch(&widget.m_opacity);
+    __builtin_prefetch(&widget.m_font);
 }
 
 void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType pool)
