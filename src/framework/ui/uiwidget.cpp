@@ -30,9 +30,9 @@ bool isLibrarySource(std::string_view source)
 } // namespace
 
 UIWidget::UIWidget()
-    : m_font(g_fonts.getDefaultWidgetFont()), m_textCoords(CoordsBuffer::create()),
+    : m_font(g_fonts.getDefaultWidgetFont()), m_textCoords(CoordsBuffer::borrow(m_textCoordsBuffer)),
       m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource()),
-      m_imageCoords(CoordsBuffer::create())
+      m_imageCoords(CoordsBuffer::borrow(m_imageCoordsBuffer))
 {
     m_clickTimer.stop();
     g_stats.addWidget(this);

@@ -21,6 +21,7 @@
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/gl/declarations.h>
 #include <framework/graphics/drawpool/drawpooltype.h>
 #include <framework/graphics/text/textwrapoptions.h>
@@ -944,7 +945,10 @@ private:
     DrawOrder m_borderDrawOrder = DrawOrder::First;
     uint8_t m_overflow = 1;
     TextColors m_wrappedColorSpans;
+    // The text's quads live in the widget, so that drawing them reads no
+    // other allocation than their arrays; m_textCoords lends them out.
     CoordsBufferPtr m_textCoords;
+    CoordsBuffer m_textCoordsBuffer;
     CoordsBufferPtr m_underlineCoords;
     ColoredTextCoords m_colorCoords;
 
@@ -1011,7 +1015,9 @@ private:
     Rect m_imageRect;
     Color m_imageColor = Color::white;
     EdgeValues<int32_t> m_imageBorder;
+    // Lends out m_imageCoordsBuffer, as m_textCoords does the text's.
     CoordsBufferPtr m_imageCoords;
+    CoordsBuffer m_imageCoordsBuffer;
     Rect m_imageCachedScreenRect;
     const AtlasRegion* m_imageAtlasRegion = nullptr;
     uint32_t m_imageFrame = 0;
