@@ -30,8 +30,9 @@ bool isLibrarySource(std::string_view source)
 } // namespace
 
 UIWidget::UIWidget()
-    : m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource()),
-      m_font(g_fonts.getDefaultWidgetFont()), m_textCoords(CoordsBuffer::create()), m_imageCoords(CoordsBuffer::create())
+    : m_font(g_fonts.getDefaultWidgetFont()), m_textCoords(CoordsBuffer::borrow(m_textCoordsBuffer)),
+      m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource()),
+      m_imageCoords(CoordsBuffer::borrow(m_imageCoordsBuffer))
 {
     m_clickTimer.stop();
     g_stats.addWidget(this);
@@ -74,11 +75,6 @@ Rect UIWidget::getPaddingRect() const
     Rect rect = m_rect;
     rect.expand(-m_padding.top, -m_padding.right, -m_padding.bottom, -m_padding.left);
     return rect;
-}
-
-bool UIWidget::isClipping() const
-{
-    return hasFlag(FlagClipping) || (m_htmlNode && (m_overflow == 2 || m_overflow == 4));
 }
 
 bool UIWidget::hasLuaField(std::string_view name)

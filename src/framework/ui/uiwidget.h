@@ -21,6 +21,7 @@
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
 #include <framework/core/timer.h>
+#include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/gl/declarations.h>
 #include <framework/graphics/drawpool/drawpooltype.h>
 #include <framework/graphics/text/textwrapoptions.h>
@@ -647,7 +648,7 @@ public:
     bool isPhantom() const { return hasFlag(FlagPhantom); }
     bool isDraggable() const { return hasFlag(FlagDraggable); }
     bool isFixedSize() const { return hasFlag(FlagFixedSize); }
-    bool isClipping() const;
+    bool isClipping() const { return hasFlag(FlagClipping) || (m_htmlNode && (m_overflow == 2 || m_overflow == 4)); }
     bool hasCustomId() const { return hasFlag(FlagCustomId); }
     bool isFirstOnStyle() const { return hasFlag(FlagFirstOnStyle); }
     bool isEnabled() const { return !hasState(Fw::DisabledState); }
@@ -818,6 +819,7 @@ protected:
     void drawText(const Rect& screenRect);
     void drawBorder(const Rect& screenRect);
     Rect iconDestination(const Rect& screenRect) const;
+    bool hasBorder() const { return m_borderWidth.top > 0 || m_borderWidth.right > 0 || m_borderWidth.bottom > 0 || m_borderWidth.left > 0; }
     // The icon's texture, its whole area the clip when none was set.
     void setIconTexture(const TexturePtr& texture);
 
@@ -897,8 +899,6 @@ private:
     HtmlNodePtr m_htmlNode;
     UILayoutPtr m_layout;
     UIWidgetPtr m_parent;
-    float m_opacity = 1.0f;
-    float m_rotation = 0.0f;
     Point m_virtualOffset;
 
     CssLength m_cssWidth;
@@ -922,25 +922,44 @@ private:
     FlexBasis m_flexBasis;
     UIWidgetList m_children;
 
+    // What the drawing walk reads of every widget each frame, beside the
+    // first group and the children, in the order it reads them: whether the
+    // widget is seen and turned, whether each part draws at all, then the
+    // text's cached quads (the colour buffers last: only coloured text reads
+    // them). The walk over many widgets costs the cache lines it touches of
+    // each, and a steady text widget touches four of this group.
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+    PainterShaderProgramPtr m_shader;
+    Color m_backgroundColor = Color::transparent;
+    TexturePtr m_imageTexture;
+    TexturePtr m_icon;
+    std::string m_drawText;
+    Color m_color = Color::white;
+    BitmapFontPtr m_font;
+    const AtlasRegion* m_textAtlasRegion = nullptr;
+    Rect m_textCachedScreenRect;
+    float m_fontScale = 1.0f;
+    DrawOrder m_backgroundDrawOrder = DrawOrder::First;
+    DrawOrder m_imageDrawOrder = DrawOrder::First;
+    DrawOrder m_iconDrawOrder = DrawOrder::First;
+    DrawOrder m_textDrawOrder = DrawOrder::First;
+    DrawOrder m_borderDrawOrder = DrawOrder::First;
+    uint8_t m_overflow = 1;
+    TextColors m_wrappedColorSpans;
+    // The text's quads live in the widget, so that drawing them reads no
+    // other allocation than their arrays; m_textCoords lends them out.
+    CoordsBufferPtr m_textCoords;
+    CoordsBuffer m_textCoordsBuffer;
+    CoordsBufferPtr m_underlineCoords;
+    ColoredTextCoords m_colorCoords;
+
     std::string m_id;
     std::string m_htmlId;
     int32_t m_htmlDocumentId = -1;
     ZBMLNodePtr m_style;
     ZBMLNodePtr m_stateStyle;
     std::string m_source;
-    uint8_t m_overflow = 1;
-    // What drawing reads of the text and image each frame, kept together:
-    // the walk over many widgets costs their cache lines.
-    std::string m_drawText;
-    BitmapFontPtr m_font;
-    float m_fontScale = 1.0f;
-    Rect m_textCachedScreenRect;
-    TextColors m_wrappedColorSpans;
-    CoordsBufferPtr m_textCoords;
-    ColoredTextCoords m_colorCoords;
-    CoordsBufferPtr m_underlineCoords;
-    const AtlasRegion* m_textAtlasRegion = nullptr;
-    TexturePtr m_imageTexture;
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
     boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
@@ -948,23 +967,14 @@ private:
     int32_t m_pendingInsertIndex = -1;
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
-    PainterShaderProgramPtr m_shader;
     uint32_t m_states = 0;
-    Color m_color = Color::white;
-    Color m_backgroundColor = Color::transparent;
     Rect m_backgroundRect;
-    TexturePtr m_icon;
     Color m_iconColor = Color::white;
     Rect m_iconRect;
     Rect m_iconClip;
     Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
     Point m_iconOffset;
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
-    DrawOrder m_backgroundDrawOrder = DrawOrder::First;
-    DrawOrder m_imageDrawOrder = DrawOrder::First;
-    DrawOrder m_iconDrawOrder = DrawOrder::First;
-    DrawOrder m_textDrawOrder = DrawOrder::First;
-    DrawOrder m_borderDrawOrder = DrawOrder::First;
     uint32_t m_placement = 0;
     DisplayType m_displayBeforeCondition = DisplayInline;
     Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
@@ -1007,7 +1017,9 @@ private:
     Rect m_imageRect;
     Color m_imageColor = Color::white;
     EdgeValues<int32_t> m_imageBorder;
+    // Lends out m_imageCoordsBuffer, as m_textCoords does the text's.
     CoordsBufferPtr m_imageCoords;
+    CoordsBuffer m_imageCoordsBuffer;
     Rect m_imageCachedScreenRect;
     const AtlasRegion* m_imageAtlasRegion = nullptr;
     uint32_t m_imageFrame = 0;

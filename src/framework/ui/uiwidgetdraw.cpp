@@ -62,21 +62,28 @@ void UIWidget::drawSelf(DrawPoolType pool)
         return;
     if (m_shader)
         current->setShaderProgram(m_shader.get());
+    // Each part is asked first whether it draws anything: most widgets draw
+    // one or two of the five, and the walk passes every widget each frame.
     if (m_backgroundColor.aF() > kMinDrawnAlpha)
         drawBackground(m_rect);
-    drawImage(m_rect);
-    drawIcon(m_rect);
-    drawText(m_rect);
-    drawBorder(m_rect);
+    if (m_imageTexture)
+        drawImage(m_rect);
+    if (m_icon)
+        drawIcon(m_rect);
+    if (!m_drawText.empty())
+        drawText(m_rect);
+    if (hasBorder())
+        drawBorder(m_rect);
     if (m_shader)
         current->resetShaderProgram();
 }
 
 void UIWidget::prefetchDrawnFields(const UIWidget& widget)
 {
+    // The first group, and the first and the text lines of the drawing group.
     __builtin_prefetch(&widget.m_rect);
-    __builtin_prefetch(&widget.m_drawText);
-    __builtin_prefetch(&widget.m_imageTexture);
+    __builtin_prefetch(&widget.m_opacity);
+    __builtin_prefetch(&widget.m_font);
 }
 
 void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType pool)
@@ -107,7 +114,10 @@ void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType pool)
         if (child->m_opacity < savedOpacity)
             current->setOpacity(child->m_opacity);
         child->draw(childVisibleRect, pool);
-        current->setOpacity(savedOpacity);
+        // NOTE: compared, not assumed: a child's drawing may leave another
+        // opacity behind, which must not pass to its next sibling.
+        if (current->getOpacity() != savedOpacity)
+            current->setOpacity(savedOpacity);
 
         if (debugBoxes)
             g_drawPool.addBoundingRect(child->m_rect, child->isFocused() ? kFocusedBoxColor : kBoxColor, 1);
@@ -138,7 +148,7 @@ void UIWidget::drawBorder(const Rect& screenRect)
         return;
     const Rect& r = screenRect;
     const EdgeValues<int32_t>& width = m_borderWidth;
-    if (width.top <= 0 && width.right <= 0 && width.bottom <= 0 && width.left <= 0)
+    if (!hasBorder())
         return;
     current->setDrawOrder(m_borderDrawOrder);
     // One opaque colour all round paints the same pixels as a frame of that

@@ -4,6 +4,7 @@
 
 #include "widgetfixture.h"
 
+#include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/gl/texture.h>
 #include <framework/ui/uimanager.h>
@@ -134,6 +135,60 @@ TEST_F(WidgetDrawTest, aChildIsDrawnAtTheLowerOfItsOpacityAndTheOneAboveIt)
 
     grandchild->setOpacity(0.25f);
     EXPECT_FLOAT_EQ(drawFrom(parent)[2].opacity, 0.25f);
+}
+
+namespace {
+
+// Leaves its own opacity on the pool after drawing, as a careless override would.
+class OpacityLeavingWidget : public ProbeWidget
+{
+public:
+    void drawSelf(DrawPoolType pool) override
+    {
+        ProbeWidget::drawSelf(pool);
+        g_drawPool.getCurrentPool()->setOpacity(0.3f);
+    }
+};
+
+} // namespace
+
+TEST_F(WidgetDrawTest, theNextSiblingIsDrawnAtTheParentsOpacityWhateverTheChildBeforeLeft)
+{
+    struct Case
+    {
+        const char* name;
+        float parentOpacity;
+        std::function<UIWidgetPtr(const ProbePtr&)> makeFirst;
+    };
+    const Case cases[] = {
+        {"faded sibling", 1.0f,
+            [this](const ProbePtr& parent) {
+                const ProbePtr first = make<ProbeWidget>("first", parent);
+                first->setOpacity(0.5f);
+                return first;
+            }},
+        {"sibling that left its own opacity", 1.0f,
+            [this](const ProbePtr& parent) { return make<OpacityLeavingWidget>("first", parent); }},
+        {"sibling that left its own opacity, faded parent", 0.6f,
+            [this](const ProbePtr& parent) { return make<OpacityLeavingWidget>("first", parent); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ProbePtr root = make<ProbeWidget>("root");
+        root->setRect(Rect(0, 0, 100, 100));
+        const ProbePtr parent = make<ProbeWidget>("parent", root);
+        parent->setRect(Rect(0, 0, 100, 100));
+        parent->setOpacity(row.parentOpacity);
+        const UIWidgetPtr first = row.makeFirst(parent);
+        first->setRect(Rect(10, 10, 10, 10));
+        const ProbePtr next = make<ProbeWidget>("next", parent);
+        next->probeColor = kChildColor;
+        next->setRect(Rect(30, 30, 10, 10));
+
+        const std::vector<PoolFrameRect> frame = drawFrom(root);
+        ASSERT_EQ(rectsOfColor(frame, kChildColor).size(), 1u);
+        EXPECT_FLOAT_EQ(frame.back().opacity, row.parentOpacity);
+    }
 }
 
 TEST_F(WidgetDrawTest, aRotatedWidgetTurnsAboutItsIntegerCentreAndItsSiblingsDoNot)

@@ -15,20 +15,20 @@
 
 #include <framework/core/logger.h>
 
-namespace {
+constinit thread_local DrawPoolType DrawPoolManager::s_currentType = DrawPoolType::None;
 
-thread_local DrawPoolType t_currentPool = DrawPoolType::None;
-thread_local bool t_reportedDrawOutsideRecording = false;
-
-// Resets the thread's current pool when a recording ends, by return or by throw.
-class CurrentPoolScope
+class DrawPoolManager::CurrentPoolScope
 {
 public:
-    explicit CurrentPoolScope(DrawPoolType type) { t_currentPool = type; }
-    ~CurrentPoolScope() { t_currentPool = DrawPoolType::None; }
+    explicit CurrentPoolScope(DrawPoolType type) { s_currentType = type; }
+    ~CurrentPoolScope() { s_currentType = DrawPoolType::None; }
     CurrentPoolScope(const CurrentPoolScope&) = delete;
     CurrentPoolScope& operator=(const CurrentPoolScope&) = delete;
 };
+
+namespace {
+
+thread_local bool t_reportedDrawOutsideRecording = false;
 
 std::string atlasStatsOf(const DrawPool* pool)
 {
@@ -84,22 +84,6 @@ void DrawPoolManager::terminate()
     for (auto& pool : m_pools)
         pool.reset();
     m_size = Size();
-}
-
-DrawPool* DrawPoolManager::get(DrawPoolType type) const
-{
-    const auto index = static_cast<size_t>(type);
-    return index < kDrawPoolCount ? m_pools[index].get() : nullptr;
-}
-
-DrawPool* DrawPoolManager::getCurrentPool() const
-{
-    return get(t_currentPool);
-}
-
-DrawPoolType DrawPoolManager::getCurrentType() const
-{
-    return t_currentPool;
 }
 
 DrawPool* DrawPoolManager::recordingPool() const

@@ -44,10 +44,15 @@ public:
     void terminate();
 
     // Null before init() and after terminate().
-    DrawPool* get(DrawPoolType type) const;
-    // The pool the calling thread records; null outside a recording.
-    DrawPool* getCurrentPool() const;
-    DrawPoolType getCurrentType() const;
+    DrawPool* get(DrawPoolType type) const
+    {
+        const auto index = static_cast<size_t>(type);
+        return index < kDrawPoolCount ? m_pools[index].get() : nullptr;
+    }
+    // The pool the calling thread records; null outside a recording. Inline:
+    // every part of every widget asks for it while the interface is drawn.
+    DrawPool* getCurrentPool() const { return get(s_currentType); }
+    DrawPoolType getCurrentType() const { return s_currentType; }
 
     // Records one frame of the pool on the calling thread: f draws, then
     // afterDraw. A pool with a frame buffer draws it onto dest from src and
@@ -92,6 +97,14 @@ public:
     const FrameBufferPtr& getScreenFrameBuffer() const { return m_screenFrameBuffer; }
 
 private:
+    // Sets the calling thread's current pool for one recording, and resets
+    // it when the recording ends, by return or by throw.
+    class CurrentPoolScope;
+
+    // NOTE: constinit, so that the inline readers above reach it directly
+    // instead of through the thread-local initialisation wrapper.
+    static constinit thread_local DrawPoolType s_currentType;
+
     // The current pool, or null with the error of a draw outside a recording.
     DrawPool* recordingPool() const;
     void add(const Color& color, const TexturePtr& texture, DrawMethod& method, const CoordsBufferPtr& coords = nullptr);

@@ -19,6 +19,10 @@ class CoordsBuffer
 {
 public:
     static CoordsBufferPtr create();
+    // A pointer to a buffer that its owner keeps in itself, to hand to the
+    // draw targets, which read it during the call: it holds nothing alive.
+    // NOTE: whoever keeps a copy must not use it after the owner is gone.
+    static CoordsBufferPtr borrow(CoordsBuffer& buffer) { return CoordsBufferPtr(CoordsBufferPtr(), &buffer); }
 
     // The rect's quad as two triangles (x1,y1) (x2+1,y1) (x1,y2+1) (x1,y2+1)
     // (x2+1,y1) (x2+1,y2+1); callers drop invalid rects themselves.

@@ -27,6 +27,8 @@ public:
     // One textured rectangle, with the pool's default draw settings.
     virtual void addTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src, const Color& color) = 0;
     // A prepared batch of textured quads, with the pool's default draw settings.
+    // The buffer is read during the call and may be a borrowed one
+    // (CoordsBuffer::borrow): a target that keeps it must not outlive its owner.
     virtual void addTexturedCoordsBuffer(const TexturePtr& texture, const CoordsBufferPtr& coords, const Color& color) = 0;
     // The texture's place in the atlas of the current pool; null when the
     // pool has no atlas or the atlas does not hold the texture.
