@@ -146,8 +146,13 @@ TEST(TextMarkup, TheScannerFindsWhatThePatternFinds)
 
 TEST(TextMarkup, ALongTextOfOpeningsIsScannedInOnePass)
 {
-    const std::string openings(1'000'000, '{');
-    EXPECT_EQ(parseColorMarkup(openings + "a,b}", Color::white).plain, std::string(999'999, '{') + "a");
+    // Built by appending: g++ 12 warns of a bounds overflow (-Warray-bounds)
+    // inside operator+ for strings this long.
+    std::string text(1'000'000, '{');
+    text += "a,b}";
+    std::string plain(999'999, '{');
+    plain += 'a';
+    EXPECT_EQ(parseColorMarkup(text, Color::white).plain, plain);
 }
 
 TEST_F(StaticTextTest, WideTextsWrapAt275Pixels)
