@@ -80,10 +80,16 @@ void UIWidget::drawSelf(DrawPoolType pool)
 
 void UIWidget::prefetchDrawnFields(const UIWidget& widget)
 {
-    // The first group, and the first and the text lines of the drawing group.
+    // Every line the walk reads of a steady widget: those of the first group
+    // and the children it tests, then the drawing group's. The pool's copies
+    // of the quads between two widgets push them out of the cache.
     __builtin_prefetch(&widget.m_rect);
+    __builtin_prefetch(&widget.m_htmlNode);
+    __builtin_prefetch(&widget.m_borderWidth);
+    __builtin_prefetch(&widget.m_children);
     __builtin_prefetch(&widget.m_opacity);
     __builtin_prefetch(&widget.m_font);
+    __builtin_prefetch(&widget.m_textCoordsBuffer);
 }
 
 void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType pool)
