@@ -144,16 +144,18 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     g_ui.onWidgetAppearanceChange(child);
 }
 
-void UIWidget::removeChild(const UIWidgetPtr& child)
+void UIWidget::removeChild(const UIWidgetPtr& childEntry)
 {
+    // A copy: the caller's pointer may be an entry of the child list itself,
+    // which the erase below hands to the next child. It also keeps the
+    // child alive, which may hold the last reference to this widget, as
+    // this one may to the child.
+    const UIWidgetPtr child = childEntry;
     if (!hasChild(child)) {
         g_logger.traceError("attempt to remove an unknown child from a UIWidget");
         return;
     }
-    // The child may hold the last reference to this widget, and this one
-    // the last to the child.
     const UIWidgetPtr keepSelf = self();
-    const UIWidgetPtr keepChild = child;
 
     const bool wasFocused = m_focusedChild == child;
     if (wasFocused)
@@ -376,8 +378,10 @@ void UIWidget::raise()
         m_parent->raiseChild(self());
 }
 
-void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
+void UIWidget::moveChildToIndex(const UIWidgetPtr& childEntry, int index)
 {
+    // A copy, as in removeChild: the erase below moves the list's entries.
+    const UIWidgetPtr child = childEntry;
     if (isDestroyed() || !child || index == child->m_childIndex)
         return;
     if (index < 1 || index > getChildCount()) {

@@ -70,7 +70,8 @@ TEST_F(WidgetTest, removeChildByIndexNamesAChildFromOneOrFromTheEnd)
         std::vector<std::string> left;
     };
     const Case cases[] = {
-        {1, {"b", "c"}}, {3, {"a", "b"}}, {-1, {"a", "b"}}, {-3, {"b", "c"}}, {0, {"a", "b", "c"}}, {4, {"a", "b", "c"}}, {-4, {"a", "b", "c"}},
+        {1, {"b", "c"}}, {2, {"a", "c"}}, {3, {"a", "b"}}, {-1, {"a", "b"}}, {-2, {"a", "c"}}, {-3, {"b", "c"}}, {0, {"a", "b", "c"}},
+        {4, {"a", "b", "c"}}, {-4, {"a", "b", "c"}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.index);
@@ -84,7 +85,33 @@ TEST_F(WidgetTest, removeChildByIndexNamesAChildFromOneOrFromTheEnd)
             EXPECT_EQ(removed->getChildIndex(), -1);
             EXPECT_EQ(parent->getChildById(removed->getId()), nullptr);
         }
+        for (const UIWidgetPtr& child : parent->getChildren()) {
+            EXPECT_EQ(child->getParent(), parent);
+            EXPECT_EQ(parent->getChildById(child->getId()), child);
+        }
     }
+}
+
+// The erase moves the list's entries under a pointer that is one of them.
+TEST_F(WidgetTest, aChildNamedByItsEntryInTheChildListIsTheOneRemovedOrMoved)
+{
+    const UIWidgetPtr parent = makeParentOf({"a", "b", "c", "d"});
+    const UIWidgetPtr b = parent->getChildById("b");
+    parent->removeChild(parent->getChildren()[1]);
+    EXPECT_EQ(idsOf(parent->getChildren()), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(b->getParent(), nullptr);
+    for (const UIWidgetPtr& child : parent->getChildren())
+        EXPECT_EQ(child->getParent(), parent);
+
+    parent->moveChildToIndex(parent->getChildren()[2], 1);
+    EXPECT_EQ(idsOf(parent->getChildren()), (std::vector<std::string>{"d", "a", "c"}));
+    EXPECT_EQ(childIndexesOf(parent), (std::vector<int>{1, 2, 3}));
+
+    const UIWidgetList removed = parent->getChildren();
+    parent->removeChildren();
+    EXPECT_TRUE(parent->getChildren().empty());
+    for (const UIWidgetPtr& child : removed)
+        EXPECT_EQ(child->getParent(), nullptr);
 }
 
 TEST_F(WidgetTest, theIdIndexKeepsTheLastWriterAndRemovalErasesTheIdWhateverItMapsTo)
