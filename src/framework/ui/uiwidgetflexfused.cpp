@@ -8,6 +8,17 @@
 
 #include "uiwidgetflexpass.h"
 
+#include <bit>
+
+namespace {
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+} // namespace
+
 bool FlexLayoutPass::runFused()
 {
     // NOTE: a step of the HTML layout may change any widget in the middle of
@@ -57,6 +68,7 @@ bool FlexLayoutPass::collectCommonItems()
         item.currentWidth = rect.width();
         item.currentHeight = rect.height();
         item.hasChildren = child.hasChildren();
+        noteRun(i);
         if (opensLine(line, sum, item.outerMain())) {
             closeLine(line);
             line = FlexLine{i, i};
@@ -82,10 +94,31 @@ bool FlexLayoutPass::needsGeneralPass(const UIWidget& child, const FlexItem& ite
     return !m_row && isContentSized(child.getCssWidth()) && m_snap.wrap == 0 && m_innerCross > 0 && effectiveAlign(item) == 1;
 }
 
+// Starts a run at the item unless it has the same inputs to the main axis
+// as the one before it.
+void FlexLayoutPass::noteRun(size_t i)
+{
+    FlexItem& item = m_items[i];
+    item.runStart = i;
+    if (i == 0)
+        return;
+    const FlexItem& before = m_items[i - 1];
+    const bool same = sameBits(before.baseSize, item.baseSize) && sameBits(before.minMain, item.minMain) &&
+        sameBits(before.maxMain, item.maxMain) && sameBits(before.mainMarginStart, item.mainMarginStart) &&
+        sameBits(before.mainMarginEnd, item.mainMarginEnd) && sameBits(before.grow, item.grow) && sameBits(before.shrink, item.shrink) &&
+        sameBits(before.contentMain, item.contentMain);
+    if (same)
+        item.runStart = before.runStart;
+}
+
 void FlexLayoutPass::closeLine(FlexLine line)
 {
-    resolveMainSizes(line);
-    m_largestLineMain = std::max(m_largestLineMain, placeOnMainAxis(line));
+    if (!m_lines.empty() && resolvesAlike(m_lines.back(), line)) {
+        copyMainAxis(m_lines.back(), line);
+    } else {
+        resolveMainSizes(line);
+        m_largestLineMain = std::max(m_largestLineMain, placeOnMainAxis(line));
+    }
     line.crossSize = 0;
     for (size_t i = line.begin; i < line.end; ++i) {
         FlexItem& item = m_items[i];
@@ -94,6 +127,28 @@ void FlexLayoutPass::closeLine(FlexLine line)
         line.crossSize = std::max(line.crossSize, item.outerCross());
     }
     m_lines.push_back(line);
+}
+
+// Whether the line resolves on the main axis as the done line before it did:
+// it holds as many items, and both lines lie in one run of items with the
+// same inputs to the main axis (the steps read nothing else of a line).
+bool FlexLayoutPass::resolvesAlike(const FlexLine& done, const FlexLine& line) const
+{
+    return done.count() == line.count() && m_items[line.end - 1].runStart <= done.begin;
+}
+
+// Gives the line what resolving it would give: the done line's sizes and
+// places on the main axis. The largest line stays, as it would.
+void FlexLayoutPass::copyMainAxis(const FlexLine& done, FlexLine& line)
+{
+    line.mainSize = done.mainSize;
+    for (size_t k = 0; k < line.count(); ++k) {
+        const FlexItem& from = m_items[done.begin + k];
+        FlexItem& to = m_items[line.begin + k];
+        to.mainSize = from.mainSize;
+        to.frozen = from.frozen;
+        to.mainPos = from.mainPos;
+    }
 }
 
 // What bringing the height of a stretched item of a row up to date gives

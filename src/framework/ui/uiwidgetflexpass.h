@@ -89,6 +89,9 @@ struct FlexItem
     int currentWidth = 0;
     int currentHeight = 0;
     bool hasChildren = false;
+    // The first item of the run of items up to this one that have the same
+    // inputs to the main axis.
+    size_t runStart = 0;
 
     double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
     double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
@@ -218,6 +221,9 @@ private:
     bool runFused();
     bool collectCommonItems();
     bool needsGeneralPass(const UIWidget& child, const FlexItem& item) const;
+    void noteRun(size_t i);
+    bool resolvesAlike(const FlexLine& done, const FlexLine& line) const;
+    void copyMainAxis(const FlexLine& done, FlexLine& line);
     void closeLine(FlexLine line);
     void prepareStretchedHeight(FlexItem& item);
     void placeAndApplyRects();
