@@ -4,13 +4,30 @@
 // aligns the items and applies their rects. It runs the general pass's steps
 // on the same items in the same order, so that it gives the same rectangles
 // and the same calls on the widgets; the general pass takes over wherever
-// that would not hold.
+// that would not hold. What it read of the children stays in the container
+// for the next pass (FlexItemMemo).
 
 #include "uiwidgetflexpass.h"
 
 #include <bit>
+#include <utility>
 
 namespace {
+
+// Lends the container's kept items to the pass as its items, and takes them
+// back when the pass ends, however it ends.
+class KeptItemsLoan
+{
+public:
+    KeptItemsLoan(std::vector<FlexItem>& items, std::vector<FlexItem>& kept) : m_items(items), m_kept(kept) { m_items.swap(m_kept); }
+    ~KeptItemsLoan() { m_items.swap(m_kept); }
+    KeptItemsLoan(const KeptItemsLoan&) = delete;
+    KeptItemsLoan& operator=(const KeptItemsLoan&) = delete;
+
+private:
+    std::vector<FlexItem>& m_items;
+    std::vector<FlexItem>& m_kept;
+};
 
 bool sameBits(double a, double b)
 {
@@ -25,10 +42,17 @@ bool FlexLayoutPass::runFused()
     // a pass, which one read of each child cannot allow for.
     if (htmlLayout() != nullptr)
         return false;
-    if (!collectCommonItems()) {
-        m_items.clear();
-        m_lines.clear();
-        return false;
+    FlexItemMemo& memo = m_container.keptFlexItems();
+    const KeptItemsLoan loan(m_items, memo.items);
+    m_keptItemsTaken = restoreKeptItems(memo);
+    if (!m_keptItemsTaken) {
+        m_container.m_flexItemsKept = false;
+        if (!collectCommonItems()) {
+            m_items.clear();
+            m_lines.clear();
+            return false;
+        }
+        keepItems(memo);
     }
     if (m_items.empty())
         return true;
@@ -50,12 +74,13 @@ bool FlexLayoutPass::runFused()
 // serves; nothing outside the pass has changed by then.
 bool FlexLayoutPass::collectCommonItems()
 {
+    m_items.clear();
     const UIWidgetList& children = m_container.getChildren();
     m_items.reserve(children.size());
     FlexLine line;
     double sum = 0;
-    for (const UIWidgetPtr& pointer : children) {
-        UIWidget& child = *pointer;
+    for (size_t slot = 0; slot < children.size(); ++slot) {
+        UIWidget& child = *children[slot];
         if (child.getDisplay() == DisplayNone || child.getPositionType() == 1)
             continue;
         const size_t i = m_items.size();
@@ -68,30 +93,94 @@ bool FlexLayoutPass::collectCommonItems()
         item.currentWidth = rect.width();
         item.currentHeight = rect.height();
         item.hasChildren = child.hasChildren();
+        item.slot = static_cast<int>(slot);
+        item.readCross = item.cssCross;
+        noteKeepable(child);
         noteRun(i);
-        if (opensLine(line, sum, item.outerMain())) {
-            closeLine(line);
-            line = FlexLine{i, i};
-        }
-        line.end = i + 1;
+        addToLine(line, sum, i);
     }
     if (!m_items.empty())
         closeLine(line);
     return true;
 }
 
-// An order makes the items need sorting; an auto margin on the main axis
-// takes the free space of its line; and a column child whose width comes
-// from content and stretches is given the container's width before it is
-// read, a change to a widget in the middle of the reads.
-bool FlexLayoutPass::needsGeneralPass(const UIWidget& child, const FlexItem& item) const
+// A read depends on the rect unless both sizes are given.
+void FlexLayoutPass::noteKeepable(const UIWidget& child)
 {
-    if (item.order != 0)
-        return true;
-    const EdgeValues<bool>& marginAuto = child.getMarginAuto();
-    if (m_row ? marginAuto.left || marginAuto.right : marginAuto.top || marginAuto.bottom)
-        return true;
-    return !m_row && isContentSized(child.getCssWidth()) && m_snap.wrap == 0 && m_innerCross > 0 && effectiveAlign(item) == 1;
+    const auto given = [](const CssLength& length) { return length.unit == CssLength::Pixels || length.unit == CssLength::Percent; };
+    const CssLength& width = child.getCssWidth();
+    const CssLength& height = child.getCssHeight();
+    m_itemsKeepable = m_itemsKeepable && given(width) && given(height);
+    m_anyPercent = m_anyPercent || width.unit == CssLength::Percent || height.unit == CssLength::Percent ||
+        child.getFlexBasis().unit == FlexBasis::Percent;
+}
+
+void FlexLayoutPass::keepItems(FlexItemMemo& memo) const
+{
+    // NOTE: from here on, a change to a child marks the reads stale.
+    m_container.m_flexItemsKept = m_itemsKeepable;
+    memo.childCount = m_container.getChildren().size();
+    memo.direction = m_snap.direction;
+    memo.percent = m_anyPercent;
+    memo.innerMain = m_innerMain;
+    memo.innerCross = m_innerCross;
+}
+
+// The container's fields that the reads of kept items depend on: the axes,
+// and the inner sizes when a size is a percent of them. (Whether a column
+// item needs the general pass depends on more, but only for an item whose
+// width comes from content, which is never kept.)
+bool FlexLayoutPass::keyMatches(const FlexItemMemo& memo) const
+{
+    if (memo.direction != m_snap.direction)
+        return false;
+    return !memo.percent || (sameBits(memo.innerMain, m_innerMain) && sameBits(memo.innerCross, m_innerCross));
+}
+
+// Takes the items kept from the last pass when they are still what reading
+// the children would give, and puts them in lines as the reads would: their
+// reads are reset to the state just after reading, and the rect and the
+// node's attributes are read again. False, with nothing but the pass's own
+// state changed, when the children must be read.
+bool FlexLayoutPass::restoreKeptItems(const FlexItemMemo& memo)
+{
+    const UIWidgetList& children = m_container.getChildren();
+    if (!m_container.m_flexItemsKept || memo.childCount != children.size() || !keyMatches(memo))
+        return false;
+    const std::string_view crossAttribute = m_row ? std::string_view("height") : std::string_view("width");
+    FlexLine line;
+    double sum = 0;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        FlexItem& item = m_items[i];
+        const auto slot = static_cast<size_t>(item.slot);
+        if (slot >= children.size() || children[slot].get() != item.widget) {
+            forgetLines();
+            return false;
+        }
+        const UIWidget& child = *item.widget;
+        const Rect& rect = child.getRect();
+        item.currentWidth = rect.width();
+        item.currentHeight = rect.height();
+        // NOTE: the cross size is given, so only the node decides.
+        item.crossStretchable = stretchableByNode(child, crossAttribute);
+        item.mainSize = clampSize(item.baseSize, item.minMain, item.maxMain);
+        item.frozen = false;
+        item.cssCross = item.readCross;
+        item.crossSize = clampSize(item.readCross, item.minCross, item.maxCross);
+        addToLine(line, sum, i);
+    }
+    if (!m_items.empty())
+        closeLine(line);
+    return true;
+}
+
+// What closing lines changed of the pass.
+void FlexLayoutPass::forgetLines()
+{
+    m_lines.clear();
+    m_largestLineMain = 0;
+    m_anyStretched = false;
+    m_stretchChangesWidgets = false;
 }
 
 // Starts a run at the item unless it has the same inputs to the main axis
@@ -109,6 +198,31 @@ void FlexLayoutPass::noteRun(size_t i)
         sameBits(before.contentMain, item.contentMain);
     if (same)
         item.runStart = before.runStart;
+}
+
+// Closes the last line when the item opens a new one, and adds the item to
+// the last line.
+inline void FlexLayoutPass::addToLine(FlexLine& line, double& sum, size_t i)
+{
+    if (opensLine(line, sum, m_items[i].outerMain())) {
+        closeLine(line);
+        line = FlexLine{i, i};
+    }
+    line.end = i + 1;
+}
+
+// An order makes the items need sorting; an auto margin on the main axis
+// takes the free space of its line; and a column child whose width comes
+// from content and stretches is given the container's width before it is
+// read, a change to a widget in the middle of the reads.
+bool FlexLayoutPass::needsGeneralPass(const UIWidget& child, const FlexItem& item) const
+{
+    if (item.order != 0)
+        return true;
+    const EdgeValues<bool>& marginAuto = child.getMarginAuto();
+    if (m_row ? marginAuto.left || marginAuto.right : marginAuto.top || marginAuto.bottom)
+        return true;
+    return !m_row && isContentSized(child.getCssWidth()) && m_snap.wrap == 0 && m_innerCross > 0 && effectiveAlign(item) == 1;
 }
 
 void FlexLayoutPass::closeLine(FlexLine line)

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 constexpr int kMaxFlexDepth = 32;
@@ -89,12 +90,35 @@ struct FlexItem
     int currentWidth = 0;
     int currentHeight = 0;
     bool hasChildren = false;
+    // The child's place in the container's list, and its cross size as read
+    // (the steps change cssCross): what a kept item is checked and reset by.
+    int slot = 0;
+    double readCross = 0;
     // The first item of the run of items up to this one that have the same
     // inputs to the main axis.
     size_t runStart = 0;
 
     double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
     double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
+};
+
+// What the fused pass read of a container's children, kept in the container
+// between passes while no child says that it changed (flexItemChanged) and
+// the list holds the same children: the next pass reads again only what a
+// widget may change without telling its parent, its rect and its node's
+// attributes. Only items whose two sizes are given (in pixels or percent)
+// are kept, so that no read depends on a rect; the container's fields that
+// the reads depend on are the key.
+struct FlexItemMemo
+{
+    std::vector<FlexItem> items;
+    size_t childCount = 0;
+    uint8_t direction = 0;
+    // Whether a size is a percent of the container's inner sizes, which
+    // must then stay the same too.
+    bool percent = false;
+    double innerMain = 0;
+    double innerCross = 0;
 };
 
 // Lines keep the item order, so each is a range of the sorted items.
@@ -141,6 +165,7 @@ struct FlexThreadContext
     int depth = 0;
     bool generalForced = false;
     FlexPassKind lastPass = FlexPassKind::None;
+    bool lastPassKeptItems = false;
     std::array<FlexDepthQueue, kMaxFlexDepth + 1> queues;
     std::array<FlexScratch, kMaxFlexDepth + 1> scratch;
 };
@@ -152,6 +177,8 @@ FlexThreadContext& flexContext();
 // nest), and a switch that sends every container of the thread to the
 // general pass.
 FlexPassKind lastFlexPass();
+// Whether that pass took the items kept from the container's last pass.
+bool lastFlexPassKeptItems();
 void forceGeneralFlexPass(bool forced);
 
 class FlexLayoutPass
@@ -220,10 +247,16 @@ private:
     // The fused pass.
     bool runFused();
     bool collectCommonItems();
-    bool needsGeneralPass(const UIWidget& child, const FlexItem& item) const;
+    void noteKeepable(const UIWidget& child);
+    bool restoreKeptItems(const FlexItemMemo& memo);
+    void keepItems(FlexItemMemo& memo) const;
+    bool keyMatches(const FlexItemMemo& memo) const;
     void noteRun(size_t i);
+    void forgetLines();
+    void addToLine(FlexLine& line, double& sum, size_t i);
     bool resolvesAlike(const FlexLine& done, const FlexLine& line) const;
     void copyMainAxis(const FlexLine& done, FlexLine& line);
+    bool needsGeneralPass(const UIWidget& child, const FlexItem& item) const;
     void closeLine(FlexLine line);
     void prepareStretchedHeight(FlexItem& item);
     void placeAndApplyRects();
@@ -231,6 +264,7 @@ private:
     // The steps both passes run, on one item, one line or all of them.
     void readFlexValues(const UIWidget& child, int index, FlexItem& item) const;
     void readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const;
+    static bool stretchableByNode(const UIWidget& child, std::string_view crossAttribute);
     bool opensLine(const FlexLine& line, double& sum, double outer) const;
     void sizeCrossFromContent();
     void resolveMainSizes(FlexLine& line);
@@ -287,6 +321,11 @@ private:
     // would change a widget (or needs its height read again).
     bool m_anyStretched = false;
     bool m_stretchChangesWidgets = false;
+    // Whether every item read can be kept for the next pass, and whether a
+    // size of one is a percent.
+    bool m_itemsKeepable = true;
+    bool m_anyPercent = false;
+    bool m_keptItemsTaken = false;
     std::vector<FlexItem>& m_items;
     std::vector<FlexLine>& m_lines;
 };
@@ -368,3 +407,4 @@ inline void FlexLayoutPass::applyRect(FlexItem& item, int64_t originX, int64_t o
     const int y = clampPixels(originY + toPixels(verticalPos));
     item.rectChanged = item.widget->setRect(Rect(x, y, std::max(width, 0), std::max(height, 0)));
 }
+
