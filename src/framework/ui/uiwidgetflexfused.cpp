@@ -14,19 +14,37 @@
 
 namespace {
 
-// Lends the container's kept items to the pass as its items, and takes them
-// back when the pass ends, however it ends.
-class KeptItemsLoan
+// Moves items between the pass and the container's kept ones: the pass
+// borrows the kept items to work in, or hands its own over to be kept; the
+// two lists change places back when the pass ends, however it ends. A
+// container that keeps nothing leaves the pass its own list.
+class ItemsHandover
 {
 public:
-    KeptItemsLoan(std::vector<FlexItem>& items, std::vector<FlexItem>& kept) : m_items(items), m_kept(kept) { m_items.swap(m_kept); }
-    ~KeptItemsLoan() { m_items.swap(m_kept); }
-    KeptItemsLoan(const KeptItemsLoan&) = delete;
-    KeptItemsLoan& operator=(const KeptItemsLoan&) = delete;
+    explicit ItemsHandover(std::vector<FlexItem>& items) : m_items(items) {}
+    ~ItemsHandover()
+    {
+        if (m_kept)
+            m_items.swap(*m_kept);
+    }
+    ItemsHandover(const ItemsHandover&) = delete;
+    ItemsHandover& operator=(const ItemsHandover&) = delete;
+
+    void borrow(std::vector<FlexItem>& kept)
+    {
+        m_items.swap(kept);
+        m_kept = &kept;
+    }
+    void giveBack()
+    {
+        m_items.swap(*m_kept);
+        m_kept = nullptr;
+    }
+    void handOverAtEnd(std::vector<FlexItem>& kept) { m_kept = &kept; }
 
 private:
     std::vector<FlexItem>& m_items;
-    std::vector<FlexItem>& m_kept;
+    std::vector<FlexItem>* m_kept = nullptr;
 };
 
 bool sameBits(double a, double b)
@@ -42,9 +60,13 @@ bool FlexLayoutPass::runFused()
     // a pass, which one read of each child cannot allow for.
     if (htmlLayout() != nullptr)
         return false;
-    FlexItemMemo& memo = m_container.keptFlexItems();
-    const KeptItemsLoan loan(m_items, memo.items);
-    m_keptItemsTaken = restoreKeptItems(memo);
+    ItemsHandover handover(m_items);
+    if (FlexItemMemo* const memo = keptItemsToTake()) {
+        handover.borrow(memo->items);
+        m_keptItemsTaken = restoreKeptItems();
+        if (!m_keptItemsTaken)
+            handover.giveBack();
+    }
     if (!m_keptItemsTaken) {
         m_container.m_flexItemsKept = false;
         if (!collectCommonItems()) {
@@ -52,7 +74,11 @@ bool FlexLayoutPass::runFused()
             m_lines.clear();
             return false;
         }
-        keepItems(memo);
+        if (m_itemsKeepable) {
+            FlexItemMemo& memo = m_container.keptFlexItems();
+            keepItems(memo);
+            handover.handOverAtEnd(memo.items);
+        }
     }
     if (m_items.empty())
         return true;
@@ -118,7 +144,7 @@ void FlexLayoutPass::noteKeepable(const UIWidget& child)
 void FlexLayoutPass::keepItems(FlexItemMemo& memo) const
 {
     // NOTE: from here on, a change to a child marks the reads stale.
-    m_container.m_flexItemsKept = m_itemsKeepable;
+    m_container.m_flexItemsKept = true;
     memo.childCount = m_container.getChildren().size();
     memo.direction = m_snap.direction;
     memo.percent = m_anyPercent;
@@ -137,16 +163,24 @@ bool FlexLayoutPass::keyMatches(const FlexItemMemo& memo) const
     return !memo.percent || (sameBits(memo.innerMain, m_innerMain) && sameBits(memo.innerCross, m_innerCross));
 }
 
-// Takes the items kept from the last pass when they are still what reading
-// the children would give, and puts them in lines as the reads would: their
-// reads are reset to the state just after reading, and the rect and the
-// node's attributes are read again. False, with nothing but the pass's own
-// state changed, when the children must be read.
-bool FlexLayoutPass::restoreKeptItems(const FlexItemMemo& memo)
+// The container's kept items, when no child said it changed since they were
+// read and the container's key still holds.
+FlexItemMemo* FlexLayoutPass::keptItemsToTake() const
+{
+    FlexItemMemo* const memo = m_container.m_flexItemMemo.get();
+    if (!memo || !m_container.m_flexItemsKept || memo->childCount != m_container.getChildren().size() || !keyMatches(*memo))
+        return nullptr;
+    return memo;
+}
+
+// Takes the kept items as the pass's items when each is still the child at
+// its place, and puts them in lines as the reads would: their reads are
+// reset to the state just after reading, and the rect and the node's
+// attributes are read again. False, with nothing but the pass's own state
+// changed, when the children must be read.
+bool FlexLayoutPass::restoreKeptItems()
 {
     const UIWidgetList& children = m_container.getChildren();
-    if (!m_container.m_flexItemsKept || memo.childCount != children.size() || !keyMatches(memo))
-        return false;
     const std::string_view crossAttribute = m_row ? std::string_view("height") : std::string_view("width");
     FlexLine line;
     double sum = 0;

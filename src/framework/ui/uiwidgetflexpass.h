@@ -248,7 +248,8 @@ private:
     bool runFused();
     bool collectCommonItems();
     void noteKeepable(const UIWidget& child);
-    bool restoreKeptItems(const FlexItemMemo& memo);
+    FlexItemMemo* keptItemsToTake() const;
+    bool restoreKeptItems();
     void keepItems(FlexItemMemo& memo) const;
     bool keyMatches(const FlexItemMemo& memo) const;
     void noteRun(size_t i);
