@@ -218,7 +218,7 @@ void FlexLayoutPass::forgetLines()
 }
 
 // Starts a run at the item unless it has the same inputs to the main axis
-// as the one before it.
+// as the one before it (its borders among them, for its size in pixels).
 void FlexLayoutPass::noteRun(size_t i)
 {
     FlexItem& item = m_items[i];
@@ -229,7 +229,8 @@ void FlexLayoutPass::noteRun(size_t i)
     const bool same = sameBits(before.baseSize, item.baseSize) && sameBits(before.minMain, item.minMain) &&
         sameBits(before.maxMain, item.maxMain) && sameBits(before.mainMarginStart, item.mainMarginStart) &&
         sameBits(before.mainMarginEnd, item.mainMarginEnd) && sameBits(before.grow, item.grow) && sameBits(before.shrink, item.shrink) &&
-        sameBits(before.contentMain, item.contentMain);
+        sameBits(before.contentMain, item.contentMain) && before.horizontalBorders == item.horizontalBorders &&
+        before.verticalBorders == item.verticalBorders;
     if (same)
         item.runStart = before.runStart;
 }
@@ -261,7 +262,8 @@ bool FlexLayoutPass::needsGeneralPass(const UIWidget& child, const FlexItem& ite
 
 void FlexLayoutPass::closeLine(FlexLine line)
 {
-    if (!m_lines.empty() && resolvesAlike(m_lines.back(), line)) {
+    line.alikeBefore = !m_lines.empty() && resolvesAlike(m_lines.back(), line);
+    if (line.alikeBefore) {
         copyMainAxis(m_lines.back(), line);
     } else {
         resolveMainSizes(line);
@@ -315,7 +317,8 @@ void FlexLayoutPass::prepareStretchedHeight(FlexItem& item)
 
 // Aligns each item on the cross axis and applies its rect, in the item order
 // the general pass applies them in; keeps the items with children whose
-// rects changed.
+// rects changed. A line alike to the one before it takes its pixels on the
+// main axis from there.
 void FlexLayoutPass::placeAndApplyRects()
 {
     computeLineOffsets();
@@ -324,11 +327,21 @@ void FlexLayoutPass::placeAndApplyRects()
     const int64_t originY = static_cast<int64_t>(container.y1) + m_snap.padding.top;
     std::vector<size_t>& changed = m_scratch.touched;
     changed.clear();
-    for (const FlexLine& line : m_lines) {
+    for (size_t l = 0; l < m_lines.size(); ++l) {
+        const FlexLine& line = m_lines[l];
         for (size_t i = line.begin; i < line.end; ++i) {
             FlexItem& item = m_items[i];
             alignItem(item, line);
-            applyRect(item, originX, originY);
+            if (line.alikeBefore) {
+                // NOTE: the same place and size as the line before gives the
+                // same pixels.
+                const FlexItem& above = m_items[m_lines[l - 1].begin + (i - line.begin)];
+                item.mainPixels = above.mainPixels;
+                item.mainExtentPixels = above.mainExtentPixels;
+                applyCrossRect(item, originX, originY);
+            } else {
+                applyMainRect(item, originX, originY);
+            }
             if (item.rectChanged && item.hasChildren)
                 changed.push_back(i);
         }

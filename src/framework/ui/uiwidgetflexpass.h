@@ -97,6 +97,9 @@ struct FlexItem
     // The first item of the run of items up to this one that have the same
     // inputs to the main axis.
     size_t runStart = 0;
+    // The place and size on the main axis of the rect applied, in pixels.
+    int mainPixels = 0;
+    int mainExtentPixels = 0;
 
     double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
     double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
@@ -130,6 +133,8 @@ struct FlexLine
     double mainSize = 0;
     // Where the line starts on the cross axis.
     double offset = 0;
+    // Whether the line took its main axis from the line before it.
+    bool alikeBefore = false;
 
     size_t count() const { return end - begin; }
 };
@@ -284,6 +289,8 @@ private:
     void computeLineOffsets();
     void alignItem(FlexItem& item, const FlexLine& line) const;
     void applyRect(FlexItem& item, int64_t originX, int64_t originY) const;
+    void applyMainRect(FlexItem& item, int64_t originX, int64_t originY) const;
+    void applyCrossRect(FlexItem& item, int64_t originX, int64_t originY) const;
     void resizeContainer();
     void relayoutItems(const std::vector<size_t>& changed);
 
@@ -394,6 +401,26 @@ inline void FlexLayoutPass::alignItem(FlexItem& item, const FlexLine& line) cons
         item.crossPos = line.offset + item.crossMarginStart;
         break;
     }
+}
+
+// The rect of an item whose place and size on the main axis are worked out
+// already, in pixels.
+inline void FlexLayoutPass::applyCrossRect(FlexItem& item, int64_t originX, int64_t originY) const
+{
+    const int borders = m_row ? item.verticalBorders : item.horizontalBorders;
+    const int extent = std::max(toPixels(item.crossSize) - borders, 0);
+    const int place = clampPixels((m_row ? originY : originX) + toPixels(item.crossPos));
+    const Rect rect = m_row ? Rect(item.mainPixels, place, item.mainExtentPixels, extent)
+                            : Rect(place, item.mainPixels, extent, item.mainExtentPixels);
+    item.rectChanged = item.widget->setRect(rect);
+}
+
+inline void FlexLayoutPass::applyMainRect(FlexItem& item, int64_t originX, int64_t originY) const
+{
+    const int borders = m_row ? item.horizontalBorders : item.verticalBorders;
+    item.mainExtentPixels = std::max(toPixels(item.mainSize) - borders, 0);
+    item.mainPixels = clampPixels((m_row ? originX : originY) + toPixels(item.mainPos));
+    applyCrossRect(item, originX, originY);
 }
 
 inline void FlexLayoutPass::applyRect(FlexItem& item, int64_t originX, int64_t originY) const

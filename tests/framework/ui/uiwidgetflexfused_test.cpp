@@ -323,8 +323,8 @@ TEST_F(FlexPassesTest, theFusedPassGivesTheGeneralPassesRectanglesOverGeneratedL
 }
 
 // Wrapping containers of runs of alike items, where a line may take its
-// sizes from the line before it: a run breaks at an item unlike the one
-// before, and lines of the same count may straddle two runs.
+// sizes and pixels from the line before it: a run breaks at an item unlike
+// the one before, and lines of the same count may straddle two runs.
 TEST_F(FlexPassesTest, linesOfAlikeItemsGetTheGeneralPassesRectangles)
 {
     std::mt19937 random(7);
@@ -355,6 +355,9 @@ TEST_F(FlexPassesTest, linesOfAlikeItemsGetTheGeneralPassesRectangles)
                 item->setFlexShrink(shrink);
                 item->setMaxWidth(maximum);
                 item->setMarginRight(margin);
+                // A border here and there sizes an item apart from its run.
+                if (pick(0, 9) == 0)
+                    item->setBorderWidth(pick(1, 2));
             }
         }
         return container;
