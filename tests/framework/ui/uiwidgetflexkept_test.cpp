@@ -95,8 +95,9 @@ protected:
         const UIWidgetPtr general = makeRow("general");
         for (int pass = 0; pass < 3; ++pass) {
             layOut(kept, false);
-            if (pass == 2)
+            if (pass == 2) {
                 ASSERT_TRUE(lastFlexPassKeptItems()) << "the reads of the unchanged row are kept";
+            }
             layOut(general, true);
         }
         const auto item = [](const UIWidgetPtr& container) { return container->getChildren()[5]; };
