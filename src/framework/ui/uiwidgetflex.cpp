@@ -563,8 +563,7 @@ void FlexLayoutPass::updateStretchedHeights()
                 layout->measureChildren(widget);
             }
         }
-        item.cssCross = widget.getHeight() + item.verticalBorders;
-        item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
+        item.crossSize = clampSize(widget.getHeight() + item.verticalBorders, item.minCross, item.maxCross);
     }
     computeLineCrossSizes();
     sizeCrossFromContent();

@@ -120,7 +120,6 @@ bool FlexLayoutPass::collectCommonItems()
         item.currentHeight = rect.height();
         item.hasChildren = child.hasChildren();
         item.slot = static_cast<int>(slot);
-        item.readCross = item.cssCross;
         noteKeepable(child);
         noteRun(i);
         addToLine(line, sum, i);
@@ -199,8 +198,7 @@ bool FlexLayoutPass::restoreKeptItems()
         item.crossStretchable = stretchableByNode(child, crossAttribute);
         item.mainSize = clampSize(item.baseSize, item.minMain, item.maxMain);
         item.frozen = false;
-        item.cssCross = item.readCross;
-        item.crossSize = clampSize(item.readCross, item.minCross, item.maxCross);
+        item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
         addToLine(line, sum, i);
     }
     if (!m_items.empty())
@@ -222,7 +220,7 @@ void FlexLayoutPass::forgetLines()
 void FlexLayoutPass::noteRun(size_t i)
 {
     FlexItem& item = m_items[i];
-    item.runStart = i;
+    item.runStart = static_cast<uint32_t>(i);
     if (i == 0)
         return;
     const FlexItem& before = m_items[i - 1];
@@ -311,8 +309,7 @@ void FlexLayoutPass::prepareStretchedHeight(FlexItem& item)
     m_anyStretched = true;
     if (stretchedWidth(item) != item.currentWidth || item.hasChildren || item.currentHeight <= 0)
         m_stretchChangesWidgets = true;
-    item.cssCross = item.currentHeight + item.verticalBorders;
-    item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
+    item.crossSize = clampSize(item.currentHeight + item.verticalBorders, item.minCross, item.maxCross);
 }
 
 // Aligns each item on the cross axis and applies its rect, in the item order

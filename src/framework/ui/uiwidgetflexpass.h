@@ -67,6 +67,10 @@ struct FlexItem
     bool rectChanged = false;
     bool widthChanged = false;
     uint8_t alignSelf = 0;
+    bool hasChildren = false;
+    // The place and size on the main axis of the rect applied, in pixels.
+    int mainPixels = 0;
+    int mainExtentPixels = 0;
 
     double crossMarginStart = 0;
     double crossSize = 0;
@@ -74,6 +78,7 @@ struct FlexItem
     double crossPos = 0;
     double minCross = 0;
     double maxCross = kFlexInfinity;
+    // The cross size as read; the steps change crossSize only.
     double cssCross = 0;
     // The two border widths on each axis.
     int horizontalBorders = 0;
@@ -89,17 +94,12 @@ struct FlexItem
     // What the fused pass keeps of the widget from its one read of it.
     int currentWidth = 0;
     int currentHeight = 0;
-    bool hasChildren = false;
-    // The child's place in the container's list, and its cross size as read
-    // (the steps change cssCross): what a kept item is checked and reset by.
+    // The child's place in the container's list, which a kept item is
+    // checked by.
     int slot = 0;
-    double readCross = 0;
     // The first item of the run of items up to this one that have the same
     // inputs to the main axis.
-    size_t runStart = 0;
-    // The place and size on the main axis of the rect applied, in pixels.
-    int mainPixels = 0;
-    int mainExtentPixels = 0;
+    uint32_t runStart = 0;
 
     double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
     double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
