@@ -1,5 +1,7 @@
 #include "uiwidget.h"
 
+#include "uiwidgetflexpass.h"
+
 #include <framework/core/stats.h>
 #include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/text/fontmanager.h>

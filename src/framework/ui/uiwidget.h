@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ class BitmapFont;
 using BitmapFontPtr = std::shared_ptr<BitmapFont>;
 struct AtlasRegion;
 struct BaseStyleValue;
+struct FlexItemMemo;
 enum class BoxSide : uint8_t;
 class ResolvedStyle;
 // Colours of a text by byte position (see BitmapFont).
@@ -380,7 +382,11 @@ public:
     // Marks the widget of an HTML document for the deferred HTML pass.
     void queueDeferredRefresh(uint32_t flags);
     // The HTML layer's node for this widget; a widget with one is an HTML widget.
-    void setHtmlNode(HtmlNodePtr node) { m_htmlNode = std::move(node); }
+    void setHtmlNode(HtmlNodePtr node)
+    {
+        m_htmlNode = std::move(node);
+        flexItemChanged();
+    }
     void setHtmlDocumentId(int documentId) { m_htmlDocumentId = documentId; }
     int getHtmlDocumentId() const { return m_htmlDocumentId; }
     // Runs the deferred HTML work the refresh pass found marked: the box
@@ -841,6 +847,22 @@ private:
     CssLength& cssOffset(Fw::AnchorEdge edge);
     void setPositionOffset(Fw::AnchorEdge edge, int value);
     void refreshFlexParent();
+    // Tells the parent that something its flex pass reads of this widget
+    // changed: the parent reads its children again on its next pass.
+    void flexItemChanged()
+    {
+        if (m_parent)
+            m_parent->m_flexItemsKept = false;
+    }
+    // The children's reads the fused flex pass keeps between passes.
+    FlexItemMemo& keptFlexItems();
+    // The list of children changed: this widget's flex pass reads them
+    // again, and so does its parent's, which reads whether it has any.
+    void flexChildrenChanged()
+    {
+        m_flexItemsKept = false;
+        flexItemChanged();
+    }
     // Marks the content-sized and percent CSS sizes of every descendant for
     // measuring again.
     void invalidateContentSizes();
@@ -914,6 +936,8 @@ private:
     uint8_t m_alignSelf = 0;
     EdgeValues<bool> m_marginAuto;
     bool m_flexLayoutRunning = false;
+    // Whether m_flexItemMemo still holds what the children would read as.
+    bool m_flexItemsKept = false;
     int32_t m_rowGap = 0;
     int32_t m_columnGap = 0;
     int32_t m_flexOrder = 0;
@@ -963,6 +987,7 @@ private:
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
     boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
+    std::unique_ptr<FlexItemMemo> m_flexItemMemo;
     DestroyCallbacks m_onDestroyCallbacks;
     int32_t m_pendingInsertIndex = -1;
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;

@@ -76,6 +76,7 @@ void UIWidget::setDisplay(DisplayType display)
         return;
     const DisplayType before = m_display;
     m_display = display;
+    flexItemChanged();
     if (display == DisplayNone)
         setVisible(false);
     else if (before == DisplayNone)
@@ -101,6 +102,7 @@ void UIWidget::setConditionIf(bool condition)
         return;
     const DisplayType before = m_display;
     m_display = display;
+    flexItemChanged();
     if (display == DisplayNone)
         setVisible(false);
     else if (before == DisplayNone)
@@ -256,30 +258,35 @@ void UIWidget::setIconAlign(Fw::AlignmentFlag align)
 
 void UIWidget::setBorderWidth(int width)
 {
+    flexItemChanged();
     m_borderWidth = {width, width, width, width};
     updateLayout();
 }
 
 void UIWidget::setBorderWidthTop(int width)
 {
+    flexItemChanged();
     m_borderWidth.top = width;
     repaint();
 }
 
 void UIWidget::setBorderWidthRight(int width)
 {
+    flexItemChanged();
     m_borderWidth.right = width;
     repaint();
 }
 
 void UIWidget::setBorderWidthBottom(int width)
 {
+    flexItemChanged();
     m_borderWidth.bottom = width;
     repaint();
 }
 
 void UIWidget::setBorderWidthLeft(int width)
 {
+    flexItemChanged();
     m_borderWidth.left = width;
     repaint();
 }
@@ -387,6 +394,7 @@ void UIWidget::setCssSize(bool width, std::string_view text)
 
 void UIWidget::applyCssSize(bool width, CssLength::Unit unit, int value)
 {
+    flexItemChanged();
     CssLength& length = width ? m_cssWidth : m_cssHeight;
     CssLength::Unit applied = unit;
     if (m_positionType == 1 && applied == CssLength::Auto)

@@ -137,6 +137,7 @@ void UIWidget::setPadding(int top, int right, int bottom, int left)
 void UIWidget::setPositionType(uint8_t positionType)
 {
     m_positionType = positionType;
+    flexItemChanged();
 }
 
 void UIWidget::setCssFloat(uint8_t cssFloat)

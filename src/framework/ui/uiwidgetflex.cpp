@@ -34,6 +34,11 @@ FlexPassKind lastFlexPass()
     return flexContext().lastPass;
 }
 
+bool lastFlexPassKeptItems()
+{
+    return flexContext().lastPassKeptItems;
+}
+
 void forceGeneralFlexPass(bool forced)
 {
     flexContext().generalForced = forced;
@@ -83,12 +88,15 @@ void FlexLayoutPass::run()
     computeContainerSizes();
     FlexThreadContext& context = flexContext();
     const bool fused = !context.generalForced && runFused();
-    if (!fused)
+    if (!fused) {
+        m_container.m_flexItemsKept = false;
         runGeneral();
+    }
     if (HtmlLayout* layout = htmlLayout())
         layout->layoutAbsoluteChildren(m_container);
     m_scratch.children.clear();
     context.lastPass = fused ? FlexPassKind::Fused : FlexPassKind::General;
+    context.lastPassKeptItems = m_keptItemsTaken;
 }
 
 void FlexLayoutPass::runGeneral()
@@ -286,10 +294,8 @@ void FlexLayoutPass::readSizes(const UIWidget& child, const FlexBasis& basis, Fl
     item.mainSize = clampSize(item.baseSize, item.minMain, item.maxMain);
     item.contentMain = main;
 
-    const HtmlNodePtr& node = child.getHtmlNode();
     const std::string_view crossAttribute = m_row ? std::string_view("height") : std::string_view("width");
-    item.crossStretchable =
-        isContentSized(crossCss) || (node && (!node->hasAttr(crossAttribute) || node->getAttr(crossAttribute) == "auto"));
+    item.crossStretchable = isContentSized(crossCss) || stretchableByNode(child, crossAttribute);
     item.cssCross = cross;
     item.crossSize = clampSize(cross, item.minCross, item.maxCross);
 
@@ -306,6 +312,13 @@ void FlexLayoutPass::readSizes(const UIWidget& child, const FlexBasis& basis, Fl
         std::swap(item.crossMarginStart, item.crossMarginEnd);
         std::swap(item.mainStartAuto, item.mainEndAuto);
     }
+}
+
+// A widget of a document stretches unless its node gives the cross size.
+bool FlexLayoutPass::stretchableByNode(const UIWidget& child, std::string_view crossAttribute)
+{
+    const HtmlNodePtr& node = child.getHtmlNode();
+    return node && (!node->hasAttr(crossAttribute) || node->getAttr(crossAttribute) == "auto");
 }
 
 void FlexLayoutPass::buildLines()
@@ -550,8 +563,7 @@ void FlexLayoutPass::updateStretchedHeights()
                 layout->measureChildren(widget);
             }
         }
-        item.cssCross = widget.getHeight() + item.verticalBorders;
-        item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);
+        item.crossSize = clampSize(widget.getHeight() + item.verticalBorders, item.minCross, item.maxCross);
     }
     computeLineCrossSizes();
     sizeCrossFromContent();
@@ -714,6 +726,13 @@ void UIWidget::layoutFlex()
     const PassScope scope{*this, context};
     FlexLayoutPass(*this, context.depth, context.scratch[static_cast<size_t>(context.depth)]).run();
     FlexLayoutPass::runQueue(context.depth);
+}
+
+FlexItemMemo& UIWidget::keptFlexItems()
+{
+    if (!m_flexItemMemo)
+        m_flexItemMemo = std::make_unique<FlexItemMemo>();
+    return *m_flexItemMemo;
 }
 
 void UIWidget::invalidateContentSizes()

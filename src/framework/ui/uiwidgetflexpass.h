@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 constexpr int kMaxFlexDepth = 32;
@@ -66,6 +67,10 @@ struct FlexItem
     bool rectChanged = false;
     bool widthChanged = false;
     uint8_t alignSelf = 0;
+    bool hasChildren = false;
+    // The place and size on the main axis of the rect applied, in pixels.
+    int mainPixels = 0;
+    int mainExtentPixels = 0;
 
     double crossMarginStart = 0;
     double crossSize = 0;
@@ -73,6 +78,7 @@ struct FlexItem
     double crossPos = 0;
     double minCross = 0;
     double maxCross = kFlexInfinity;
+    // The cross size as read; the steps change crossSize only.
     double cssCross = 0;
     // The two border widths on each axis.
     int horizontalBorders = 0;
@@ -88,10 +94,34 @@ struct FlexItem
     // What the fused pass keeps of the widget from its one read of it.
     int currentWidth = 0;
     int currentHeight = 0;
-    bool hasChildren = false;
+    // The child's place in the container's list, which a kept item is
+    // checked by.
+    int slot = 0;
+    // The first item of the run of items up to this one that have the same
+    // inputs to the main axis.
+    uint32_t runStart = 0;
 
     double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
     double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
+};
+
+// What the fused pass read of a container's children, kept in the container
+// between passes while no child says that it changed (flexItemChanged) and
+// the list holds the same children: the next pass reads again only what a
+// widget may change without telling its parent, its rect and its node's
+// attributes. Only items whose two sizes are given (in pixels or percent)
+// are kept, so that no read depends on a rect; the container's fields that
+// the reads depend on are the key.
+struct FlexItemMemo
+{
+    std::vector<FlexItem> items;
+    size_t childCount = 0;
+    uint8_t direction = 0;
+    // Whether a size is a percent of the container's inner sizes, which
+    // must then stay the same too.
+    bool percent = false;
+    double innerMain = 0;
+    double innerCross = 0;
 };
 
 // Lines keep the item order, so each is a range of the sorted items.
@@ -103,6 +133,8 @@ struct FlexLine
     double mainSize = 0;
     // Where the line starts on the cross axis.
     double offset = 0;
+    // Whether the line took its main axis from the line before it.
+    bool alikeBefore = false;
 
     size_t count() const { return end - begin; }
 };
@@ -138,6 +170,7 @@ struct FlexThreadContext
     int depth = 0;
     bool generalForced = false;
     FlexPassKind lastPass = FlexPassKind::None;
+    bool lastPassKeptItems = false;
     std::array<FlexDepthQueue, kMaxFlexDepth + 1> queues;
     std::array<FlexScratch, kMaxFlexDepth + 1> scratch;
 };
@@ -149,6 +182,8 @@ FlexThreadContext& flexContext();
 // nest), and a switch that sends every container of the thread to the
 // general pass.
 FlexPassKind lastFlexPass();
+// Whether that pass took the items kept from the container's last pass.
+bool lastFlexPassKeptItems();
 void forceGeneralFlexPass(bool forced);
 
 class FlexLayoutPass
@@ -217,6 +252,16 @@ private:
     // The fused pass.
     bool runFused();
     bool collectCommonItems();
+    void noteKeepable(const UIWidget& child);
+    FlexItemMemo* keptItemsToTake() const;
+    bool restoreKeptItems();
+    void keepItems(FlexItemMemo& memo) const;
+    bool keyMatches(const FlexItemMemo& memo) const;
+    void noteRun(size_t i);
+    void forgetLines();
+    void addToLine(FlexLine& line, double& sum, size_t i);
+    bool resolvesAlike(const FlexLine& done, const FlexLine& line) const;
+    void copyMainAxis(const FlexLine& done, FlexLine& line);
     bool needsGeneralPass(const UIWidget& child, const FlexItem& item) const;
     void closeLine(FlexLine line);
     void prepareStretchedHeight(FlexItem& item);
@@ -225,6 +270,7 @@ private:
     // The steps both passes run, on one item, one line or all of them.
     void readFlexValues(const UIWidget& child, int index, FlexItem& item) const;
     void readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const;
+    static bool stretchableByNode(const UIWidget& child, std::string_view crossAttribute);
     bool opensLine(const FlexLine& line, double& sum, double outer) const;
     void sizeCrossFromContent();
     void resolveMainSizes(FlexLine& line);
@@ -243,6 +289,8 @@ private:
     void computeLineOffsets();
     void alignItem(FlexItem& item, const FlexLine& line) const;
     void applyRect(FlexItem& item, int64_t originX, int64_t originY) const;
+    void applyMainRect(FlexItem& item, int64_t originX, int64_t originY) const;
+    void applyCrossRect(FlexItem& item, int64_t originX, int64_t originY) const;
     void resizeContainer();
     void relayoutItems(const std::vector<size_t>& changed);
 
@@ -281,6 +329,11 @@ private:
     // would change a widget (or needs its height read again).
     bool m_anyStretched = false;
     bool m_stretchChangesWidgets = false;
+    // Whether every item read can be kept for the next pass, and whether a
+    // size of one is a percent.
+    bool m_itemsKeepable = true;
+    bool m_anyPercent = false;
+    bool m_keptItemsTaken = false;
     std::vector<FlexItem>& m_items;
     std::vector<FlexLine>& m_lines;
 };
@@ -350,6 +403,26 @@ inline void FlexLayoutPass::alignItem(FlexItem& item, const FlexLine& line) cons
     }
 }
 
+// The rect of an item whose place and size on the main axis are worked out
+// already, in pixels.
+inline void FlexLayoutPass::applyCrossRect(FlexItem& item, int64_t originX, int64_t originY) const
+{
+    const int borders = m_row ? item.verticalBorders : item.horizontalBorders;
+    const int extent = std::max(toPixels(item.crossSize) - borders, 0);
+    const int place = clampPixels((m_row ? originY : originX) + toPixels(item.crossPos));
+    const Rect rect = m_row ? Rect(item.mainPixels, place, item.mainExtentPixels, extent)
+                            : Rect(place, item.mainPixels, extent, item.mainExtentPixels);
+    item.rectChanged = item.widget->setRect(rect);
+}
+
+inline void FlexLayoutPass::applyMainRect(FlexItem& item, int64_t originX, int64_t originY) const
+{
+    const int borders = m_row ? item.horizontalBorders : item.verticalBorders;
+    item.mainExtentPixels = std::max(toPixels(item.mainSize) - borders, 0);
+    item.mainPixels = clampPixels((m_row ? originX : originY) + toPixels(item.mainPos));
+    applyCrossRect(item, originX, originY);
+}
+
 inline void FlexLayoutPass::applyRect(FlexItem& item, int64_t originX, int64_t originY) const
 {
     const double horizontalSize = m_row ? item.mainSize : item.crossSize;
@@ -362,3 +435,4 @@ inline void FlexLayoutPass::applyRect(FlexItem& item, int64_t originX, int64_t o
     const int y = clampPixels(originY + toPixels(verticalPos));
     item.rectChanged = item.widget->setRect(Rect(x, y, std::max(width, 0), std::max(height, 0)));
 }
+

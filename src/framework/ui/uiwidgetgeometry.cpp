@@ -119,12 +119,14 @@ void UIWidget::setVirtualOffset(const Point& offset)
 void UIWidget::setMinSize(const Size& size)
 {
     m_minSize = size;
+    flexItemChanged();
     setRect(m_rect);
 }
 
 void UIWidget::setMaxSize(const Size& size)
 {
     m_maxSize = size;
+    flexItemChanged();
     setRect(m_rect);
 }
 

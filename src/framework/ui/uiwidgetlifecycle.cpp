@@ -54,7 +54,10 @@ void UIWidget::updateLayout()
         return;
     if (m_layout)
         m_layout->update();
+    // NOTE: the parent's own flex pass sets the rects of its items, which
+    // its kept reads do not hold.
     if (m_parent && !m_parent->m_flexLayoutRunning) {
+        m_parent->m_flexItemsKept = false;
         if (const UILayoutPtr& parentLayout = m_parent->m_layout)
             parentLayout->updateLater();
     }
@@ -62,6 +65,7 @@ void UIWidget::updateLayout()
 
 void UIWidget::updateParentLayout()
 {
+    flexItemChanged();
     if (isDestroyed())
         return;
     if (m_parent)
@@ -105,6 +109,7 @@ void UIWidget::internalDestroy()
 
     const UIWidgetList children = std::move(m_children);
     m_children.clear();
+    m_flexItemsKept = false;
     for (const UIWidgetPtr& child : children)
         child->internalDestroy();
 

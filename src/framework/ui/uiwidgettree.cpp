@@ -35,6 +35,8 @@ int UIWidget::positionOfIndex(int index) const
 
 void UIWidget::renumberChildren(size_t from, size_t to)
 {
+    // Every insertion, removal and move of a child renumbers the children.
+    flexChildrenChanged();
     to = std::min(to, m_children.size());
     for (size_t i = from; i < to; ++i)
         m_children[i]->m_childIndex = static_cast<int32_t>(i + 1);
@@ -99,6 +101,7 @@ void UIWidget::addChild(const UIWidgetPtr& child)
     m_children.push_back(child);
     m_childrenById[child->getId()] = child;
     child->m_childIndex = static_cast<int32_t>(m_children.size());
+    flexChildrenChanged();
     child->setParent(self());
 
     ensureLayout();

@@ -322,6 +322,63 @@ TEST_F(FlexPassesTest, theFusedPassGivesTheGeneralPassesRectanglesOverGeneratedL
     EXPECT_GT(fused, static_cast<int>(kLayouts) * 3 / 2);
 }
 
+// Wrapping containers of runs of alike items, where a line may take its
+// sizes and pixels from the line before it: a run breaks at an item unlike
+// the one before, and lines of the same count may straddle two runs.
+TEST_F(FlexPassesTest, linesOfAlikeItemsGetTheGeneralPassesRectangles)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto build = [&](const std::string& id, uint32_t seed) {
+        random.seed(seed);
+        const UIWidgetPtr container = makeHtml(id, nullptr);
+        container->setDisplay(pick(0, 3) == 0 ? DisplayInlineFlex : DisplayFlex);
+        container->setFlexDirection(static_cast<uint8_t>(pick(0, 3)));
+        container->setFlexWrap(static_cast<uint8_t>(pick(1, 2)));
+        container->setJustifyContent(static_cast<uint8_t>(pick(0, 5)));
+        container->setAlignContent(static_cast<uint8_t>(pick(0, 6)));
+        container->setGap(pick(0, 4), pick(0, 4));
+        container->setWidth(pick(0, 4) == 0 ? "auto" : std::to_string(pick(60, 260)) + "px");
+        container->setHeight(pick(0, 1) == 0 ? "auto" : std::to_string(pick(60, 260)) + "px");
+        for (int run = pick(1, 4); run > 0; --run) {
+            const std::string width = std::to_string(pick(8, 50)) + "px";
+            const std::string height = std::to_string(pick(8, 30)) + "px";
+            const float grow = static_cast<float>(pick(0, 3));
+            const float shrink = static_cast<float>(pick(0, 2));
+            const int maximum = pick(0, 2) == 0 ? pick(10, 60) : -1;
+            const int margin = pick(0, 3);
+            for (int i = pick(1, 40); i > 0; --i) {
+                const UIWidgetPtr item = makeHtml(id + "." + std::to_string(container->getChildCount()), container);
+                item->setWidth(width);
+                item->setHeight(height);
+                item->setFlexGrow(grow);
+                item->setFlexShrink(shrink);
+                item->setMaxWidth(maximum);
+                item->setMarginRight(margin);
+                // A border here and there sizes an item apart from its run.
+                if (pick(0, 9) == 0)
+                    item->setBorderWidth(pick(1, 2));
+            }
+        }
+        return container;
+    };
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const UIWidgetPtr general = build("general", seed);
+        const UIWidgetPtr common = build("fused", seed);
+        forceGeneralFlexPass(true);
+        general->layoutFlex();
+        forceGeneralFlexPass(false);
+        common->layoutFlex();
+        ASSERT_EQ(lastFlexPass(), FlexPassKind::Fused);
+        const std::vector<UIWidgetPtr> generalTree = treeOf(general);
+        const std::vector<UIWidgetPtr> commonTree = treeOf(common);
+        for (size_t i = 0; i < generalTree.size(); ++i)
+            ASSERT_EQ(commonTree[i]->getRect(), generalTree[i]->getRect()) << commonTree[i]->getId();
+        widgets.destroyAll();
+    }
+}
+
 TEST_F(FlexPassesTest, theContainersTheFusedPassLeavesToTheGeneralOne)
 {
     struct Case
