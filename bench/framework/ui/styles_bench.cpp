@@ -23,27 +23,35 @@ void initOnce()
         g_dispatcher.init();
         g_lua.init();
         registerFrameworkLuaApi();
-        g_ui.createRoot();
-        const auto declare = [](const char* tag, std::initializer_list<std::pair<const char*, const char*>> properties) {
-            const ZBMLNodePtr node = ZBMLNode::create(tag);
-            for (const auto& [name, value] : properties) {
-                const ZBMLNodePtr property = ZBMLNode::create(name, true);
-                property->setValue(value);
-                node->addChild(property);
-            }
-            g_ui.importStyleFromZBML(node);
-        };
-        declare("Base < UIWidget", {{"color", "#ff0000"}, {"size", "40 20"}, {"opacity", "0.9"}, {"focusable", "false"}, {"phantom", "false"}});
-        declare("Panel < Base", {{"background-color", "#202020"}, {"border", "1 white"}, {"padding", "2 3"}, {"margin", "1 2 3"},
-                                    {"icon-align", "center"}});
-        declare("Button < Panel", {{"min-width", "20"}, {"text-draw-order", "2"}, {"clipping", "true"}, {"display", "block"},
-                                      {"background-offset", "1 1"}});
     });
+}
+
+// Anew for each run: a benchmark run before may have ended the interface
+// (g_ui.terminate), which forgets the root and the styles.
+void declareStyles()
+{
+    if (!g_ui.getRootWidget())
+        g_ui.createRoot();
+    const auto declare = [](const char* tag, std::initializer_list<std::pair<const char*, const char*>> properties) {
+        const ZBMLNodePtr node = ZBMLNode::create(tag);
+        for (const auto& [name, value] : properties) {
+            const ZBMLNodePtr property = ZBMLNode::create(name, true);
+            property->setValue(value);
+            node->addChild(property);
+        }
+        g_ui.importStyleFromZBML(node);
+    };
+    declare("Base < UIWidget", {{"color", "#ff0000"}, {"size", "40 20"}, {"opacity", "0.9"}, {"focusable", "false"}, {"phantom", "false"}});
+    declare("Panel < Base", {{"background-color", "#202020"}, {"border", "1 white"}, {"padding", "2 3"}, {"margin", "1 2 3"},
+                                {"icon-align", "center"}});
+    declare("Button < Panel", {{"min-width", "20"}, {"text-draw-order", "2"}, {"clipping", "true"}, {"display", "block"},
+                                  {"background-offset", "1 1"}});
 }
 
 void BM_WidgetsFromStyles(benchmark::State& state)
 {
     initOnce();
+    declareStyles();
     const UIWidgetPtr parent = UIWidget::create();
     const ZBMLNodePtr node = ZBMLNode::create("Button");
     for (auto _ : state) {
