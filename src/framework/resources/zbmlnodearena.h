@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,14 @@ public:
         return new ZBMLNodeArena(std::move(documentName));
     }
 
-    void* allocate(size_t bytes, size_t alignment);
+    // Inline, as take(): a parsed text allocates for each of its lines.
+    void* allocate(size_t bytes, size_t alignment)
+    {
+        if (m_unusedReferences == 0)
+            takeReferences();
+        --m_unusedReferences;
+        return take(bytes, alignment);
+    }
     // Room for a text of `size` characters, and a copy of `text`; they last as
     // long as the arena.
     char* allocateText(size_t size) { return static_cast<char*>(take(size, 1)); }
@@ -51,7 +59,19 @@ private:
     static constexpr size_t kReferenceBatch = 1024;
 
     explicit ZBMLNodeArena(std::shared_ptr<const std::string> documentName) : m_documentName(std::move(documentName)) {}
-    void* take(size_t bytes, size_t alignment);
+    void* take(size_t bytes, size_t alignment)
+    {
+        // The bytes that bring the next byte up to `alignment`, a power of two.
+        const size_t padding = (alignment - (reinterpret_cast<uintptr_t>(m_next) & (alignment - 1))) & (alignment - 1);
+        if (!m_next || padding + bytes > m_left)
+            return takeFromNewBlock(bytes, alignment);
+        std::byte* const result = m_next + padding;
+        m_next = result + bytes;
+        m_left -= padding + bytes;
+        return result;
+    }
+    void* takeFromNewBlock(size_t bytes, size_t alignment);
+    void takeReferences();
     void drop(size_t references);
 
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;

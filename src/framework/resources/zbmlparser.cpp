@@ -279,8 +279,7 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
 
 ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
 {
-    ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena));
-    node->setArenaNode(*m_arena);
+    ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena), ZBMLNode::ArenaKey(), *m_arena);
     node->setArenaTag(tag);
     return node;
 }
