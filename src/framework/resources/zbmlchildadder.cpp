@@ -30,7 +30,7 @@ void ZBMLChildAdder::add(ZBMLNodePtr child)
     }
     if (!m_indexed) {
         if (children.size() < kIndexFrom) {
-            addByWalk(std::move(child));
+            addByWalk(child);
             return;
         }
         buildIndex();
@@ -52,7 +52,7 @@ void ZBMLChildAdder::add(ZBMLNodePtr child)
 }
 
 // Few children: a walk costs less than an index.
-void ZBMLChildAdder::addByWalk(ZBMLNodePtr child)
+void ZBMLChildAdder::addByWalk(ZBMLNodePtr& child)
 {
     ZBMLNodeList& children = m_node->m_children;
     const std::string_view tag = child->m_tag;
@@ -66,7 +66,10 @@ void ZBMLChildAdder::addByWalk(ZBMLNodePtr child)
     while (match < count && !matches(m_walked[match]))
         ++match;
     if (match == count) {
-        m_walked[count] = {tag, unique};
+        // Field by field: a whole entry built on the stack and copied was
+        // read back in one load from two smaller stores, which stalled.
+        m_walked[count].tag = tag;
+        m_walked[count].unique = unique;
         children.push_back(std::move(child));
         return;
     }

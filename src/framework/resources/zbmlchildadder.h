@@ -56,7 +56,8 @@ private:
         bool unique = false;
     };
 
-    void addByWalk(ZBMLNodePtr child);
+    // Takes `child` (a reference: the walk runs for most lines of a text).
+    void addByWalk(ZBMLNodePtr& child);
     void walked(size_t position);
     void buildIndex();
     void replace(TagPositions& tagPositions, ZBMLNodePtr child);
