@@ -57,6 +57,13 @@ private:
     // Allocations take their references from the count this many at a time,
     // so that a node costs no atomic operation of its own while it is made.
     static constexpr size_t kReferenceBatch = 1024;
+    // The memory handed out is new to the cache, and a parse writes it faster
+    // than the machine fetches it on its own: each allocation asks for the
+    // lines this far ahead to be fetched for writing, two lines since a node
+    // takes about two.
+    static constexpr size_t kWriteAhead = 2048;
+    static constexpr size_t kCacheLine = 64;
+    static constexpr size_t kWriteAheadLines = 2;
 
     explicit ZBMLNodeArena(std::shared_ptr<const std::string> documentName) : m_documentName(std::move(documentName)) {}
     void* take(size_t bytes, size_t alignment)
@@ -68,6 +75,10 @@ private:
         std::byte* const result = m_next + padding;
         m_next = result + bytes;
         m_left -= padding + bytes;
+        if (m_left > kWriteAhead + kWriteAheadLines * kCacheLine) {
+            for (size_t line = 0; line < kWriteAheadLines; ++line)
+                __builtin_prefetch(m_next + kWriteAhead + line * kCacheLine, 1);
+        }
         return result;
     }
     void* takeFromNewBlock(size_t bytes, size_t alignment);
