@@ -6,7 +6,12 @@
 
 // The present children were added under the rule, so that the index can be
 // built from them as they stand, and only once a tagged child needs it.
-ZBMLChildAdder::ZBMLChildAdder(ZBMLNode& node) : m_node(&node) {}
+ZBMLChildAdder::ZBMLChildAdder(ZBMLNode& node) : m_node(&node)
+{
+    const size_t walked = std::min(kIndexFrom, node.m_children.size());
+    for (size_t i = 0; i < walked; ++i)
+        this->walked(i);
+}
 
 ZBMLChildAdder::~ZBMLChildAdder() = default;
 
@@ -18,12 +23,14 @@ void ZBMLChildAdder::add(ZBMLNodePtr child)
     if (children.empty())
         children.reserve(8);
     if (child->m_tag.empty()) {
+        if (!m_indexed && children.size() < kIndexFrom)
+            m_walked[children.size()] = {};
         children.push_back(std::move(child));
         return;
     }
     if (!m_indexed) {
         if (children.size() < kIndexFrom) {
-            addByWalk(std::move(child));
+            addByWalk(child);
             return;
         }
         buildIndex();
@@ -45,23 +52,44 @@ void ZBMLChildAdder::add(ZBMLNodePtr child)
 }
 
 // Few children: a walk costs less than an index.
-void ZBMLChildAdder::addByWalk(ZBMLNodePtr child)
+void ZBMLChildAdder::addByWalk(ZBMLNodePtr& child)
 {
     ZBMLNodeList& children = m_node->m_children;
-    const auto matches = [&child](const ZBMLNodePtr& other) { return other && other->m_tag == child->m_tag; };
-    const auto match = std::find_if(
-        children.begin(), children.end(), [&](const ZBMLNodePtr& other) { return matches(other) && (other->m_unique || child->m_unique); });
-    if (match == children.end()) {
+    const std::string_view tag = child->m_tag;
+    const bool unique = child->m_unique;
+    const size_t count = children.size();
+    // Most tags differ in their length.
+    const auto matches = [&](const WalkedChild& walked) {
+        return walked.tag.size() == tag.size() && (walked.unique || unique) && walked.tag == tag;
+    };
+    size_t match = 0;
+    while (match < count && !matches(m_walked[match]))
+        ++match;
+    if (match == count) {
+        // Field by field: a whole entry built on the stack and copied was
+        // read back in one load from two smaller stores, which stalled.
+        m_walked[count].tag = tag;
+        m_walked[count].unique = unique;
         children.push_back(std::move(child));
         return;
     }
     TagPositions tagPositions;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (matches(children[i]))
+    for (size_t i = 0; i < count; ++i) {
+        if (m_walked[i].tag == tag)
             tagPositions.positions.push_back(i);
     }
     // The match is the first of its tag: a unique child is alone with it.
+    for (size_t i = 1; i < tagPositions.positions.size(); ++i)
+        m_walked[tagPositions.positions[i]] = {};
     replace(tagPositions, std::move(child));
+    walked(tagPositions.positions.front());
+}
+
+// Describes the child at `position` (below kIndexFrom) as it now stands.
+void ZBMLChildAdder::walked(size_t position)
+{
+    const ZBMLNodePtr& child = m_node->m_children[position];
+    m_walked[position] = child ? WalkedChild{child->m_tag, child->m_unique} : WalkedChild{};
 }
 
 void ZBMLChildAdder::buildIndex()

@@ -2,6 +2,7 @@
 
 #include "zbmldeclarations.h"
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -46,7 +47,18 @@ private:
     // Below this many children the earlier ones are walked.
     static constexpr size_t kIndexFrom = 16;
 
-    void addByWalk(ZBMLNodePtr child);
+    // What the walk compares of an earlier child, kept side by side so that
+    // the walk visits none of the children themselves. A hole, or a child
+    // without a tag, has an empty tag, which no walked child has.
+    struct WalkedChild
+    {
+        std::string_view tag;
+        bool unique = false;
+    };
+
+    // Takes `child` (a reference: the walk runs for most lines of a text).
+    void addByWalk(ZBMLNodePtr& child);
+    void walked(size_t position);
     void buildIndex();
     void replace(TagPositions& tagPositions, ZBMLNodePtr child);
     static void adoptChildren(ZBMLNode& oldChild, ZBMLNode& newChild);
@@ -55,6 +67,8 @@ private:
     // Keys view the tags of the children they index: a replacing child has
     // the same tag, and the key is moved over to it.
     std::unordered_map<std::string_view, TagPositions> m_tags;
+    // Until the index is built, the first kIndexFrom children.
+    std::array<WalkedChild, kIndexFrom> m_walked{};
     size_t m_folds = 0;
     bool m_indexed = false;
     bool m_hasHoles = false;

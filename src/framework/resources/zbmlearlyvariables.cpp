@@ -25,7 +25,7 @@ ZBMLVariableScope& ZBMLEarlyVariables::scope()
     return *m_scope;
 }
 
-void ZBMLEarlyVariables::added(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded)
+void ZBMLEarlyVariables::addedWithWork(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded)
 {
     if (folded)
         m_failed = true;

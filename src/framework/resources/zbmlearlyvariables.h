@@ -2,6 +2,7 @@
 
 #include "zbmldeclarations.h"
 
+#include "zbmlnode.h"
 #include "zbmlvariablescope.h"
 
 #include <optional>
@@ -35,7 +36,17 @@ public:
     // when it is a definition; `mayReference` when the text of its value (or
     // of its inline list) holds a "$"; `folded` when it took the children of
     // a node it replaced.
-    void added(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded);
+    // Inline: most nodes neither define nor reference, and then only what
+    // the next level is told of the node changes.
+    void added(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded)
+    {
+        if (definition || mayReference || folded) {
+            addedWithWork(node, definition, mayReference, folded);
+            return;
+        }
+        m_lastNodeIsNull = node.isNull();
+        m_lookupsBeforeLastNode = m_lookups;
+    }
     // Marks the definitions unique and gives the document its top-level
     // variables, as the pass does.
     void finish(ZBMLDocument& document);
@@ -52,6 +63,7 @@ private:
         bool inert;
     };
 
+    void addedWithWork(ZBMLNode& node, const ZBMLNodePtr& definition, bool mayReference, bool folded);
     ZBMLVariableScope& scope();
     void define(const ZBMLNodePtr& definition, Level& level);
     void substitute(ZBMLNode& node);

@@ -87,33 +87,6 @@ void ZBMLNode::setSource(std::string_view source)
     ++m_revision;
 }
 
-void ZBMLNode::setDocumentLine(int line)
-{
-    m_sourceHome = TextHome::Arena;
-    m_sourceLine = line;
-    ++m_revision;
-}
-
-void ZBMLNode::setArenaNode(ZBMLNodeArena& arena)
-{
-    m_arena = &arena;
-    m_children = ZBMLNodeList(ZBMLListAllocator<ZBMLNodePtr>(&arena));
-}
-
-void ZBMLNode::setArenaTag(std::string_view tag)
-{
-    m_tag = tag.empty() ? kNoText : tag;
-    m_tagHome = tag.empty() ? TextHome::None : TextHome::Arena;
-    ++m_revision;
-}
-
-void ZBMLNode::setArenaValue(std::string_view value)
-{
-    m_value = value.empty() ? kNoText : value;
-    m_valueHome = value.empty() ? TextHome::None : TextHome::Arena;
-    ++m_revision;
-}
-
 ZBMLNode::OwnTexts& ZBMLNode::ownTexts()
 {
     if (!m_ownTexts)

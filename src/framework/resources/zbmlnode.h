@@ -47,9 +47,19 @@ public:
 // parsed text.
 class ZBMLNode
 {
+    // Opens the parser's constructor to the parser alone.
+    class ArenaKey
+    {
+        friend class ZBMLParser;
+        ArenaKey() = default;
+    };
+
 public:
     // Not defaulted: a defaulted one would have every new node zeroed first.
     ZBMLNode() {}
+    // The parser's form: a node made in `arena` while its text is read,
+    // whose child list grows there too.
+    ZBMLNode(ArenaKey, ZBMLNodeArena& arena) : m_children(ZBMLListAllocator<ZBMLNodePtr>(&arena)), m_arena(&arena) {}
     ZBMLNode(const ZBMLNode&) = delete;
     ZBMLNode& operator=(const ZBMLNode&) = delete;
     // Releases the subtree level by level, not by recursion: a tree may be
@@ -162,13 +172,27 @@ private:
 
     static constexpr std::string_view kNoText = "";
 
-    // The parser's forms, for a node made in `arena` while it is read:
+    // The parser's forms, for a node made in its arena while it is read:
     // texts that view the arena, and the document's name, kept by the arena,
-    // with a line.
-    void setArenaNode(ZBMLNodeArena& arena);
-    void setArenaTag(std::string_view tag);
-    void setArenaValue(std::string_view value);
-    void setDocumentLine(int line);
+    // with a line. Inline: they run for every line of a text.
+    void setArenaTag(std::string_view tag)
+    {
+        m_tag = tag.empty() ? kNoText : tag;
+        m_tagHome = tag.empty() ? TextHome::None : TextHome::Arena;
+        ++m_revision;
+    }
+    void setArenaValue(std::string_view value)
+    {
+        m_value = value.empty() ? kNoText : value;
+        m_valueHome = value.empty() ? TextHome::None : TextHome::Arena;
+        ++m_revision;
+    }
+    void setDocumentLine(int line)
+    {
+        m_sourceHome = TextHome::Arena;
+        m_sourceLine = line;
+        ++m_revision;
+    }
 
     const std::shared_ptr<const std::string>& sourceName() const;
     OwnTexts& ownTexts();

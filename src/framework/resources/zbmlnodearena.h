@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,14 @@ public:
         return new ZBMLNodeArena(std::move(documentName));
     }
 
-    void* allocate(size_t bytes, size_t alignment);
+    // Inline, as take(): a parsed text allocates for each of its lines.
+    void* allocate(size_t bytes, size_t alignment)
+    {
+        if (m_unusedReferences == 0)
+            takeReferences();
+        --m_unusedReferences;
+        return take(bytes, alignment);
+    }
     // Room for a text of `size` characters, and a copy of `text`; they last as
     // long as the arena.
     char* allocateText(size_t size) { return static_cast<char*>(take(size, 1)); }
@@ -49,9 +57,32 @@ private:
     // Allocations take their references from the count this many at a time,
     // so that a node costs no atomic operation of its own while it is made.
     static constexpr size_t kReferenceBatch = 1024;
+    // The memory handed out is new to the cache, and a parse writes it faster
+    // than the machine fetches it on its own: each allocation asks for the
+    // lines this far ahead to be fetched for writing, two lines since a node
+    // takes about two.
+    static constexpr size_t kWriteAhead = 2048;
+    static constexpr size_t kCacheLine = 64;
+    static constexpr size_t kWriteAheadLines = 2;
 
     explicit ZBMLNodeArena(std::shared_ptr<const std::string> documentName) : m_documentName(std::move(documentName)) {}
-    void* take(size_t bytes, size_t alignment);
+    void* take(size_t bytes, size_t alignment)
+    {
+        // The bytes that bring the next byte up to `alignment`, a power of two.
+        const size_t padding = (alignment - (reinterpret_cast<uintptr_t>(m_next) & (alignment - 1))) & (alignment - 1);
+        if (!m_next || padding + bytes > m_left)
+            return takeFromNewBlock(bytes, alignment);
+        std::byte* const result = m_next + padding;
+        m_next = result + bytes;
+        m_left -= padding + bytes;
+        if (m_left > kWriteAhead + kWriteAheadLines * kCacheLine) {
+            for (size_t line = 0; line < kWriteAheadLines; ++line)
+                __builtin_prefetch(m_next + kWriteAhead + line * kCacheLine, 1);
+        }
+        return result;
+    }
+    void* takeFromNewBlock(size_t bytes, size_t alignment);
+    void takeReferences();
     void drop(size_t references);
 
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;

@@ -8,11 +8,48 @@
 #include <framework/core/string.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
 
 using stdext::trimmed;
+
+// The blanks that open `line`, eight at a time where the machine reads the
+// first of eight bytes in the lowest bits of a word: a line of a deep level
+// opens with many.
+size_t indentationOf(std::string_view line)
+{
+    size_t spaces = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kBlanks = 0x2020202020202020;
+        for (; spaces + sizeof(uint64_t) <= line.size(); spaces += sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, line.data() + spaces, sizeof word);
+            if (const uint64_t others = word ^ kBlanks; others != 0)
+                return spaces + static_cast<size_t>(std::countr_zero(others)) / 8;
+        }
+    }
+    while (spaces < line.size() && line[spaces] == ' ')
+        ++spaces;
+    return spaces;
+}
+
+std::string_view withoutLeadingWhitespace(std::string_view text)
+{
+    while (!text.empty() && stdext::isWhitespace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view withoutTrailingWhitespace(std::string_view text)
+{
+    while (!text.empty() && stdext::isWhitespace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 bool isBlockMarker(std::string_view value)
 {
@@ -41,6 +78,8 @@ NodeLine splitAddressLine(std::string_view line)
     return {line.substr(0, separator), line.substr(separator + 1), true};
 }
 
+// `line` is trimmed, so that only the end of the tag and the start of the
+// value may hold whitespace.
 NodeLine splitNodeLine(std::string_view line)
 {
     NodeLine split;
@@ -53,8 +92,8 @@ NodeLine splitNodeLine(std::string_view line)
     } else {
         split = {line, {}, false};
     }
-    split.tag = trimmed(split.tag);
-    split.value = trimmed(split.value);
+    split.tag = withoutTrailingWhitespace(split.tag);
+    split.value = withoutLeadingWhitespace(split.value);
     return split;
 }
 
@@ -131,29 +170,37 @@ std::string_view ZBMLParser::readLine()
 
 int ZBMLParser::getLineDepth(std::string_view line, bool insideBlock) const
 {
-    size_t spaces = 0;
-    while (spaces < line.size() && line[spaces] == ' ')
-        ++spaces;
+    const size_t spaces = indentationOf(line);
     if (trimmed(line.substr(spaces)).empty())
         return 0;
     const int depth = static_cast<int>(spaces / 2);
     // Block text deeper than its node may hold tabs and odd indentation.
-    if (!insideBlock || depth <= m_currentDepth) {
-        if (line[spaces] == '\t')
-            throwError("indentation with tabs are not allowed");
-        if (spaces % 2 != 0)
-            throwError("must indent every 2 spaces");
-    }
+    if (!insideBlock || depth <= m_currentDepth)
+        checkIndentation(line, spaces);
     return depth;
+}
+
+// `spaces` blanks open the line, and a character that is not one follows.
+void ZBMLParser::checkIndentation(std::string_view line, size_t spaces) const
+{
+    if (line[spaces] == '\t')
+        throwError("indentation with tabs are not allowed");
+    if (spaces % 2 != 0)
+        throwError("must indent every 2 spaces");
 }
 
 void ZBMLParser::parseLine(std::string_view line)
 {
-    const int depth = getLineDepth(line, false);
-    line = trimmed(line);
-    if (line.empty() || line.starts_with("//") || line.starts_with('#'))
+    // The indentation is counted once, for the depth and the content both.
+    const size_t spaces = indentationOf(line);
+    const std::string_view content = trimmed(line.substr(spaces));
+    if (content.empty())
+        return;
+    checkIndentation(line, spaces);
+    if (content.starts_with("//") || content.starts_with('#'))
         return;
 
+    const int depth = static_cast<int>(spaces / 2);
     if (depth == m_currentDepth + 1) {
         if (m_early)
             m_early->openLevel(!m_previousNode);
@@ -166,7 +213,7 @@ void ZBMLParser::parseLine(std::string_view line)
     } else if (depth != m_currentDepth)
         throwError("invalid indentation depth, are you indenting correctly?");
     m_currentDepth = depth;
-    parseNode(line);
+    parseNode(content);
 }
 
 void ZBMLParser::parseNode(std::string_view line)
@@ -279,8 +326,7 @@ void ZBMLParser::addInlineList(ZBMLNode& node, std::string_view list)
 
 ZBMLNodePtr ZBMLParser::makeNode(std::string_view tag) const
 {
-    ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena));
-    node->setArenaNode(*m_arena);
+    ZBMLNodePtr node = std::allocate_shared<ZBMLNode>(ZBMLArenaAllocator<ZBMLNode>(m_arena), ZBMLNode::ArenaKey(), *m_arena);
     node->setArenaTag(tag);
     return node;
 }

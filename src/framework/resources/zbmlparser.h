@@ -52,7 +52,9 @@ private:
     void restart();
     std::string_view readLine();
     int getLineDepth(std::string_view line, bool insideBlock) const;
+    void checkIndentation(std::string_view line, size_t spaces) const;
     void parseLine(std::string_view line);
+    // `line` is a node line without the whitespace around it.
     void parseNode(std::string_view line);
     std::string_view readBlockValue(std::string_view marker);
     void addInlineList(ZBMLNode& node, std::string_view list);

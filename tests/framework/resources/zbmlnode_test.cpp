@@ -177,6 +177,33 @@ TEST(ZBMLNode, ChildAdderBuildsWhatAddChildBuilds)
     }
 }
 
+// An adder may start on a node that has children already (an inline list
+// with children below it, a fold): it goes on from them under the rule.
+TEST(ZBMLNode, ChildAdderGoesOnFromPresentChildren)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const ZBMLNodePtr byAddChild = ZBMLNode::create("p");
+        const ZBMLNodePtr byAdder = ZBMLNode::create("p");
+        const int present = static_cast<int>(random() % 24);
+        for (int i = 0; i < present; ++i) {
+            const ZBMLNodePtr node = randomNode(random, 1);
+            byAddChild->addChild(node->clone());
+            byAdder->addChild(node->clone());
+        }
+        ZBMLChildAdder adder(*byAdder);
+        const int additions = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < additions; ++i) {
+            const ZBMLNodePtr node = randomNode(random, 1);
+            byAddChild->addChild(node->clone());
+            adder.add(node->clone());
+        }
+        adder.finish();
+        EXPECT_EQ(describeTree(*byAdder), describeTree(*byAddChild));
+    }
+}
+
 // A chain of nodes far deeper than the call stack could follow, built
 // through the node interface.
 ZBMLNodePtr makeChain(int depth, const std::string& bottomValue)

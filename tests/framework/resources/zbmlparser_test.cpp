@@ -34,6 +34,10 @@ const TreeCase kTreeCases[] = {
     {"values and tags are trimmed", "a  :    x  \t", {"a: =x"}},
     {"nesting by two spaces", "a\n  b: 1\n  c\n    d: 2\n  e\nf: 3", {"a", "  b: =1", "  c", "    d: =2", "  e", "f: =3"}},
     {"a shallower line climbs several levels", "a\n  b\n    c\n      d\ne", {"a", "  b", "    c", "      d", "e"}},
+    {"deep levels", "a\n  b\n    c\n      d\n        e: 1\n          f\n            g: 2\n                 \n              h: 3\n        i",
+        {"a", "  b", "    c", "      d", "        e: =1", "          f", "            g: =2", "              h: =3", "        i"}},
+    {"children after an inline list", "l: [a, b]\n  c: 1\n  c: 2\n  - d", {"l:", "  - =a", "  - =b", "  c: =2", "  - =d"}},
+    {"a replaced child is replaced again", "c\nx\nc\nc: 2\nc\ny\nc: 3", {"c: =3", "x", "y"}},
     {"list items", "l\n  - x\n  -y\n  -\n  - k: v\n  -a:b", {"l", "  - =x", "  - =y", "  -", "  -: =k: v", "  -: =a:b"}},
     {"comments and blank lines", "// top\n# hash\na\n\n\t\n     \n  // inner\n  b\n", {"a", "  b"}},
     {"a comment keeps the previous node", "a\n// between\n  b", {"a", "  b"}},
@@ -228,6 +232,8 @@ TEST(ZBMLParser, MalformedTextsFailAtTheirLine)
         {"a block line between the levels", "p\n  t: |\n    x\n   y", "ZBML error in 'doc.zbml' at line 4: must indent every 2 spaces"},
         {"a tab at the block's own level", "t: |\n  x\n\ty", "ZBML error in 'doc.zbml' at line 3: indentation with tabs are not allowed"},
         {"a truncated indentation", "w:\n  a: 1\n  b:\n     c", "ZBML error in 'doc.zbml' at line 4: must indent every 2 spaces"},
+        {"a deep odd indentation", "a\n  b\n    c\n      d\n         element: 1", "ZBML error in 'doc.zbml' at line 5: must indent every 2 spaces"},
+        {"a deep tab", "a\n  b\n    c\n      d\n          \telement", "ZBML error in 'doc.zbml' at line 5: indentation with tabs are not allowed"},
     };
     for (const ErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
