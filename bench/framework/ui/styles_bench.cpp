@@ -16,14 +16,15 @@ namespace {
 
 constexpr int kWidgets = 2000;
 
+// The Lua state anew when a benchmark run before ended it.
 void initOnce()
 {
     static std::once_flag ready;
-    std::call_once(ready, [] {
-        g_dispatcher.init();
+    std::call_once(ready, [] { g_dispatcher.init(); });
+    if (!g_lua.getState()) {
         g_lua.init();
         registerFrameworkLuaApi();
-    });
+    }
 }
 
 // Anew for each run: a benchmark run before may have ended the interface
