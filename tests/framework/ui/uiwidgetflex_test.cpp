@@ -2,7 +2,7 @@
 // distribution on both axes, cut and stretched items, the nesting limit and
 // the integer range of the rectangles.
 
-#include "widgetfixture.h"
+#include "flexfixture.h"
 
 #include <support/logcapture.h>
 #include <support/recordinghtmllayout.h>
@@ -11,19 +11,9 @@
 #include <cmath>
 #include <limits>
 
-class FlexLayoutTest : public WidgetTest
+class FlexLayoutTest : public FlexTest
 {
 protected:
-    // A widget of an HTML document.
-    UIWidgetPtr makeHtml(const std::string& id, const UIWidgetPtr& parent = nullptr)
-    {
-        const UIWidgetPtr widget = make(id, parent);
-        const auto node = makeTestHtmlNode();
-        node->widget = widget;
-        widget->setHtmlNode(node);
-        return widget;
-    }
-
     UIWidgetPtr makeContainer(std::string_view width, std::string_view height, uint8_t direction = 0)
     {
         const UIWidgetPtr container = makeHtml("container");

@@ -2,7 +2,7 @@
 // same sizes marked for measuring) over generated layouts, and the
 // containers it leaves to the general pass.
 
-#include "widgetfixture.h"
+#include "flexfixture.h"
 
 #include <framework/ui/uiwidgetflexpass.h>
 
@@ -13,24 +13,9 @@
 #include <functional>
 #include <random>
 
-class FlexPassesTest : public WidgetTest
+class FlexPassesTest : public FlexTest
 {
 protected:
-    void TearDown() override
-    {
-        forceGeneralFlexPass(false);
-        WidgetTest::TearDown();
-    }
-
-    UIWidgetPtr makeHtml(const std::string& id, const UIWidgetPtr& parent)
-    {
-        const UIWidgetPtr widget = make(id, parent);
-        const auto node = makeTestHtmlNode();
-        node->widget = widget;
-        widget->setHtmlNode(node);
-        return widget;
-    }
-
     // What a pass leaves for the HTML layout to measure again: the marks and
     // the cached values of the CSS width and height.
     static std::vector<int> marksOf(const UIWidgetPtr& widget)

@@ -2,7 +2,7 @@
 // after any change to an input, the next pass gives the general pass's
 // rectangles and marks, and the kept reads serve only while nothing changed.
 
-#include "widgetfixture.h"
+#include "flexfixture.h"
 
 #include <framework/ui/uiwidgetflexpass.h>
 
@@ -22,24 +22,9 @@ struct ChangeCase
 
 } // namespace
 
-class FlexKeptItemsTest : public WidgetTest
+class FlexKeptItemsTest : public FlexTest
 {
 protected:
-    void TearDown() override
-    {
-        forceGeneralFlexPass(false);
-        WidgetTest::TearDown();
-    }
-
-    UIWidgetPtr makeHtml(const std::string& id, const UIWidgetPtr& parent)
-    {
-        const UIWidgetPtr widget = make(id, parent);
-        const auto node = makeTestHtmlNode();
-        node->widget = widget;
-        widget->setHtmlNode(node);
-        return widget;
-    }
-
     // A wrapping row of alike items with two unlike ones among them, so that
     // lines resolve both from the items and from the line before.
     UIWidgetPtr makeRow(const std::string& id)
