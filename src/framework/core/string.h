@@ -20,14 +20,22 @@ void tolower(std::string& text);
 void ltrim(std::string& text);
 void rtrim(std::string& text);
 void trim(std::string& text);
-// The text without its leading and trailing whitespace.
-constexpr std::string_view trimmed(std::string_view text)
+// The text without its leading whitespace, its trailing whitespace, or both.
+constexpr std::string_view ltrimmed(std::string_view text)
 {
     while (!text.empty() && isWhitespace(text.front()))
         text.remove_prefix(1);
+    return text;
+}
+constexpr std::string_view rtrimmed(std::string_view text)
+{
     while (!text.empty() && isWhitespace(text.back()))
         text.remove_suffix(1);
     return text;
+}
+constexpr std::string_view trimmed(std::string_view text)
+{
+    return rtrimmed(ltrimmed(text));
 }
 void eraseWhiteSpace(std::string& text);
 

@@ -37,20 +37,6 @@ size_t indentationOf(std::string_view line)
     return spaces;
 }
 
-std::string_view withoutLeadingWhitespace(std::string_view text)
-{
-    while (!text.empty() && stdext::isWhitespace(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
-std::string_view withoutTrailingWhitespace(std::string_view text)
-{
-    while (!text.empty() && stdext::isWhitespace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool isBlockMarker(std::string_view value)
 {
     return value == "|" || value == "|-" || value == "|+";
@@ -92,8 +78,8 @@ NodeLine splitNodeLine(std::string_view line)
     } else {
         split = {line, {}, false};
     }
-    split.tag = withoutTrailingWhitespace(split.tag);
-    split.value = withoutLeadingWhitespace(split.value);
+    split.tag = stdext::rtrimmed(split.tag);
+    split.value = stdext::ltrimmed(split.value);
     return split;
 }
 
