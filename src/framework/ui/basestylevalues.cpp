@@ -7,9 +7,6 @@
 #include "uiwidget.h"
 
 #include <framework/core/cast.h>
-#include <framework/core/point.h>
-#include <framework/core/rect.h>
-#include <framework/core/size.h>
 #include <framework/resources/zbmlexception.h>
 #include <framework/resources/zbmlnode.h>
 
@@ -221,21 +218,6 @@ void readDisplay(const ZBMLNode& node, BaseStyleValue& value)
     value.numbers[0] = it->second;
 }
 
-void setPoint(const Point& point, BaseStyleValue& value)
-{
-    value.numbers = {point.x, point.y, 0, 0};
-}
-
-void setSize(const Size& size, BaseStyleValue& value)
-{
-    value.numbers = {size.width, size.height, 0, 0};
-}
-
-void setRect(const Rect& rect, BaseStyleValue& value)
-{
-    value.numbers = {rect.left(), rect.top(), rect.right(), rect.bottom()};
-}
-
 uint8_t overflowOf(std::string_view text)
 {
     return text == "hidden" ? 1 : text == "scroll" ? 2 : text == "auto" ? 3 : text == "clip" ? 4 : 0;
@@ -407,16 +389,16 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::BorderColorLeft: value.color = node.value<Color>(); break;
     case BaseProperty::Pos:
     case BaseProperty::BackgroundOffset:
-    case BaseProperty::IconOffset: setPoint(node.value<Point>(), value); break;
+    case BaseProperty::IconOffset: value.setNumbers(node.value<Point>()); break;
     case BaseProperty::Size:
     case BaseProperty::MinSize:
     case BaseProperty::MaxSize:
     case BaseProperty::BackgroundSize:
-    case BaseProperty::IconSize: setSize(node.value<Size>(), value); break;
+    case BaseProperty::IconSize: value.setNumbers(node.value<Size>()); break;
     case BaseProperty::Rect:
     case BaseProperty::BackgroundRect:
     case BaseProperty::IconRect:
-    case BaseProperty::IconClip: setRect(node.value<Rect>(), value); break;
+    case BaseProperty::IconClip: value.setNumbers(node.value<Rect>()); break;
     case BaseProperty::MinWidth:
     case BaseProperty::MaxWidth:
     case BaseProperty::MinHeight:

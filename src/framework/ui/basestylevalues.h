@@ -5,6 +5,9 @@
 // that many widgets apply costs each of them its setter calls only.
 
 #include <framework/core/color.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
 #include <framework/core/string.h>
 #include <framework/resources/zbmldeclarations.h>
 
@@ -151,6 +154,14 @@ struct BaseStyleValue
     std::array<int, 4> numbers{};
     float real = 0;
     Color color;
+
+    // A point, a size or a rect in the numbers, and back.
+    void setNumbers(const Point& point) { numbers = {point.x, point.y, 0, 0}; }
+    void setNumbers(const Size& size) { numbers = {size.width, size.height, 0, 0}; }
+    void setNumbers(const Rect& rect) { numbers = {rect.left(), rect.top(), rect.right(), rect.bottom()}; }
+    Point point() const { return Point(numbers[0], numbers[1]); }
+    Size size() const { return Size(numbers[0], numbers[1]); }
+    Rect rect() const { return Rect(Point(numbers[0], numbers[1]), Point(numbers[2], numbers[3])); }
 };
 
 // The value of the property of `node`, when its text alone gives it; none

@@ -130,46 +130,40 @@ void UIWidget::applyBaseStyleValue(const BaseStyleValue& value)
     case BaseProperty::Color: setColor(value.color); break;
     case BaseProperty::X: setX(value.numbers[0]); break;
     case BaseProperty::Y: setY(value.numbers[0]); break;
-    case BaseProperty::Pos: setPosition(Point(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::Pos: setPosition(value.point()); break;
     case BaseProperty::MinWidth: setMinWidth(value.numbers[0]); break;
     case BaseProperty::MaxWidth: setMaxWidth(value.numbers[0]); break;
     case BaseProperty::MinHeight: setMinHeight(value.numbers[0]); break;
     case BaseProperty::MaxHeight: setMaxHeight(value.numbers[0]); break;
-    case BaseProperty::Rect: setRect(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3]))); break;
+    case BaseProperty::Rect: setRect(value.rect()); break;
     case BaseProperty::Size:
         // NOTE: an HTML widget's size comes from its CSS box; the pass goes
         // on with the next property.
         if (!m_htmlNode)
-            setSize(Size(value.numbers[0], value.numbers[1]));
+            setSize(value.size());
         break;
     case BaseProperty::FixedSize: setFixedSize(value.numbers[0] != 0); break;
-    case BaseProperty::MinSize: setMinSize(Size(value.numbers[0], value.numbers[1])); break;
-    case BaseProperty::MaxSize: setMaxSize(Size(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::MinSize: setMinSize(value.size()); break;
+    case BaseProperty::MaxSize: setMaxSize(value.size()); break;
     case BaseProperty::Opacity: setOpacity(value.real); break;
     case BaseProperty::Rotation: setRotation(value.real); break;
     case BaseProperty::Background: setBackgroundColor(value.color); break;
     case BaseProperty::BackgroundOffsetX: setBackgroundOffsetX(value.numbers[0]); break;
     case BaseProperty::BackgroundOffsetY: setBackgroundOffsetY(value.numbers[0]); break;
-    case BaseProperty::BackgroundOffset: setBackgroundOffset(Point(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::BackgroundOffset: setBackgroundOffset(value.point()); break;
     case BaseProperty::BackgroundWidth: setBackgroundWidth(value.numbers[0]); break;
     case BaseProperty::BackgroundHeight: setBackgroundHeight(value.numbers[0]); break;
-    case BaseProperty::BackgroundSize: setBackgroundSize(Size(value.numbers[0], value.numbers[1])); break;
-    case BaseProperty::BackgroundRect:
-        setBackgroundRect(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3])));
-        break;
+    case BaseProperty::BackgroundSize: setBackgroundSize(value.size()); break;
+    case BaseProperty::BackgroundRect: setBackgroundRect(value.rect()); break;
     case BaseProperty::IconColor: setIconColor(value.color); break;
     case BaseProperty::IconOffsetX: setIconOffsetX(value.numbers[0]); break;
     case BaseProperty::IconOffsetY: setIconOffsetY(value.numbers[0]); break;
-    case BaseProperty::IconOffset: setIconOffset(Point(value.numbers[0], value.numbers[1])); break;
+    case BaseProperty::IconOffset: setIconOffset(value.point()); break;
     case BaseProperty::IconWidth: setIconWidth(value.numbers[0]); break;
     case BaseProperty::IconHeight: setIconHeight(value.numbers[0]); break;
-    case BaseProperty::IconSize: setIconSize(Size(value.numbers[0], value.numbers[1])); break;
-    case BaseProperty::IconRect:
-        setIconRect(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3])));
-        break;
-    case BaseProperty::IconClip:
-        setIconClip(Rect(Point(value.numbers[0], value.numbers[1]), Point(value.numbers[2], value.numbers[3])));
-        break;
+    case BaseProperty::IconSize: setIconSize(value.size()); break;
+    case BaseProperty::IconRect: setIconRect(value.rect()); break;
+    case BaseProperty::IconClip: setIconClip(value.rect()); break;
     case BaseProperty::IconAlign: setIconAlign(static_cast<Fw::AlignmentFlag>(value.numbers[0])); break;
     case BaseProperty::Enabled: setEnabled(value.numbers[0] != 0); break;
     case BaseProperty::Visible:
