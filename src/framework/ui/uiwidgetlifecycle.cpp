@@ -57,7 +57,7 @@ void UIWidget::updateLayout()
     // NOTE: the parent's own flex pass sets the rects of its items, which
     // its kept reads do not hold.
     if (m_parent && !m_parent->m_flexLayoutRunning) {
-        m_parent->m_flexItemsKept = false;
+        flexItemChanged();
         if (const UILayoutPtr& parentLayout = m_parent->m_layout)
             parentLayout->updateLater();
     }
