@@ -155,6 +155,35 @@ ZBMLNodePtr randomNode(std::mt19937& random, int depth)
     return node;
 }
 
+struct BuiltBothWays
+{
+    ZBMLNodePtr byAddChild;
+    ZBMLNodePtr byAdder;
+};
+
+// The same random children added to two nodes, by addChild and by an
+// adder: up to `maxPresent` of them (none when 0) before the adder starts,
+// then 1 to `maxAdditions` through it.
+BuiltBothWays buildBothWays(std::mt19937& random, int maxPresent, int maxAdditions, int depth)
+{
+    BuiltBothWays built{ZBMLNode::create("p"), ZBMLNode::create("p")};
+    const int present = maxPresent > 0 ? static_cast<int>(random() % static_cast<unsigned>(maxPresent)) : 0;
+    for (int i = 0; i < present; ++i) {
+        const ZBMLNodePtr node = randomNode(random, depth);
+        built.byAddChild->addChild(node->clone());
+        built.byAdder->addChild(node->clone());
+    }
+    ZBMLChildAdder adder(*built.byAdder);
+    const int additions = 1 + static_cast<int>(random() % static_cast<unsigned>(maxAdditions));
+    for (int i = 0; i < additions; ++i) {
+        const ZBMLNodePtr node = randomNode(random, depth);
+        built.byAddChild->addChild(node->clone());
+        adder.add(node->clone());
+    }
+    adder.finish();
+    return built;
+}
+
 // The adder stands in for addChild wherever a tree is built that nothing
 // else holds yet (the parser, clone); it must come to the same tree.
 TEST(ZBMLNode, ChildAdderBuildsWhatAddChildBuilds)
@@ -162,18 +191,9 @@ TEST(ZBMLNode, ChildAdderBuildsWhatAddChildBuilds)
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
-        const ZBMLNodePtr byAddChild = ZBMLNode::create("p");
-        const ZBMLNodePtr byAdder = ZBMLNode::create("p");
-        ZBMLChildAdder adder(*byAdder);
-        const int additions = 1 + static_cast<int>(random() % 40);
-        for (int i = 0; i < additions; ++i) {
-            const ZBMLNodePtr node = randomNode(random, 2);
-            byAddChild->addChild(node->clone());
-            adder.add(node->clone());
-        }
-        adder.finish();
-        EXPECT_EQ(describeTree(*byAdder), describeTree(*byAddChild));
-        EXPECT_EQ(describeTree(*byAddChild->clone()), describeTree(*byAddChild));
+        const BuiltBothWays built = buildBothWays(random, 0, 40, 2);
+        EXPECT_EQ(describeTree(*built.byAdder), describeTree(*built.byAddChild));
+        EXPECT_EQ(describeTree(*built.byAddChild->clone()), describeTree(*built.byAddChild));
     }
 }
 
@@ -184,23 +204,8 @@ TEST(ZBMLNode, ChildAdderGoesOnFromPresentChildren)
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
-        const ZBMLNodePtr byAddChild = ZBMLNode::create("p");
-        const ZBMLNodePtr byAdder = ZBMLNode::create("p");
-        const int present = static_cast<int>(random() % 24);
-        for (int i = 0; i < present; ++i) {
-            const ZBMLNodePtr node = randomNode(random, 1);
-            byAddChild->addChild(node->clone());
-            byAdder->addChild(node->clone());
-        }
-        ZBMLChildAdder adder(*byAdder);
-        const int additions = 1 + static_cast<int>(random() % 24);
-        for (int i = 0; i < additions; ++i) {
-            const ZBMLNodePtr node = randomNode(random, 1);
-            byAddChild->addChild(node->clone());
-            adder.add(node->clone());
-        }
-        adder.finish();
-        EXPECT_EQ(describeTree(*byAdder), describeTree(*byAddChild));
+        const BuiltBothWays built = buildBothWays(random, 24, 24, 1);
+        EXPECT_EQ(describeTree(*built.byAdder), describeTree(*built.byAddChild));
     }
 }
 
