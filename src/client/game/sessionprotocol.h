@@ -1,0 +1,88 @@
+#pragma once
+
+// The game connection as the session controller (g_game) sees it. The game
+// protocol sits a layer above the session: it implements this interface
+// (ProtocolGame) and installs the factory that g_game makes one from at each
+// log-in or playback (Game::setProtocolFactory). Tests install a recorder
+// that logs each call with its arguments instead.
+//
+// The senders build one client message each and send it framed; a protocol
+// without a connection sends nothing. A sender that the protocol has not
+// built yet does nothing (the defaults below), so the session can call every
+// sender it knows of.
+//
+// Everything runs on the logic thread.
+
+#include <framework/net/declarations.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class LuaObject;
+
+class SessionProtocol
+{
+public:
+    // What the log-in message carries; set between making the protocol and
+    // connecting it.
+    struct Credentials
+    {
+        std::string accountName;
+        std::string accountPassword;
+        std::string authenticatorToken;
+        std::string sessionKey;
+        std::string characterName;
+    };
+
+    virtual ~SessionProtocol() = default;
+
+    virtual void setCredentials(const Credentials& credentials) = 0;
+    virtual void connect(const std::string& host, uint16_t port) = 0;
+    virtual void disconnect() = 0;
+    virtual bool isConnected() const = 0;
+    // Milliseconds since the connection's last activity, while a connection
+    // exists and is connected; nothing otherwise.
+    virtual std::optional<int64_t> getIdleMillis() const = 0;
+    // SO_KEEPALIVE on the connection's socket, when one is open; a failure is
+    // ignored.
+    virtual void setKeepAlive(bool enabled) = 0;
+
+    // Records the session's messages from now on; null stops recording.
+    virtual void setRecorder(const PacketRecorderPtr& recorder) = 0;
+    // Replays a recorded session in place of a server: the protocol is
+    // marked not disconnected, the player attached and started, and the
+    // connect hook runs as if a connection had just opened.
+    virtual void playRecord(const PacketPlayerPtr& player) = 0;
+
+    // Whether the session's game start ran for this protocol (the
+    // enter-game message or the dispatcher's first game message).
+    virtual bool isGameStarted() const = 0;
+    virtual void setGameStarted(bool started) = 0;
+
+    virtual uint32_t getReceivedPacketsCount() const = 0;
+    virtual uint32_t getReceivedPacketsSize() const = 0;
+
+    // The object scripts see (g_game.getProtocolGame); null when the
+    // protocol is no script object.
+    virtual std::shared_ptr<LuaObject> getLuaObject() { return nullptr; }
+
+    // Session senders.
+    virtual void sendLogout() {}
+    virtual void sendPing() {}
+    virtual void sendExtendedOpcode(uint8_t /*opcode*/, const std::string& /*buffer*/) {}
+    virtual void sendNewPing(uint32_t /*pingId*/, uint16_t /*ping*/, uint16_t /*fps*/) {}
+    virtual void sendChangeFightModes(uint8_t /*fightMode*/, uint8_t /*chaseMode*/, bool /*safeFight*/, uint8_t /*pvpMode*/) {}
+    virtual void sendChangeMapAwareRange(uint8_t /*xrange*/, uint8_t /*yrange*/) {}
+
+protected:
+    SessionProtocol() = default;
+    SessionProtocol(const SessionProtocol&) = default;
+    SessionProtocol& operator=(const SessionProtocol&) = default;
+};
+
+using SessionProtocolPtr = std::shared_ptr<SessionProtocol>;
+// Makes the protocol of a new session, unconnected.
+using SessionProtocolFactory = std::function<SessionProtocolPtr()>;
