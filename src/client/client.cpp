@@ -1,4 +1,5 @@
 #include "client.h"
+#include "luabindings.h"
 
 #include <client/luaapi/clientluaapi.h>
 
@@ -47,9 +48,14 @@ void Client::setAssets(GameAssets* assets)
     m_assets = assets ? assets : &standIn<GameAssets>();
 }
 
+void Client::registerLuaFunctions()
+{
+    registerClientLuaApi(registerClientBindings);
+}
+
 void Client::init()
 {
-    registerClientLuaApi();
+    registerLuaFunctions();
     g_gameConfig.init();
     Position::setHighestFloor(g_gameConfig.getMaxZ());
     m_world->init();

@@ -30,6 +30,10 @@ public:
 
     Client();
 
+    // The client's Lua API, its own table included; once, after the
+    // framework's. The start hook runs it first.
+    static void registerLuaFunctions();
+
     // The start hook: the client's Lua API, the game configuration, the map,
     // the session, the GL program, the sprite sheets and the thing types.
     void init();

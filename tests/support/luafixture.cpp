@@ -1,6 +1,6 @@
 #include "luafixture.h"
 
-#include <client/luaapi/clientluaapi.h>
+#include <client/client.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
 
@@ -10,7 +10,7 @@ void LuaFixture::SetUp()
     if (m_api != LuaApi::None)
         registerFrameworkLuaApi();
     if (m_api == LuaApi::Client)
-        registerClientLuaApi();
+        Client::registerLuaFunctions();
 }
 
 void LuaFixture::TearDown()

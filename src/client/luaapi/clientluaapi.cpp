@@ -5,10 +5,11 @@
 #include <client/luaapi/luabindings.h>
 #include <client/map/luabindings.h>
 #include <client/things/luabindings.h>
+#include <framework/resources/luabindings.h>
 
 // The order is fixed: each subsystem of the client registers its names here
 // as it lands, at its place in the list, base classes before derived ones.
-void registerClientLuaApi()
+void registerClientLuaApi(void (*registerClientBindings)())
 {
     registerThingTypeManagerBindings();
     registerSpriteManagerBindings();
@@ -17,7 +18,8 @@ void registerClientLuaApi()
     registerMinimapBindings();
     registerSatelliteMapBindings();
     registerGameBindings();
-    // g_gameConfig, g_client.
+    registerGameConfigBindings();
+    registerClientBindings();
     registerAttachedEffectManagerBindings();
     registerPaperdollManagerBindings();
     registerThingsGlobalFunctions();

@@ -7,3 +7,7 @@ void registerModuleManagerBindings();
 void registerResourceManagerBindings();
 void registerConfigBindings();
 void registerModuleBindings();
+
+// g_gameConfig belongs to the game client's tables: the client's Lua API
+// registers it, after g_game.
+void registerGameConfigBindings();

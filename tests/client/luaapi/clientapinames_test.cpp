@@ -1,11 +1,14 @@
 // The names that scripts see in the client's tables and classes, against the
 // published API: exactly these, no more, as far as the client is built.
 
+#include <client/client.h>
 #include <framework/lua/luainterface.h>
+#include <framework/luaapi/frameworkluaapi.h>
 
 #include <support/luafixture.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ struct BoundTable
     bool isClass = false;
 };
 
+// The singleton tables in their order of registration, then the classes.
 const BoundTable kTables[] = {
     {"g_things",
         {"loadAppearances", "loadStaticData", "loadDat", "loadZbml", "isDatLoaded", "getDatSignature", "getContentRevision", "getThingType", "getThingTypes", "findThingTypeByAttr",
@@ -38,6 +42,14 @@ const BoundTable kTables[] = {
     {"g_game",
         {"getProtocolVersion", "setProtocolVersion", "getClientVersion", "setClientVersion", "getFeature", "setFeature", "enableFeature",
             "disableFeature", "isUsingProtobuf", "enableTileThingLuaCallback", "isTileThingLuaCallbackEnabled"}},
+    {"g_gameConfig",
+        {"loadFonts", "getSpriteSize", "isDrawingInformationByWidget", "isAdjustCreatureInformationBasedCropSize", "isUseCropSizeForUIDraw",
+            "isExtendedViewUI", "setAnimateNameplateHealth", "setAnimateNameplateMana", "setUiBarAnimationSpeed", "setShowDeathAnimation",
+            "getShieldBlinkTicks", "getCreatureNameFontName", "getAnimatedTextFontName", "getStaticTextFontName", "getWidgetTextFontName"}},
+    {"g_client",
+        {"setEffectAlpha", "setMissileAlpha", "setOwnSpellEffectAlpha", "setOtherPlayerSpellEffectAlpha", "setCreatureSpellEffectAlpha",
+            "setBossAreaCreatureEffectAlpha", "getOwnSpellEffectAlpha", "getOtherPlayerSpellEffectAlpha", "getCreatureSpellEffectAlpha",
+            "getBossAreaCreatureEffectAlpha"}},
     {"g_attachedEffects", {"getById", "registerByThing", "registerByImage", "remove", "clear"}},
     {"g_paperdolls", {"register", "getById", "remove", "clear"}},
     {"Paperdoll",
@@ -172,6 +184,33 @@ TEST_F(ClientApiNamesTest, EveryTableAndClassHoldsExactlyItsFunctions)
     EXPECT_EQ(text("ThingType_mt ~= nil"), "true");
     for (const char* global : {"getOutfitColor", "getAngleFromPos", "getDirectionFromPos"})
         EXPECT_EQ(text(std::string("type(") + global + ")"), "function") << global;
+}
+
+// A bare state that watches the registration: a hook on the globals table
+// sees each new global once, in the order in which it is created.
+class ClientApiOrderTest : public LuaFixture
+{};
+
+TEST_F(ClientApiOrderTest, TheSingletonTablesAreCreatedInTheirOrder)
+{
+    run("created = {}\n"
+        "setmetatable(_G, {__newindex = function(globals, name, value) rawset(globals, name, value) created[#created + 1] = name end})");
+    registerFrameworkLuaApi();
+    Client::registerLuaFunctions();
+    run("setmetatable(_G, nil) return table.concat(created, ' ')", 1);
+    std::istringstream created(g_lua.popString());
+
+    std::vector<std::string> singletons;
+    std::vector<std::string> seen;
+    for (const BoundTable& table : kTables) {
+        if (!table.isClass)
+            singletons.emplace_back(table.name);
+    }
+    for (std::string name; created >> name;) {
+        if (std::find(singletons.begin(), singletons.end(), name) != singletons.end())
+            seen.push_back(name);
+    }
+    EXPECT_EQ(seen, singletons);
 }
 
 } // namespace
