@@ -106,9 +106,11 @@ void Game::loginWorld(std::string_view account, std::string_view password, std::
         throw stdext::exception("Invalid world port {}: a port is 1 to 65535.", worldPort);
     const SessionProtocolPtr protocol = makeProtocol();
 
+    // Held first: a script that the reset or the new player calls finds the
+    // session logging in, and cannot start another.
+    m_protocol = protocol;
     resetGameStates();
     startLocalPlayer(std::string(characterName), true);
-    m_protocol = protocol;
     if (!recordName.empty()) {
         // Left out of the record: the log-in, which carries the credentials,
         // and the world-name line that goes before it from that version on.
@@ -131,21 +133,26 @@ void Game::playRecord(std::string_view recordName)
     const PacketPlayerPtr player = openRecord(recordName);
     const SessionProtocolPtr protocol = makeProtocol();
 
+    m_protocol = protocol;
     resetGameStates();
     startLocalPlayer("Player", false);
-    m_protocol = protocol;
     m_characterName = "Player";
     m_worldName = "Record";
     g_sounds.requestAmbienceRescan();
     protocol->playRecord(player);
 }
 
-void Game::cancelLogin()
+void Game::sendLogoutMessage()
 {
     // The logout of a playback ends it, and with it the session: the
     // protocol is held for the call.
     if (const SessionProtocolPtr protocol = m_protocol)
         protocol->sendLogout();
+}
+
+void Game::cancelLogin()
+{
+    sendLogoutMessage();
     processGameEnd();
 }
 
@@ -153,17 +160,14 @@ void Game::forceLogout()
 {
     if (!isOnline())
         return;
-    if (const SessionProtocolPtr protocol = m_protocol)
-        protocol->sendLogout();
+    sendLogoutMessage();
     processGameEnd();
 }
 
 void Game::safeLogout()
 {
-    if (!isOnline())
-        return;
-    if (const SessionProtocolPtr protocol = m_protocol)
-        protocol->sendLogout();
+    if (isOnline())
+        sendLogoutMessage();
 }
 
 void Game::resetGameStates()

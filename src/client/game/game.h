@@ -159,6 +159,7 @@ private:
     void checkCanStartSession() const;
     SessionProtocolPtr makeProtocol() const;
     void startLocalPlayer(const std::string& name, bool raiseCreate);
+    void sendLogoutMessage();
     void closeContainers();
     void cancelEvents();
     void scheduleKeepAlive();

@@ -99,6 +99,16 @@ TEST_F(GameTest, ALogInHandsTheProtocolItsDataAndConnects)
     EXPECT_TRUE(g_sounds.isAmbienceRescanRequested());
 }
 
+// A second session started from a script that the first one's start calls
+// would take the place of the first, whose protocol nobody disconnects.
+TEST_F(GameTest, AScriptCannotStartASessionWhileOneStarts)
+{
+    run("function LocalPlayer.onCreate() nested = select(2, pcall(g_game.loginWorld, 'a', 'p', 'W', 'h', 7171, 'K', '', '', '')) end");
+    logIn();
+    EXPECT_THAT(text("nested"), testing::HasSubstr("Unable to login into a world while already online or logging."));
+    EXPECT_EQ(protocols.made.size(), 1U);
+}
+
 TEST_F(GameTest, TheSessionGoesFromIdleToLoggingInToOnlineAndBack)
 {
     enum class State {
