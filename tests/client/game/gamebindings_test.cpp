@@ -17,11 +17,7 @@ using testing::HasSubstr;
 
 TEST_F(GameTest, BeforeAnyLogInTheSessionReadsAsNoGame)
 {
-    const struct Case
-    {
-        const char* expression;
-        const char* value;
-    } cases[] = {
+    expectReadings({
         {"g_game.getPing()", "-1"},
         {"g_game.isLogging()", "false"},
         {"g_game.isOnline()", "false"},
@@ -41,9 +37,7 @@ TEST_F(GameTest, BeforeAnyLogInTheSessionReadsAsNoGame)
         {"g_game.isConnectionStabilityOptimisation()", "true"},
         {"g_game.getWalkMaxSteps()", "1"},
         {"g_game.getOs()", "10"},
-    };
-    for (const Case& row : cases)
-        EXPECT_EQ(text(row.expression), row.value) << row.expression;
+    });
 }
 
 TEST_F(GameTest, RefusedStartsReachTheScriptAsErrors)
@@ -74,29 +68,18 @@ TEST_F(GameTest, ScriptsReadTheRunningSession)
     for (const uint8_t id : {0, 3})
         g_game.setContainer(id, std::make_shared<Container>(Container::Description{.id = id, .name = "box"}));
 
-    const struct Case
-    {
-        const char* expression;
-        const char* value;
-    } cases[] = {
+    expectReadings({
         {"g_game.isOnline() and not g_game.isLogging()", "true"},
         {"g_game.getLocalPlayer():getName()", "Knight"},
         {"g_game.getProtocolGame() ~= nil", "true"},
         {"g_game.getRecivedPacketsCount() .. ' ' .. g_game.getRecivedPacketsSize()", "3 120"},
         {"g_game.getContainer(3):getId()", "3"},
-        {"local ids = {} for id in pairs(g_game.getContainers()) do ids[#ids + 1] = id end table.sort(ids) return table.concat(ids, ' ')",
+        {"(function() local ids = {} for id in pairs(g_game.getContainers()) do ids[#ids + 1] = id end table.sort(ids) return "
+         "table.concat(ids, ' ') end)()",
             "0 3"},
         {"table.concat(g_game.getGMActions(), ' ') .. ' ' .. tostring(g_game.isGM())", "4 9 true"},
         {"g_game.getUnjustifiedPoints().killsWeekRemaining", "4"},
-    };
-    for (const Case& row : cases) {
-        if (std::string_view(row.expression).starts_with("local")) {
-            run(row.expression, 1);
-            EXPECT_EQ(g_lua.popString(), row.value) << row.expression;
-        } else {
-            EXPECT_EQ(text(row.expression), row.value) << row.expression;
-        }
-    }
+    });
 
     run("g_game.setCustomOs(5) g_game.setWalkMaxSteps(3) g_game.setPingDelay(70000) g_game.setNewPingDelay(-1)");
     EXPECT_EQ(text("g_game.getOs() .. ' ' .. g_game.getWalkMaxSteps()"), "5 3");

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -87,7 +88,13 @@ public:
         return words;
     }
 
-    static int64_t now() { return g_clock.millis() - kStartMillis; }
+    // Each Lua expression reads as its text.
+    static void expectReadings(std::initializer_list<std::pair<std::string_view, std::string_view>> readings)
+    {
+        for (const auto& [expression, value] : readings)
+            EXPECT_EQ(text(std::string(expression)), value) << expression;
+    }
+
     // The clock moves on, one millisecond a poll, and the due events run.
     static void wait(int64_t millis)
     {

@@ -5,6 +5,7 @@
 
 #include "gametest.h"
 
+#include <framework/core/exception.h>
 #include <framework/core/logger.h>
 
 #include <gmock/gmock.h>
