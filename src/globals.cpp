@@ -9,8 +9,10 @@
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
 #include <client/clientassets.h>
+#include <client/clientsession.h>
 #include <client/clientworld.h>
 #include <client/game/game.h>
+#include <client/game/gamethingssession.h>
 #include <client/map/creatureobjectcalls.h>
 #include <client/map/map.h>
 #include <client/map/mapsoundworld.h>
@@ -52,6 +54,7 @@
 #include <framework/net/outputbufferpool.h>
 #include <framework/net/proxy/proxymanager.h>
 #include <framework/net/proxyroute.h>
+#include <framework/net/worldname.h>
 #include <framework/platform/platform.h>
 #include <framework/platform/platformnames.h>
 #include <framework/resources/configmanager.h>
@@ -253,6 +256,15 @@ const ScopedTie g_creatureObjectCallsTied([] { setCreatureCalls(&g_creatureObjec
 // The client's stop hook empties the world through it.
 ClientWorld g_clientWorld;
 const ScopedTie g_clientWorldTied([] { g_client.setWorld(&g_clientWorld); }, [] { g_client.setWorld(nullptr); });
+
+// The game objects reach the session's player, protocol and targets through
+// it; the client's hooks reset the session through the other, and a
+// protocol announces the session's world name.
+GameThingsSession g_gameThingsSession;
+const ScopedTie g_gameThingsSessionTied([] { setThingsSession(&g_gameThingsSession); }, [] { setThingsSession(nullptr); });
+ClientSession g_clientSession;
+const ScopedTie g_clientSessionTied([] { g_client.setSession(&g_clientSession); }, [] { g_client.setSession(nullptr); });
+const ScopedTie g_worldNameTied([] { setWorldNameSource([] { return g_game.getWorldName(); }); }, [] { setWorldNameSource({}); });
 
 } // namespace
 Crypt g_crypt;

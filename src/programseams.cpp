@@ -1,6 +1,7 @@
 #include "programseams.h"
 
 #include <client/client.h>
+#include <client/game/game.h>
 #include <client/things/effectalphasource.h>
 #include <client/map/creaturecalls.h>
 #include <client/things/thingssession.h>
@@ -37,8 +38,6 @@ bool isReal(const Service& service)
 {
     return &service != &standIn<Service>();
 }
-
-constexpr std::string_view kNoGameSession = "the game session (g_game's protocol and login) is not built yet";
 
 const auto kSeams = std::to_array<ProgramSeam>({
     // Installed by the globals.
@@ -91,6 +90,11 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the map store's tiles and the session's versions"},
     {"framework/app/graphicalapplication.h", "setThingTextureSource", SeamState::Installed,
         [] { return isReal(g_app.getThingTextureSource()); }, "the thing types of g_things"},
+    {"client/things/thingssession.h", "setThingsSession", SeamState::Installed, [] { return isReal(thingsSession()); },
+        "the game session's player, protocol and targets"},
+    {"client/client.h", "setSession", SeamState::Installed, [] { return isReal(g_client.getSession()); }, "the game session g_game"},
+    {"framework/net/worldname.h", "setWorldNameSource", SeamState::Installed, [] { return static_cast<bool>(getWorldNameSource()); },
+        "the game session's world name"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -107,15 +111,12 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/sound/fadeclock.h", "setSource", SeamState::Provided, nullptr, "the live clock by default"},
 
     // At their stand-ins.
-    {"framework/net/worldname.h", "setWorldNameSource", SeamState::StandIn, [] { return static_cast<bool>(getWorldNameSource()); },
-        kNoGameSession},
+    {"client/game/game.h", "setProtocolFactory", SeamState::StandIn, [] { return g_game.hasProtocolFactory(); },
+        "the game protocol is not built yet: a log-in or a playback is refused"},
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
         "the HTML layer is not built yet"},
     {"framework/ui/html/htmllayout.h", "setHtmlLayout", SeamState::StandIn, [] { return htmlLayout() != nullptr; },
         "the HTML layer is not built yet"},
-    {"client/client.h", "setSession", SeamState::StandIn, [] { return isReal(g_client.getSession()); }, kNoGameSession},
-    {"client/things/thingssession.h", "setThingsSession", SeamState::StandIn, [] { return isReal(thingsSession()); },
-        "the game session (its local player, protocol, attack and follow) is not built yet"},
 });
 
 } // namespace

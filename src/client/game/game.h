@@ -1,18 +1,211 @@
 #pragma once
 
+#include "sessionprotocol.h"
+#include "unjustifiedpoints.h"
+
 #include <client/game/const.h>
 #include <client/things/sessionstate.h>
 #include <client/version/gameversion.h>
+#include <framework/core/timer.h>
+#include <framework/events/declarations.h>
 
-// The game session controller. So far it holds the game version the session
-// speaks (its client and protocol versions and the feature set that scripts
-// switch on for them, which the protocol, the game objects, the assets and
-// the value conversions ask for) and the session values the game objects
-// read. They are read and written on the Lua thread.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The game session controller (g_game): one game session at a time, from
+// its log-in or playback to its end, and the state the session carries
+// between. It holds the game version the session speaks and the session
+// values the game objects read (its two bases), the protocol of the session,
+// the player's modes and the keep-alive (ping, new ping, connection check).
+//
+// A session is idle (no protocol), logging in (a protocol, not online) or
+// online (from processGameStart to processGameEnd, which always leaves it
+// idle). The protocol layer, above this one, installs the factory the
+// session makes its protocol with and calls the process... entry points as
+// the server's messages arrive; until a factory is installed, a log-in or a
+// playback is refused.
+//
+// Everything runs on the logic thread. The events the controller schedules
+// capture it; a reset cancels them, and so does its destruction.
 class Game : public GameVersion, public SessionState
 {
 public:
+    // The keep-alive delays, with the connection stability optimisation on
+    // and off.
+    static constexpr uint16_t kPingDelay = 1000;
+    static constexpr uint16_t kNewPingDelay = 250;
+    static constexpr uint16_t kUnoptimisedPingDelay = 5000;
+    static constexpr uint16_t kUnoptimisedNewPingDelay = 2000;
+    static constexpr int kConnectionCheckInterval = 1000;
+    // A connection idle this long is failing.
+    static constexpr int64_t kFailingIdleMillis = 5000;
+    // New pings that the server never answers are forgotten beyond these.
+    static constexpr size_t kMaxUnansweredNewPings = 256;
+    static constexpr uint16_t kGameEndTargetFps = 60;
+
+    Game() = default;
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Session start and end. Both starts refuse (stdext::exception, nothing
+    // changed) while a protocol exists or the session is online, while the
+    // protocol version is 0, and while no protocol factory is installed;
+    // the log-in also refuses a port outside 1..65535, the playback a
+    // record that cannot be read. A record name, when given, records the
+    // session from after its log-in message.
+    void loginWorld(std::string_view account, std::string_view password, std::string_view worldName, std::string_view worldHost,
+        int worldPort, std::string_view characterName, std::string_view authenticatorToken, std::string_view sessionKey,
+        std::string_view recordName);
+    void playRecord(std::string_view recordName);
+    // Sends the logout when a protocol exists, then ends the session.
+    void cancelLogin();
+    // Online only: sends the logout and ends the session at once.
+    void forceLogout();
+    // Online only: sends the logout; the server ends the session.
+    void safeLogout();
+    // Back to the defaults of no game; the protocol, the versions and
+    // features, the names, the keep-alive settings and the switches stay.
+    void resetGameStates();
+    // Lets go of the protocol without disconnecting it (the client's stop).
+    void releaseProtocol() { m_protocol.reset(); }
     bool isOnline() const override { return SessionState::isOnline(); }
+    bool isLogging() const { return m_protocol && !isOnline(); }
+
+    // The protocol.
+    void setProtocolFactory(SessionProtocolFactory factory) { m_protocolFactory = std::move(factory); }
+    bool hasProtocolFactory() const { return static_cast<bool>(m_protocolFactory); }
+    const SessionProtocolPtr& getProtocol() const { return m_protocol; }
+    // The protocol as scripts see it; null without one.
+    std::shared_ptr<LuaObject> getProtocolGame() const;
+    int getRecivedPacketsCount() const;
+    int getRecivedPacketsSize() const;
+    // Online, with a local player that is not dead, and a connected
+    // protocol: what nearly every action of the player needs.
+    bool canPerformGameAction() const;
+
+    // Entry points of the protocol. A game start needs a protocol and runs
+    // once a session; the ends may come at any time.
+    void processGameStart();
+    void processEnterGame();
+    void processGameEnd();
+    void processPingBack();
+    void processNewPingBack(uint32_t pingId);
+
+    // Keep-alive.
+    void ping();
+    void newPing();
+    // The low 16 bits, in milliseconds; they take effect at the next
+    // scheduling.
+    void setPingDelay(int delay) { m_pingDelay = static_cast<uint16_t>(delay); }
+    void setNewPingDelay(int delay) { m_newPingDelay = static_cast<uint16_t>(delay); }
+    uint16_t getPingDelay() const { return m_pingDelay; }
+    uint16_t getNewPingDelay() const { return m_newPingDelay; }
+    void setConnectionStabilityOptimisation(bool enabled);
+    bool isConnectionStabilityOptimisation() const { return m_connectionStability; }
+    bool isConnectionOk() const;
+    // The last round trip in milliseconds; -1 until one is measured.
+    int64_t getPing() const { return m_ping; }
+
+    // The map's aware range, asked of the server.
+    void changeMapAwareRange(uint8_t xrange, uint8_t yrange);
+
+    // The player.
+    LocalPlayerPtr getLocalPlayer() const;
+    const CreaturePtr& getAttackingCreature() const { return m_attackingCreature; }
+    const CreaturePtr& getFollowingCreature() const { return m_followingCreature; }
+    uint8_t getFightMode() const { return m_fightMode; }
+    uint8_t getChaseMode() const { return m_chaseMode; }
+    uint8_t getPVPMode() const { return m_pvpMode; }
+    bool isSafeFight() const { return m_safeFight; }
+    const UnjustifiedPoints& getUnjustifiedPoints() const { return m_unjustifiedPoints; }
+    void setUnjustifiedPoints(const UnjustifiedPoints& points) { m_unjustifiedPoints = points; }
+    uint8_t getOpenPvpSituations() const { return m_openPvpSituations; }
+    void setOpenPvpSituations(uint8_t situations) { m_openPvpSituations = situations; }
+    uint8_t getWalkMaxSteps() const { return m_walkMaxSteps; }
+    void setWalkMaxSteps(uint8_t steps) { m_walkMaxSteps = steps; }
+
+    // What the server allows the player.
+    bool canReportBugs() const { return m_canReportBugs; }
+    void setCanReportBugs(bool enabled) { m_canReportBugs = enabled; }
+    bool canExivaOptions() const { return m_canExivaOptions; }
+    void setCanExivaOptions(bool enabled) { m_canExivaOptions = enabled; }
+    const std::vector<uint8_t>& getGMActions() const { return m_gmActions; }
+    void setGMActions(std::vector<uint8_t> actions) { m_gmActions = std::move(actions); }
+    bool isGM() const { return !m_gmActions.empty(); }
+
+    // The names of the session: set by its start, emptied by its end.
+    const std::string& getCharacterName() const { return m_characterName; }
+    const std::string& getWorldName() const { return m_worldName; }
+
+    // The operating-system code of the log-in message: the custom one when
+    // set (not 0), else this platform's.
+    void setCustomOs(Zmb::OperatingSystem_t os) { m_customOs = os; }
+    Zmb::OperatingSystem_t getOs() const;
+
+    // The highest charge count seen for each item client id in this
+    // session; 0 for an id not seen.
+    uint32_t getItemChargeMaximum(uint16_t clientId) const;
+    // Keeps the higher of the known maximum and this one.
+    void noteItemChargeMaximum(uint16_t clientId, uint32_t maximum);
+
+private:
+    // The refusals both session starts share, before anything changes.
+    void checkCanStartSession() const;
+    SessionProtocolPtr makeProtocol() const;
+    void startLocalPlayer(const std::string& name, bool raiseCreate);
+    void sendLogoutMessage();
+    void closeContainers();
+    void cancelEvents();
+    void scheduleKeepAlive();
+    void checkConnection();
+    void setConnectionFailing(bool failing);
+    void rememberNewPing(uint32_t pingId);
+
+    // The session and its protocol.
+    SessionProtocolFactory m_protocolFactory;
+    SessionProtocolPtr m_protocol;
+    std::string m_characterName;
+    std::string m_worldName;
+    Zmb::OperatingSystem_t m_customOs = Zmb::ClientOsUnset;
+
+    // The player and its modes.
+    CreaturePtr m_attackingCreature;
+    CreaturePtr m_followingCreature;
+    uint8_t m_fightMode = 2;
+    uint8_t m_chaseMode = 0;
+    uint8_t m_pvpMode = 0;
+    bool m_safeFight = true;
+    UnjustifiedPoints m_unjustifiedPoints;
+    uint8_t m_openPvpSituations = 0;
+    uint8_t m_walkMaxSteps = 1;
+
+    // What the server allows.
+    bool m_canReportBugs = false;
+    bool m_canExivaOptions = false;
+    std::vector<uint8_t> m_gmActions;
+    std::unordered_map<uint16_t, uint32_t> m_itemChargeMaxima;
+
+    // Keep-alive.
+    ScheduledEventPtr m_pingEvent;
+    ScheduledEventPtr m_newPingEvent;
+    ScheduledEventPtr m_connectionCheckEvent;
+    bool m_connectionFailing = false;
+    uint16_t m_pingDelay = kPingDelay;
+    uint16_t m_newPingDelay = kNewPingDelay;
+    bool m_connectionStability = true;
+    int32_t m_pingsSent = 0;
+    int32_t m_pingsReceived = 0;
+    Timer m_pingTimer;
+    int64_t m_ping = -1;
+    // The new pings waiting for their answer, oldest first, with the
+    // application clock's microseconds at which each left.
+    std::deque<std::pair<uint32_t, int64_t>> m_newPingsSent;
 };
 
 extern Game g_game;

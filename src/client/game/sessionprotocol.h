@@ -69,6 +69,10 @@ public:
     // protocol is no script object.
     virtual std::shared_ptr<LuaObject> getLuaObject() { return nullptr; }
 
+    // A client message that the game objects built themselves (the typing
+    // flag of a creature), framed and sent as the senders send theirs.
+    virtual void sendMessage(const OutputMessagePtr& /*message*/) {}
+
     // Session senders.
     virtual void sendLogout() {}
     virtual void sendPing() {}

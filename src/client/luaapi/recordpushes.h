@@ -6,6 +6,7 @@
 // arrays from 1 and empty ones empty tables, never nil.
 
 #include <client/assets/assetrecordpushes.h>
+#include <client/game/sessionrecordpushes.h>
 #include <client/luaapi/bestiaryrecordpushes.h>
 #include <client/luaapi/blessrecordpushes.h>
 #include <client/luaapi/cyclopediaappearancepushes.h>
@@ -17,5 +18,4 @@
 #include <client/luaapi/inspectionrecordpushes.h>
 #include <client/assets/outfitlightcasts.h>
 #include <client/luaapi/outfitwindowpushes.h>
-#include <client/luaapi/sessionrecordpushes.h>
 #include <client/luaapi/storerecordpushes.h>

@@ -26,6 +26,8 @@ public:
     // Null closes the id.
     void setContainer(int id, const ContainerPtr& container);
     const std::map<int, ContainerPtr>& getContainers() const { return m_containers; }
+    // Forgets them without closing them.
+    void clearContainers() { m_containers.clear(); }
 
     // Milliseconds between the server's game ticks.
     uint16_t getServerBeat() const { return m_serverBeat; }

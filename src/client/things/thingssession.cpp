@@ -4,7 +4,6 @@
 #include "sessionstate.h"
 
 #include <framework/core/standin.h>
-#include <framework/sound/soundmanager.h>
 
 namespace {
 
@@ -57,7 +56,8 @@ void ThingsSession::stop() {}
 
 void ThingsSession::onLocalPlayerMoved(const Position& newPosition, const Position& oldPosition)
 {
-    g_sounds.onLocalPlayerMoved(newPosition, oldPosition);
+    (void)newPosition;
+    (void)oldPosition;
 }
 
 ThingsSession& thingsSession()

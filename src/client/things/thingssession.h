@@ -3,12 +3,11 @@
 // The game session as the game objects reach it beyond its plain values
 // (SessionState): the local player, the protocol, the attacked and followed
 // creatures, and where the local player's moves go. The session controller
-// sits above the things and fills this interface when it lands
-// (setThingsSession); until then the stand-in answers as no game: the local
-// player of the session's values (none until something sets one), no
-// connection, nothing attacked or followed, auto-walk paths sent nowhere,
-// and the local player's moves go to the sound system. Tests install a
-// recorder.
+// sits above the things and fills this interface (setThingsSession); the
+// stand-in answers as no game: the local player of the session's values
+// (none until something sets one), no connection, nothing attacked or
+// followed, auto-walk paths sent nowhere, and nobody hears of the local
+// player's moves. Tests install a recorder.
 //
 // Every call comes from the logic thread.
 

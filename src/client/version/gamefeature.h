@@ -11,6 +11,13 @@ enum GameFeature : uint8_t {
     GameMounts = 12,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
     GameWideSpriteIds = 18,
+    // The session measures its round trip with the plain ping message.
+    GamePing = 24,
+    // ... and with the new ping, which carries its id, the last round trip
+    // and the frame rate.
+    GameNewPing = 25,
+    // The player may ask the server for another aware range of the map.
+    GameChangeMapAwareRange = 30,
     // Animated texts drift sideways as they rise.
     GameAnimatedTextDrift = 34,
     // Step times follow the logarithmic speed formula of the login message.

@@ -6,7 +6,8 @@
 
 #include <framework/core/clock.h>
 
-PacketRecorder::PacketRecorder(std::string_view name) : m_startTime(g_clock.millis())
+PacketRecorder::PacketRecorder(std::string_view name, int leadingOutputsLeftOut)
+    : m_startTime(g_clock.millis()), m_outputsToLeaveOut(leadingOutputsLeftOut)
 {
     if (const auto path = RecordFiles::pathOf(name))
         m_file = RecordFiles::create(*path);
@@ -16,8 +17,8 @@ PacketRecorder::~PacketRecorder() = default;
 
 void PacketRecorder::addOutputPacket(const OutputMessage& message)
 {
-    if (m_skipNextOutput) {
-        m_skipNextOutput = false;
+    if (m_outputsToLeaveOut > 0) {
+        --m_outputsToLeaveOut;
         return;
     }
     writeLine('>', message.getBuffer());

@@ -5,7 +5,9 @@
 // before its framing, and every message it receives, once checked,
 // deciphered and inflated. The first message sent after the recorder is made
 // is left out: from client version 1200 that is the world-name line, so a
-// record then starts with the login.
+// record then starts with the login. A session whose log-in must stay out of
+// the record (it carries the credentials) names how many of its first
+// messages to leave out instead.
 //
 // A recorder whose file cannot be written writes nothing; the reason is
 // logged once.
@@ -23,7 +25,7 @@ class OutputMessage;
 class PacketRecorder : public LuaObject
 {
 public:
-    explicit PacketRecorder(std::string_view name);
+    explicit PacketRecorder(std::string_view name, int leadingOutputsLeftOut = 1);
     ~PacketRecorder() override;
 
     void addOutputPacket(const OutputMessage& message);
@@ -34,5 +36,5 @@ private:
 
     int64_t m_startTime = 0;
     RecordFiles::File m_file;
-    bool m_skipNextOutput = true;
+    int m_outputsToLeaveOut = 1;
 };

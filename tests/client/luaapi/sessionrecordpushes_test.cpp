@@ -1,7 +1,7 @@
 #include "recordtest.h"
 
 #include <client/game/unjustifiedpoints.h>
-#include <client/luaapi/sessionrecordpushes.h>
+#include <client/game/sessionrecordpushes.h>
 
 namespace {
 

@@ -89,10 +89,11 @@ TEST(ProgramSeams, theGlobalsInstallEverySeamWhoseServiceIsBuiltAndNoOther)
 
 // The kinds of seams, as the code names their types: a loader, source,
 // target, route, poster, provider, query, lookup, display, opener, setter,
-// taker or resize callback, or one of the services behind the stand-ins
-// (the HTML layout among them).
+// taker, factory or resize callback, or one of the services behind the
+// stand-ins (the HTML layout among them).
 constexpr std::string_view kSeamKinds[] = {"Loader", "Source", "Target", "Poster", "Route", "Provider", "Query", "Lookup", "Display",
-    "Opener", "Setter", "Taker", "Resize", "Files", "Interface", "System", "Documents", "Session", "World", "Assets", "Layout", "Calls"};
+    "Opener", "Setter", "Taker", "Factory", "Resize", "Files", "Interface", "System", "Documents", "Session", "World", "Assets", "Layout",
+    "Calls"};
 
 bool isIdentifier(std::string_view text)
 {

@@ -204,6 +204,21 @@ TEST_F(PacketReplayTest, sendsNothingDuringAReplayAndEndsItAtALogout)
     EXPECT_EQ(protocol->errors.size(), 1U);
 }
 
+// A session that announces its world before its log-in leaves both out, so
+// that no credentials reach the record.
+TEST_F(PacketReplayTest, aRecorderLeavesOutAsManyFirstMessagesAsItIsTold)
+{
+    {
+        PacketRecorder recorder("told.rec", 2);
+        for (const std::string_view body : {"world\n", "login", "walk"}) {
+            OutputMessage message;
+            message.addBytes(body);
+            recorder.addOutputPacket(message);
+        }
+    }
+    EXPECT_EQ(readReal("write/records/told.rec"), "> 0 77616c6b\n");
+}
+
 TEST_F(PacketReplayTest, aMissingRecordEndsAtTheFirstStep)
 {
     const auto protocol = std::make_shared<TimedProtocol>();

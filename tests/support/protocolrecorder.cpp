@@ -1,0 +1,132 @@
+#include "protocolrecorder.h"
+
+#include <client/game/game.h>
+#include <framework/net/outputmessage.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <utility>
+
+void ProtocolRecorder::note(std::string call)
+{
+    calls.push_back(std::move(call));
+    if (onCall)
+        onCall(calls.back());
+}
+
+void ProtocolRecorder::setCredentials(const Credentials& given)
+{
+    credentials = given;
+    note(fmt::format("setCredentials {} {} {} {} {}", given.accountName, given.accountPassword, given.authenticatorToken, given.sessionKey,
+        given.characterName));
+}
+
+void ProtocolRecorder::connect(const std::string& host, uint16_t port)
+{
+    note(fmt::format("connect {} {}", host, port));
+}
+
+void ProtocolRecorder::disconnect()
+{
+    connected = false;
+    note("disconnect");
+}
+
+std::optional<int64_t> ProtocolRecorder::getIdleMillis() const
+{
+    if (!connected)
+        return std::nullopt;
+    return idleMillis;
+}
+
+void ProtocolRecorder::setKeepAlive(bool enabled)
+{
+    note(fmt::format("setKeepAlive {}", enabled));
+}
+
+void ProtocolRecorder::setRecorder(const PacketRecorderPtr& given)
+{
+    recorder = given;
+    note(given ? "setRecorder" : "setRecorder null");
+}
+
+void ProtocolRecorder::playRecord(const PacketPlayerPtr& given)
+{
+    player = given;
+    note("playRecord");
+}
+
+void ProtocolRecorder::sendMessage(const OutputMessagePtr& message)
+{
+    std::string bytes;
+    for (const char byte : message->getBuffer())
+        bytes += fmt::format("{:02x}", static_cast<uint8_t>(byte));
+    note("sendMessage " + bytes);
+}
+
+void ProtocolRecorder::sendLogout()
+{
+    note("sendLogout");
+}
+
+void ProtocolRecorder::sendPing()
+{
+    note("sendPing");
+}
+
+void ProtocolRecorder::sendExtendedOpcode(uint8_t opcode, const std::string& buffer)
+{
+    note(fmt::format("sendExtendedOpcode {} '{}'", opcode, buffer));
+}
+
+void ProtocolRecorder::sendNewPing(uint32_t pingId, uint16_t ping, uint16_t fps)
+{
+    note(fmt::format("sendNewPing {} {} {}", pingId, ping, fps));
+}
+
+void ProtocolRecorder::sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode)
+{
+    note(fmt::format("sendChangeFightModes {} {} {} {}", fightMode, chaseMode, safeFight, pvpMode));
+}
+
+void ProtocolRecorder::sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange)
+{
+    note(fmt::format("sendChangeMapAwareRange {} {}", xrange, yrange));
+}
+
+std::vector<std::string> ProtocolRecorder::callsStartingWith(const std::string& text) const
+{
+    std::vector<std::string> found;
+    for (const std::string& call : calls) {
+        if (call.starts_with(text))
+            found.push_back(call);
+    }
+    return found;
+}
+
+void ProtocolRecorderFactory::install()
+{
+    g_game.setProtocolFactory([this] {
+        auto protocol = std::make_shared<ProtocolRecorder>();
+        if (prepare)
+            prepare(*protocol);
+        made.push_back(protocol);
+        return protocol;
+    });
+}
+
+ProtocolRecorderFactory::~ProtocolRecorderFactory()
+{
+    g_game.setProtocolFactory(nullptr);
+}
+
+ProtocolRecorder& ProtocolRecorderFactory::last()
+{
+    if (made.empty()) {
+        ADD_FAILURE() << "no protocol was made";
+        static ProtocolRecorder spare;
+        return spare;
+    }
+    return *made.back();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// A game protocol that only writes down what the session asks of it: one
+// line a call, with its arguments ("connect world.test 7171",
+// "sendNewPing 3 65535 0"). Whether it is connected is a switch the test
+// throws, and its idle time whatever the test sets; the counters and the
+// game-started flag are plain fields. Nothing is sent anywhere.
+
+#include <client/game/sessionprotocol.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ProtocolRecorder : public SessionProtocol
+{
+public:
+    void setCredentials(const Credentials& given) override;
+    void connect(const std::string& host, uint16_t port) override;
+    void disconnect() override;
+    bool isConnected() const override { return connected; }
+    // Only while connected, as a connection has it.
+    std::optional<int64_t> getIdleMillis() const override;
+    void setKeepAlive(bool enabled) override;
+    void setRecorder(const PacketRecorderPtr& given) override;
+    void playRecord(const PacketPlayerPtr& given) override;
+    bool isGameStarted() const override { return gameStarted; }
+    void setGameStarted(bool started) override { gameStarted = started; }
+    uint32_t getReceivedPacketsCount() const override { return receivedCount; }
+    uint32_t getReceivedPacketsSize() const override { return receivedSize; }
+    std::shared_ptr<LuaObject> getLuaObject() override { return luaObject; }
+
+    void sendMessage(const OutputMessagePtr& message) override;
+    void sendLogout() override;
+    void sendPing() override;
+    void sendExtendedOpcode(uint8_t opcode, const std::string& buffer) override;
+    void sendNewPing(uint32_t pingId, uint16_t ping, uint16_t fps) override;
+    void sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode) override;
+    void sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange) override;
+
+    // The calls whose line starts with the text.
+    std::vector<std::string> callsStartingWith(const std::string& text) const;
+
+    std::vector<std::string> calls;
+    bool connected = false;
+    int64_t idleMillis = 0;
+    bool gameStarted = false;
+    uint32_t receivedCount = 0;
+    uint32_t receivedSize = 0;
+    std::shared_ptr<LuaObject> luaObject;
+    Credentials credentials;
+    PacketRecorderPtr recorder;
+    PacketPlayerPtr player;
+    // Runs after each call is written down: a protocol that answers or
+    // fails at once.
+    std::function<void(const std::string& call)> onCall;
+
+private:
+    void note(std::string call);
+};
+
+// Makes the protocols of g_game's sessions while it lives, as recorders,
+// and keeps each one it made.
+class ProtocolRecorderFactory
+{
+public:
+    ProtocolRecorderFactory() { install(); }
+    ~ProtocolRecorderFactory();
+    ProtocolRecorderFactory(const ProtocolRecorderFactory&) = delete;
+    ProtocolRecorderFactory& operator=(const ProtocolRecorderFactory&) = delete;
+
+    // Into g_game again, after something took it out.
+    void install();
+    // The newest; fails the test (and gives a spare one) when none was made.
+    ProtocolRecorder& last();
+
+    std::vector<std::shared_ptr<ProtocolRecorder>> made;
+    // What each new recorder is set to before the session gets it.
+    std::function<void(ProtocolRecorder&)> prepare;
+};
