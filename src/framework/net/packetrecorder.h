@@ -29,6 +29,9 @@ public:
     ~PacketRecorder() override;
 
     void addOutputPacket(const OutputMessage& message);
+    // A message went out that the record leaves out; it counts as the first
+    // one, so the next is recorded.
+    void leaveOutOutputPacket() { m_skipNextOutput = false; }
     void addInputPacket(const InputMessage& message);
 
 private:
