@@ -80,6 +80,8 @@ public:
     // payload, or nothing while the frame has not fully arrived.
     std::optional<std::string> takeClientFrame(std::string& stream);
     const std::vector<std::string>& problems() const { return m_problems; }
+    // The framing of both directions, which a login switches as it goes.
+    GameFraming& framing() { return m_framing; }
 
     // The peer's own cipher and checksum, for building frames by hand.
     static void encipher(std::string& blocks, const std::array<uint32_t, 4>& key);
