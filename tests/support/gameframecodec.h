@@ -75,6 +75,10 @@ public:
     // One whole server frame. Throws std::logic_error for a compression or
     // a fault that this framing cannot carry.
     std::string encode(std::string_view payload, PeerCompression compression = PeerCompression::None, FrameFault fault = FrameFault::None);
+    // What the client's framing hands on of that frame while its XTEA is
+    // still off: the body without the size field and the word. In the new
+    // framing that keeps the padding count in front and the padding after.
+    std::string encodeAsHandedOn(std::string_view payload);
 
     // Takes the first whole client frame off the front of `stream`: its
     // payload, or nothing while the frame has not fully arrived.

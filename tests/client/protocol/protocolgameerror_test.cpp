@@ -1,0 +1,54 @@
+// How a game connection ends: the server closing it, resetting it, or
+// sending a first message whose size word is wrong.
+
+#include "protocolgametest.h"
+
+#include <support/logcapture.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using ProtocolGameErrorTest = ProtocolGameTest;
+
+struct ConnectionEndCase
+{
+    const char* name;
+    std::function<void(GamePeerScript&, ServerMessageWriter&)> end;
+    // What scripts hear through g_game.onConnectionError.
+    const char* reported;
+    const char* logged;
+};
+
+TEST_F(ProtocolGameErrorTest, everyEndDisconnectsAndOnlyAnErrorReachesScripts)
+{
+    const ConnectionEndCase rows[] = {
+        {"the server closes the connection", [](GamePeerScript& script, ServerMessageWriter&) { script.close(); }, "", nullptr},
+        {"the server resets it", [](GamePeerScript& script, ServerMessageWriter&) { script.reset(); }, "Connection reset by peer (104)\n",
+            nullptr},
+        // The session would stay logged in with nothing arriving.
+        {"a first message with a wrong size word",
+            [](GamePeerScript& script, ServerMessageWriter& server) { script.send(server.raw("\x0C\x01").takeFirstMessage(3)); },
+            "received data could not be handled (1)\n", "ERROR: invalid message size"},
+    };
+    const GameProfile& profile = GameProfiles::named("1098");
+    for (const ConnectionEndCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        ServerMessageWriter server(profile);
+        GamePeerScript script = opening(profile).expectLogin(decoderFor(profile));
+        row.end(script, server);
+        const LogCapture log;
+        connect(profile, std::move(script));
+        ASSERT_TRUE(waitForScript());
+        ASSERT_TRUE(pollNetworkUntil([&] { return !m_protocol->isConnected() && m_peer->clientClosed(); }));
+        EXPECT_EQ(connectionErrors(), row.reported);
+        if (row.logged)
+            EXPECT_TRUE(log.saw(row.logged));
+        endConnection();
+    }
+}
+
+} // namespace

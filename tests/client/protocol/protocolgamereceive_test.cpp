@@ -1,0 +1,91 @@
+// What the protocol reads of received messages before the dispatcher: the
+// first message's lead byte or size word, fed by hand.
+
+#include "protocolgametest.h"
+
+#include <framework/net/inputmessage.h>
+#include <support/logcapture.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ReceivingProtocolGame : public ProtocolGame
+{
+public:
+    using ProtocolGame::onRecv;
+
+    void receive(std::string_view bytes)
+    {
+        const auto message = std::make_shared<InputMessage>();
+        message->setBuffer(bytes);
+        message->setReadPos(static_cast<uint16_t>(message->getHeaderPos()));
+        onRecv(message);
+    }
+};
+
+using ProtocolGameReceiveTest = ProtocolGameTest;
+
+// Seven bytes, so that the new framing pads them with nothing.
+constexpr std::string_view kContent("\x0C\x01\x02\x03\x04\x05\x06", 7);
+
+std::string unhandledLine(uint16_t version)
+{
+    return fmt::format(
+        "WARNING: [{}] Unhandled opcode 0x0C (12) with 6 unread bytes; previous opcode: 0x-1 (-1); next bytes: 01 02 03 04 05 06 ",
+        version);
+}
+
+struct FirstMessageCase
+{
+    const char* name;
+    const char* profile;
+    // The size word to write in place of the right one.
+    std::optional<uint16_t> sizeWord;
+    // Less of the message arrives.
+    size_t cut = 0;
+    bool refused = false;
+};
+
+TEST_F(ProtocolGameReceiveTest, theFirstMessageLeadsWithItsOwnByteOrSizeWord)
+{
+    const FirstMessageCase rows[] = {
+        {"old: nothing before the content", "old"},
+        {"1098: its size word", "1098"},
+        {"1098: a size word one too large", "1098", 8, 0, true},
+        {"1098: a size word one too small", "1098", 6, 0, true},
+        {"1098: a message shorter than its word", "1098", std::nullopt, 8, true},
+        {"1281: its size word, after the world-name line", "1281"},
+        {"1412: the frame's padding count, whatever feature 61 says", "1412"},
+        {"latest: the frame's padding count", "latest"},
+    };
+    for (const FirstMessageCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const GameProfile& profile = GameProfiles::named(row.profile);
+        const ScopedGameProfile speaking(profile);
+        GameFrameCodec server(profile.framing());
+        std::string first = server.encodeAsHandedOn(ServerMessageWriter(profile).raw(kContent).takeFirstMessage(row.sizeWord));
+        first.resize(first.size() - row.cut);
+        const auto protocol = std::make_shared<ReceivingProtocolGame>();
+        run("connectionErrors = ''");
+
+        const LogCapture log;
+        protocol->receive(first);
+        EXPECT_EQ(protocol->getReceivedPacketsCount(), 1U);
+        EXPECT_EQ(protocol->getReceivedPacketsSize(), first.size());
+        if (row.refused) {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: invalid message size"});
+            EXPECT_EQ(connectionErrors(), "received data could not be handled (1)\n");
+            continue;
+        }
+        // Later messages are read whole.
+        protocol->receive(kContent);
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{unhandledLine(profile.clientVersion), unhandledLine(profile.clientVersion)}));
+        EXPECT_EQ(connectionErrors(), "");
+    }
+}
+
+} // namespace
