@@ -18,61 +18,19 @@
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
 #include <framework/net/crypt.h>
-#include <framework/net/inputmessage.h>
 #include <support/gameprofiles.h>
+#include <support/receivingprotocolgame.h>
+#include <support/testrsakey.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-
 namespace {
-
-class FuzzedProtocolGame : public ProtocolGame
-{
-public:
-    using ProtocolGame::onRecv;
-
-    void receive(std::string_view bytes)
-    {
-        const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(bytes);
-        message->setReadPos(static_cast<uint16_t>(message->getHeaderPos()));
-        onRecv(message);
-        // Nothing reads or skips past the message.
-        if (message->getUnreadSize() < 0)
-            __builtin_trap();
-    }
-};
-
-std::string decimalOf(const EVP_PKEY* key, const char* name)
-{
-    BIGNUM* number = nullptr;
-    if (EVP_PKEY_get_bn_param(key, name, &number) != 1)
-        throw std::runtime_error(name);
-    char* text = BN_bn2dec(number);
-    std::string decimal(text);
-    OPENSSL_free(text);
-    BN_free(number);
-    return decimal;
-}
-
-// A key of this run, so that the logins of the profiles with feature 63
-// are enciphered.
-void setRunKey()
-{
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_RSA_gen(1024), &EVP_PKEY_free);
-    g_crypt.rsaSetPublicKey(decimalOf(key.get(), OSSL_PKEY_PARAM_RSA_N), decimalOf(key.get(), OSSL_PKEY_PARAM_RSA_E));
-}
 
 GameProfile profileOf(uint8_t selector)
 {
@@ -90,8 +48,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     registerFrameworkLuaApi();
     registerClientLuaApi();
     // The login asks its script fields of the object as its class.
-    g_lua.registerClass<FuzzedProtocolGame, ProtocolGame>();
-    setRunKey();
+    g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
+    // A key of this run, so that the logins of the profiles with feature 63
+    // are enciphered.
+    static const TestRsaKey key = generateTestRsaKey(1024);
+    g_crypt.rsaSetPublicKey(key.modulus, key.publicExponent);
     std::atexit([] {
         g_crypt.rsaClearKey();
         g_lua.terminate();
@@ -109,11 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t firstSize = std::min<size_t>(data[1] | size_t{data[2]} << 8, rest.size());
 
     {
-        const auto protocol = std::make_shared<FuzzedProtocolGame>();
+        const auto protocol = std::make_shared<ReceivingProtocolGame>();
         protocol->setCredentials({.accountName = "123456", .accountPassword = "secret", .characterName = "Fuzz"});
         protocol->setLuaField("allowUnencryptedLogin", true);
-        protocol->receive(rest.substr(0, firstSize));
-        protocol->receive(rest.substr(firstSize));
+        // Nothing reads or skips past a message.
+        for (const std::string_view message : {rest.substr(0, firstSize), rest.substr(firstSize)})
+            if (protocol->receive(message)->getUnreadSize() < 0)
+                __builtin_trap();
     }
     // The login handed the protocol to scripts; what they hold of it goes now.
     g_lua.collectGarbage();

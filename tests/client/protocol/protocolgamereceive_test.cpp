@@ -3,8 +3,8 @@
 
 #include "protocolgametest.h"
 
-#include <framework/net/inputmessage.h>
 #include <support/logcapture.h>
+#include <support/receivingprotocolgame.h>
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,6 @@
 #include <vector>
 
 namespace {
-
-class ReceivingProtocolGame : public ProtocolGame
-{
-public:
-    using ProtocolGame::onRecv;
-
-    void receive(std::string_view bytes)
-    {
-        const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(bytes);
-        message->setReadPos(static_cast<uint16_t>(message->getHeaderPos()));
-        onRecv(message);
-    }
-};
 
 using ProtocolGameReceiveTest = ProtocolGameTest;
 
