@@ -45,7 +45,7 @@ GamePeer::GamePeer(GameFraming framing, WorldNameLine worldNameLine) : m_codec(f
     m_wakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeEvent < 0)
         throwSystemError("eventfd");
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] { serveClients(); });
 }
 
 GamePeer::~GamePeer()
@@ -151,7 +151,7 @@ void GamePeer::wake()
     [[maybe_unused]] const ssize_t written = ::write(m_wakeEvent, &one, sizeof(one));
 }
 
-void GamePeer::run()
+void GamePeer::serveClients()
 {
     while (acceptClient()) {
         serveClient();

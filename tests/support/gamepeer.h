@@ -76,7 +76,7 @@ public:
     std::vector<std::string> problems() const;
 
 private:
-    void run();
+    void serveClients();
     bool acceptClient();
     // Until the client or the test closes the connection, or the peer stops.
     void serveClient();

@@ -60,9 +60,16 @@ void expectLoginOf(const GameProfile& profile, const DecodedLogin& login, const 
 
 // Each profile opens as its server expects, logs in, and then reads the
 // server's message and sends its own in the framing the login switched on.
+// Two more show what the profiles join: the challenge before the world-name
+// line, and sequence numbers that only the login switches on.
 TEST_F(ProtocolGameLoginTest, eachProfileLogsInAndGoesOnInTheFramingOfItsLogin)
 {
-    for (const GameProfile& profile : GameProfiles::all()) {
+    std::vector<GameProfile> profiles(GameProfiles::all().begin(), GameProfiles::all().end());
+    profiles.push_back(GameProfiles::named("1098").with(Zmb::GameChallengeOnLogin));
+    profiles.back().name = "1098 with the challenge";
+    profiles.push_back(GameProfiles::named("1098").with(Zmb::GameSequencedPackets));
+    profiles.back().name = "1098 with sequence numbers";
+    for (const GameProfile& profile : profiles) {
         SCOPED_TRACE(profile.name);
         ServerMessageWriter server(profile);
         // An opcode without a parser: its log shows what the client read.
