@@ -45,8 +45,9 @@ TEST_F(ProtocolGameErrorTest, everyEndDisconnectsAndOnlyAnErrorReachesScripts)
         ASSERT_TRUE(waitForScript());
         ASSERT_TRUE(pollNetworkUntil([&] { return !m_protocol->isConnected() && m_peer->clientClosed(); }));
         EXPECT_EQ(connectionErrors(), row.reported);
-        if (row.logged)
+        if (row.logged) {
             EXPECT_TRUE(log.saw(row.logged));
+        }
         endConnection();
     }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/ranges.h>
+
 #include <string>
 #include <vector>
 
