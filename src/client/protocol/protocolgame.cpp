@@ -156,6 +156,9 @@ void ProtocolGame::onError(const std::error_code& error)
 
 void ProtocolGame::endSession(const std::error_code& error)
 {
+    // The session's end lets go of its protocol, which may be this one's
+    // last owner.
+    const auto keepAlive = weak_from_this().lock();
     // A protocol the session has already let go of ends no later session.
     if (isSessionProtocol()) {
         // The server closing the connection is no error to report.
