@@ -11,8 +11,8 @@
 // Seeds: the login phase of each profile, written by the tests' server
 // message writer (ProtocolGameLoginSeeds in tests/client/protocol).
 
+#include <client/client.h>
 #include <client/game/game.h>
-#include <client/luaapi/clientluaapi.h>
 #include <client/protocol/protocolgame.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_logger.setLevel(Fw::LogFatal);
     g_lua.init();
     registerFrameworkLuaApi();
-    registerClientLuaApi();
+    Client::registerLuaFunctions();
     // The login asks its script fields of the object as its class.
     g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
     // A key of this run, so that the logins of the profiles with feature 63
