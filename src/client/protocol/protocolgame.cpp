@@ -5,7 +5,8 @@
 #include "sessionmessages.h"
 
 #include <client/assets/thingtypemanager.h>
-#include <client/version/gameversion.h>
+#include <client/game/game.h>
+#include <client/things/localplayer.h>
 #include <framework/core/logger.h>
 #include <framework/core/position.h>
 #include <framework/lua/luainterface.h>
@@ -23,7 +24,7 @@ constexpr std::string_view kUnencryptedLoginField = "allowUnencryptedLogin";
 
 bool hasFeature(Zmb::GameFeature feature)
 {
-    return g_gameVersion.getFeature(feature);
+    return g_game.getFeature(feature);
 }
 
 }
@@ -50,6 +51,7 @@ void ProtocolGame::onConnect()
 {
     m_firstRecv = true;
     Protocol::onConnect();
+    m_localPlayer = g_game.getLocalPlayer();
     if (hasFeature(Zmb::GameProtocolChecksum))
         enableChecksum();
     if (!hasFeature(Zmb::GameChallengeOnLogin))
@@ -78,7 +80,7 @@ void ProtocolGame::sendLoginPacket(uint32_t challengeTimestamp, uint8_t challeng
         }
     }
     if (writer.writesDefaultExtendedBlock())
-        g_gameVersion.enableFeature(Zmb::GameStoreHighlights);
+        g_game.enableFeature(Zmb::GameStoreHighlights);
     if (encrypted)
         enableXteaEncryption();
     if (hasFeature(Zmb::GameSequencedPackets))
@@ -88,9 +90,9 @@ void ProtocolGame::sendLoginPacket(uint32_t challengeTimestamp, uint8_t challeng
 LoginValues ProtocolGame::loginValues(uint32_t challengeTimestamp, uint8_t challengeRandom)
 {
     LoginValues values;
-    values.os = sessionOs();
-    values.protocolVersion = g_gameVersion.getProtocolVersion();
-    values.clientVersion = g_gameVersion.getClientVersion();
+    values.os = g_game.getOs();
+    values.protocolVersion = g_game.getProtocolVersion();
+    values.clientVersion = g_game.getClientVersion();
     for (size_t feature = 0; feature < values.features.size(); ++feature)
         values.features.set(feature, hasFeature(static_cast<Zmb::GameFeature>(feature)));
     values.assetsDigest = g_things.getAssetsHash();
@@ -127,7 +129,7 @@ void ProtocolGame::onRecv(const InputMessagePtr& message)
 
 bool ProtocolGame::takeFirstMessageLead(InputMessage& message)
 {
-    if (g_gameVersion.getClientVersion() >= kFirstMessageLeadByteVersion) {
+    if (g_game.getClientVersion() >= kFirstMessageLeadByteVersion) {
         if (message.getUnreadSize() > 0)
             message.skipBytes(1);
         return true;
@@ -160,11 +162,11 @@ void ProtocolGame::endSession(const std::error_code& error)
     // last owner.
     const auto keepAlive = weak_from_this().lock();
     // A protocol the session has already let go of ends no later session.
-    if (isSessionProtocol()) {
+    if (g_game.getProtocol().get() == static_cast<SessionProtocol*>(this)) {
         // The server closing the connection is no error to report.
         if (error != asio::error::eof)
             g_lua.callGlobalField("g_game", "onConnectionError", error.message(), error.value());
-        endGame();
+        g_game.processGameEnd();
     }
     disconnect();
 }

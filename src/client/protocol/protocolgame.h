@@ -16,6 +16,7 @@
 // Everything runs on the logic thread.
 
 #include <client/game/sessionprotocol.h>
+#include <client/things/declarations.h>
 #include <framework/net/protocol.h>
 
 #include <cstdint>
@@ -53,6 +54,7 @@ public:
     uint32_t getReceivedPacketsSize() const override { return m_receivedPacketsSize; }
     std::shared_ptr<LuaObject> getLuaObject() override { return shared_from_this(); }
 
+    void sendMessage(const OutputMessagePtr& message) override { send(message); }
     void sendLogout() override;
     // With feature 25 as extended opcode 2.
     void sendPing() override;
@@ -97,12 +99,9 @@ private:
     // the connection) and disconnects.
     void endSession(const std::error_code& error);
 
-    // The session's values this protocol asks for.
-    uint16_t sessionOs() const;
-    bool isSessionProtocol() const;
-    void endGame() const;
-
     Credentials m_credentials;
+    // The session's player, taken as the connection comes up.
+    LocalPlayerPtr m_localPlayer;
     uint32_t m_receivedPacketsCount = 0;
     uint32_t m_receivedPacketsSize = 0;
     bool m_extendedOpcodesEnabled = false;

@@ -3,7 +3,7 @@
 
 #include "protocolgame.h"
 
-#include <client/version/gameversion.h>
+#include <client/game/game.h>
 #include <framework/core/logger.h>
 #include <framework/net/inputmessage.h>
 
@@ -47,7 +47,7 @@ void ProtocolGame::parseMessage(const InputMessagePtr& message)
             case Challenge: parseChallenge(*message); break;
             default:
                 g_logger.warning("[{}] Unhandled opcode 0x{:02X} ({}) with {} unread bytes; previous opcode: 0x{:02X} ({}); next bytes: {}",
-                    g_gameVersion.getClientVersion(), opcode, opcode, message->getUnreadSize(), previousOpcode, previousOpcode,
+                    g_game.getClientVersion(), opcode, opcode, message->getUnreadSize(), previousOpcode, previousOpcode,
                     nextBytesText(*message, kUnhandledDumpSize));
                 skipRest(*message);
                 break;
@@ -58,7 +58,7 @@ void ProtocolGame::parseMessage(const InputMessagePtr& message)
         g_logger.error("ProtocolGame parse message exception ({} bytes, {} unread at pos {}, last opcode: 0x{:02X} ({:d}), prev opcode: "
                        "0x{:02X} ({:d}), protocol: {}): {}\nNext unread bytes: {}\n",
             message->getMessageSize(), message->getUnreadSize(), message->getReadPos(), opcode, opcode, previousOpcode, previousOpcode,
-            g_gameVersion.getProtocolVersion(), e.what(), nextBytesText(*message, kFailureDumpSize));
+            g_game.getProtocolVersion(), e.what(), nextBytesText(*message, kFailureDumpSize));
     }
 }
 
@@ -67,7 +67,7 @@ void ProtocolGame::parseChallenge(InputMessage& message)
     const uint32_t timestamp = message.getU32();
     const uint8_t random = message.getU8();
     // One more byte of no meaning; a challenge without it is still answered.
-    if (g_gameVersion.getClientVersion() >= kFirstMessageLeadByteVersion && message.getUnreadSize() > 0)
+    if (g_game.getClientVersion() >= kFirstMessageLeadByteVersion && message.getUnreadSize() > 0)
         message.skipBytes(1);
     sendLoginPacket(timestamp, random);
 }

@@ -1,6 +1,6 @@
 #include "sessionmessages.h"
 
-#include <client/version/gameversion.h>
+#include <client/game/game.h>
 #include <framework/net/outputmessage.h>
 
 namespace {
@@ -58,7 +58,7 @@ OutputMessagePtr changeFightModes(uint8_t fightMode, uint8_t chaseMode, bool saf
     message->addU8(fightMode);
     message->addU8(chaseMode);
     message->addU8(safeFight ? 1 : 0);
-    if (g_gameVersion.getFeature(Zmb::GamePVPMode))
+    if (g_game.getFeature(Zmb::GamePVPMode))
         message->addU8(pvpMode);
     return message;
 }

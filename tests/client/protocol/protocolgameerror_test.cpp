@@ -23,7 +23,7 @@ struct ConnectionEndCase
     const char* logged;
 };
 
-TEST_F(ProtocolGameErrorTest, everyEndDisconnectsAndOnlyAnErrorReachesScripts)
+TEST_F(ProtocolGameErrorTest, everyEndEndsTheSessionAndOnlyAnErrorReachesScripts)
 {
     const ConnectionEndCase rows[] = {
         {"the server closes the connection", [](GamePeerScript& script, ServerMessageWriter&) { script.close(); }, "", nullptr},
@@ -44,6 +44,7 @@ TEST_F(ProtocolGameErrorTest, everyEndDisconnectsAndOnlyAnErrorReachesScripts)
         connect(profile, std::move(script));
         ASSERT_TRUE(waitForScript());
         ASSERT_TRUE(pollNetworkUntil([&] { return !m_protocol->isConnected() && m_peer->clientClosed(); }));
+        EXPECT_FALSE(g_game.getProtocol()) << "the session ended";
         EXPECT_EQ(connectionErrors(), row.reported);
         if (row.logged) {
             EXPECT_TRUE(log.saw(row.logged));

@@ -139,6 +139,7 @@ TEST_F(ProtocolGameLoginTest, aRefusedLoginSendsNothingAndEndsTheSession)
     ASSERT_TRUE(pollNetworkUntil([&] { return m_peer->clientClosed(); }));
     EXPECT_EQ(m_peer->messageCount(), 0U);
     EXPECT_FALSE(m_protocol->isConnected());
+    EXPECT_FALSE(g_game.getProtocol()) << "the session ended";
     EXPECT_TRUE(log.saw("ERROR: The login was refused: refusing to send the password without RSA encryption (game feature 63 is off)"));
     EXPECT_EQ(connectionErrors(), "the client refused to send the login (1)\n");
 }

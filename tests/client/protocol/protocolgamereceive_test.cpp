@@ -5,6 +5,7 @@
 
 #include <support/logcapture.h>
 #include <support/receivingprotocolgame.h>
+#include <support/unusedport.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,20 @@
 
 namespace {
 
-using ProtocolGameReceiveTest = ProtocolGameTest;
+// The session's protocol, fed by hand: the session logs in to a port where
+// nothing listens, and the test never polls the attempt.
+class ProtocolGameReceiveTest : public ProtocolGameTest
+{
+protected:
+    std::shared_ptr<ReceivingProtocolGame> logInFedByHand()
+    {
+        const auto protocol = std::make_shared<ReceivingProtocolGame>();
+        g_game.setProtocolFactory([protocol] { return protocol; });
+        g_game.loginWorld("123456", "secret", kWorldName, "127.0.0.1", unusedLoopbackPort(), "Aldric", "", "", "");
+        g_game.setProtocolFactory([] { return ProtocolGame::create(); });
+        return protocol;
+    }
+};
 
 // Seven bytes, so that the new framing pads them with nothing.
 constexpr std::string_view kContent("\x0C\x01\x02\x03\x04\x05\x06", 7);
@@ -57,8 +71,7 @@ TEST_F(ProtocolGameReceiveTest, theFirstMessageLeadsWithItsOwnByteOrSizeWord)
         GameFrameCodec server(profile.framing());
         std::string first = server.encodeAsHandedOn(ServerMessageWriter(profile).raw(kContent).takeFirstMessage(row.sizeWord));
         first.resize(first.size() - row.cut);
-        const auto protocol = std::make_shared<ReceivingProtocolGame>();
-        run("connectionErrors = ''");
+        const std::shared_ptr<ReceivingProtocolGame> protocol = logInFedByHand();
 
         const LogCapture log;
         protocol->receive(first);
@@ -67,12 +80,16 @@ TEST_F(ProtocolGameReceiveTest, theFirstMessageLeadsWithItsOwnByteOrSizeWord)
         if (row.refused) {
             EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: invalid message size"});
             EXPECT_EQ(connectionErrors(), "received data could not be handled (1)\n");
+            EXPECT_FALSE(g_game.getProtocol()) << "the session ended";
+            endConnection();
             continue;
         }
         // Later messages are read whole.
         protocol->receive(kContent);
         EXPECT_EQ(log.lines(), (std::vector<std::string>{unhandledLine(profile.clientVersion), unhandledLine(profile.clientVersion)}));
         EXPECT_EQ(connectionErrors(), "");
+        EXPECT_TRUE(g_game.getProtocol());
+        endConnection();
     }
 }
 

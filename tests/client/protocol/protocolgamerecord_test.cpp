@@ -4,7 +4,6 @@
 #include "protocolgametest.h"
 
 #include <framework/net/packetrecorder.h>
-#include <support/vfsfixture.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,7 @@
 
 namespace {
 
-class ProtocolGameRecordTest : public ProtocolGameTest, public VfsFixture
+class ProtocolGameRecordTest : public ProtocolGameTest
 {
 protected:
     // The record's lines of what the client sent, without their times.
@@ -35,6 +34,9 @@ TEST_F(ProtocolGameRecordTest, leavesTheLoginOutOfTheRecord)
         SCOPED_TRACE(name);
         const GameProfile& profile = GameProfiles::named(name);
         connect(profile, opening(profile).expectLogin(decoderFor(profile)).expectFrame("\x1D"));
+        // Attached with the recorder's own rule of one message left out, as
+        // a script's recorder would be, so that only the protocol keeps its
+        // login out.
         m_protocol->setRecorder(std::make_shared<PacketRecorder>(std::string(name) + ".rec"));
         ASSERT_TRUE(pollNetworkUntil([&] { return m_peer->messageCount() == 1; }));
         m_protocol->sendPing();

@@ -1,15 +1,18 @@
 #pragma once
 
 // The game protocol against the scripted game peer on the loopback
-// interface, polled as the logic thread polls, with the client's Lua API
-// open (scripts hear of connection errors through g_game) and an RSA key
-// made for the test program.
+// interface, polled as the logic thread polls: the session (g_game) logs in
+// and makes its protocol through the factory the program installs. The
+// client's Lua API is open (scripts hear of connection errors through
+// g_game), the logic thread's dispatcher is drained by hand, the session has
+// a file system of its own (its local player reads its typing icon), and an
+// RSA key is made for the test program.
 
+#include <client/game/game.h>
 #include <client/protocol/protocolgame.h>
-#include <framework/net/clientversion.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/net/connection.h>
 #include <framework/net/crypt.h>
-#include <framework/net/worldname.h>
 #include <support/gamelogindecoder.h>
 #include <support/gamepeer.h>
 #include <support/gameprofiles.h>
@@ -17,12 +20,14 @@
 #include <support/pollnetwork.h>
 #include <support/servermessagewriter.h>
 #include <support/testrsakey.h>
+#include <support/vfsfixture.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
-class ProtocolGameTest : public LuaFixture
+class ProtocolGameTest : public LuaFixture, public VfsFixture
 {
 public:
     static constexpr std::string_view kWorldName = "Morvane";
@@ -44,8 +49,9 @@ protected:
     void SetUp() override
     {
         LuaFixture::SetUp();
+        static std::once_flag dispatcherReady;
+        std::call_once(dispatcherReady, [] { g_dispatcher.init(); });
         g_crypt.rsaSetPublicKey(rsaKey().modulus, rsaKey().publicExponent);
-        setWorldNameSource([] { return std::string(kWorldName); });
         // Scripts' connection errors, as one text a line.
         run("connectionErrors = ''\n"
             "g_game.onConnectionError = function(message, code) connectionErrors = connectionErrors .. message .. ' (' .. code .. ')\\n' "
@@ -55,8 +61,9 @@ protected:
     void TearDown() override
     {
         endConnection();
-        setWorldNameSource(m_programWorldName);
         g_crypt.rsaClearKey();
+        // The posted events of the session run while the Lua state lives.
+        g_dispatcher.poll();
         LuaFixture::TearDown();
     }
 
@@ -69,28 +76,29 @@ protected:
 
     GameLoginDecoder decoderFor(const GameProfile& profile) const { return {profile, &rsaKey(), rsaKey().size()}; }
 
-    // g_game speaks the profile, a peer frames as its server does, and a
-    // protocol with the profile's credentials connects to the peer that
-    // runs the script. Old profiles send the password without RSA: the
+    // g_game speaks the profile, a peer frames as its server does, and the
+    // session logs in to the peer, which runs the script, with the
+    // profile's credentials. Old profiles send the password without RSA: the
     // protocol is allowed to.
     void connect(const GameProfile& profile, GamePeerScript script)
     {
         m_profile.emplace(profile);
         m_peer.emplace(profile.framing());
         m_peer->run(std::move(script));
-        m_protocol = ProtocolGame::create();
-        m_protocol->setCredentials(credentialsFor(profile));
+        const SessionProtocol::Credentials credentials = credentialsFor(profile);
+        g_game.loginWorld(credentials.accountName, credentials.accountPassword, kWorldName, "127.0.0.1", m_peer->port(),
+            credentials.characterName, credentials.authenticatorToken, credentials.sessionKey, "");
+        m_protocol = std::dynamic_pointer_cast<ProtocolGame>(g_game.getProtocol());
+        ASSERT_TRUE(m_protocol) << "the session makes a ProtocolGame";
         if (!profile.has(Zmb::GameLoginPacketEncryption))
             m_protocol->setLuaField("allowUnencryptedLogin", true);
-        m_protocol->connect("127.0.0.1", m_peer->port());
     }
 
     // Lets go of the protocol, the peer and the profile, for the next
     // connection of a test or its end.
     void endConnection()
     {
-        if (m_protocol)
-            m_protocol->disconnect();
+        g_game.processGameEnd();
         m_protocol.reset();
         // The cancelled operations complete now, so none outlives the test.
         for (int pass = 0; pass < 10; ++pass)
@@ -121,7 +129,4 @@ protected:
     std::optional<ScopedGameProfile> m_profile;
     std::optional<GamePeer> m_peer;
     std::shared_ptr<ProtocolGame> m_protocol;
-
-private:
-    const WorldNameSource m_programWorldName = getWorldNameSource();
 };
