@@ -4,6 +4,7 @@
 #include "protocolgametest.h"
 
 #include <support/logcapture.h>
+#include <support/receivingprotocolgame.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,22 @@ TEST_F(ProtocolGameErrorTest, everyEndEndsTheSessionAndOnlyAnErrorReachesScripts
         }
         endConnection();
     }
+}
+
+// A protocol the session let go of, but that a script still holds, keeps
+// reading: its failure ends no later session.
+TEST_F(ProtocolGameErrorTest, aProtocolTheSessionLetGoOfEndsNoLaterSession)
+{
+    const GameProfile& profile = GameProfiles::named("1098");
+    connect(profile, opening(profile).expectLogin(decoderFor(profile)));
+    ASSERT_TRUE(waitForScript());
+    const auto former = std::make_shared<ReceivingProtocolGame>();
+    const LogCapture log;
+    former->receive(ServerMessageWriter(profile).raw("\x0C\x01").takeFirstMessage(3));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: invalid message size"});
+    EXPECT_EQ(connectionErrors(), "");
+    EXPECT_EQ(g_game.getProtocol().get(), static_cast<SessionProtocol*>(m_protocol.get()));
+    EXPECT_TRUE(m_protocol->isConnected());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // A recorded session keeps no credentials: the login stays out of the
-// record, whatever went before it.
+// record, whatever went before it; and a replayed one sends no login, so it
+// needs no key and refuses nothing.
 
 #include "protocolgametest.h"
 
+#include <framework/core/clock.h>
 #include <framework/net/packetrecorder.h>
+#include <support/logcapture.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,27 @@ TEST_F(ProtocolGameRecordTest, leavesTheLoginOutOfTheRecord)
         EXPECT_EQ(sentLines(std::string(name) + ".rec"), std::vector<std::string>{"1d"});
         endConnection();
     }
+}
+
+TEST_F(ProtocolGameRecordTest, aReplaySendsNoLoginAndSoNeedsNoKey)
+{
+    const GameProfile& profile = GameProfiles::named("1098");
+    m_profile.emplace(profile);
+    g_crypt.rsaClearKey();
+    // The first message as it arrived: its size word, then the content.
+    writeReal("write/records/replay.rec", "< 0 03000c0102\n");
+    const LogCapture log;
+    g_game.playRecord("replay.rec");
+    for (int step = 0; step < 200 && g_game.getProtocol(); ++step) {
+        g_clock.setCurrentMicros(g_clock.micros() + 1000);
+        g_dispatcher.poll();
+        Connection::poll();
+    }
+    g_clock.update();
+    EXPECT_FALSE(g_game.getProtocol()) << "the replay ended with its record";
+    EXPECT_TRUE(log.saw("Unhandled opcode 0x0C (12) with 2 unread bytes")) << log.text();
+    EXPECT_FALSE(log.saw("The login was refused")) << log.text();
+    EXPECT_TRUE(g_game.getFeature(Zmb::GameStoreHighlights)) << "the login's default block is still announced";
 }
 
 } // namespace
