@@ -19,6 +19,7 @@
 #include <client/map/mapthingsworld.h>
 #include <client/map/minimap.h>
 #include <client/map/satellitemap.h>
+#include <client/protocol/protocolgame.h>
 #include <client/things/attachedeffectmanager.h>
 #include <client/things/effectalphasource.h>
 #include <client/things/paperdollmanager.h>
@@ -265,6 +266,9 @@ const ScopedTie g_gameThingsSessionTied([] { setThingsSession(&g_gameThingsSessi
 ClientSession g_clientSession;
 const ScopedTie g_clientSessionTied([] { g_client.setSession(&g_clientSession); }, [] { g_client.setSession(nullptr); });
 const ScopedTie g_worldNameTied([] { setWorldNameSource([] { return g_game.getWorldName(); }); }, [] { setWorldNameSource({}); });
+// Each log-in or playback of the session makes its game connection here.
+const ScopedTie g_protocolFactoryTied([] { g_game.setProtocolFactory([] { return ProtocolGame::create(); }); },
+    [] { g_game.setProtocolFactory(nullptr); });
 
 } // namespace
 Crypt g_crypt;

@@ -95,6 +95,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"client/client.h", "setSession", SeamState::Installed, [] { return isReal(g_client.getSession()); }, "the game session g_game"},
     {"framework/net/worldname.h", "setWorldNameSource", SeamState::Installed, [] { return static_cast<bool>(getWorldNameSource()); },
         "the game session's world name"},
+    {"client/game/game.h", "setProtocolFactory", SeamState::Installed, [] { return g_game.hasProtocolFactory(); },
+        "the game protocol's ProtocolGame"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -111,8 +113,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/sound/fadeclock.h", "setSource", SeamState::Provided, nullptr, "the live clock by default"},
 
     // At their stand-ins.
-    {"client/game/game.h", "setProtocolFactory", SeamState::StandIn, [] { return g_game.hasProtocolFactory(); },
-        "the game protocol is not built yet: a log-in or a playback is refused"},
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
         "the HTML layer is not built yet"},
     {"framework/ui/html/htmllayout.h", "setHtmlLayout", SeamState::StandIn, [] { return htmlLayout() != nullptr; },

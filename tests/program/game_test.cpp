@@ -1,28 +1,60 @@
 // The game session through the real program: what a script reads before any
-// log-in, and the log-in refused while no game protocol is installed.
+// log-in, the log-in refused without a protocol version, and a log-in that
+// reaches the game server through the program's game protocol, whose server
+// then closes the connection.
 
+#include <support/gamelogindecoder.h>
+#include <support/gamepeer.h>
+#include <support/gameprofiles.h>
 #include <support/program.h>
 #include <support/temporarydirectory.h>
+#include <support/testrsakey.h>
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <string>
+#include <vector>
+
 namespace {
 
-TEST(ProgramGame, AScriptReadsNoSessionAndALogInIsRefusedCleanly)
+TEST(ProgramGame, AScriptLogsInToTheGameServerThroughTheProgramsProtocol)
 {
+    const GameProfile& profile = GameProfiles::named("1098");
+    const TestRsaKey key = generateTestRsaKey(1024);
+    GamePeer peer(profile.framing());
+    peer.run(GamePeerScript().expectLogin({profile, &key, key.size()}).close());
+
+    std::vector<int> features(profile.features.begin(), profile.features.end());
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", R"(
+    workDirectory.writeFile("init.lua",
+        fmt::format(R"(
         local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
-        local function login()
-            return select(2, pcall(g_game.loginWorld, 'account', 'secret', 'World', 'localhost', 7171, 'Knight', '', '', ''))
+        local function login(port)
+            return select(2, pcall(g_game.loginWorld, 'wanderer', 'correct horse', 'Morvane', '127.0.0.1', port, 'Aldric', '204719', '', ''))
         end
         say('ping ' .. g_game.getPing() .. ' logging ' .. tostring(g_game.isLogging()) .. ' beat ' .. g_game.getServerBeat())
-        say('unversioned: ' .. login())
-        g_game.setProtocolVersion(1100)
-        say('versioned: ' .. login())
-        say('after: ' .. tostring(g_game.isLogging()) .. ' ' .. tostring(g_game.getLocalPlayer()) .. ' ' .. g_game.getOs())
-        g_app.exit()
-    )");
+        say('unversioned: ' .. login({0}))
+        g_game.setProtocolVersion({1})
+        g_game.setClientVersion({1})
+        for _, feature in ipairs({{{2}}}) do g_game.enableFeature(feature) end
+        g_crypt.rsaSetPublicKey('{3}', '{4}')
+        function g_game.onConnectionError(message, code) say('connection error ' .. code) end
+        login({0})
+        say('logging ' .. tostring(g_game.isLogging()) .. ' ' .. tostring(g_game.getLocalPlayer() ~= nil) .. ' ' .. g_game.getOs())
+        -- The server closes the connection once it has read the log-in.
+        local waited = 0
+        g_dispatcher.cycleEvent(function()
+            waited = waited + 1
+            if not g_game.isLogging() or waited == 100 then
+                say('ended ' .. tostring(not g_game.isLogging()))
+                g_app.exit()
+            end
+        end, 100)
+    )",
+            peer.port(), profile.clientVersion, fmt::join(features, ", "), key.modulus, key.publicExponent));
     const std::string program = zembraExecutable().string();
     const ProgramRun run = runProgram(program, {program}, workDirectory.path());
 
@@ -31,10 +63,16 @@ TEST(ProgramGame, AScriptReadsNoSessionAndALogInIsRefusedCleanly)
     EXPECT_NE(output.find("ping -1 logging false beat 50\n"), std::string::npos) << output;
     EXPECT_NE(output.find("unversioned: C++ call failed: Must set a valid game protocol version before logging.\n"), std::string::npos)
         << output;
-    EXPECT_NE(
-        output.find("versioned: C++ call failed: Unable to start a game session: no game protocol is installed.\n"), std::string::npos)
-        << output;
-    EXPECT_NE(output.find("after: false nil 10\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("logging true true 10\nended true\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("connection error"), std::string::npos) << "the server's close is no error: " << output;
+
+    EXPECT_TRUE(peer.scriptDone());
+    EXPECT_EQ(peer.problems(), std::vector<std::string>{});
+    ASSERT_TRUE(peer.login());
+    EXPECT_EQ(peer.login()->accountName, "wanderer");
+    EXPECT_EQ(peer.login()->password, "correct horse");
+    EXPECT_EQ(peer.login()->characterName, "Aldric");
+    EXPECT_EQ(peer.login()->authenticatorToken, "204719");
 }
 
 } // namespace

@@ -219,6 +219,12 @@ std::string GameFrameCodec::encode(std::string_view payload, PeerCompression com
     return littleEndian(static_cast<uint32_t>(frame.size()), 2) + frame;
 }
 
+std::string GameFrameCodec::encodeAsHandedOn(std::string_view payload)
+{
+    const bool word = m_framing.generation == GameFraming::Generation::New || m_framing.sequenced || m_framing.checksum;
+    return encode(payload).substr(word ? 6 : 2);
+}
+
 std::optional<std::string> GameFrameCodec::takeClientFrame(std::string& stream)
 {
     if (stream.size() < 2)

@@ -75,11 +75,17 @@ public:
     // One whole server frame. Throws std::logic_error for a compression or
     // a fault that this framing cannot carry.
     std::string encode(std::string_view payload, PeerCompression compression = PeerCompression::None, FrameFault fault = FrameFault::None);
+    // What the client's framing hands on of that frame while its XTEA is
+    // still off: the body without the size field and the word. In the new
+    // framing that keeps the padding count in front and the padding after.
+    std::string encodeAsHandedOn(std::string_view payload);
 
     // Takes the first whole client frame off the front of `stream`: its
     // payload, or nothing while the frame has not fully arrived.
     std::optional<std::string> takeClientFrame(std::string& stream);
     const std::vector<std::string>& problems() const { return m_problems; }
+    // The framing of both directions, which a login switches as it goes.
+    GameFraming& framing() { return m_framing; }
 
     // The peer's own cipher and checksum, for building frames by hand.
     static void encipher(std::string& blocks, const std::array<uint32_t, 4>& key);

@@ -6,6 +6,20 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
+namespace {
+
+std::string peerHex(std::string_view bytes)
+{
+    std::string text;
+    for (const char byte : bytes)
+        fmt::format_to(std::back_inserter(text), "{:02x} ", static_cast<uint8_t>(byte));
+    return text;
+}
+
+}
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -31,7 +45,7 @@ GamePeer::GamePeer(GameFraming framing, WorldNameLine worldNameLine) : m_codec(f
     m_wakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeEvent < 0)
         throwSystemError("eventfd");
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] { serveClients(); });
 }
 
 GamePeer::~GamePeer()
@@ -72,6 +86,31 @@ void GamePeer::close()
     wake();
 }
 
+void GamePeer::run(GamePeerScript script)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_steps = script.steps();
+        m_nextStep = 0;
+        m_login.reset();
+        if (m_hasClient && !m_clientClosed)
+            advanceScript();
+    }
+    wake();
+}
+
+bool GamePeer::scriptDone() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nextStep == m_steps.size();
+}
+
+std::optional<DecodedLogin> GamePeer::login() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_login;
+}
+
 std::optional<std::string> GamePeer::worldName() const
 {
     std::lock_guard lock(m_mutex);
@@ -101,7 +140,9 @@ std::string GamePeer::receivedBytes() const
 std::vector<std::string> GamePeer::problems() const
 {
     std::lock_guard lock(m_mutex);
-    return m_codec.problems();
+    std::vector<std::string> problems = m_codec.problems();
+    problems.insert(problems.end(), m_scriptProblems.begin(), m_scriptProblems.end());
+    return problems;
 }
 
 void GamePeer::wake()
@@ -110,7 +151,7 @@ void GamePeer::wake()
     [[maybe_unused]] const ssize_t written = ::write(m_wakeEvent, &one, sizeof(one));
 }
 
-void GamePeer::run()
+void GamePeer::serveClients()
 {
     while (acceptClient()) {
         serveClient();
@@ -121,6 +162,7 @@ void GamePeer::run()
         m_outbox.clear();
         m_undecoded.clear();
         m_closeRequested = false;
+        m_resetRequested = false;
     }
 }
 
@@ -136,13 +178,12 @@ bool GamePeer::acceptClient()
                 return false;
             const int on = 1;
             ::setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-            {
-                std::lock_guard lock(m_mutex);
-                m_worldName.reset();
-            }
             m_clientClosed = false;
             m_hasClient = true;
             ++m_clientCount;
+            std::lock_guard lock(m_mutex);
+            m_worldName.reset();
+            advanceScript();
             return true;
         }
         uint64_t drained = 0;
@@ -157,12 +198,19 @@ void GamePeer::serveClient()
         bool writing = false;
         {
             std::lock_guard lock(m_mutex);
-            if (m_closeRequested) {
+            writing = !m_outbox.empty();
+            if (m_resetRequested && !writing) {
+                // Closed with a linger time of 0, the socket sends a reset.
+                const linger abort{1, 0};
+                ::setsockopt(m_client, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+                m_clientClosed = true;
+                return;
+            }
+            if (m_closeRequested && !writing) {
                 ::shutdown(m_client, SHUT_RDWR);
                 m_clientClosed = true;
                 return;
             }
-            writing = !m_outbox.empty();
         }
         pollfd watched[] = {{m_client, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0}, {m_wakeEvent, POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0 && errno != EINTR)
@@ -196,15 +244,75 @@ void GamePeer::readFromClient()
 
 void GamePeer::decodeReceived()
 {
-    if (m_worldNameLine == WorldNameLine::Expected && !m_worldName) {
-        const size_t end = m_undecoded.find('\n');
-        if (end == std::string::npos)
+    for (;;) {
+        if (scriptWantsLine() || (m_worldNameLine == WorldNameLine::Expected && !m_worldName)) {
+            const size_t end = m_undecoded.find('\n');
+            if (end == std::string::npos)
+                return;
+            std::string line = m_undecoded.substr(0, end);
+            m_undecoded.erase(0, end + 1);
+            takeLine(std::move(line));
+            continue;
+        }
+        std::optional<std::string> payload = m_codec.takeClientFrame(m_undecoded);
+        if (!payload)
             return;
-        m_worldName = m_undecoded.substr(0, end);
-        m_undecoded.erase(0, end + 1);
+        takeFrame(std::move(*payload));
     }
-    while (std::optional<std::string> payload = m_codec.takeClientFrame(m_undecoded))
-        m_messages.push_back(std::move(*payload));
+}
+
+bool GamePeer::scriptWantsLine() const
+{
+    return m_nextStep < m_steps.size() && m_steps[m_nextStep].kind == GamePeerScript::Kind::Line;
+}
+
+void GamePeer::takeLine(std::string line)
+{
+    m_worldName = line;
+    if (!scriptWantsLine())
+        return;
+    if (line != m_steps[m_nextStep].bytes)
+        m_scriptProblems.push_back(
+            fmt::format("step {}: the line '{}' where '{}' was expected", m_nextStep, line, m_steps[m_nextStep].bytes));
+    ++m_nextStep;
+    advanceScript();
+}
+
+void GamePeer::takeFrame(std::string payload)
+{
+    m_messages.push_back(payload);
+    if (m_nextStep == m_steps.size())
+        return;
+    const GamePeerScript::Step& step = m_steps[m_nextStep];
+    if (step.kind != GamePeerScript::Kind::Frame) {
+        m_scriptProblems.push_back(fmt::format("step {}: a frame of {} bytes where none was expected", m_nextStep, payload.size()));
+        return;
+    }
+    std::string problem;
+    if (step.check) {
+        GamePeerScript::PeerState peer{m_codec.framing(), m_login};
+        problem = step.check(payload, peer);
+    } else if (payload != step.bytes) {
+        problem = fmt::format("the frame {} where {} was expected", peerHex(payload), peerHex(step.bytes));
+    }
+    if (!problem.empty())
+        m_scriptProblems.push_back(fmt::format("step {}: {}", m_nextStep, problem));
+    ++m_nextStep;
+    advanceScript();
+}
+
+void GamePeer::advanceScript()
+{
+    for (; m_nextStep < m_steps.size(); ++m_nextStep) {
+        const GamePeerScript::Step& step = m_steps[m_nextStep];
+        switch (step.kind) {
+        case GamePeerScript::Kind::Send: m_outbox += m_codec.encode(step.bytes); break;
+        case GamePeerScript::Kind::Close: m_closeRequested = true; break;
+        case GamePeerScript::Kind::Reset: m_resetRequested = true; break;
+        case GamePeerScript::Kind::Line:
+        case GamePeerScript::Kind::Frame: return;
+        }
+    }
 }
 
 void GamePeer::writeToClient()

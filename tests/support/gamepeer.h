@@ -9,8 +9,13 @@
 //
 // The codec carries on from one client to the next, as a protocol that
 // connects again carries on numbering its messages.
+//
+// A script (GamePeerScript) makes the peer a server that answers: its steps
+// run on the peer's thread as the client's bytes arrive, so the test only
+// polls the client until scriptDone().
 
 #include "gameframecodec.h"
+#include "gamepeerscript.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,8 +48,16 @@ public:
     void send(std::string_view payload, PeerCompression compression = PeerCompression::None, FrameFault fault = FrameFault::None);
     // Queues bytes exactly as given.
     void sendBytes(std::string_view bytes);
-    // Closes the connection to the client.
+    // Closes the connection to the client, once what was queued is written.
     void close();
+
+    // Runs the script with the next client (or the present one, from its
+    // next bytes on), in place of any script before.
+    void run(GamePeerScript script);
+    // Every step of the script has run.
+    bool scriptDone() const;
+    // What the script's login step read.
+    std::optional<DecodedLogin> login() const;
 
     bool hasClient() const { return m_hasClient; }
     // How many clients have connected so far.
@@ -58,16 +71,23 @@ public:
     size_t messageCount() const;
     // Every byte the client sent, framing included.
     std::string receivedBytes() const;
-    // The rules the client's frames broke.
+    // The rules the client's frames broke, and the script's expectations
+    // they failed.
     std::vector<std::string> problems() const;
 
 private:
-    void run();
+    void serveClients();
     bool acceptClient();
     // Until the client or the test closes the connection, or the peer stops.
     void serveClient();
     void readFromClient();
     void decodeReceived();
+    // Whether the script waits for the world-name line.
+    bool scriptWantsLine() const;
+    void takeLine(std::string line);
+    void takeFrame(std::string payload);
+    // Runs the steps that send or close, up to the next that expects.
+    void advanceScript();
     void writeToClient();
     void wake();
 
@@ -86,6 +106,11 @@ private:
     std::optional<std::string> m_worldName;
     std::deque<std::string> m_messages;
     bool m_closeRequested = false;
+    bool m_resetRequested = false;
+    std::vector<GamePeerScript::Step> m_steps;
+    size_t m_nextStep = 0;
+    std::optional<DecodedLogin> m_login;
+    std::vector<std::string> m_scriptProblems;
 
     std::atomic<bool> m_hasClient{false};
     std::atomic<int> m_clientCount{0};

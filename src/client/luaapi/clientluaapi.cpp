@@ -4,6 +4,7 @@
 #include <client/game/luabindings.h>
 #include <client/luaapi/luabindings.h>
 #include <client/map/luabindings.h>
+#include <client/protocol/luabindings.h>
 #include <client/things/luabindings.h>
 #include <framework/resources/luabindings.h>
 
@@ -23,7 +24,7 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerAttachedEffectManagerBindings();
     registerPaperdollManagerBindings();
     registerThingsGlobalFunctions();
-    // ProtocolGame.
+    registerProtocolGameBindings();
     registerContainerBindings();
     registerAttachableObjectBindings();
     registerThingBindings();

@@ -8,6 +8,12 @@ namespace Zmb {
 // features on that the chosen protocol version speaks. The numbers are what
 // scripts pass, so they never change.
 enum GameFeature : uint8_t {
+    // Messages carry an Adler-32 checksum word.
+    GameProtocolChecksum = 1,
+    // The login names the account by a text, not by a number.
+    GameAccountNames = 2,
+    // The server opens with a challenge that the login echoes.
+    GameChallengeOnLogin = 3,
     GameMounts = 12,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
     GameWideSpriteIds = 18,
@@ -25,12 +31,32 @@ enum GameFeature : uint8_t {
     GameOutfitAddons = 44,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,
+    // The fight modes carry the PvP mode.
+    GamePVPMode = 50,
     // Coloured sprite pixels carry an alpha byte.
     GameSpriteAlphaChannel = 56,
     // Animated frame groups carry their phase timings.
     GameAnimationRecords = 59,
+    // The first message of a connection starts with its own size.
+    GameMessageSizeCheck = 61,
+    // The login carries one more zero byte before its RSA block.
+    GameLoginPreviewByte = 62,
+    // The login's RSA block is enciphered and carries the XTEA key, which
+    // both sides use from then on.
+    GameLoginPacketEncryption = 63,
+    // The login carries the client version as a number.
+    GameClientVersion = 64,
+    // The login carries the assets' content revision.
+    GameContentRevision = 65,
+    // The login carries an authenticator token.
+    GameAuthenticator = 67,
+    // The login carries a session key in place of account and password.
+    GameSessionKey = 69,
     // Creature looks hold several frame groups (idle, moving).
     GameFrameGroups = 71,
+    // The store's offers carry highlights; the client's default login data
+    // announces them.
+    GameStoreHighlights = 74,
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
@@ -43,6 +69,8 @@ enum GameFeature : uint8_t {
     GameContainerLootTypes = 83,
     // An item with a decay clock worn in its own cloth slot runs its clock.
     GameClockOfWornItems = 88,
+    // Messages carry a sequence number once the login is sent.
+    GameSequencedPackets = 90,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,

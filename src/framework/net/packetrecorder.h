@@ -29,6 +29,14 @@ public:
     ~PacketRecorder() override;
 
     void addOutputPacket(const OutputMessage& message);
+    // A message went out that the record must not keep (a protocol's own
+    // log-in): it counts among the first messages left out, so that the
+    // count still ends where the session's log-in does.
+    void leaveOutOutputPacket()
+    {
+        if (m_outputsToLeaveOut > 0)
+            --m_outputsToLeaveOut;
+    }
     void addInputPacket(const InputMessage& message);
 
 private:

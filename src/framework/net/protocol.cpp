@@ -178,6 +178,16 @@ void Protocol::playRecord(const PacketPlayerPtr& player)
 
 void Protocol::send(const OutputMessagePtr& message, bool raw)
 {
+    transmit(message, raw, Recording::Kept);
+}
+
+void Protocol::sendUnrecorded(const OutputMessagePtr& message)
+{
+    transmit(message, false, Recording::LeftOut);
+}
+
+void Protocol::transmit(const OutputMessagePtr& message, bool raw, Recording recording)
+{
     if (!message)
         throw stdext::exception("Protocol::send: no message to send");
     if (m_player) {
@@ -186,8 +196,12 @@ void Protocol::send(const OutputMessagePtr& message, bool raw)
             m_player->finish();
         return;
     }
-    if (m_recorder)
-        m_recorder->addOutputPacket(*message);
+    if (m_recorder) {
+        if (recording == Recording::Kept)
+            m_recorder->addOutputPacket(*message);
+        else
+            m_recorder->leaveOutOutputPacket();
+    }
     if (!raw)
         m_framing->frame(*message);
     onSend();

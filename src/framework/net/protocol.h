@@ -70,11 +70,15 @@ public:
     // Replays the player's record in place of a server, then reports its end
     // through onError with end of stream.
     void playRecord(const PacketPlayerPtr& player);
+    bool isPlayingRecord() const { return m_player != nullptr; }
 
     // Frames the message in place (a raw one goes out as written), hands it
     // on and resets it, so that it can be filled again. While a record is
     // replayed nothing is sent; a logout message ends the replay.
     virtual void send(const OutputMessagePtr& message, bool raw = false);
+    // As a framed send, but a recorder never sees the message: a login
+    // carries the credentials, which a recording must not keep.
+    void sendUnrecorded(const OutputMessagePtr& message);
     // Arms the read of the next frame; a proxy session pushes its frames.
     virtual void recv();
 
@@ -96,6 +100,11 @@ private:
     bool isProxied() const { return m_proxySessionId != 0; }
     void connectThroughProxy(uint16_t port);
     void watchConnection();
+    enum class Recording {
+        Kept,
+        LeftOut,
+    };
+    void transmit(const OutputMessagePtr& message, bool raw, Recording recording);
     void handOver(const OutputMessage& message);
     // Ends the conversation over a frame that failed a check.
     void refuseFrame();

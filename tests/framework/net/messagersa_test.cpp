@@ -1,7 +1,6 @@
 // The RSA block of the login message, with keys generated here.
 
 #include "scopedclientversion.h"
-#include "testrsakey.h"
 
 #include <framework/core/exception.h>
 #include <framework/net/crypt.h>
@@ -9,6 +8,7 @@
 #include <framework/net/outputmessage.h>
 #include <framework/net/rsakey.h>
 
+#include <support/testrsakey.h>
 #include <support/thrownerror.h>
 
 #include <gtest/gtest.h>

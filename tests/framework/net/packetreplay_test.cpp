@@ -159,6 +159,38 @@ TEST_F(PacketReplayTest, replaysThePayloadsAtTheirRecordedTimes)
     EXPECT_EQ(protocol->errors.front().value(), 2);
 }
 
+// A message sent unrecorded (a login) stays out of the record and counts as
+// the first one, which the record leaves out anyway: the record starts after
+// it, with or without the world-name line before it.
+TEST_F(PacketReplayTest, aMessageSentUnrecordedStaysOutOfTheRecord)
+{
+    for (const bool worldNameLine : {false, true}) {
+        SCOPED_TRACE(worldNameLine ? "after the world-name line" : "first");
+        GamePeer peer(GameFraming{.sequenced = true}, worldNameLine ? GamePeer::WorldNameLine::Expected : GamePeer::WorldNameLine::Absent);
+        const std::string name = worldNameLine ? "after-line.rec" : "first.rec";
+        {
+            const auto protocol = std::make_shared<TimedProtocol>();
+            protocol->enabledSequencedPackets();
+            protocol->setRecorder(std::make_shared<PacketRecorder>(name));
+            protocol->connect("127.0.0.1", peer.port());
+            ASSERT_TRUE(pollNetworkUntil([&] { return protocol->connects == 1; }));
+            if (worldNameLine) {
+                const auto line = OutputMessage::create();
+                line->addBytes("world\n");
+                protocol->send(line, true);
+            }
+            const auto login = OutputMessage::create();
+            login->addBytes("login");
+            protocol->sendUnrecorded(login);
+            send(*protocol, "walk");
+            ASSERT_TRUE(pollNetworkUntil([&] { return peer.messageCount() == 2; }));
+            EXPECT_EQ(peer.takeMessages(), (std::vector<std::string>{"login", "walk"}));
+            protocol->disconnect();
+        }
+        EXPECT_EQ(readReal("write/records/" + name), "> 0 77616c6b\n");
+    }
+}
+
 TEST_F(PacketReplayTest, anEmptyMessageIsRecordedAndReplayedInItsPlace)
 {
     recordSession("empty.rec", {"first", "", "third"});

@@ -1,0 +1,210 @@
+#include "protocolgame.h"
+
+#include "loginerror.h"
+#include "loginpacketwriter.h"
+#include "sessionmessages.h"
+
+#include <client/assets/thingtypemanager.h>
+#include <client/game/game.h>
+#include <client/things/localplayer.h>
+#include <framework/core/logger.h>
+#include <framework/core/position.h>
+#include <framework/lua/luainterface.h>
+#include <framework/net/connection.h>
+#include <framework/net/crypt.h>
+#include <framework/net/inputmessage.h>
+#include <framework/net/neterror.h>
+#include <framework/net/outputmessage.h>
+
+#include <asio/error.hpp>
+
+namespace {
+
+constexpr std::string_view kUnencryptedLoginField = "allowUnencryptedLogin";
+
+bool hasFeature(Zmb::GameFeature feature)
+{
+    return g_game.getFeature(feature);
+}
+
+}
+
+ProtocolGame::ProtocolGame() = default;
+
+ProtocolGame::~ProtocolGame() = default;
+
+std::optional<int64_t> ProtocolGame::getIdleMillis() const
+{
+    const ConnectionPtr& connection = getConnection();
+    if (!connection || !connection->isConnected())
+        return std::nullopt;
+    return connection->millisSinceActivity();
+}
+
+void ProtocolGame::setKeepAlive(bool enabled)
+{
+    if (const ConnectionPtr& connection = getConnection())
+        connection->setKeepAlive(enabled);
+}
+
+void ProtocolGame::onConnect()
+{
+    m_firstRecv = true;
+    Protocol::onConnect();
+    m_localPlayer = g_game.getLocalPlayer();
+    if (hasFeature(Zmb::GameProtocolChecksum))
+        enableChecksum();
+    if (!hasFeature(Zmb::GameChallengeOnLogin))
+        sendLoginPacket(0, 0);
+    recv();
+}
+
+void ProtocolGame::sendLoginPacket(uint32_t challengeTimestamp, uint8_t challengeRandom)
+{
+    const bool encrypted = hasFeature(Zmb::GameLoginPacketEncryption);
+    if (encrypted)
+        generateXteaKey();
+    const LoginValues values = loginValues(challengeTimestamp, challengeRandom);
+    LoginPacketWriter writer(values);
+    // A replay sends nothing, so it has nothing to refuse either.
+    if (!isPlayingRecord()) {
+        try {
+            const OutputMessagePtr login = writer.write();
+            if (hasFeature(Zmb::GameProtocolChecksum))
+                enableChecksum();
+            sendUnrecorded(login);
+        } catch (const std::exception& e) {
+            g_logger.error("The login was refused: {}", e.what());
+            endSession(LoginError::Refused);
+            return;
+        }
+    }
+    if (writer.writesDefaultExtendedBlock())
+        g_game.enableFeature(Zmb::GameStoreHighlights);
+    if (encrypted)
+        enableXteaEncryption();
+    if (hasFeature(Zmb::GameSequencedPackets))
+        enabledSequencedPackets();
+}
+
+LoginValues ProtocolGame::loginValues(uint32_t challengeTimestamp, uint8_t challengeRandom)
+{
+    LoginValues values;
+    values.os = g_game.getOs();
+    values.protocolVersion = g_game.getProtocolVersion();
+    values.clientVersion = g_game.getClientVersion();
+    for (size_t feature = 0; feature < values.features.size(); ++feature)
+        values.features.set(feature, hasFeature(static_cast<Zmb::GameFeature>(feature)));
+    values.assetsDigest = g_things.getAssetsHash();
+    values.contentRevision = g_things.getContentRevision();
+    values.credentials = m_credentials;
+    const std::vector<uint32_t> key = getXteaKey();
+    std::copy(key.begin(), key.end(), values.xteaKey.begin());
+    values.challengeTimestamp = challengeTimestamp;
+    values.challengeRandom = challengeRandom;
+    values.extendedData = loginExtendedData();
+    values.rsaKeySize = g_crypt.rsaGetSize();
+    getField(kUnencryptedLoginField);
+    values.unencryptedPasswordAllowed = g_lua.popBoolean();
+    return values;
+}
+
+std::string ProtocolGame::loginExtendedData()
+{
+    return callLuaField<std::string>("getLoginExtendedData");
+}
+
+void ProtocolGame::onRecv(const InputMessagePtr& message)
+{
+    ++m_receivedPacketsCount;
+    m_receivedPacketsSize += message->getMessageSize();
+    if (m_firstRecv) {
+        m_firstRecv = false;
+        if (!takeFirstMessageLead(*message))
+            return;
+    }
+    parseMessage(message);
+    recv();
+}
+
+bool ProtocolGame::takeFirstMessageLead(InputMessage& message)
+{
+    if (g_game.getClientVersion() >= kFirstMessageLeadByteVersion) {
+        if (message.getUnreadSize() > 0)
+            message.skipBytes(1);
+        return true;
+    }
+    if (!hasFeature(Zmb::GameMessageSizeCheck))
+        return true;
+    // NOTE: a wrong size ends the session: a session that stopped reading
+    // would otherwise stay logged in with nothing arriving.
+    bool sizeMatches = false;
+    if (message.getUnreadSize() >= 2) {
+        const uint16_t size = message.getU16();
+        sizeMatches = size == message.getUnreadSize();
+    }
+    if (!sizeMatches) {
+        g_logger.error("invalid message size");
+        endSession(NetError::HandlerFailed);
+        return false;
+    }
+    return true;
+}
+
+void ProtocolGame::onError(const std::error_code& error)
+{
+    endSession(error);
+}
+
+void ProtocolGame::endSession(const std::error_code& error)
+{
+    // The session's end lets go of its protocol, which may be this one's
+    // last owner.
+    const auto keepAlive = weak_from_this().lock();
+    // A protocol the session has already let go of ends no later session.
+    if (g_game.getProtocol().get() == static_cast<SessionProtocol*>(this)) {
+        // The server closing the connection is no error to report.
+        if (error != asio::error::eof)
+            g_lua.callGlobalField("g_game", "onConnectionError", error.message(), error.value());
+        g_game.processGameEnd();
+    }
+    disconnect();
+}
+
+void ProtocolGame::sendLogout()
+{
+    send(SessionMessages::logout());
+}
+
+void ProtocolGame::sendPing()
+{
+    send(SessionMessages::ping());
+}
+
+void ProtocolGame::sendExtendedOpcode(uint8_t opcode, const std::string& buffer)
+{
+    if (m_extendedOpcodesEnabled)
+        send(SessionMessages::extendedOpcode(opcode, buffer));
+}
+
+void ProtocolGame::sendNewPing(uint32_t pingId, uint16_t ping, uint16_t fps)
+{
+    send(SessionMessages::newPing(pingId, ping, fps));
+}
+
+void ProtocolGame::sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode)
+{
+    send(SessionMessages::changeFightModes(fightMode, chaseMode, safeFight, pvpMode));
+}
+
+void ProtocolGame::sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange)
+{
+    send(SessionMessages::changeMapAwareRange(xrange, yrange));
+}
+
+void ProtocolGame::addPosition(OutputMessage& message, const Position& position)
+{
+    message.addU16(static_cast<uint16_t>(position.x));
+    message.addU16(static_cast<uint16_t>(position.y));
+    message.addU8(position.z);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+// The client's end of one game-server connection, made by the session
+// (g_game) for each log-in or playback through the factory this layer
+// installs. Once connected it announces the world (from client version
+// 1200, in the base), sends the login at once or, with feature 3, when the
+// server's challenge arrives, then reads message after message: the first
+// one has its own leading bytes checked, every one goes to the dispatcher.
+// A connection error, or a first message whose size word is wrong, ends
+// the session and disconnects.
+//
+// The login packet and the client messages are built by parts of their own
+// (LoginPacketWriter, SessionMessages); this class holds the connection's
+// state and sends what they build.
+//
+// Everything runs on the logic thread.
+
+#include <client/game/sessionprotocol.h>
+#include <client/things/declarations.h>
+#include <framework/net/protocol.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Position;
+struct LoginValues;
+
+class ProtocolGame : public Protocol, public SessionProtocol
+{
+public:
+    // The first message from this client version on leads with one byte
+    // that is not part of its content.
+    static constexpr uint16_t kFirstMessageLeadByteVersion = 1405;
+
+    ProtocolGame();
+    ~ProtocolGame() override;
+
+    // A new protocol, not connected: what the session makes at each log-in.
+    static std::shared_ptr<ProtocolGame> create() { return std::make_shared<ProtocolGame>(); }
+
+    // The session's side.
+    void setCredentials(const Credentials& credentials) override { m_credentials = credentials; }
+    void connect(const std::string& host, uint16_t port) override { Protocol::connect(host, port); }
+    void disconnect() override { Protocol::disconnect(); }
+    bool isConnected() const override { return Protocol::isConnected(); }
+    std::optional<int64_t> getIdleMillis() const override;
+    void setKeepAlive(bool enabled) override;
+    void setRecorder(const PacketRecorderPtr& recorder) override { Protocol::setRecorder(recorder); }
+    void playRecord(const PacketPlayerPtr& player) override { Protocol::playRecord(player); }
+    bool isGameStarted() const override { return m_gameStarted; }
+    void setGameStarted(bool started) override { m_gameStarted = started; }
+    uint32_t getReceivedPacketsCount() const override { return m_receivedPacketsCount; }
+    uint32_t getReceivedPacketsSize() const override { return m_receivedPacketsSize; }
+    std::shared_ptr<LuaObject> getLuaObject() override { return shared_from_this(); }
+
+    void sendMessage(const OutputMessagePtr& message) override { send(message); }
+    void sendLogout() override;
+    // With feature 25 as extended opcode 2.
+    void sendPing() override;
+    // Nothing until the server has switched extended opcodes on.
+    void sendExtendedOpcode(uint8_t opcode, const std::string& buffer) override;
+    void sendNewPing(uint32_t pingId, uint16_t ping, uint16_t fps) override;
+    void sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode) override;
+    void sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange) override;
+
+    // Builds and sends the login with the server's challenge (0 and 0 without
+    // one). Scripts may set two fields on the protocol for it:
+    // "getLoginExtendedData", a function whose text replaces the default
+    // extended block, and "allowUnencryptedLogin", true to let a password
+    // go without RSA (feature 63 off). A login that must not go out is
+    // refused: logged, and the session ends as on a connection error.
+    void sendLoginPacket(uint32_t challengeTimestamp, uint8_t challengeRandom);
+
+    // The server's extended opcode 0 switches them on.
+    void enableExtendedOpcodes() { m_extendedOpcodesEnabled = true; }
+    bool isExtendedOpcodesEnabled() const { return m_extendedOpcodesEnabled; }
+
+    // The position field of client messages: uint16 x and y (cut to 16
+    // bits), uint8 z.
+    static void addPosition(OutputMessage& message, const Position& position);
+
+protected:
+    void onConnect() override;
+    void onRecv(const InputMessagePtr& message) override;
+    void onError(const std::error_code& error) override;
+
+    // Reads the messages of one received buffer in turn.
+    void parseMessage(const InputMessagePtr& message);
+
+private:
+    // False when the first message must not be read on.
+    bool takeFirstMessageLead(InputMessage& message);
+    void parseChallenge(InputMessage& message);
+    LoginValues loginValues(uint32_t challengeTimestamp, uint8_t challengeRandom);
+    // What scripts give through "getLoginExtendedData"; empty for nothing.
+    std::string loginExtendedData();
+    // Ends the session (scripts hear of the error unless the server closed
+    // the connection) and disconnects.
+    void endSession(const std::error_code& error);
+
+    Credentials m_credentials;
+    // The session's player, taken as the connection comes up.
+    LocalPlayerPtr m_localPlayer;
+    uint32_t m_receivedPacketsCount = 0;
+    uint32_t m_receivedPacketsSize = 0;
+    bool m_extendedOpcodesEnabled = false;
+    bool m_gameStarted = false;
+    bool m_firstRecv = true;
+};
+
+using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;

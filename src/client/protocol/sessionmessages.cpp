@@ -1,0 +1,74 @@
+#include "sessionmessages.h"
+
+#include <client/game/game.h>
+#include <framework/net/outputmessage.h>
+
+namespace {
+
+enum SessionOpcode : uint8_t {
+    Logout = 0x14,
+    Ping = 0x1D,
+    ExtendedOpcode = 0x32,
+    ChangeMapAwareRange = 0x33,
+    NewPing = 0x40,
+    ChangeFightModes = 0xA0,
+};
+
+OutputMessagePtr messageOf(SessionOpcode opcode)
+{
+    OutputMessagePtr message = OutputMessage::create();
+    message->addU8(opcode);
+    return message;
+}
+
+}
+
+namespace SessionMessages {
+
+OutputMessagePtr logout()
+{
+    return messageOf(Logout);
+}
+
+OutputMessagePtr ping()
+{
+    return messageOf(Ping);
+}
+
+OutputMessagePtr newPing(uint32_t pingId, uint16_t lastPing, uint16_t fps)
+{
+    OutputMessagePtr message = messageOf(NewPing);
+    message->addU32(pingId);
+    message->addU16(lastPing);
+    message->addU16(fps);
+    return message;
+}
+
+OutputMessagePtr changeMapAwareRange(uint8_t xRange, uint8_t yRange)
+{
+    OutputMessagePtr message = messageOf(ChangeMapAwareRange);
+    message->addU8(xRange);
+    message->addU8(yRange);
+    return message;
+}
+
+OutputMessagePtr changeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode)
+{
+    OutputMessagePtr message = messageOf(ChangeFightModes);
+    message->addU8(fightMode);
+    message->addU8(chaseMode);
+    message->addU8(safeFight ? 1 : 0);
+    if (g_game.getFeature(Zmb::GamePVPMode))
+        message->addU8(pvpMode);
+    return message;
+}
+
+OutputMessagePtr extendedOpcode(uint8_t opcode, std::string_view buffer)
+{
+    OutputMessagePtr message = messageOf(ExtendedOpcode);
+    message->addU8(opcode);
+    message->addString(buffer);
+    return message;
+}
+
+}

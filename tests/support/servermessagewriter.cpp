@@ -1,0 +1,79 @@
+#include "servermessagewriter.h"
+
+#include <utility>
+
+namespace {
+
+constexpr uint16_t kChallengeExtraByteVersion = 1405;
+constexpr uint16_t kNewFramingVersion = 1405;
+
+enum ServerOpcode : uint8_t {
+    Challenge = 0x1F,
+};
+
+void appendServerField(std::string& buffer, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        buffer += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+}
+
+ServerMessageWriter& ServerMessageWriter::u8(uint8_t value)
+{
+    appendServerField(m_buffer, value, 1);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::u16(uint16_t value)
+{
+    appendServerField(m_buffer, value, 2);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::u32(uint32_t value)
+{
+    appendServerField(m_buffer, value, 4);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::u64(uint64_t value)
+{
+    appendServerField(m_buffer, value, 8);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::string(std::string_view text)
+{
+    u16(static_cast<uint16_t>(text.size()));
+    return raw(text);
+}
+
+ServerMessageWriter& ServerMessageWriter::raw(std::string_view bytes)
+{
+    m_buffer += bytes;
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::challenge(uint32_t timestamp, uint8_t random)
+{
+    u8(Challenge).u32(timestamp).u8(random);
+    if (m_profile.clientVersion >= kChallengeExtraByteVersion)
+        u8(0);
+    return *this;
+}
+
+std::string ServerMessageWriter::take()
+{
+    return std::exchange(m_buffer, {});
+}
+
+std::string ServerMessageWriter::takeFirstMessage(std::optional<uint16_t> sizeWord)
+{
+    std::string content = take();
+    if (m_profile.clientVersion >= kNewFramingVersion || !m_profile.has(Zmb::GameMessageSizeCheck))
+        return content;
+    std::string word;
+    appendServerField(word, sizeWord.value_or(static_cast<uint16_t>(content.size())), 2);
+    return word + content;
+}
