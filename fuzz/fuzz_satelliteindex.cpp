@@ -5,7 +5,7 @@
 // Seeds: indexes made by the tests' satellite index builder.
 #include "fuzzworkdirectory.h"
 
-#include <client/map/satellitemap.h>
+#include <client/map/satellite/satellitemap.h>
 #include <framework/core/logger.h>
 #include <framework/resources/resourcemanager.h>
 

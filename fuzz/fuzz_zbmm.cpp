@@ -4,7 +4,7 @@
 // Seeds: files made by the tests' minimap file builder.
 #include "fuzzworkdirectory.h"
 
-#include <client/map/minimap.h>
+#include <client/map/minimap/minimap.h>
 #include <framework/core/logger.h>
 #include <framework/resources/resourcemanager.h>
 

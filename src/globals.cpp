@@ -17,8 +17,8 @@
 #include <client/map/map.h>
 #include <client/map/mapsoundworld.h>
 #include <client/map/mapthingsworld.h>
-#include <client/map/minimap.h>
-#include <client/map/satellitemap.h>
+#include <client/map/minimap/minimap.h>
+#include <client/map/satellite/satellitemap.h>
 #include <client/protocol/protocolgame.h>
 #include <client/things/attachedeffectmanager.h>
 #include <client/things/effectalphasource.h>

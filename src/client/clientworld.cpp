@@ -1,8 +1,8 @@
 #include "clientworld.h"
 
 #include <client/map/map.h>
-#include <client/map/minimap.h>
-#include <client/map/satellitemap.h>
+#include <client/map/minimap/minimap.h>
+#include <client/map/satellite/satellitemap.h>
 
 void ClientWorld::init()
 {

@@ -4,6 +4,8 @@
 #include <client/game/luabindings.h>
 #include <client/luaapi/luabindings.h>
 #include <client/map/luabindings.h>
+#include <client/map/minimap/luabindings.h>
+#include <client/map/satellite/luabindings.h>
 #include <client/protocol/luabindings.h>
 #include <client/things/luabindings.h>
 #include <framework/resources/luabindings.h>

@@ -2,11 +2,6 @@
 
 #include <memory>
 
-class Minimap;
-class MinimapBlock;
-class SatelliteMap;
-struct SatelliteChunk;
 class Tile;
 
-using MinimapBlockPtr = std::shared_ptr<MinimapBlock>;
 using TilePtr = std::shared_ptr<Tile>;

@@ -1,10 +1,9 @@
 #include "map.h"
 
 #include "mappathworld.h"
-#include "mapview.h"
-#include "minimap.h"
 #include "tile.h"
 
+#include <client/map/minimap/minimap.h>
 #include <client/things/creature.h>
 #include <client/things/item.h>
 #include <client/things/missile.h>
@@ -14,7 +13,6 @@
 #include <framework/lua/luainterface.h>
 #include <framework/resources/gameconfig.h>
 #include <framework/sound/soundmanager.h>
-#include <framework/ui/uiwidget.h>
 
 namespace {
 
@@ -141,7 +139,7 @@ void Map::cleanTile(const Position& position)
             }
             notifyTileUpdate(position, nullptr, TileUpdate::Clean);
         } else {
-            g_minimap.updateTile(position, TilePtr());
+            g_minimap.updateTile(position, kNoMapTileMinimapTile);
         }
     }
     m_texts.cleanTile(position);
@@ -312,28 +310,6 @@ void Map::removeExpiredMissiles(uint8_t z)
     });
 }
 
-void Map::addAttachedWidget(const UIWidgetPtr& widget, const AttachableObjectPtr& owner)
-{
-    if (widget)
-        m_attachedWidgets.try_emplace(widget, owner);
-}
-
-bool Map::isWidgetAttached(const UIWidgetPtr& widget) const
-{
-    return m_attachedWidgets.contains(widget);
-}
-
-bool Map::removeAttachedWidget(const UIWidgetPtr& widget)
-{
-    const auto found = m_attachedWidgets.find(widget);
-    if (found == m_attachedWidgets.end())
-        return false;
-    m_attachedWidgets.erase(found);
-    if (!widget->isDestroyed())
-        widget->destroy();
-    return true;
-}
-
 void Map::beginGhostMode(float opacity)
 {
     if (DrawPool* pool = g_drawPool.getCurrentPool())
@@ -349,8 +325,8 @@ void Map::endGhostMode()
 void Map::cleanDynamicThings()
 {
     g_sounds.stopAmbience();
-    for (MapView* view : m_mapViews)
-        view->followCreature(nullptr);
+    for (MapListener* view : m_mapViews)
+        view->onCreaturesCleared();
     // Scripts run while creatures leave their tiles: the loop walks a copy.
     std::vector<ThingPtr> creatures;
     creatures.reserve(m_knownCreatures.size());
@@ -363,18 +339,7 @@ void Map::cleanDynamicThings()
     }
     m_knownCreatures.clear();
 
-    // NOTE: the registry lets the destroyed widgets go as well: kept, each
-    // would hold its owner (and all an ended session hung on it) until the
-    // owner detached it, which it may never do.
-    std::vector<UIWidgetPtr> widgets;
-    widgets.reserve(m_attachedWidgets.size());
-    for (const auto& [widget, owner] : m_attachedWidgets)
-        widgets.push_back(widget);
     m_attachedWidgets.clear();
-    for (const UIWidgetPtr& widget : widgets) {
-        if (!widget->isDestroyed())
-            widget->destroy();
-    }
 
     for (MapFloor& floor : m_floors)
         floor.missiles.clear();

@@ -2,13 +2,14 @@
 
 #include "awarearea.h"
 #include "declarations.h"
+#include "maplistener.h"
 #include "maptexts.h"
-#include "pathfinding.h"
 #include "tileblocktable.h"
 
 #include <client/assets/light.h>
+#include <client/map/path/pathfinding.h>
+#include <client/things/attachedwidgetregistry.h>
 #include <client/things/declarations.h>
-#include <framework/ui/declarations.h>
 #include <framework/core/color.h>
 #include <framework/core/direction.h>
 #include <framework/core/inputevent.h>
@@ -25,13 +26,12 @@
 #include <unordered_map>
 #include <vector>
 
-class MapView;
-
 // The client's model of the world the server has described (g_map): the
 // tiles of every floor, created on demand in sparse blocks of 32 x 32, the
 // missiles in flight per floor, the creatures known by id, and the table of
-// widgets attached to map objects. Only the aware area around the central
-// position is kept: what leaves it is dropped (removeUnawareThings).
+// widgets attached to map objects (AttachedWidgetRegistry). Only the aware
+// area around the central position is kept: what leaves it is dropped
+// (removeUnawareThings). The views hear of its changes through MapListener.
 //
 // Positions from the server and from scripts are checked before anything is
 // made for them: x and y 0..65534, z up to max-z.
@@ -49,7 +49,7 @@ public:
     static constexpr int kBlockSize = 32;
 
     // Each change of a tile's stack tells the map views and the minimap.
-    enum class TileUpdate { Add = 0, Remove = 1, Clean = 2 };
+    using TileUpdate = MapTileUpdate;
 
     Map();
     ~Map();
@@ -88,15 +88,16 @@ public:
     // Every view refreshes what it shows of the tile, then the minimap.
     void notifyTileUpdate(const Position& position, const ThingPtr& thing, TileUpdate operation);
 
-    // The views of the map, each registered by itself for its life.
-    void addMapView(MapView& view);
-    void removeMapView(MapView& view);
-    const std::vector<MapView*>& getMapViews() const { return m_mapViews; }
+    // The views of the map, each registered by itself for its life; the
+    // map tells them of its changes through MapListener alone.
+    void addMapView(MapListener& view);
+    void removeMapView(MapListener& view);
+    const std::vector<MapListener*>& getMapViews() const { return m_mapViews; }
     // Walks, jumps and re-appearances move what the views place over the map.
     void requestViewsRepaint();
     // Moves the widgets attached to map objects over the view; after the
     // view's visible tiles were updated in the frame.
-    void updateAttachedWidgets(const MapView& view);
+    void updateAttachedWidgets(const MapListener& view) const { view.placeAttachedWidgets(m_attachedWidgets); }
     // Whether Shift was held at the last input event the logic thread heard of.
     bool isShiftHeld() const { return m_shiftHeld; }
     void setShiftHeld(bool held);
@@ -146,13 +147,13 @@ public:
     const Position& getCentralPosition() const { return m_aware.getCentralPosition(); }
 
     // Widgets floating over map objects, with their owners held weakly: an
-    // owner lets its widgets go before it dies.
-    void addAttachedWidget(const UIWidgetPtr& widget, const AttachableObjectPtr& owner);
-    bool isWidgetAttached(const UIWidgetPtr& widget) const;
+    // owner lets its widgets go before it dies (AttachedWidgetRegistry).
+    void addAttachedWidget(const UIWidgetPtr& widget, const AttachableObjectPtr& owner) { m_attachedWidgets.add(widget, owner); }
+    bool isWidgetAttached(const UIWidgetPtr& widget) const { return m_attachedWidgets.contains(widget); }
     // Destroys the widget unless it is destroyed already; false when it was
     // not attached.
-    bool removeAttachedWidget(const UIWidgetPtr& widget);
-    const std::map<UIWidgetPtr, std::weak_ptr<AttachableObject>>& getAttachedWidgets() const { return m_attachedWidgets; }
+    bool removeAttachedWidget(const UIWidgetPtr& widget) { return m_attachedWidgets.remove(widget); }
+    const AttachedWidgetRegistry::Entries& getAttachedWidgets() const { return m_attachedWidgets.entries(); }
 
     // A missile leaves its floor's list, anything else its tile.
     bool removeThing(const ThingPtr& thing);
@@ -211,9 +212,9 @@ private:
     void releaseViewTiles();
 
     std::vector<MapFloor> m_floors;
-    std::vector<MapView*> m_mapViews;
+    std::vector<MapListener*> m_mapViews;
     boost::unordered_flat_map<uint32_t, ThingPtr> m_knownCreatures;
-    std::map<UIWidgetPtr, std::weak_ptr<AttachableObject>> m_attachedWidgets;
+    AttachedWidgetRegistry m_attachedWidgets;
     uint16_t m_width = 0;
     uint16_t m_height = 0;
     Light m_light{0, 215};

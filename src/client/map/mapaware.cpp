@@ -2,7 +2,6 @@
 // pruning of what lies outside them.
 
 #include "map.h"
-#include "mapview.h"
 #include "tile.h"
 
 #include <client/things/sessionstate.h>
@@ -109,8 +108,8 @@ void Map::setCentralPosition(const Position& position)
         g_sounds.requestAmbienceRescan();
 
     g_dispatcher.addEvent([this] { forcePlayerPositionUpdate(); });
-    for (MapView* view : m_mapViews)
-        view->requestVisibleTilesRefresh();
+    for (MapListener* view : m_mapViews)
+        view->onCentralPositionChange();
 }
 
 // The server may move the view without moving the player's creature (a

@@ -2,9 +2,9 @@
 
 #include "creaturecalls.h"
 #include "map.h"
-#include "minimap.h"
 #include "tile.h"
 
+#include <client/map/minimap/minimap.h>
 #include <client/things/thing.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pathfinding.h"
+#include <client/map/path/pathfinding.h>
 
 class Map;
 class Tile;

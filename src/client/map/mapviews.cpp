@@ -2,10 +2,10 @@
 // they hear of, and the tiles they hold without a count of their own.
 
 #include "map.h"
-#include "mapview.h"
-#include "minimap.h"
+#include "tile.h"
 
 #include <client/assets/thingtype.h>
+#include <client/map/minimap/minimap.h>
 #include <client/things/thing.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
@@ -13,13 +13,13 @@
 
 #include <algorithm>
 
-void Map::addMapView(MapView& view)
+void Map::addMapView(MapListener& view)
 {
     if (std::find(m_mapViews.begin(), m_mapViews.end(), &view) == m_mapViews.end())
         m_mapViews.push_back(&view);
 }
 
-void Map::removeMapView(MapView& view)
+void Map::removeMapView(MapListener& view)
 {
     std::erase(m_mapViews, &view);
 }
@@ -30,17 +30,19 @@ void Map::notifyTileUpdate(const Position& position, const ThingPtr& thing, Tile
         return;
     const ThingType* type = thing ? thing->getThingType() : nullptr;
     const bool opaque = type && type->isOpaque();
-    for (MapView* view : m_mapViews)
+    for (MapListener* view : m_mapViews)
         view->onTileUpdate(position, opaque, operation);
-    if (thing && thing->isItem())
-        g_minimap.updateTile(position, getTile(position));
+    if (thing && thing->isItem()) {
+        const TilePtr& tile = getTile(position);
+        g_minimap.updateTile(position, tile ? tile->getMinimapTile() : kNoMapTileMinimapTile);
+    }
 }
 
 void Map::requestViewsRepaint()
 {
     g_drawPool.repaint(DrawPoolType::CreatureInformation);
     g_drawPool.repaint(DrawPoolType::ForegroundMap);
-    for (MapView* view : m_mapViews)
+    for (MapListener* view : m_mapViews)
         view->onViewsRepaint();
 }
 
@@ -69,12 +71,12 @@ std::function<void(const InputEvent&)> Map::makeShiftListener()
 void Map::setShiftHeld(bool held)
 {
     m_shiftHeld = held;
-    for (MapView* view : m_mapViews)
-        view->setShiftHeld(held);
+    for (MapListener* view : m_mapViews)
+        view->onShiftChange(held);
 }
 
 void Map::releaseViewTiles()
 {
-    for (MapView* view : m_mapViews)
-        view->releaseTiles();
+    for (MapListener* view : m_mapViews)
+        view->onTilesReleased();
 }

@@ -403,6 +403,17 @@ uint8_t Tile::getMinimapColorByte() const
     return 255;
 }
 
+MinimapTile Tile::getMinimapTile() const
+{
+    uint8_t flags = MinimapTileWasSeen;
+    if (!isPathable())
+        flags |= MinimapTileNotPathable;
+    if (!isWalkable(true))
+        flags |= MinimapTileNotWalkable;
+    const auto speed = static_cast<uint8_t>(std::min(255, (getGroundSpeed() + 9) / 10));
+    return {flags, getMinimapColorByte(), speed};
+}
+
 const std::vector<EffectPtr>& Tile::getEffects() const
 {
     return m_effects ? *m_effects : kNoEffects;

@@ -3,6 +3,7 @@
 #include "declarations.h"
 #include "floormarks.h"
 
+#include <client/map/minimap/minimapblock.h>
 #include <client/things/attachableobject.h>
 #include <client/things/declarations.h>
 #include <framework/core/color.h>
@@ -216,6 +217,10 @@ public:
     // The automap colour of the highest thing that has one, creatures and
     // common items aside; 255 for none.
     uint8_t getMinimapColorByte() const;
+    // What the minimap remembers of the tile: its colour, its ground speed
+    // / 10 (rounded up, at most 255), seen, and whether it is pathable and
+    // walkable (creatures aside).
+    MinimapTile getMinimapTile() const;
 
     enum Flag : uint32_t {
         FullGround = 1u << 0,

@@ -4,7 +4,8 @@
 #include "tiletest.h"
 
 #include <client/map/map.h>
-#include <client/map/minimap.h>
+#include <client/map/maplistener.h>
+#include <client/map/minimap/minimap.h>
 #include <client/things/animatedtext.h>
 #include <client/things/creature.h>
 #include <client/things/missile.h>
@@ -19,10 +20,35 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
 using tiletest::TestCreature;
+
+// A view that writes down what the map tells it.
+class RecordingMapListener : public MapListener
+{
+public:
+    void onTileUpdate(const Position& position, bool, MapTileUpdate operation) override
+    {
+        static constexpr const char* kNames[] = {"add", "remove", "clean"};
+        log.push_back(std::string(kNames[static_cast<int>(operation)]) + " " + position.toString());
+    }
+    void onTilesReleased() override { log.emplace_back("released"); }
+    void onCentralPositionChange() override { log.emplace_back("central"); }
+    void onViewsRepaint() override { log.emplace_back("repaint"); }
+    void onCreaturesCleared() override { log.emplace_back("creatures"); }
+    void onShiftChange(bool held) override { log.push_back(held ? "shift on" : "shift off"); }
+    void placeAttachedWidgets(const AttachedWidgetRegistry& widgets) const override
+    {
+        placed.push_back(widgets.entries().size());
+    }
+
+    std::vector<std::string> log;
+    mutable std::vector<size_t> placed;
+};
 
 class MapStoreTest : public tiletest::TileTest
 {
@@ -276,11 +302,41 @@ TEST_F(MapStoreTest, MinimapTilesOfMapTiles)
         g_things.readDat(*memoryStream(writer.bytes()));
         const TilePtr square = tile();
         square->addThing(item(100), -1);
-        g_minimap.updateTile(square->getPosition(), square);
+        g_minimap.updateTile(square->getPosition(), square->getMinimapTile());
         EXPECT_EQ(g_minimap.getTile(square->getPosition()), (MinimapTile{MinimapTileWasSeen, 255, row.expected}));
     }
-    g_minimap.updateTile({100, 100, 7}, TilePtr());
+    // A slot of a stored block that holds no tile.
+    g_map.getOrCreateTile({101, 100, 7});
+    g_map.cleanTile({100, 100, 7});
     EXPECT_EQ(g_minimap.getTile({100, 100, 7}), (MinimapTile{6, 255, 10}));
+}
+
+TEST_F(MapStoreTest, ItsListenersHearOfEveryChangeUntilTheyLeave)
+{
+    RecordingMapListener listener;
+    g_map.addMapView(listener);
+    g_map.addMapView(listener);
+    const Position position{100, 100, 7};
+    const ItemPtr ground = item(tiletest::Ground);
+    g_map.addThing(ground, position, -1);
+    g_map.removeThing(ground);
+    g_map.cleanTile(position);
+    g_map.requestViewsRepaint();
+    g_map.setShiftHeld(true);
+    g_map.setCentralPosition({200, 200, 7});
+    g_map.addAttachedWidget(std::make_shared<UIWidget>(), g_map.getOrCreateTile({200, 200, 7}));
+    g_map.updateAttachedWidgets(listener);
+    g_map.cleanDynamicThings();
+
+    const std::vector<std::string> expected = {"add " + position.toString(), "remove " + position.toString(), "clean " + position.toString(),
+        "repaint", "shift on", "central", "creatures", "released"};
+    EXPECT_EQ(listener.log, expected) << "once each, though it registered twice";
+    EXPECT_EQ(listener.placed, std::vector<size_t>{1});
+
+    g_map.removeMapView(listener);
+    g_map.addThing(item(tiletest::Ground), position, -1);
+    g_map.requestViewsRepaint();
+    EXPECT_EQ(listener.log.size(), expected.size());
 }
 
 TEST_F(MapStoreTest, CleanDynamicThingsTakesCreaturesOffAndLetsAttachedWidgetsGo)

@@ -8,7 +8,7 @@
 #include <client/map/map.h>
 #include <client/map/mappathworld.h>
 #include <client/map/mapthingsworld.h>
-#include <client/map/minimap.h>
+#include <client/map/minimap/minimap.h>
 #include <client/things/localplayer.h>
 #include <client/things/thingssession.h>
 

@@ -8,7 +8,7 @@
 
 #include <client/map/map.h>
 #include <client/map/tile.h>
-#include <client/map/visibletiles.h>
+#include <client/map/view/visibletiles.h>
 #include <framework/core/threadpool.h>
 
 #include <support/vfsfixture.h>

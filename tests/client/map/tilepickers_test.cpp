@@ -5,7 +5,7 @@
 #include "tiletest.h"
 
 #include <client/map/map.h>
-#include <client/map/minimap.h>
+#include <client/map/minimap/minimap.h>
 #include <client/things/sessionstate.h>
 #include <client/things/statictext.h>
 

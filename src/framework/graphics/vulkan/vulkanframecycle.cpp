@@ -173,31 +173,9 @@ bool VulkanBackend::recordCapture(VkCommandBuffer commandBuffer, uint32_t imageI
 bool VulkanBackend::createCaptureBuffer(VkExtent2D extent)
 {
     destroyCaptureBuffer();
-    const CaptureFunctions& c = m_captureFunctions;
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = static_cast<VkDeviceSize>(extent.width) * extent.height * 4;
-    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (c.vkCreateBuffer(m_device, &info, nullptr, &m_capture.buffer) != VK_SUCCESS) {
-        m_capture.buffer = VK_NULL_HANDLE;
-        return false;
-    }
-    VkMemoryRequirements requirements{};
-    c.vkGetBufferMemoryRequirements(m_device, m_capture.buffer, &requirements);
-    const std::optional<uint32_t> type = findVulkanMemoryType(
-        m_physicalDevice, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (!type)
-        return false;
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = *type;
-    if (c.vkAllocateMemory(m_device, &allocation, nullptr, &m_capture.memory) != VK_SUCCESS) {
-        m_capture.memory = VK_NULL_HANDLE;
-        return false;
-    }
-    return c.vkBindBufferMemory(m_device, m_capture.buffer, m_capture.memory, 0) == VK_SUCCESS;
+    const VkDeviceSize size = static_cast<VkDeviceSize>(extent.width) * extent.height * 4;
+    return createVulkanHostBuffer(vulkanMemoryFunctions(m_captureFunctions), m_physicalDevice, m_device, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+               m_capture.buffer, m_capture.memory) == VulkanAllocation::Done;
 }
 
 // After the submission: waits for the frame, then reads the copy as RGBA.

@@ -85,32 +85,9 @@ bool VulkanRectangleRenderer::loadShaders()
 }
 
 // What is made before a false answer stays in the fields, for the shutdown.
-bool VulkanRectangleRenderer::createBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory)
+bool VulkanRectangleRenderer::createHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory)
 {
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = size;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (m_vk.vkCreateBuffer(m_device, &info, nullptr, &buffer) != VK_SUCCESS) {
-        buffer = VK_NULL_HANDLE;
-        return false;
-    }
-    VkMemoryRequirements requirements{};
-    m_vk.vkGetBufferMemoryRequirements(m_device, buffer, &requirements);
-    const std::optional<uint32_t> type = findVulkanMemoryType(
-        m_physicalDevice, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (!type)
-        return false;
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = *type;
-    if (m_vk.vkAllocateMemory(m_device, &allocation, nullptr, &memory) != VK_SUCCESS) {
-        memory = VK_NULL_HANDLE;
-        return false;
-    }
-    return m_vk.vkBindBufferMemory(m_device, buffer, memory, 0) == VK_SUCCESS;
+    return createVulkanHostBuffer(vulkanMemoryFunctions(m_vk), m_physicalDevice, m_device, size, usage, buffer, memory) == VulkanAllocation::Done;
 }
 
 bool VulkanRectangleRenderer::fillBuffer(VkDeviceMemory memory, const void* data, VkDeviceSize size)
@@ -135,11 +112,11 @@ void VulkanRectangleRenderer::destroyBuffer(VkBuffer& buffer, VkDeviceMemory& me
 
 bool VulkanRectangleRenderer::createGeometry()
 {
-    if (!createBuffer(sizeof(kVertices), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, m_vertexBuffer, m_vertexMemory))
+    if (!createHostBuffer(sizeof(kVertices), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, m_vertexBuffer, m_vertexMemory))
         return fail("failed to create the vertex buffer");
     if (!fillBuffer(m_vertexMemory, kVertices.data(), sizeof(kVertices)))
         return fail("failed to map the vertex buffer");
-    if (!createBuffer(sizeof(kIndices), VK_BUFFER_USAGE_INDEX_BUFFER_BIT, m_indexBuffer, m_indexMemory))
+    if (!createHostBuffer(sizeof(kIndices), VK_BUFFER_USAGE_INDEX_BUFFER_BIT, m_indexBuffer, m_indexMemory))
         return fail("failed to create the index buffer");
     if (!fillBuffer(m_indexMemory, kIndices.data(), sizeof(kIndices)))
         return fail("failed to map the index buffer");
@@ -164,7 +141,7 @@ bool VulkanRectangleRenderer::uploadTexture()
 
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
-    if (!createBuffer(pixels->size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT, staging, stagingMemory)) {
+    if (!createHostBuffer(pixels->size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT, staging, stagingMemory)) {
         destroyBuffer(staging, stagingMemory);
         return fail("failed to create the texture staging buffer");
     }
@@ -221,22 +198,13 @@ bool VulkanRectangleRenderer::createTextureImage()
         m_textureImage = VK_NULL_HANDLE;
         return fail("failed to create the texture image");
     }
-    VkMemoryRequirements requirements{};
-    m_vk.vkGetImageMemoryRequirements(m_device, m_textureImage, &requirements);
-    const std::optional<uint32_t> type = findVulkanMemoryType(m_physicalDevice, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (!type)
-        return fail("no device memory available for the texture");
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = *type;
-    if (m_vk.vkAllocateMemory(m_device, &allocation, nullptr, &m_textureMemory) != VK_SUCCESS) {
-        m_textureMemory = VK_NULL_HANDLE;
-        return fail("failed to allocate texture memory");
+    switch (allocateVulkanImageMemory(
+        vulkanMemoryFunctions(m_vk), m_physicalDevice, m_device, m_textureImage, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, m_textureMemory)) {
+    case VulkanAllocation::Done: return true;
+    case VulkanAllocation::NoMemoryType: return fail("no device memory available for the texture");
+    case VulkanAllocation::Failed: break;
     }
-    if (m_vk.vkBindImageMemory(m_device, m_textureImage, m_textureMemory, 0) != VK_SUCCESS)
-        return fail("failed to allocate texture memory");
-    return true;
+    return fail("failed to allocate texture memory");
 }
 
 // The one synchronous upload: it waits for the queue once, at bring-up.

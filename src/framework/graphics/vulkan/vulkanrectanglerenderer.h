@@ -107,7 +107,7 @@ private:
     bool uploadTexture();
     bool createDescriptors();
     bool createPipeline();
-    bool createBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory);
+    bool createHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory);
     bool fillBuffer(VkDeviceMemory memory, const void* data, VkDeviceSize size);
     bool createTextureImage();
     bool copyIntoTexture(VkBuffer staging);

@@ -136,30 +136,7 @@ bool VulkanSpriteBatch::loadTestImages()
 // What is made before a false answer stays in the fields, for the shutdown.
 bool VulkanSpriteBatch::createHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory)
 {
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = size;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (m_vk.vkCreateBuffer(m_device, &info, nullptr, &buffer) != VK_SUCCESS) {
-        buffer = VK_NULL_HANDLE;
-        return false;
-    }
-    VkMemoryRequirements requirements{};
-    m_vk.vkGetBufferMemoryRequirements(m_device, buffer, &requirements);
-    const std::optional<uint32_t> type = findVulkanMemoryType(
-        m_physicalDevice, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (!type)
-        return false;
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = *type;
-    if (m_vk.vkAllocateMemory(m_device, &allocation, nullptr, &memory) != VK_SUCCESS) {
-        memory = VK_NULL_HANDLE;
-        return false;
-    }
-    return m_vk.vkBindBufferMemory(m_device, buffer, memory, 0) == VK_SUCCESS;
+    return createVulkanHostBuffer(vulkanMemoryFunctions(m_vk), m_physicalDevice, m_device, size, usage, buffer, memory) == VulkanAllocation::Done;
 }
 
 bool VulkanSpriteBatch::createIndexBuffer()

@@ -197,22 +197,14 @@ bool VulkanTextureAtlas::ensureLayers(uint32_t count)
 
 bool VulkanTextureAtlas::growInto(VkImage image, uint32_t count)
 {
-    VkMemoryRequirements requirements{};
-    m_vk.vkGetImageMemoryRequirements(m_device, image, &requirements);
-    const std::optional<uint32_t> type = findVulkanMemoryType(m_physicalDevice, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     VkDeviceMemory memory = VK_NULL_HANDLE;
     const auto release = [&] {
         if (memory)
             m_vk.vkFreeMemory(m_device, memory, nullptr);
         m_vk.vkDestroyImage(m_device, image, nullptr);
     };
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = type.value_or(0);
-    if (type && m_vk.vkAllocateMemory(m_device, &allocation, nullptr, &memory) != VK_SUCCESS)
-        memory = VK_NULL_HANDLE;
-    if (!memory || m_vk.vkBindImageMemory(m_device, image, memory, 0) != VK_SUCCESS) {
+    if (allocateVulkanImageMemory(vulkanMemoryFunctions(m_vk), m_physicalDevice, m_device, image, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, memory) !=
+        VulkanAllocation::Done) {
         release();
         m_lastError = "failed to allocate atlas memory";
         return false;
@@ -319,30 +311,8 @@ bool VulkanTextureAtlas::flush()
 
 bool VulkanTextureAtlas::createStagingBuffer(VkBuffer& buffer, VkDeviceMemory& memory)
 {
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = m_staging.size();
-    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (m_vk.vkCreateBuffer(m_device, &info, nullptr, &buffer) != VK_SUCCESS) {
-        buffer = VK_NULL_HANDLE;
-        return false;
-    }
-    VkMemoryRequirements requirements{};
-    m_vk.vkGetBufferMemoryRequirements(m_device, buffer, &requirements);
-    const std::optional<uint32_t> type = findVulkanMemoryType(
-        m_physicalDevice, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (!type)
-        return false;
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = *type;
-    if (m_vk.vkAllocateMemory(m_device, &allocation, nullptr, &memory) != VK_SUCCESS) {
-        memory = VK_NULL_HANDLE;
-        return false;
-    }
-    return m_vk.vkBindBufferMemory(m_device, buffer, memory, 0) == VK_SUCCESS;
+    return createVulkanHostBuffer(vulkanMemoryFunctions(m_vk), m_physicalDevice, m_device, m_staging.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+               buffer, memory) == VulkanAllocation::Done;
 }
 
 void VulkanTextureAtlas::destroyStagingBuffer(VkBuffer buffer, VkDeviceMemory memory)
