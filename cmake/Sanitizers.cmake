@@ -16,5 +16,8 @@ if(ZB_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "The fuzz targets need clang (CXX=clang++-14)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # The program's code is instrumented for coverage, for the fuzz targets
+    # that link it: src/ and fuzz/ add these options. The tests' and the
+    # benchmarks' own code is never fuzzed and compiles without them.
+    set(ZB_FUZZ_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link)
 endif()

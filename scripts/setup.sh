@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config
+    # the compiler cache every tree compiles through
+    ccache
     # the test tree: clang with libFuzzer and the sanitizer runtimes, and lld
     clang-14 libclang-rt-14-dev lld-14
     # tests and benchmarks

@@ -5,9 +5,13 @@
 # UndefinedBehaviorSanitizer, every library instrumented for coverage as
 # well (-fsanitize=fuzzer-no-link), so that the tests, the fuzz targets and
 # the benchmarks are all compiled once, in one tree. It builds as a unity
-# build (16 files a translation unit) and links with lld; its debug
-# information is line tables alone, enough for symbolized stack traces.
-# Any warning fails the build.
+# build (16 files a translation unit on average, see cmake/Unity.cmake) and
+# links with lld; its debug information is line tables alone, enough for
+# symbolized stack traces. The program's code is optimized (-O1); the tests'
+# and benchmarks' own code is not (-O0), which compiles in a third of the
+# time under the sanitizers and checks as much. Any warning fails the build.
+# Every tree compiles through ccache when it is installed (see
+# cmake/CompilerCache.cmake).
 #
 # "thread" is a g++ tree with ThreadSanitizer, tests only, which also keeps
 # the code clean under the second compiler. It compiles file by file: g++
@@ -22,7 +26,7 @@ configure_tree() {
         cmake -S . -B "$tree" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DZB_BUILD_BENCHMARKS=OFF
     else
         CC=clang-14 CXX=clang++-14 cmake -S . -B "$tree" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
-            -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+            -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DZB_TEST_COMPILE_OPTIONS=-O0 \
             -DZB_FUZZ=ON -DZB_BUILD_BENCHMARKS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
     fi
 }

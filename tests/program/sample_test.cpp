@@ -1,5 +1,6 @@
 // The bundled sample work directory is what the README's run command starts.
 
+#include <support/buildpaths.h>
 #include <support/program.h>
 #include <support/scopedenvironment.h>
 #include <support/temporarydirectory.h>
@@ -16,7 +17,7 @@ TEST(SampleWorkDirectory, LoadsItsModuleKeepsItsSettingsAndStopsItselfCleanly)
 {
     TemporaryDirectory userData;
     ScopedEnv dataHome("XDG_DATA_HOME", userData.path().string());
-    const std::filesystem::path sample = std::filesystem::path(ZB_SOURCE_DIR) / "sample";
+    const std::filesystem::path sample = std::filesystem::path(sourceDirectory()) / "sample";
     const std::string program = zembraExecutable().string();
 
     for (const char* runLine : {"Run 1, settings in ", "Run 2, settings in "}) {

@@ -1,5 +1,7 @@
 #include "vulkandevice.h"
 
+#include "buildpaths.h"
+
 #include <framework/graphics/vulkan/vulkanfunctions.h>
 #include <framework/graphics/vulkan/vulkanloader.h>
 
@@ -386,7 +388,7 @@ Rgba OffscreenTarget::pixel(uint32_t x, uint32_t y) const
 
 std::string builtVulkanShader(const std::string& name)
 {
-    std::ifstream in(std::filesystem::path(ZB_VULKAN_SHADER_DIR) / name, std::ios::binary);
+    std::ifstream in(std::filesystem::path(vulkanShaderDirectory()) / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+// Only the SSE2 header: immintrin.h declares every intrinsic there is, and
+// this header reaches most units.
+#include <emmintrin.h>
 #endif
 
 // A one-byte lock for sections of a few instructions; waiters re-read the byte

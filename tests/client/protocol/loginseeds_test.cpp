@@ -3,6 +3,7 @@
 // --gtest_filter='ProtocolGameLoginSeeds.*') after the writer or the
 // target's input changed.
 
+#include <support/buildpaths.h>
 #include <support/gameframecodec.h>
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
@@ -31,7 +32,7 @@ using ProtocolGameLoginSeeds = LuaFixture;
 
 TEST_F(ProtocolGameLoginSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path folder = std::filesystem::path(ZB_SOURCE_DIR) / "fuzz" / "corpus" / "game_login";
+    const std::filesystem::path folder = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus" / "game_login";
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& name, const std::string& seed) {
         std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << seed;

@@ -11,6 +11,8 @@
 
 #include <programseams.h>
 
+#include <support/buildpaths.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,7 +122,7 @@ bool isSeamParameter(std::string_view parameter)
 std::set<std::string> declaredSeamSetters()
 {
     constexpr std::string_view kDeclaration = "void set";
-    const std::filesystem::path sources = std::filesystem::path(ZB_SOURCE_DIR) / "src";
+    const std::filesystem::path sources = std::filesystem::path(sourceDirectory()) / "src";
     std::set<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {
         if (entry.path().extension() != ".h")

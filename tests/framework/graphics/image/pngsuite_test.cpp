@@ -5,6 +5,7 @@
 #include <framework/graphics/image/apngdecoder.h>
 #include <framework/graphics/image/image.h>
 
+#include <support/buildpaths.h>
 #include <support/logcapture.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const std::string kSuiteDir = std::string(ZB_SOURCE_DIR) + "/tests/data/pngsuite/";
+const std::string kSuiteDir = std::string(sourceDirectory()) + "/tests/data/pngsuite/";
 
 struct SuiteImage
 {

@@ -1,6 +1,7 @@
 #include <framework/graphics/vulkan/vulkanfunctions.h>
 #include <framework/graphics/vulkan/vulkanloader.h>
 
+#include <support/buildpaths.h>
 #include <support/scopedenvironment.h>
 #include <support/vulkandevice.h>
 
@@ -69,7 +70,7 @@ TEST_F(VulkanLoaderTest, reportsLibrariesThatCannotServeAndKeepsTheReasonAfterUn
     } cases[] = {
         {"libzb-no-such-vulkan.so.1", "", "libzb-no-such-vulkan.so.1 not found (no driver with Vulkan support?)"},
         {"libm.so.6", "", "libm.so.6 does not export vkGetInstanceProcAddr"},
-        {ZB_FAKE_VULKAN_LOADER, "no-globals", "missing basic Vulkan global functions"},
+        {fakeVulkanLoaderLibrary(), "no-globals", "missing basic Vulkan global functions"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.library);
@@ -89,7 +90,7 @@ TEST_F(VulkanLoaderTest, anExtensionListThatCannotBeReadIsNoFailure)
     for (const char* machine : {"no-extensions", "failing-extensions"}) {
         SCOPED_TRACE(machine);
         const ScopedEnv fake("ZB_FAKE_VULKAN", machine);
-        VulkanLoader loader(ZB_FAKE_VULKAN_LOADER);
+        VulkanLoader loader(fakeVulkanLoaderLibrary());
         EXPECT_TRUE(loader.load());
         EXPECT_TRUE(loader.getInstanceExtensions().empty());
     }
@@ -97,7 +98,7 @@ TEST_F(VulkanLoaderTest, anExtensionListThatCannotBeReadIsNoFailure)
 
 TEST_F(VulkanLoaderTest, theInstanceAndDeviceTiersNeedALoadedLibraryAndTheirRequiredEntries)
 {
-    VulkanLoader loader(ZB_FAKE_VULKAN_LOADER);
+    VulkanLoader loader(fakeVulkanLoaderLibrary());
     int object = 0;
     EXPECT_FALSE(loader.loadInstanceFunctions(reinterpret_cast<VkInstance>(&object)));
     EXPECT_FALSE(loader.loadDeviceFunctions(reinterpret_cast<VkDevice>(&object)));

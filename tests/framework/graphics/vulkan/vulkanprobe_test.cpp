@@ -1,6 +1,7 @@
 #include <framework/graphics/vulkan/vulkanloader.h>
 #include <framework/graphics/vulkan/vulkanprobe.h>
 
+#include <support/buildpaths.h>
 #include <support/logcapture.h>
 #include <support/scopedenvironment.h>
 #include <support/vulkandevice.h>
@@ -62,11 +63,11 @@ TEST_F(VulkanProbeTest, writesOneLinePerDeviceOrTheOneLineOfItsFailure)
         int devices;
         std::vector<std::string> lines;
     } cases[] = {
-        {"", ZB_FAKE_VULKAN_LOADER, 2,
+        {"", fakeVulkanLoaderLibrary(), 2,
             {"[vulkan]   [0] Fake Discrete (discrete), API 1.2.3, queue families: 3", "[vulkan]   [1] Fake Odd (other), API 1.1.0, queue families: 1",
                 "[vulkan] foundation works - devices detected: 2"}},
-        {"no-devices", ZB_FAKE_VULKAN_LOADER, 0, {"[vulkan] instance OK, but zero physical devices"}},
-        {"no-instance-functions", ZB_FAKE_VULKAN_LOADER, 0, {"[vulkan] missing Vulkan instance-level functions"}},
+        {"no-devices", fakeVulkanLoaderLibrary(), 0, {"[vulkan] instance OK, but zero physical devices"}},
+        {"no-instance-functions", fakeVulkanLoaderLibrary(), 0, {"[vulkan] missing Vulkan instance-level functions"}},
         {"", "libzb-no-such-vulkan.so.1", 0,
             {"[vulkan] unavailable: libzb-no-such-vulkan.so.1 not found (no driver with Vulkan support?)"}},
     };
