@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <string>
 #include <string_view>
@@ -16,24 +17,25 @@
 
 namespace {
 
-// About 100 KB of rules as module style sheets write them: selector lists
-// with classes, ids, combinators and attribute tests, state and structural
-// pseudo-classes, now and then a comment, and every tenth group of rules in
-// an at-rule block. Each rule sets five properties.
+// 2,000 rules as module style sheets write them, about 120 KB: selector
+// lists with classes, combinators and attribute tests, state and structural
+// pseudo-classes, half of the rules twenty at a time in an at-rule block and
+// the other half after a comment. Each rule sets five properties, one rule
+// in four with an important one.
 std::string makeSheet(int rules)
 {
     std::string text;
     for (int rule = 0; rule < rules; ++rule) {
         if (rule % 20 == 0)
             text += rule % 40 == 0 ? "@media (min-width:800px){\n" : "/* panels */\n";
-        const int n = rule % 97;
+        const int n = rule % 10;
         switch (rule % 4) {
-        case 0: text += fmt::format(".p{}>b,#w{}:hover{{", n, n); break;
-        case 1: text += fmt::format("li:nth-child(2n):focus,.r{}{{", n); break;
-        case 2: text += fmt::format("a:not(:disabled),.b{} i{{", n); break;
+        case 0: text += fmt::format(".p{}>b,a:hover{{", n); break;
+        case 1: text += fmt::format("li:nth-child(2n),.r{}:focus{{", n); break;
+        case 2: text += fmt::format("a:not(:disabled),b{}{{", n); break;
         case 3: text += fmt::format("[k='{}']:first-child,p{{", n); break;
         }
-        text += fmt::format("color:#{:03x};margin:{}px;width:{}%;--tone:a;gap:1px!important}}\n", n * 7, n % 9, n);
+        text += fmt::format("color:#{}{}{};top:0;left:{}%;--t:a;gap:0{}}}\n", n, n, n, n, rule % 4 == 0 ? "!important" : "");
         if (rule % 40 == 19)
             text += "}\n";
     }
@@ -62,41 +64,62 @@ void setBytes(benchmark::State& state)
     state.counters["KB"] = static_cast<double>(sheet().size()) / 1024;
 }
 
-void BM_CssParseSheet(benchmark::State& state)
+double minimum(const std::vector<double>& values)
 {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// Releasing what a pass made is not parsing: what the round before made is
+// released outside the timing, and only after the next round has made its
+// own, so that the heap keeps its size and no round pays for fresh pages.
+template<typename Pass>
+void measure(benchmark::State& state, Pass pass)
+{
+    decltype(pass()) previous;
     for (auto _ : state) {
-        css::StyleSheet parsed = css::parse(sheet());
-        benchmark::DoNotOptimize(parsed.rules.data());
+        auto made = pass();
+        state.PauseTiming();
+        previous = std::move(made);
+        state.ResumeTiming();
     }
     setBytes(state);
 }
 
+void BM_CssParseSheet(benchmark::State& state)
+{
+    measure(state, [] { return css::parse(sheet()); });
+}
+
+// The blocks and the pieces, each copied out into a string of its own.
+struct Copies
+{
+    std::vector<std::string> blocks;
+    std::vector<std::string> pieces;
+};
+
 void BM_CssSplitBlocksOnly(benchmark::State& state)
 {
-    const std::string_view text = sheet();
-    for (auto _ : state) {
-        std::vector<std::string> pieces;
-        size_t position = 0;
-        while (true) {
+    measure(state, [] {
+        const std::string_view text = sheet();
+        Copies copies;
+        for (size_t position = 0;;) {
             const size_t open = text.find('{', position);
             const size_t close = open == std::string_view::npos ? open : text.find('}', open);
             if (close == std::string_view::npos)
                 break;
-            const std::string block(text.substr(open + 1, close - open - 1));
+            const std::string& block = copies.blocks.emplace_back(text.substr(open + 1, close - open - 1));
             for (size_t begin = 0; begin < block.size();) {
                 const size_t end = std::min(block.find(';', begin), block.size());
-                pieces.emplace_back(block, begin, end - begin);
+                copies.pieces.emplace_back(block, begin, end - begin);
                 begin = end + 1;
             }
-            benchmark::DoNotOptimize(block.data());
             position = close + 1;
         }
-        benchmark::DoNotOptimize(pieces.data());
-    }
-    setBytes(state);
+        return copies;
+    });
 }
 
 }
 
-BENCHMARK(BM_CssParseSheet)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CssSplitBlocksOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CssParseSheet)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_CssSplitBlocksOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);

@@ -128,6 +128,14 @@ size_t matchingBrace(BraceFinder& braces, std::string_view text, size_t open)
     return text.size();
 }
 
+// The text of [begin, end) without its trailing white space.
+std::string_view rtrimmed(std::string_view text, size_t begin, size_t end)
+{
+    while (end > begin && isWhite(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
 size_t pastNextSemicolon(std::string_view body, size_t from)
 {
     const size_t semicolon = body.find(';', from);
@@ -152,7 +160,8 @@ PseudoKind pseudoKind(std::string_view name)
         return std::any_of(kNthPrefixes.begin(), kNthPrefixes.end(), begins) ? PseudoKind::Nth : PseudoKind::Other;
     }
     for (const NamedPseudo& pseudo : kNamedPseudos) {
-        if (pseudo.name == name)
+        // The first letter and the length rule out all names but one or two.
+        if (pseudo.name.size() == name.size() && pseudo.name[0] == name[0] && pseudo.name == name)
             return pseudo.kind;
     }
     return PseudoKind::Other;
@@ -277,40 +286,38 @@ std::optional<std::string> baseSelectorList(std::string_view list)
 
 std::vector<Declaration> parseDeclarations(std::string_view body)
 {
-    // No more declarations than pieces between semicolons.
-    size_t semicolons = 0;
-    for (const char c : body)
-        semicolons += c == ';';
     std::vector<Declaration> declarations;
-    declarations.reserve(semicolons + 1);
+    // No more declarations than pieces between semicolons.
+    declarations.reserve(countOf(body, ';') + 1);
+    const size_t size = body.size();
     size_t i = 0;
     while (true) {
-        while (i < body.size() && isWhite(body[i]))
+        while (i < size && isWhite(body[i]))
             ++i;
-        if (i >= body.size())
+        if (i >= size)
             break;
-        const size_t nameStop = kNameEnd.find(body, i, body.size());
-        const std::string_view name = trim(body.substr(i, nameStop - i));
-        if (name.empty() || nameStop == body.size() || body[nameStop] != ':') {
+        const size_t nameStop = kNameEnd.find(body, i, size);
+        const std::string_view name = rtrimmed(body, i, nameStop);
+        if (name.empty() || nameStop == size || body[nameStop] != ':') {
             i = pastNextSemicolon(body, nameStop);
             continue;
         }
         const size_t stop = valueEnd(body, nameStop + 1);
+        i = stop + 1;
         std::string_view value = trim(body.substr(nameStop + 1, stop - nameStop - 1));
         constexpr std::string_view kImportant = "!important";
         const bool important = endsWithIgnoringCase(value, kImportant);
         if (important)
             value = trim(value.substr(0, value.size() - kImportant.size()));
-        i = stop + 1;
         const std::string_view property = name.starts_with("--") ? name.substr(2) : name;
         // A bare "--" names nothing.
         if (property.empty())
             continue;
         Declaration& declaration = declarations.emplace_back();
-        declaration.property.assign(property);
+        declaration.property.append(property);
         for (char& c : declaration.property)
             c = lowered(c);
-        declaration.value.assign(value);
+        declaration.value.append(value);
         declaration.important = important;
     }
     return declarations;

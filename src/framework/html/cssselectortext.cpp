@@ -57,7 +57,7 @@ void finish(std::string& base)
 
 void SelectorText::addSelectors(Rule& rule) const
 {
-    const size_t most = static_cast<size_t>(std::count(m_text.begin(), m_text.end(), ',')) + 1;
+    const size_t most = countOf(m_text, ',') + 1;
     rule.selectors.reserve(most);
     rule.states.reserve(most);
     forEachPiece(whole(), 0, [&](Range selector) {
@@ -320,7 +320,8 @@ const SelectorText::Paren* SelectorText::paren(size_t open) const
             close(index, m_text.size());
     }
     // Every "(" a scan meets is outside quoted strings, so it has its entry.
-    const auto found = std::lower_bound(m_parens.begin(), m_parens.end(), open, [](const Paren& paren, size_t at) { return paren.open < at; });
+    const auto found =
+        std::lower_bound(m_parens.begin(), m_parens.end(), open, [](const Paren& paren, size_t at) { return paren.open < at; });
     return found != m_parens.end() && found->open == open ? &*found : nullptr;
 }
 

@@ -89,6 +89,16 @@ private:
     std::array<size_t, Count> m_next{};
 };
 
+// How often the character occurs in the text, counted with the library's
+// search.
+inline size_t countOf(std::string_view text, char c)
+{
+    size_t count = 0;
+    for (size_t at = text.find(c); at != std::string_view::npos; at = text.find(c, at + 1))
+        ++count;
+    return count;
+}
+
 // Past the string whose quotation mark is at `open`: a backslash inside
 // makes the next character ordinary. An unterminated string runs to `end`.
 constexpr size_t skipString(std::string_view text, size_t open, size_t end)
