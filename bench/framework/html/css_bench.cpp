@@ -4,13 +4,13 @@
 // parse within 3 times that pass.
 
 #include <framework/html/cssparser.h>
+#include <support/warmheap.h>
 
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <malloc.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,15 +42,6 @@ std::string makeSheet(int rules)
     return text;
 }
 
-// NOTE: the heap keeps what a round frees, as the heap of a client that has
-// run for a while does; handed back to the system each round, the larger
-// buffers of both passes would cost more in fresh pages than in work.
-void keepHeapWarm()
-{
-    static const bool warmHeap = mallopt(M_TRIM_THRESHOLD, 512 << 20) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    benchmark::DoNotOptimize(warmHeap);
-}
-
 const std::string& sheet()
 {
     keepHeapWarm();
@@ -69,25 +60,10 @@ double minimum(const std::vector<double>& values)
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
-// Releasing what a pass made is not parsing: what the round before made is
-// released outside the timing, and only after the next round has made its
-// own, so that the heap keeps its size and no round pays for fresh pages.
-template<typename Pass>
-void measure(benchmark::State& state, Pass pass)
-{
-    decltype(pass()) previous;
-    for (auto _ : state) {
-        auto made = pass();
-        state.PauseTiming();
-        previous = std::move(made);
-        state.ResumeTiming();
-    }
-    setBytes(state);
-}
-
 void BM_CssParseSheet(benchmark::State& state)
 {
-    measure(state, [] { return css::parse(sheet()); });
+    measureKeepingLastRound(state, [] { return css::parse(sheet()); });
+    setBytes(state);
 }
 
 // The blocks and the pieces, each copied out into a string of its own.
@@ -99,7 +75,7 @@ struct Copies
 
 void BM_CssSplitBlocksOnly(benchmark::State& state)
 {
-    measure(state, [] {
+    measureKeepingLastRound(state, [] {
         const std::string_view text = sheet();
         Copies copies;
         for (size_t position = 0;;) {
@@ -117,6 +93,7 @@ void BM_CssSplitBlocksOnly(benchmark::State& state)
         }
         return copies;
     });
+    setBytes(state);
 }
 
 }
