@@ -227,8 +227,8 @@ std::vector<RawBlock> splitBlocks(std::string_view text)
             block.isAtRule = true;
             block.atRule = trim(text.substr(i, open - i));
         } else {
-            open = text.find('{', i);
-            if (open == npos)
+            open = braces.nextOf(0, i);
+            if (open == text.size())
                 break;
             block.selector = text.substr(i, open - i);
         }

@@ -69,12 +69,17 @@ public:
     constexpr size_t next(size_t from)
     {
         size_t first = m_text.size();
-        for (size_t k = 0; k < Count; ++k) {
-            if (m_next[k] < from)
-                m_next[k] = search(k, from);
-            first = std::min(first, m_next[k]);
-        }
+        for (size_t k = 0; k < Count; ++k)
+            first = std::min(first, nextOf(k, from));
         return first;
+    }
+
+    // The same for the k-th character alone.
+    constexpr size_t nextOf(size_t k, size_t from)
+    {
+        if (m_next[k] < from)
+            m_next[k] = search(k, from);
+        return m_next[k];
     }
 
 private:
@@ -89,13 +94,14 @@ private:
     std::array<size_t, Count> m_next{};
 };
 
-// How often the character occurs in the text, counted with the library's
-// search.
-inline size_t countOf(std::string_view text, char c)
+// How often the character occurs in the text. The texts are short (a
+// selector list, a rule's body): a plain loop, where a search would stop
+// at each one.
+constexpr size_t countOf(std::string_view text, char c)
 {
     size_t count = 0;
-    for (size_t at = text.find(c); at != std::string_view::npos; at = text.find(c, at + 1))
-        ++count;
+    for (const char letter : text)
+        count += letter == c;
     return count;
 }
 
