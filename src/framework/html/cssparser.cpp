@@ -248,12 +248,13 @@ void processBlocks(const std::vector<RawBlock>& blocks, StyleSheet& sheet, int d
                 processBlocks(splitBlocks(block.body), sheet, depth + 1);
             continue;
         }
-        Rule rule;
+        Rule& rule = sheet.rules.emplace_back();
         SelectorText(block.selector).addSelectors(rule);
-        if (rule.selectors.empty())
+        if (rule.selectors.empty()) {
+            sheet.rules.pop_back();
             continue;
+        }
         rule.declarations = parseDeclarations(block.body);
-        sheet.rules.push_back(std::move(rule));
     }
 }
 
