@@ -25,8 +25,9 @@ struct Meaning
     bool negation = false;
 };
 
-// What the pseudo-class named `written` means, its case ignored. Only the nth
-// names run longer than the longest of the others, "nth-last-of-type".
+// What the pseudo-class named `written` means, its case ignored. A name
+// longer than the longest nth prefix, "nth-last-of-type", can only be an nth
+// name, so that no more of it needs lower-casing.
 Meaning meaningOf(std::string_view written)
 {
     constexpr size_t kLongest = 16;
