@@ -1,5 +1,7 @@
 #include "cssparser.h"
 
+#include <framework/html/csscharfinder.h>
+#include <framework/html/csscharset.h>
 #include <framework/html/cssselectortext.h>
 #include <framework/html/csstext.h>
 

@@ -1,5 +1,6 @@
 #include "cssselectortext.h"
 
+#include <framework/html/csscharset.h>
 #include <framework/html/csstext.h>
 
 #include <algorithm>
