@@ -4,11 +4,11 @@
 
 #include <framework/core/logger.h>
 #include <framework/resources/zbmldocument.h>
+#include <support/warmheap.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <malloc.h>
 #include <sstream>
 #include <string>
 
@@ -40,16 +40,6 @@ std::string makeDocument()
         }
     }
     return text;
-}
-
-// NOTE: the heap keeps what a round frees, as the heap of a client that has
-// run for a while does; handed back to the system each round, every parse
-// would also pay for the system's fresh pages, which the baselines do not
-// touch.
-void keepHeapWarm()
-{
-    static const bool warmHeap = mallopt(M_TRIM_THRESHOLD, 512 << 20) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    benchmark::DoNotOptimize(warmHeap);
 }
 
 const std::string& document()
@@ -97,21 +87,12 @@ void BM_SplitLinesInMemory(benchmark::State& state)
     setBytes(state);
 }
 
-// Releasing a tree is not parsing: the tree of the round before is released
-// outside the timing, and only after the next one is built, so that the heap
-// keeps its size and no round pays for the system handing out fresh pages.
-// (Released each round instead, a tree of this size costs about as long as
-// half a parse again.)
+// Releasing a tree is not parsing (a tree of this size costs about as long
+// as half a parse again to release).
 template<typename Parse>
 void measureParse(benchmark::State& state, Parse parse)
 {
-    ZBMLDocumentPtr previous;
-    for (auto _ : state) {
-        ZBMLDocumentPtr parsed = parse();
-        state.PauseTiming();
-        previous = std::move(parsed);
-        state.ResumeTiming();
-    }
+    measureKeepingLastRound(state, parse);
     setBytes(state);
 }
 
