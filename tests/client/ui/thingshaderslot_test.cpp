@@ -8,7 +8,6 @@
 #include <client/ui/uiitem.h>
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
-#include <framework/resources/zbmlnode.h>
 
 #include <support/glcontextfixture.h>
 
@@ -81,13 +80,7 @@ TEST_F(ThingShaderSlotTest, TheShaderKeyComesAfterTheItemKeys)
     g_lua.pushObject(widget);
     g_lua.setGlobal("w");
     run("seen = {} w.onItemChange = function(self) seen[#seen + 1] = tostring(self:hasShader()) end");
-    ZBMLNodePtr style = ZBMLNode::create("UIItem");
-    for (const auto& [tag, value] : {std::pair{"shader", "glow"}, {"item-id", "100"}}) {
-        ZBMLNodePtr child = ZBMLNode::create(tag, true);
-        child->setValue(value);
-        style->addChild(child);
-    }
-    widget->applyStyle(style);
+    widget->applyStyle(styleOf("UIItem", {{"shader", "glow"}, {"item-id", "100"}}));
     EXPECT_EQ(text("table.concat(seen, ' ')"), "false");
     EXPECT_TRUE(widget->hasShader());
 }

@@ -9,7 +9,6 @@
 #include <client/ui/thingwidgetsync.h>
 #include <client/ui/uiitem.h>
 #include <framework/graphics/drawpool/drawpool.h>
-#include <framework/resources/zbmlnode.h>
 
 #include <support/logcapture.h>
 
@@ -20,17 +19,6 @@
 namespace {
 
 using namespace uitest;
-
-ZBMLNodePtr styleOf(std::initializer_list<std::pair<std::string, std::string>> properties)
-{
-    ZBMLNodePtr node = ZBMLNode::create("UIItem");
-    for (const auto& [tag, value] : properties) {
-        ZBMLNodePtr child = ZBMLNode::create(tag, true);
-        child->setValue(value);
-        node->addChild(child);
-    }
-    return node;
-}
 
 class UIItemTest : public UiTest
 {
@@ -158,8 +146,9 @@ TEST_F(UIItemTest, CountAndSubTypeAreOneFieldAndEachChangeIsTold)
 TEST_F(UIItemTest, TheItemKeysComeBeforeTheWidgetsAndAFailingValueStopsTheNode)
 {
     const UIItemPtr widget = makeWatched();
-    widget->applyStyle(styleOf({{"color", "#ff0000"}, {"item-id", "101"}, {"item-count", "3"}, {"item-visible", "false"},
-        {"virtual", "true"}, {"always-show-count", "false"}, {"flip-direction", "2"}}));
+    widget->applyStyle(styleOf("UIItem",
+        {{"color", "#ff0000"}, {"item-id", "101"}, {"item-count", "3"}, {"item-visible", "false"}, {"virtual", "true"},
+            {"always-show-count", "false"}, {"flip-direction", "2"}}));
     // Both changes came while the widget was still white.
     EXPECT_EQ(takeChanges(), "101:255 101:255");
     EXPECT_EQ(widget->getColor(), Color(255, 0, 0));
@@ -169,7 +158,7 @@ TEST_F(UIItemTest, TheItemKeysComeBeforeTheWidgetsAndAFailingValueStopsTheNode)
     EXPECT_EQ(widget->getFlipDirection(), 2);
 
     const LogCapture log;
-    widget->applyStyle(styleOf({{"color", "#00ff00"}, {"item-id", "100"}, {"item-count", "many"}, {"virtual", "false"}}));
+    widget->applyStyle(styleOf("UIItem", {{"color", "#00ff00"}, {"item-id", "100"}, {"item-count", "many"}, {"virtual", "false"}}));
     EXPECT_TRUE(log.saw("failed to cast node value 'many' to type 'int'")) << log.text();
     EXPECT_EQ(widget->getItemId(), Plain);
     EXPECT_TRUE(widget->isVirtual());
@@ -213,7 +202,7 @@ TEST_F(UIItemTest, TheFlipDirectionMirrorsTheSquareOneWayOrTheOther)
     for (const auto& [flip, drawn] : {std::pair{2, 2}, {1, 1}, {0, 0}, {5, 0}}) {
         SCOPED_TRACE(flip);
         const UIItemPtr widget = make<UIItem>();
-        widget->applyStyle(styleOf({{"item-id", "100"}, {"flip-direction", std::to_string(flip)}}));
+        widget->applyStyle(styleOf("UIItem", {{"item-id", "100"}, {"flip-direction", std::to_string(flip)}}));
         EXPECT_EQ(widget->getFlipDirection(), flip);
         const PoolFrame frame = drawnBy(widget);
         ASSERT_EQ(frame.passes.size(), 1u);

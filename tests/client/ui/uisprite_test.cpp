@@ -5,7 +5,6 @@
 
 #include <client/ui/uisprite.h>
 #include <framework/graphics/gl/texture.h>
-#include <framework/resources/zbmlnode.h>
 
 #include <support/logcapture.h>
 
@@ -13,20 +12,7 @@ namespace {
 
 using namespace uitest;
 
-class UISpriteTest : public UiTest
-{
-protected:
-    static ZBMLNodePtr styleOf(std::initializer_list<std::pair<std::string, std::string>> properties)
-    {
-        ZBMLNodePtr node = ZBMLNode::create("UISprite");
-        for (const auto& [tag, value] : properties) {
-            ZBMLNodePtr child = ZBMLNode::create(tag, true);
-            child->setValue(value);
-            node->addChild(child);
-        }
-        return node;
-    }
-};
+using UISpriteTest = UiTest;
 
 TEST_F(UISpriteTest, WithoutASpriteFileIdsAreIgnored)
 {
@@ -99,13 +85,14 @@ TEST_F(UISpriteTest, TheWholeSpriteFillsThePaddingRectangleInItsColour)
 TEST_F(UISpriteTest, TheWidgetsKeysComeFirstThenTheSpritesAndAFailingValueStopsThem)
 {
     const UISpritePtr widget = make<UISprite>();
-    widget->applyStyle(styleOf({{"sprite-id", "2"}, {"sprite-color", "#ff000080"}, {"sprite-visible", "false"}, {"color", "#00ff00"}}));
+    widget->applyStyle(
+        styleOf("UISprite", {{"sprite-id", "2"}, {"sprite-color", "#ff000080"}, {"sprite-visible", "false"}, {"color", "#00ff00"}}));
     EXPECT_EQ(widget->getSpriteId(), 2);
     EXPECT_EQ(widget->getSpriteColor(), Color(255, 0, 0, 128));
     EXPECT_FALSE(widget->isSpriteVisible());
 
     const LogCapture log;
-    widget->applyStyle(styleOf({{"sprite-id", "two"}, {"sprite-visible", "true"}, {"color", "#0000ff"}}));
+    widget->applyStyle(styleOf("UISprite", {{"sprite-id", "two"}, {"sprite-visible", "true"}, {"color", "#0000ff"}}));
     EXPECT_TRUE(log.saw("failed to cast node value 'two' to type 'int'")) << log.text();
     EXPECT_EQ(widget->getColor(), Color(0, 0, 255)) << "applied before the failing key";
     EXPECT_FALSE(widget->isSpriteVisible());

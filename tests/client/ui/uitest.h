@@ -12,6 +12,7 @@
 #include <framework/core/clock.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/resources/zbmlnode.h>
 #include <framework/ui/uiwidget.h>
 
 #include <support/datwriter.h>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace uitest {
@@ -46,6 +48,18 @@ constexpr int kFirstMissingItemType = 106;
 inline Color spriteColor(int sprite)
 {
     return Color(static_cast<uint8_t>(20 * sprite), 100, 200);
+}
+
+// A style node of the class with these keys, in this order.
+inline ZBMLNodePtr styleOf(std::string_view widgetClass, std::initializer_list<std::pair<std::string, std::string>> properties)
+{
+    ZBMLNodePtr node = ZBMLNode::create(std::string(widgetClass));
+    for (const auto& [tag, value] : properties) {
+        ZBMLNodePtr child = ZBMLNode::create(tag, true);
+        child->setValue(value);
+        node->addChild(child);
+    }
+    return node;
 }
 
 class UiTest : public LuaFixture, public VfsFixture
