@@ -2,6 +2,7 @@
 #include "luabindings.h"
 
 #include <client/luaapi/clientluaapi.h>
+#include <client/ui/thingwidgetsync.h>
 
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/position.h>
@@ -100,6 +101,11 @@ MapWidgetPtr Client::liveMapWidget()
     if (m_mapWidget && m_mapWidget->isDestroyed())
         m_mapWidget.reset();
     return m_mapWidget;
+}
+
+void Client::prepareRecording()
+{
+    ThingWidgetSync::syncAll();
 }
 
 void Client::preload()

@@ -14,11 +14,12 @@
 // through which the application asks it every frame what to prepare and
 // what to record into each draw pool.
 //
-// Threads: the hooks run on the main thread. preload and canDraw run on the
-// logic thread; draw runs there for the map pool and, at the same time, on
-// recording tasks for the light, foreground-map and interface pools. The map
-// widget is therefore read, replaced and dropped from several threads of one
-// frame: every path works on a copy taken under its lock.
+// Threads: the hooks run on the main thread. prepareRecording, preload and
+// canDraw run on the logic thread; draw runs there for the map pool and, at
+// the same time, on recording tasks for the light, foreground-map and
+// interface pools. The map widget is therefore read, replaced and dropped
+// from several threads of one frame: every path works on a copy taken under
+// its lock.
 class Client : public ApplicationDrawEvents, public EffectAlphaSource
 {
 public:
@@ -40,6 +41,8 @@ public:
     // The stop hook: releases all of it again.
     void terminate();
 
+    // The widgets that show things make their writes to them.
+    void prepareRecording() override;
     void preload() override;
     void draw(DrawPoolType type) override;
     bool canDraw(DrawPoolType type) const override;

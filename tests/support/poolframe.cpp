@@ -42,16 +42,32 @@ std::vector<const DrawCommand*> takePoolFrameCommands(DrawPoolType type)
     return commands;
 }
 
-std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, DrawPoolType type)
+PoolFrame recordPoolFrameWithPasses(const std::function<void()>& draw, DrawPoolType type)
 {
     DrawPool& pool = *g_drawPool.get(type);
     // An unchanged frame would wait for the pool's refresh delay.
     pool.repaint();
     g_drawPool.preDraw(type, draw);
 
-    std::vector<PoolFrameRect> rects;
+    PoolFrame frame;
+    std::vector<size_t> openPasses;
     for (const DrawCommand* entry : takePoolFrameCommands(type)) {
         const DrawCommand& command = *entry;
+        if (command.passKind == DrawPassKind::FrameBufferBind) {
+            openPasses.push_back(frame.passes.size());
+            frame.passes.push_back({.size = command.size, .firstQuad = frame.quads.size()});
+            continue;
+        }
+        if (command.passKind == DrawPassKind::FrameBufferRelease) {
+            if (openPasses.empty())
+                continue;
+            PoolFramePass& pass = frame.passes[openPasses.back()];
+            openPasses.pop_back();
+            pass.endQuad = frame.quads.size();
+            pass.dest = command.dest;
+            pass.flip = command.flip;
+            continue;
+        }
         if (!command.coords)
             continue;
         const std::vector<float>& vertices = command.coords->getVertices();
@@ -67,10 +83,15 @@ std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, Dr
             rect.composition = command.state.compositionMode;
             rect.shader = command.state.shaderProgram;
             rect.textureId = command.state.textureId;
-            rects.push_back(rect);
+            frame.quads.push_back(rect);
         }
     }
-    return rects;
+    return frame;
+}
+
+std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, DrawPoolType type)
+{
+    return recordPoolFrameWithPasses(draw, type).quads;
 }
 
 std::vector<Rect> rectsOfColor(const std::vector<PoolFrameRect>& frame, const Color& color)

@@ -11,6 +11,7 @@
 
 #include <framework/core/color.h>
 #include <framework/core/rect.h>
+#include <framework/core/size.h>
 #include <framework/graphics/drawpool/drawpooltype.h>
 #include <framework/graphics/gl/compositionmode.h>
 #include <framework/graphics/gl/declarations.h>
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -46,6 +49,28 @@ struct PoolFrameRect
 // The quads of a recording, in replay order. A hollow rectangle reads back
 // as its four sides.
 std::vector<PoolFrameRect> recordPoolFrame(const std::function<void()>& draw, DrawPoolType type = DrawPoolType::ForegroundUI);
+
+// A frame-buffer pass of a recording: its size, the quads drawn into it
+// (those from firstQuad up to endQuad, passes inside it included) and
+// where its release draws it.
+struct PoolFramePass
+{
+    Size size;
+    size_t firstQuad = 0;
+    size_t endQuad = 0;
+    Rect dest;
+    uint8_t flip = 0;
+};
+
+struct PoolFrame
+{
+    std::vector<PoolFrameRect> quads;
+    // In the order they were opened.
+    std::vector<PoolFramePass> passes;
+};
+
+// The same, with the frame-buffer passes among the quads.
+PoolFrame recordPoolFrameWithPasses(const std::function<void()>& draw, DrawPoolType type = DrawPoolType::ForegroundUI);
 
 // The rectangles of a given colour, in order.
 std::vector<Rect> rectsOfColor(const std::vector<PoolFrameRect>& frame, const Color& color);

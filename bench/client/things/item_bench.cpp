@@ -1,26 +1,18 @@
 // Drawing items into the map pool, beside the same frames drawn straight
 // from their thing types.
 
-#include <client/assets/spritemanager.h>
+#include <support/thingassets.h>
+
 #include <client/assets/thingtype.h>
-#include <client/assets/thingtypemanager.h>
-#include <client/game/game.h>
 #include <client/things/item.h>
-#include <framework/core/clock.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
-#include <framework/resources/resourcemanager.h>
 
 #include <support/datwriter.h>
-#include <support/memorystream.h>
 #include <support/sprwriter.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -33,19 +25,28 @@ constexpr int kItemTypes = 50;
 class ItemScene
 {
 public:
-    ItemScene()
+    ItemScene() : m_assets(sprites(), types())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zbbench-XXXXXX").string();
-        m_dir = mkdtemp(pattern.data());
+        for (int index = 0; index < kItems; ++index) {
+            ItemPtr item = Item::create(100 + index % kItemTypes);
+            item->setPosition(Position(1000 + index % 97, 1000 + index / 97, 7));
+            m_items.push_back(std::move(item));
+        }
+    }
+
+    const std::vector<ItemPtr>& items() const { return m_items; }
+    static Point destOf(int index) { return {index % 40 * 32, index / 40 % 30 * 32}; }
+
+private:
+    static SprWriter sprites()
+    {
         SprWriter sprites(false, false);
         for (int id = 0; id < 32; ++id)
             sprites.sprite(solidSprite(32, static_cast<uint8_t>(id * 8), 120, 60));
-        std::ofstream(m_dir / "items.spr", std::ios::binary) << sprites.bytes();
-        g_resources.init(nullptr);
-        g_resources.addSearchPath(m_dir.string());
-        g_game.setClientVersion(1100);
-        g_sprites.loadSpr("/items");
-
+        return sprites;
+    }
+    static DatWriter types()
+    {
         DatWriter dat(DatLayout{.clientVersion = 1100});
         for (int type = 0; type < kItemTypes; ++type) {
             DatGroup group{.patternX = 2, .patternY = 2};
@@ -53,31 +54,10 @@ public:
                 group.sprites.push_back(static_cast<uint32_t>(1 + (type * 3 + n) % 32));
             dat.item(DatRecord().group(group));
         }
-        g_things.init();
-        g_things.readDat(*memoryStream(dat.bytes()));
-        g_drawPool.init();
-
-        for (int index = 0; index < kItems; ++index) {
-            ItemPtr item = Item::create(100 + index % kItemTypes);
-            item->setPosition(Position(1000 + index % 97, 1000 + index / 97, 7));
-            m_items.push_back(std::move(item));
-        }
-    }
-    ~ItemScene()
-    {
-        m_items.clear();
-        g_drawPool.terminate();
-        g_things.terminate();
-        g_sprites.unload();
-        g_resources.terminate();
-        std::filesystem::remove_all(m_dir);
+        return dat;
     }
 
-    const std::vector<ItemPtr>& items() const { return m_items; }
-    static Point destOf(int index) { return {index % 40 * 32, index / 40 % 30 * 32}; }
-
-private:
-    std::filesystem::path m_dir;
+    BenchThingAssets m_assets;
     std::vector<ItemPtr> m_items;
 };
 

@@ -8,6 +8,7 @@
 #include <client/map/satellite/luabindings.h>
 #include <client/protocol/luabindings.h>
 #include <client/things/luabindings.h>
+#include <client/ui/luabindings.h>
 #include <framework/resources/luabindings.h>
 
 // The order is fixed: each subsystem of the client registers its names here
@@ -44,7 +45,10 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerMonsterBindings();
     registerLocalPlayerBindings();
     registerTileBindings();
-    // The classes from UIItem to UIMap.
+    registerUIItemBindings();
+    // UIEffect and UIMissile.
+    registerUISpriteBindings();
+    // The classes from UICreature to UIMap.
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.
 }

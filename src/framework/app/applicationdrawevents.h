@@ -13,14 +13,19 @@
 // These bodies are a program without a game: nothing to prepare, no map
 // pools, and the interface pool recorded whenever it may be repainted.
 //
-// Threads: preload and canDraw run on the logic thread; draw on the logic
-// thread for the map pool and on recording tasks for the others, at the same
-// time; the rest where their callers run.
+// Threads: prepareRecording, preload and canDraw run on the logic thread;
+// draw on the logic thread for the map pool and on recording tasks for the
+// others, at the same time; the rest where their callers run.
 class ApplicationDrawEvents
 {
 public:
     virtual ~ApplicationDrawEvents() = default;
 
+    // First in every frame that records a pool, before any recording task
+    // starts: the writes that the recordings must not make themselves.
+    virtual void prepareRecording() {}
+    // Before the map pools of a frame are recorded (the interface's task may
+    // already run).
     virtual void preload() {}
     virtual void draw(DrawPoolType type) { (void)type; }
     virtual bool canDraw(DrawPoolType type) const;

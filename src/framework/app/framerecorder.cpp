@@ -42,6 +42,10 @@ void FrameRecorder::record(ApplicationDrawEvents& events, UserInterface& ui)
     const bool foreground = !isUnconsumed(DrawPoolType::ForegroundUI) && events.canDraw(DrawPoolType::ForegroundUI);
     const bool map = events.canDraw(DrawPoolType::Map) && !isUnconsumed(DrawPoolType::Map) && !isUnconsumed(DrawPoolType::Light) &&
         !isUnconsumed(DrawPoolType::ForegroundMap);
+    if (foreground || map) {
+        const StatsZone zone(StatsCategory::Drawing, "DrawPrepare");
+        events.prepareRecording();
+    }
     if (!map) {
         g_foregroundMapDispatcher.poll();
         if (foreground) {

@@ -151,6 +151,12 @@ const BoundTable kTables[] = {
             "getDefaultAction", "getName", "getDescription", "isAmmo", "isDualWield", "hasSkillWheelGem", "getSkillWheelGemQualityId",
             "getSkillWheelGemVocationId", "getCyclopediaType", "getProficiencyId"},
         true},
+    {"UIItem",
+        {"create", "setItemId", "setItemCount", "setItemSubType", "setItemVisible", "setItem", "setVirtual", "setShowCount",
+            "setShowDuration", "setShowCharges", "setDisplayCount", "clearDisplayCount", "clearItem", "getItemId", "getItemCount",
+            "getItemSubType", "getItemCountOrSubType", "getItem", "isVirtual", "isItemVisible", "setFlipDirection", "getFlipDirection"},
+        true},
+    {"UISprite", {"create", "setSpriteId", "clearSprite", "getSpriteId", "setSpriteColor", "hasSprite"}, true},
 };
 
 std::string sortedJoined(std::vector<std::string> names)

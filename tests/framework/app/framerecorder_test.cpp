@@ -64,6 +64,7 @@ class FakeDrawEvents : public ApplicationDrawEvents
 public:
     explicit FakeDrawEvents(Recording& recording) : m_recording(recording) {}
 
+    void prepareRecording() override { m_recording.add("prepare"); }
     void preload() override { m_recording.add("preload"); }
     void draw(DrawPoolType type) override
     {
@@ -111,20 +112,24 @@ TEST_F(FrameRecording, theMapOnThisThreadTheRestInParallelTasks)
 
     for (const char* what : {"render 4", "preload", "draw 2", "draw 3", "draw 0"})
         EXPECT_TRUE(recording.has(what)) << what;
-    EXPECT_TRUE(recording.onCallingThread("preload"));
-    EXPECT_TRUE(recording.onCallingThread("draw 0"));
+    // Before any task could start.
+    ASSERT_FALSE(recording.entries().empty());
+    EXPECT_EQ(recording.entries()[0].what, "prepare");
+    for (const char* what : {"prepare", "preload", "draw 0"})
+        EXPECT_TRUE(recording.onCallingThread(what)) << what;
     // Pools 1 and 3 are recorded by pool 3's task.
     EXPECT_FALSE(recording.has("draw 1"));
-    EXPECT_EQ(recording.entries().size(), 5u);
+    EXPECT_EQ(recording.entries().size(), 6u);
 }
 
 TEST_F(FrameRecording, withoutTheMapOnlyTheInterfaceIsRecordedOnThisThread)
 {
     events.drawable[0] = false;
     FrameRecorder::record(events, ui);
-    ASSERT_EQ(recording.entries().size(), 1u);
-    EXPECT_EQ(recording.entries()[0].what, "render 4");
-    EXPECT_TRUE(recording.entries()[0].onCallingThread);
+    ASSERT_EQ(recording.entries().size(), 2u);
+    EXPECT_EQ(recording.entries()[0].what, "prepare");
+    EXPECT_EQ(recording.entries()[1].what, "render 4");
+    EXPECT_TRUE(recording.entries()[1].onCallingThread);
 }
 
 TEST_F(FrameRecording, anUnreplayedMapPoolLeavesOnlyTheInterface)
@@ -140,8 +145,8 @@ TEST_F(FrameRecording, anUnreplayedMapPoolLeavesOnlyTheInterface)
         FakeDrawEvents passEvents(pass);
         FakeInterface passUi(pass);
         FrameRecorder::record(passEvents, passUi);
-        ASSERT_EQ(pass.entries().size(), 1u);
-        EXPECT_EQ(pass.entries()[0].what, "render 4");
+        ASSERT_EQ(pass.entries().size(), 2u);
+        EXPECT_EQ(pass.entries()[1].what, "render 4");
     }
 }
 

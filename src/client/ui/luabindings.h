@@ -1,0 +1,8 @@
+#pragma once
+
+// The game widgets' classes, registered at their places by the client's Lua API.
+
+// The class UIItem, first of the widget classes, after Tile.
+void registerUIItemBindings();
+// The class UISprite, after UIMissile.
+void registerUISpriteBindings();

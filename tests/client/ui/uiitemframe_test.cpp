@@ -1,0 +1,127 @@
+// An item that lies on the map and shows in an item widget, through the
+// client's draw events and the application's frame recorder: the map pool
+// recorded on this thread while a task records the interface, and the
+// widget's writes to the item made before either starts. The
+// ThreadSanitizer tree holds the frame free of races.
+
+#include "uitest.h"
+
+#include <client/client.h>
+#include <client/things/item.h>
+#include <client/ui/uiitem.h>
+#include <framework/app/framerecorder.h>
+#include <framework/app/graphicalapplication.h>
+#include <framework/graphics/drawpool/drawpool.h>
+#include <framework/ui/userinterface.h>
+
+namespace {
+
+using namespace uitest;
+
+class OnlineSession : public GameSession
+{
+public:
+    bool isOnline() const override { return true; }
+};
+
+// A map whose only thing is the item, drawn at (64, 64) into the map pool,
+// which the map widget records itself.
+class OneItemMap : public MapWidget
+{
+public:
+    explicit OneItemMap(ItemPtr item) : m_item(std::move(item)) {}
+    bool isDestroyed() const override { return false; }
+    void updateVisibleTiles() override {}
+    void placeAttachedWidgets() override {}
+    void draw(DrawPoolType type) override
+    {
+        if (type == DrawPoolType::Map)
+            g_drawPool.preDraw(type, [this] { m_item->draw({64, 64}); });
+    }
+    bool isDrawingLights() const override { return false; }
+    bool isLightLit() const override { return false; }
+
+private:
+    ItemPtr m_item;
+};
+
+class OneMapWorld : public GameWorld
+{
+public:
+    MapWidgetPtr findMapWidget(std::string_view) const override { return widget; }
+    MapWidgetPtr widget;
+};
+
+class OneWidgetInterface : public UserInterface
+{
+public:
+    void render(DrawPoolType type) override
+    {
+        g_drawPool.preDraw(type, [this, type] { widget->draw(Rect(0, 0, 200, 200), type); });
+    }
+    UIWidgetPtr widget;
+};
+
+// The colours of the textured quads of a pool's published frame.
+std::vector<Color> texturedColorsOf(DrawPoolType type)
+{
+    std::vector<Color> colors;
+    for (const DrawCommand* command : takePoolFrameCommands(type)) {
+        if (command->coords && command->state.texture)
+            colors.push_back(command->state.color);
+    }
+    return colors;
+}
+
+class ItemFrameTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        static std::once_flag ready;
+        std::call_once(ready, [] { g_foregroundMapDispatcher.init(); });
+        m_programUi = &g_app.getUserInterface();
+        g_app.setUserInterface(&m_ui);
+        m_client.setSession(&m_session);
+        m_client.setWorld(&m_world);
+    }
+    void TearDown() override
+    {
+        g_app.setUserInterface(m_programUi);
+        UiTest::TearDown();
+    }
+
+    OnlineSession m_session;
+    OneMapWorld m_world;
+    OneWidgetInterface m_ui;
+    UserInterface* m_programUi = nullptr;
+    Client m_client;
+};
+
+TEST_F(ItemFrameTest, TheMapAndTheWidgetDrawTheSharedItemAsTheWidgetWantsItInTheSameFrame)
+{
+    const ItemPtr item = Item::create(Plain);
+    m_world.widget = std::make_shared<OneItemMap>(item);
+    const UIItemPtr widget = make<UIItem>(Rect(10, 10, 32, 32));
+    m_ui.widget = widget;
+    widget->setItem(item);
+    const Color green(0, 255, 0);
+    widget->setColor(green);
+    // Changed elsewhere since the widget took it.
+    item->setId(Stackable);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        setNow(20'000 + 1000 * frame);
+        g_drawPool.repaint(DrawPoolType::ForegroundUI);
+        g_drawPool.repaint(DrawPoolType::Map);
+        FrameRecorder::record(m_client, m_ui);
+        EXPECT_EQ(texturedColorsOf(DrawPoolType::Map), std::vector<Color>{green});
+        EXPECT_EQ(texturedColorsOf(DrawPoolType::ForegroundUI), std::vector<Color>{green});
+        texturedColorsOf(DrawPoolType::ForegroundMap);
+        EXPECT_EQ(item->getId(), static_cast<uint32_t>(Plain));
+    }
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#pragma once
+
+// What the tests of the game widgets share: a Lua state with the client's
+// API, the dispatcher drained by hand under a settable clock, a few item
+// types over sprites of their own colours, the draw pools (which record
+// without GL), and the widgets a test makes, destroyed when it ends.
+
+#include <client/assets/spritemanager.h>
+#include <client/assets/thingtype.h>
+#include <client/assets/thingtypemanager.h>
+#include <client/game/game.h>
+#include <framework/core/clock.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/resources/zbmlnode.h>
+#include <framework/ui/uiwidget.h>
+
+#include <support/datwriter.h>
+#include <support/luafixture.h>
+#include <support/memorystream.h>
+#include <support/poolframe.h>
+#include <support/sprwriter.h>
+#include <support/vfsfixture.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace uitest {
+
+// The item types, each drawn from sprites of one colour of its own.
+enum ItemType : int {
+    Plain = 100,
+    Stackable = 101,
+    Chargeable = 102,
+    // By its market category.
+    Quiver = 103,
+    // 2 x 2 sprites: an exact size of 64.
+    Large = 104,
+    // Displaced by (8, 4).
+    Displaced = 105,
+};
+constexpr int kFirstMissingItemType = 106;
+
+// The colour of sprite n (1-based).
+inline Color spriteColor(int sprite)
+{
+    return Color(static_cast<uint8_t>(20 * sprite), 100, 200);
+}
+
+// A style node of the class with these keys, in this order.
+inline ZBMLNodePtr styleOf(std::string_view widgetClass, std::initializer_list<std::pair<std::string, std::string>> properties)
+{
+    ZBMLNodePtr node = ZBMLNode::create(std::string(widgetClass));
+    for (const auto& [tag, value] : properties) {
+        ZBMLNodePtr child = ZBMLNode::create(tag, true);
+        child->setValue(value);
+        node->addChild(child);
+    }
+    return node;
+}
+
+class UiTest : public LuaFixture, public VfsFixture
+{
+protected:
+    UiTest() : LuaFixture(LuaApi::Client) {}
+
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        static std::once_flag ready;
+        std::call_once(ready, [] { g_dispatcher.init(); });
+        setNow(10'000);
+        g_game.setClientVersion(1100);
+        SprWriter sprites(false, false);
+        for (int sprite = 1; sprite <= 9; ++sprite) {
+            const Color color = spriteColor(sprite);
+            sprites.sprite(solidSprite(32, color.r(), color.g(), color.b()));
+        }
+        writeReal("work/widgets.spr", sprites.bytes());
+        ASSERT_TRUE(g_sprites.loadSpr("/widgets"));
+        g_things.init();
+        g_things.readDat(*memoryStream(DatWriter(DatLayout{.clientVersion = 1100})
+                                           .item(DatRecord().group(DatGroup{}))
+                                           .item(DatRecord().attr(5).group(DatGroup{}))
+                                           .item(DatRecord().group(DatGroup{}))
+                                           .item(DatRecord().attr(34).u16(25).u16(0).u16(0).str("quiver").u16(0).u16(0).group(DatGroup{}))
+                                           .item(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64}))
+                                           .item(DatRecord().attr(25).u16(8).u16(4).group(DatGroup{}))
+                                           .bytes()));
+        g_things.getThingTypePtr(Chargeable, ThingCategoryItem)->setFlag(ThingFlagChargeable, true);
+        g_drawPool.init();
+    }
+
+    void TearDown() override
+    {
+        for (const UIWidgetPtr& widget : m_made) {
+            if (!widget->isDestroyed())
+                widget->destroy();
+        }
+        m_made.clear();
+        // What a test left scheduled runs now, and never in a later test.
+        setNow(1'000'000'000);
+        g_dispatcher.poll();
+        g_drawPool.terminate();
+        g_things.terminate();
+        g_sprites.unload();
+        g_game.setClientVersion(0);
+        setNow(0);
+        LuaFixture::TearDown();
+    }
+
+    static void setNow(int64_t millis) { g_clock.setCurrentMicros(millis * 1000); }
+
+    // A widget of the test at that rectangle, destroyed when it ends.
+    template<typename W>
+    std::shared_ptr<W> make(const Rect& rect = Rect(0, 0, 64, 64))
+    {
+        auto widget = std::make_shared<W>();
+        widget->setRect(rect);
+        m_made.push_back(widget);
+        return widget;
+    }
+
+    // The widget's own drawing, as the interface pool recorded it.
+    static PoolFrame drawnBy(const UIWidgetPtr& widget)
+    {
+        return recordPoolFrameWithPasses([&] { widget->drawSelf(DrawPoolType::ForegroundUI); });
+    }
+
+private:
+    std::vector<UIWidgetPtr> m_made;
+};
+
+} // namespace uitest

@@ -1,0 +1,128 @@
+// The game widgets through the real program: a work directory with a tiny
+// dat and sprite file and a TrueType font, whose "init.lua" shows a stack
+// of 1234 in an item widget and the same sprite in a sprite widget, and
+// saves the window's picture.
+
+#include <framework/graphics/image/image.h>
+
+#include <support/datwriter.h>
+#include <support/filecontents.h>
+#include <support/program.h>
+#include <support/sprwriter.h>
+#include <support/temporarydirectory.h>
+#include <support/truetypefont.h>
+#include <support/x11peer.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+using Rgb = std::tuple<uint8_t, uint8_t, uint8_t>;
+
+constexpr Rgb kSpriteColor{40, 120, 200};
+constexpr Rgb kBackground{32, 32, 32};
+constexpr Rgb kCountColor{191, 191, 191};
+
+// Each widget is 104 x 104 with a padding of 4: the 32 x 32 sprite three
+// times over in its padding rectangle.
+constexpr const char* kGameWidgetsScript = R"(
+    local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+    local workDir = g_resources.getWorkDir()
+    if workDir:sub(-1) ~= '/' then workDir = workDir .. '/' end
+    g_resources.setWriteDir(workDir .. 'out')
+    g_game.setClientVersion(1100)
+    g_things.loadDat('/things/widgets')
+    g_sprites.loadSpr('/things/widgets')
+    g_fonts.importFontWithSize('/fonts/DejaVuSans.ttf', 14)
+    g_gameConfig.loadFonts()
+    local root = g_ui.getRootWidget()
+    local function place(widget, x)
+        root:addChild(widget)
+        widget:setRect({ x = x, y = 20, width = 104, height = 104 })
+        widget:setPadding(4)
+        widget:setBackgroundColor('#202020')
+    end
+    local item = UIItem.create()
+    place(item, 20)
+    item:setItemId(100)
+    item:setItemCount(1234)
+    local sprite = UISprite.create()
+    place(sprite, 140)
+    sprite:setSpriteId(1)
+    say('item ' .. item:getItemId() .. ' count ' .. item:getItemCount() .. ' sprite ' .. tostring(sprite:hasSprite()))
+    local seconds = 0
+    g_app.onFps = function()
+        seconds = seconds + 1
+        if seconds == 1 then g_app.doScreenshot('') else g_app.exit() end
+    end
+)";
+
+class ProgramGameWidgets : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
+    }
+};
+
+TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangles)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", kGameWidgetsScript);
+    workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
+    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\nfont\n  item-count: DejaVuSans_14\n");
+    workDirectory.writeFile("fonts/DejaVuSans.ttf", readDejaVuSans());
+    // Item 100, stackable (its code 5), of sprite 1.
+    workDirectory.writeFile(
+        "things/widgets.dat", DatWriter(DatLayout{.clientVersion = 1100}).item(DatRecord().attr(5).group(DatGroup{})).bytes());
+    const auto [r, g, b] = kSpriteColor;
+    workDirectory.writeFile("things/widgets.spr", SprWriter(false, false).sprite(solidSprite(32, r, g, b)).bytes());
+    std::filesystem::create_directory(workDirectory.path() / "out");
+    const std::string program = zembraExecutable().string();
+    const X11ServerLock serverLock;
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("item 100 count 1234 sprite true\n"), std::string::npos) << run.output;
+
+    const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
+    const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_NE(image, nullptr) << run.output << run.errors;
+    const auto colourAt = [&image](int x, int y) {
+        const uint8_t* rgba = image->getPixelData() + (static_cast<size_t>(y) * static_cast<size_t>(image->getSize().width) + x) * 4;
+        return Rgb(rgba[0], rgba[1], rgba[2]);
+    };
+
+    // The padding rectangles, (24, 24) to (119, 119) and (144, 24) to
+    // (239, 119); the item's count covers the bottom right of its own.
+    for (const int left : {24, 144}) {
+        SCOPED_TRACE(left);
+        for (int y = 24; y <= 119; ++y) {
+            for (int x = left; x <= left + 95; ++x) {
+                if (left == 24 && colourAt(x, y) != kSpriteColor && x >= 72 && y >= 72)
+                    continue;
+                ASSERT_EQ(colourAt(x, y), kSpriteColor) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(colourAt(left - 1, 70), kBackground);
+        EXPECT_EQ(colourAt(left + 96, 70), kBackground);
+        EXPECT_EQ(colourAt(left + 40, 23), kBackground);
+    }
+
+    int countPixels = 0;
+    for (int y = 0; y < image->getSize().height; ++y) {
+        for (int x = 0; x < image->getSize().width; ++x) {
+            if (colourAt(x, y) != kCountColor)
+                continue;
+            ++countPixels;
+            EXPECT_TRUE(x >= 72 && x <= 123 && y >= 72 && y <= 123) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(countPixels, 10);
+}
+
+} // namespace
