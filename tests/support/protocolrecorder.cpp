@@ -95,6 +95,82 @@ void ProtocolRecorder::sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange)
     note(fmt::format("sendChangeMapAwareRange {} {}", xrange, yrange));
 }
 
+void ProtocolRecorder::sendAutoWalk(const std::vector<Zmb::Direction>& directions)
+{
+    std::string line = "sendAutoWalk";
+    for (const Zmb::Direction direction : directions)
+        line += fmt::format(" {}", static_cast<int>(direction));
+    note(std::move(line));
+}
+
+void ProtocolRecorder::sendLook(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    note(fmt::format("sendLook {} {} {}", position.toString(), thingId, stackPos));
+}
+
+void ProtocolRecorder::sendLookCreature(uint32_t creatureId)
+{
+    note(fmt::format("sendLookCreature {}", creatureId));
+}
+
+void ProtocolRecorder::sendMove(
+    const Position& fromPosition, uint16_t thingId, uint8_t stackPos, const Position& toPosition, uint16_t count)
+{
+    note(fmt::format("sendMove {} {} {} {} {}", fromPosition.toString(), thingId, stackPos, toPosition.toString(), count));
+}
+
+void ProtocolRecorder::sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    note(fmt::format("sendRotateItem {} {} {}", position.toString(), thingId, stackPos));
+}
+
+void ProtocolRecorder::sendWrapItem(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    note(fmt::format("sendWrapItem {} {} {}", position.toString(), thingId, stackPos));
+}
+
+void ProtocolRecorder::sendUseItem(const Position& position, uint16_t itemId, uint8_t stackPos, uint8_t index)
+{
+    note(fmt::format("sendUseItem {} {} {} {}", position.toString(), itemId, stackPos, index));
+}
+
+void ProtocolRecorder::sendUseItemWith(
+    const Position& fromPosition, uint16_t itemId, uint8_t fromStackPos, const Position& toPosition, uint16_t toThingId, uint8_t toStackPos)
+{
+    note(fmt::format(
+        "sendUseItemWith {} {} {} {} {} {}", fromPosition.toString(), itemId, fromStackPos, toPosition.toString(), toThingId, toStackPos));
+}
+
+void ProtocolRecorder::sendUseOnCreature(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId)
+{
+    note(fmt::format("sendUseOnCreature {} {} {} {}", position.toString(), itemId, stackPos, creatureId));
+}
+
+void ProtocolRecorder::sendCloseContainer(uint8_t containerId)
+{
+    note(fmt::format("sendCloseContainer {}", containerId));
+}
+
+void ProtocolRecorder::sendUpContainer(uint8_t containerId)
+{
+    note(fmt::format("sendUpContainer {}", containerId));
+}
+
+void ProtocolRecorder::sendRefreshContainer(uint8_t containerId)
+{
+    note(fmt::format("sendRefreshContainer {}", containerId));
+}
+
+void ProtocolRecorder::sendAttack(uint32_t creatureId, uint32_t seq)
+{
+    note(fmt::format("sendAttack {} {}", creatureId, seq));
+}
+
+void ProtocolRecorder::sendFollow(uint32_t creatureId, uint32_t seq)
+{
+    note(fmt::format("sendFollow {} {}", creatureId, seq));
+}
+
 std::vector<std::string> ProtocolRecorder::callsStartingWith(const std::string& text) const
 {
     std::vector<std::string> found;

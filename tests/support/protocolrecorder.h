@@ -41,6 +41,42 @@ public:
     void sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode) override;
     void sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange) override;
 
+    // Movement: "sendWalkNorth", "sendAutoWalk 0 0 1", "sendTurnWest".
+    void sendWalkNorth() override { note("sendWalkNorth"); }
+    void sendWalkEast() override { note("sendWalkEast"); }
+    void sendWalkSouth() override { note("sendWalkSouth"); }
+    void sendWalkWest() override { note("sendWalkWest"); }
+    void sendWalkNorthEast() override { note("sendWalkNorthEast"); }
+    void sendWalkSouthEast() override { note("sendWalkSouthEast"); }
+    void sendWalkSouthWest() override { note("sendWalkSouthWest"); }
+    void sendWalkNorthWest() override { note("sendWalkNorthWest"); }
+    void sendAutoWalk(const std::vector<Zmb::Direction>& directions) override;
+    void sendStop() override { note("sendStop"); }
+    void sendTurnNorth() override { note("sendTurnNorth"); }
+    void sendTurnEast() override { note("sendTurnEast"); }
+    void sendTurnSouth() override { note("sendTurnSouth"); }
+    void sendTurnWest() override { note("sendTurnWest"); }
+
+    // Things, with positions as "x,y,z": "sendLook 100,100,7 99 1".
+    void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendLookCreature(uint32_t creatureId) override;
+    void sendMove(const Position& fromPosition, uint16_t thingId, uint8_t stackPos, const Position& toPosition, uint16_t count) override;
+    void sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendWrapItem(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendUseItem(const Position& position, uint16_t itemId, uint8_t stackPos, uint8_t index) override;
+    void sendUseItemWith(const Position& fromPosition, uint16_t itemId, uint8_t fromStackPos, const Position& toPosition,
+        uint16_t toThingId, uint8_t toStackPos) override;
+    void sendUseOnCreature(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId) override;
+
+    // Container windows and combat targets: "sendCloseContainer 3",
+    // "sendAttack 7 5".
+    void sendCloseContainer(uint8_t containerId) override;
+    void sendUpContainer(uint8_t containerId) override;
+    void sendRefreshContainer(uint8_t containerId) override;
+    void sendAttack(uint32_t creatureId, uint32_t seq) override;
+    void sendFollow(uint32_t creatureId, uint32_t seq) override;
+    void sendCancelAttackAndFollow() override { note("sendCancelAttackAndFollow"); }
+
     // The calls whose line starts with the text.
     std::vector<std::string> callsStartingWith(const std::string& text) const;
 
