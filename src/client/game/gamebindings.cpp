@@ -6,8 +6,13 @@
 #include "sessionrecordpushes.h"
 
 #include <client/things/container.h>
+#include <client/things/creature.h>
+#include <client/things/item.h>
 #include <client/things/localplayer.h>
+#include <client/things/luatypenames.h>
 #include <framework/lua/luabinder.h>
+#include <framework/lua/luacontainercasts.h>
+#include <framework/lua/luageometrycasts.h>
 
 namespace {
 
@@ -45,6 +50,33 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "cancelLogin", &Game::cancelLogin, &g_game);
     g_lua.bindSingletonFunction(table, "forceLogout", &Game::forceLogout, &g_game);
     g_lua.bindSingletonFunction(table, "safeLogout", &Game::safeLogout, &g_game);
+    // Walking.
+    g_lua.bindSingletonFunction(table, "walk", &Game::walk, &g_game);
+    g_lua.bindSingletonFunction(table, "autoWalk", &Game::autoWalk, &g_game);
+    g_lua.bindSingletonFunction(table, "forceWalk", &Game::forceWalk, &g_game);
+    g_lua.bindSingletonFunction(table, "turn", &Game::turn, &g_game);
+    g_lua.bindSingletonFunction(table, "stop", &Game::stop, &g_game);
+    // Things and container windows.
+    g_lua.bindSingletonFunction(table, "look", &Game::look, &g_game);
+    g_lua.bindSingletonFunction(table, "move", &Game::move, &g_game);
+    g_lua.bindSingletonFunction(table, "moveToParentContainer", &Game::moveToParentContainer, &g_game);
+    g_lua.bindSingletonFunction(table, "rotate", &Game::rotate, &g_game);
+    g_lua.bindSingletonFunction(table, "wrap", &Game::wrap, &g_game);
+    g_lua.bindSingletonFunction(table, "use", &Game::use, &g_game);
+    g_lua.bindSingletonFunction(table, "useWith", &Game::useWith, &g_game);
+    g_lua.bindSingletonFunction(table, "useInventoryItem", &Game::useInventoryItem, &g_game);
+    g_lua.bindSingletonFunction(table, "useInventoryItemWith", &Game::useInventoryItemWith, &g_game);
+    g_lua.bindSingletonFunction(table, "findItemInContainers", &Game::findItemInContainers, &g_game);
+    g_lua.bindSingletonFunction(table, "open", &Game::open, &g_game);
+    g_lua.bindSingletonFunction(table, "openParent", &Game::openParent, &g_game);
+    g_lua.bindSingletonFunction(table, "close", &Game::close, &g_game);
+    g_lua.bindSingletonFunction(table, "refreshContainer", &Game::refreshContainer, &g_game);
+    // Combat targets.
+    g_lua.bindSingletonFunction(table, "attack", &Game::attack, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelAttack", &Game::cancelAttack, &g_game);
+    g_lua.bindSingletonFunction(table, "follow", &Game::follow, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelFollow", &Game::cancelFollow, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelAttackAndFollow", &Game::cancelAttackAndFollow, &g_game);
     g_lua.bindSingletonFunction(table, "getUnjustifiedPoints", &Game::getUnjustifiedPoints, &g_game);
     g_lua.bindSingletonFunction(table, "getOpenPvpSituations", &Game::getOpenPvpSituations, &g_game);
     g_lua.bindSingletonFunction(table, "ping", &Game::ping, &g_game);
@@ -59,12 +91,16 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "isOnline", &Game::isOnline, &g_game);
     g_lua.bindSingletonFunction(table, "isLogging", &Game::isLogging, &g_game);
     g_lua.bindSingletonFunction(table, "isDead", &Game::isDead, &g_game);
+    g_lua.bindSingletonFunction(table, "isAttacking", &Game::isAttacking, &g_game);
+    g_lua.bindSingletonFunction(table, "isFollowing", &Game::isFollowing, &g_game);
     g_lua.bindSingletonFunction(table, "isConnectionOk", &Game::isConnectionOk, &g_game);
     g_lua.bindSingletonFunction(table, "getPing", &Game::getPing, &g_game);
     g_lua.bindSingletonFunction(table, "getRecivedPacketsCount", &Game::getRecivedPacketsCount, &g_game);
     g_lua.bindSingletonFunction(table, "getRecivedPacketsSize", &Game::getRecivedPacketsSize, &g_game);
     g_lua.bindSingletonFunction(table, "getContainer", &Game::getContainer, &g_game);
     g_lua.bindSingletonFunction(table, "getContainers", &Game::getContainers, &g_game);
+    g_lua.bindSingletonFunction(table, "getAttackingCreature", &Game::getAttackingCreature, &g_game);
+    g_lua.bindSingletonFunction(table, "getFollowingCreature", &Game::getFollowingCreature, &g_game);
     g_lua.bindSingletonFunction(table, "getServerBeat", &Game::getServerBeat, &g_game);
     g_lua.bindSingletonFunction(table, "getLocalPlayer", &Game::getLocalPlayer, &g_game);
     g_lua.bindSingletonFunction(table, "getProtocolGame", &Game::getProtocolGame, &g_game);
