@@ -1,9 +1,11 @@
 #include "protocolrecorder.h"
 
+#include <client/assets/outfit.h>
 #include <client/game/game.h>
 #include <framework/net/outputmessage.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -169,6 +171,93 @@ void ProtocolRecorder::sendAttack(uint32_t creatureId, uint32_t seq)
 void ProtocolRecorder::sendFollow(uint32_t creatureId, uint32_t seq)
 {
     note(fmt::format("sendFollow {} {}", creatureId, seq));
+}
+
+void ProtocolRecorder::sendTalk(uint8_t mode, uint16_t channelId, const std::string& receiver, const std::string& text)
+{
+    note(fmt::format("sendTalk {} {} '{}' '{}'", mode, channelId, receiver, text));
+}
+
+void ProtocolRecorder::sendJoinChannel(uint16_t channelId)
+{
+    note(fmt::format("sendJoinChannel {}", channelId));
+}
+
+void ProtocolRecorder::sendLeaveChannel(uint16_t channelId)
+{
+    note(fmt::format("sendLeaveChannel {}", channelId));
+}
+
+void ProtocolRecorder::sendOpenPrivateChannel(const std::string& receiver)
+{
+    note(fmt::format("sendOpenPrivateChannel '{}'", receiver));
+}
+
+void ProtocolRecorder::sendInviteToOwnChannel(const std::string& name)
+{
+    note(fmt::format("sendInviteToOwnChannel '{}'", name));
+}
+
+void ProtocolRecorder::sendExcludeFromOwnChannel(const std::string& name)
+{
+    note(fmt::format("sendExcludeFromOwnChannel '{}'", name));
+}
+
+void ProtocolRecorder::sendInviteToParty(uint32_t creatureId)
+{
+    note(fmt::format("sendInviteToParty {}", creatureId));
+}
+
+void ProtocolRecorder::sendJoinParty(uint32_t creatureId)
+{
+    note(fmt::format("sendJoinParty {}", creatureId));
+}
+
+void ProtocolRecorder::sendRevokeInvitation(uint32_t creatureId)
+{
+    note(fmt::format("sendRevokeInvitation {}", creatureId));
+}
+
+void ProtocolRecorder::sendPassLeadership(uint32_t creatureId)
+{
+    note(fmt::format("sendPassLeadership {}", creatureId));
+}
+
+void ProtocolRecorder::sendShareExperience(bool active)
+{
+    note(fmt::format("sendShareExperience {}", active));
+}
+
+void ProtocolRecorder::sendPartyAnalyzerAction(uint8_t action)
+{
+    note(fmt::format("sendPartyAnalyzerAction {}", action));
+}
+
+void ProtocolRecorder::sendChangeOutfit(const Outfit& outfit)
+{
+    note(fmt::format("sendChangeOutfit {} {} {} {} {} {} mount {}", outfit.getLookType(), outfit.getHead(), outfit.getBody(),
+        outfit.getLegs(), outfit.getFeet(), outfit.getAddons(), outfit.getMount()));
+}
+
+void ProtocolRecorder::sendAddVip(const std::string& name)
+{
+    note(fmt::format("sendAddVip '{}'", name));
+}
+
+void ProtocolRecorder::sendRemoveVip(uint32_t playerId)
+{
+    note(fmt::format("sendRemoveVip {}", playerId));
+}
+
+void ProtocolRecorder::sendEditVip(
+    uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds)
+{
+    note(fmt::format("sendEditVip {} '{}' {} {} {{{}}}", playerId, description, iconId, notifyLogin, fmt::join(groupIds, " ")));
+}
+
+void ProtocolRecorder::sendEditVipGroups(uint8_t action, uint8_t groupId, const std::string& name)
+{
+    note(fmt::format("sendEditVipGroups {} {} '{}'", action, groupId, name));
 }
 
 std::vector<std::string> ProtocolRecorder::callsStartingWith(const std::string& text) const

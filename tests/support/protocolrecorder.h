@@ -77,6 +77,33 @@ public:
     void sendFollow(uint32_t creatureId, uint32_t seq) override;
     void sendCancelAttackAndFollow() override { note("sendCancelAttackAndFollow"); }
 
+    // Talk, channels, party, outfit and VIP: "sendTalk 5 0 'Bob' 'hi'",
+    // "sendEditVip 7 'note' 2 true {1 3}".
+    void sendTalk(uint8_t mode, uint16_t channelId, const std::string& receiver, const std::string& text) override;
+    void sendRequestChannels() override { note("sendRequestChannels"); }
+    void sendJoinChannel(uint16_t channelId) override;
+    void sendLeaveChannel(uint16_t channelId) override;
+    void sendOpenPrivateChannel(const std::string& receiver) override;
+    void sendCloseNpcChannel() override { note("sendCloseNpcChannel"); }
+    void sendOpenOwnChannel() override { note("sendOpenOwnChannel"); }
+    void sendInviteToOwnChannel(const std::string& name) override;
+    void sendExcludeFromOwnChannel(const std::string& name) override;
+    void sendInviteToParty(uint32_t creatureId) override;
+    void sendJoinParty(uint32_t creatureId) override;
+    void sendRevokeInvitation(uint32_t creatureId) override;
+    void sendPassLeadership(uint32_t creatureId) override;
+    void sendLeaveParty() override { note("sendLeaveParty"); }
+    void sendShareExperience(bool active) override;
+    void sendPartyAnalyzerAction(uint8_t action) override;
+    void sendRequestOutfit() override { note("sendRequestOutfit"); }
+    // "sendChangeOutfit 128 1 2 3 4 3 mount 0".
+    void sendChangeOutfit(const Outfit& outfit) override;
+    void sendAddVip(const std::string& name) override;
+    void sendRemoveVip(uint32_t playerId) override;
+    void sendEditVip(
+        uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds) override;
+    void sendEditVipGroups(uint8_t action, uint8_t groupId, const std::string& name) override;
+
     // The calls whose line starts with the text.
     std::vector<std::string> callsStartingWith(const std::string& text) const;
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 class LuaObject;
+class Outfit;
 
 class SessionProtocol
 {
@@ -128,6 +129,42 @@ public:
     virtual void sendAttack(uint32_t /*creatureId*/, uint32_t /*seq*/) {}
     virtual void sendFollow(uint32_t /*creatureId*/, uint32_t /*seq*/) {}
     virtual void sendCancelAttackAndFollow() {}
+
+    // Speech: a receiver for the private modes, a channel for the channel
+    // modes (the sender chooses by mode); an empty or over-long text sends
+    // nothing.
+    virtual void sendTalk(uint8_t /*mode*/, uint16_t /*channelId*/, const std::string& /*receiver*/, const std::string& /*text*/) {}
+    virtual void sendRequestChannels() {}
+    virtual void sendJoinChannel(uint16_t /*channelId*/) {}
+    virtual void sendLeaveChannel(uint16_t /*channelId*/) {}
+    virtual void sendOpenPrivateChannel(const std::string& /*receiver*/) {}
+    virtual void sendCloseNpcChannel() {}
+    virtual void sendOpenOwnChannel() {}
+    virtual void sendInviteToOwnChannel(const std::string& /*name*/) {}
+    virtual void sendExcludeFromOwnChannel(const std::string& /*name*/) {}
+
+    // The party and its analyzer (action 0 reset, 1 price type, 2 price
+    // value).
+    virtual void sendInviteToParty(uint32_t /*creatureId*/) {}
+    virtual void sendJoinParty(uint32_t /*creatureId*/) {}
+    virtual void sendRevokeInvitation(uint32_t /*creatureId*/) {}
+    virtual void sendPassLeadership(uint32_t /*creatureId*/) {}
+    virtual void sendLeaveParty() {}
+    virtual void sendShareExperience(bool /*active*/) {}
+    virtual void sendPartyAnalyzerAction(uint8_t /*action*/) {}
+
+    // The outfit window.
+    virtual void sendRequestOutfit() {}
+    virtual void sendChangeOutfit(const Outfit& /*outfit*/) {}
+
+    // The VIP list and its groups (action 1 adds a group by name, 2 renames
+    // one, 3 removes one).
+    virtual void sendAddVip(const std::string& /*name*/) {}
+    virtual void sendRemoveVip(uint32_t /*playerId*/) {}
+    virtual void sendEditVip(uint32_t /*playerId*/, const std::string& /*description*/, uint32_t /*iconId*/, bool /*notifyLogin*/,
+        const std::vector<uint8_t>& /*groupIds*/)
+    {}
+    virtual void sendEditVipGroups(uint8_t /*action*/, uint8_t /*groupId*/, const std::string& /*name*/) {}
 
 protected:
     SessionProtocol() = default;
