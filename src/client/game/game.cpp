@@ -194,6 +194,7 @@ void Game::resetGameStates()
 
     m_gmActions.clear();
     m_itemChargeMaxima.clear();
+    m_vips.clear();
 
     g_map.resetAwareRange();
 }
@@ -204,6 +205,7 @@ void Game::cancelEvents()
     cancelSessionEvent(m_newPingEvent);
     cancelSessionEvent(m_connectionCheckEvent);
     m_walkSchedule.cancel();
+    m_delayedTalk.cancelAll();
 }
 
 std::shared_ptr<LuaObject> Game::getProtocolGame() const
@@ -275,6 +277,9 @@ void Game::processGameEnd()
         m_worldName.clear();
         g_map.cleanDynamicThings();
     }
+    // A line held back by the scripts belongs to this session alone, also
+    // when it ends before it was online.
+    m_delayedTalk.cancelAll();
     if (const SessionProtocolPtr protocol = std::move(m_protocol))
         protocol->disconnect();
 }

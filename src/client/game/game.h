@@ -1,8 +1,11 @@
 #pragma once
 
 #include "containerwindows.h"
+#include "delayedtalk.h"
+#include "outfitwindowentries.h"
 #include "sessionprotocol.h"
 #include "unjustifiedpoints.h"
+#include "vipentry.h"
 #include "walkschedule.h"
 
 #include <client/game/const.h>
@@ -13,11 +16,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+class Outfit;
 
 // The game session controller (g_game): one game session at a time, from
 // its log-in or playback to its end, and the state the session carries
@@ -202,6 +209,94 @@ public:
     void setFollowingCreature(const CreaturePtr& creature);
     uint32_t getSequence() const { return m_sequence; }
 
+    // Speech, channels and the party (gametalk.cpp), under the action
+    // precondition. Names and texts reach the sender as they are; a request
+    // that names someone or says something sends nothing with an empty one.
+    //
+    // A plain line (mode 1, channel 0). The scripts' onBeforeSpellTalk may
+    // hold it back: a result of 1 or more is a delay in milliseconds, after
+    // which the line goes if the session can still act; a session's end
+    // drops the lines still held. A result that is no integer is the Lua
+    // layer's cast error.
+    void talk(const std::string& message);
+    void talkChannel(uint8_t mode, uint16_t channelId, const std::string& message);
+    void talkPrivate(uint8_t mode, const std::string& receiver, const std::string& message);
+    void openPrivateChannel(const std::string& receiver);
+    void requestChannels();
+    void joinChannel(uint16_t channelId);
+    void leaveChannel(uint16_t channelId);
+    void closeNpcChannel();
+    void openOwnChannel();
+    void inviteToOwnChannel(const std::string& name);
+    void excludeFromOwnChannel(const std::string& name);
+    void partyInvite(uint32_t creatureId);
+    void partyJoin(uint32_t creatureId);
+    void partyRevokeInvitation(uint32_t creatureId);
+    void partyPassLeadership(uint32_t creatureId);
+    void partyLeave();
+    void partyShareExperience(bool active);
+    void sendPartyAnalyzerReset();
+    void sendPartyAnalyzerPriceType();
+    void sendPartyAnalyzerPriceValue();
+    // The spoken lines held back and still waiting.
+    size_t getDelayedTalkCount() const { return m_delayedTalk.getWaitingCount(); }
+
+    // The outfit window (gameoutfit.cpp). The player's outfit changes when
+    // the server says so.
+    void requestOutfit();
+    void changeOutfit(const Outfit& outfit);
+    // Entry point of the protocol: the scripts' onOpenOutfitWindow gets a
+    // creature that shows the outfit (facing south, with clones of the
+    // player's attached effects at the client's own-spell alpha), the
+    // lists as given, and with mounts a creature that shows the mount.
+    void processOpenOutfitWindow(const Outfit& currentOutfit, const std::vector<OutfitWindowOutfit>& outfits,
+        const std::vector<OutfitWindowMount>& mounts, const std::vector<OutfitWindowEntry>& familiars,
+        const std::vector<OutfitWindowEntry>& wings, const std::vector<OutfitWindowEntry>& auras,
+        const std::vector<OutfitWindowEntry>& effects, const std::vector<OutfitWindowEntry>& shaders);
+
+    // The VIP list (gamevips.cpp), under the action precondition. The
+    // server's VIP messages fill the list; the player's additions wait for
+    // them.
+    void addVip(const std::string& name);
+    // Only a listed player: the entry goes, and the server is told.
+    void removeVip(uint32_t playerId);
+    // Only a listed player: the entry changes here, and the server hears of
+    // it where the version has the VIP details, with the groups where it has
+    // groups.
+    void editVip(
+        uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds);
+    // Action 1 adds a group by name, 2 renames one, 3 removes one; any
+    // other action sends nothing. The server answers with the groups.
+    void editVipGroups(uint8_t action, uint8_t groupId, const std::string& name);
+    // Entry point of the protocol: the entry replaces the one of that id
+    // whole, then "onAddVip".
+    void processVipAdd(uint32_t playerId, const std::string& name, uint32_t status, const std::string& description, uint32_t iconId,
+        bool notifyLogin, const std::vector<uint8_t>& groupIds);
+    const std::map<uint32_t, VipEntry>& getVips() const { return m_vips; }
+
+    // Entry points of the protocol for the cyclopedia's character pages
+    // (gamecyclopedia.cpp): the scripts get the entries in message order,
+    // each an array.
+    //
+    // A death's time stamp and cause.
+    using RecentDeath = std::tuple<uint32_t, std::string>;
+    // A kill's time stamp, description and status.
+    using RecentKill = std::tuple<uint32_t, std::string, uint8_t>;
+    void processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>& deaths);
+    void processCyclopediaCharacterRecentKills(const std::vector<RecentKill>& kills);
+
+    // The fight, chase, safe-fight and PvP modes (gamemodes.cpp), under the
+    // action precondition (and feature 50 for PvP): a new value is kept,
+    // the server gets all four, then the scripts hear of it. Offline the
+    // change is lost.
+    void setChaseMode(uint8_t mode);
+    void setFightMode(uint8_t mode);
+    void setSafeFight(bool on);
+    void setPVPMode(uint8_t mode);
+    // A name of the server as the version shows it: with feature 22 each
+    // word's first letter a to z upper-cased.
+    std::string formatCreatureName(const std::string& name) const;
+
     // The player.
     LocalPlayerPtr getLocalPlayer() const;
     const CreaturePtr& getAttackingCreature() const { return m_attackingCreature; }
@@ -256,6 +351,9 @@ private:
     bool scheduleWalk(LocalPlayer& player, Zmb::Direction direction, bool schedule);
     // The sequence number an attack or a follow carries.
     uint32_t nextSequence(const CreaturePtr& creature);
+    // The delay onBeforeSpellTalk asks for a line; 0 for none.
+    static int askTalkDelay(const std::string& message);
+    void sendFightModes();
 
     // The session and its protocol.
     SessionProtocolFactory m_protocolFactory;
@@ -277,6 +375,8 @@ private:
     UnjustifiedPoints m_unjustifiedPoints;
     uint8_t m_openPvpSituations = 0;
     ContainerWindows m_containerWindows{*this};
+    DelayedTalk m_delayedTalk;
+    std::map<uint32_t, VipEntry> m_vips;
     uint8_t m_walkMaxSteps = 1;
 
     // What the server allows.

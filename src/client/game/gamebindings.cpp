@@ -5,6 +5,7 @@
 #include "luatypenames.h"
 #include "sessionrecordpushes.h"
 
+#include <client/assets/outfitlightcasts.h>
 #include <client/things/container.h>
 #include <client/things/creature.h>
 #include <client/things/item.h>
@@ -77,8 +78,45 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "follow", &Game::follow, &g_game);
     g_lua.bindSingletonFunction(table, "cancelFollow", &Game::cancelFollow, &g_game);
     g_lua.bindSingletonFunction(table, "cancelAttackAndFollow", &Game::cancelAttackAndFollow, &g_game);
+    // Speech, channels and the party.
+    g_lua.bindSingletonFunction(table, "talk", &Game::talk, &g_game);
+    g_lua.bindSingletonFunction(table, "talkChannel", &Game::talkChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "talkPrivate", &Game::talkPrivate, &g_game);
+    g_lua.bindSingletonFunction(table, "openPrivateChannel", &Game::openPrivateChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "requestChannels", &Game::requestChannels, &g_game);
+    g_lua.bindSingletonFunction(table, "joinChannel", &Game::joinChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "leaveChannel", &Game::leaveChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "closeNpcChannel", &Game::closeNpcChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "openOwnChannel", &Game::openOwnChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "inviteToOwnChannel", &Game::inviteToOwnChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "excludeFromOwnChannel", &Game::excludeFromOwnChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "partyInvite", &Game::partyInvite, &g_game);
+    g_lua.bindSingletonFunction(table, "partyJoin", &Game::partyJoin, &g_game);
+    g_lua.bindSingletonFunction(table, "partyRevokeInvitation", &Game::partyRevokeInvitation, &g_game);
+    g_lua.bindSingletonFunction(table, "partyPassLeadership", &Game::partyPassLeadership, &g_game);
+    g_lua.bindSingletonFunction(table, "partyLeave", &Game::partyLeave, &g_game);
+    g_lua.bindSingletonFunction(table, "partyShareExperience", &Game::partyShareExperience, &g_game);
+    g_lua.bindSingletonFunction(table, "sendPartyAnalyzerReset", &Game::sendPartyAnalyzerReset, &g_game);
+    g_lua.bindSingletonFunction(table, "sendPartyAnalyzerPriceType", &Game::sendPartyAnalyzerPriceType, &g_game);
+    g_lua.bindSingletonFunction(table, "sendPartyAnalyzerPriceValue", &Game::sendPartyAnalyzerPriceValue, &g_game);
+    // The outfit window and the VIP list.
+    g_lua.bindSingletonFunction(table, "requestOutfit", &Game::requestOutfit, &g_game);
+    g_lua.bindSingletonFunction(table, "changeOutfit", &Game::changeOutfit, &g_game);
+    g_lua.bindSingletonFunction(table, "addVip", &Game::addVip, &g_game);
+    g_lua.bindSingletonFunction(table, "removeVip", &Game::removeVip, &g_game);
+    g_lua.bindSingletonFunction(table, "editVip", &Game::editVip, &g_game);
+    g_lua.bindSingletonFunction(table, "editVipGroups", &Game::editVipGroups, &g_game);
+    // Modes.
+    g_lua.bindSingletonFunction(table, "setChaseMode", &Game::setChaseMode, &g_game);
+    g_lua.bindSingletonFunction(table, "setFightMode", &Game::setFightMode, &g_game);
+    g_lua.bindSingletonFunction(table, "setPVPMode", &Game::setPVPMode, &g_game);
+    g_lua.bindSingletonFunction(table, "setSafeFight", &Game::setSafeFight, &g_game);
+    g_lua.bindSingletonFunction(table, "getChaseMode", &Game::getChaseMode, &g_game);
+    g_lua.bindSingletonFunction(table, "getFightMode", &Game::getFightMode, &g_game);
+    g_lua.bindSingletonFunction(table, "getPVPMode", &Game::getPVPMode, &g_game);
     g_lua.bindSingletonFunction(table, "getUnjustifiedPoints", &Game::getUnjustifiedPoints, &g_game);
     g_lua.bindSingletonFunction(table, "getOpenPvpSituations", &Game::getOpenPvpSituations, &g_game);
+    g_lua.bindSingletonFunction(table, "isSafeFight", &Game::isSafeFight, &g_game);
     g_lua.bindSingletonFunction(table, "ping", &Game::ping, &g_game);
     g_lua.bindSingletonFunction(table, "setPingDelay", &Game::setPingDelay, &g_game);
     g_lua.bindSingletonFunction(table, "setNewPingDelay", &Game::setNewPingDelay, &g_game);
@@ -99,6 +137,7 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "getRecivedPacketsSize", &Game::getRecivedPacketsSize, &g_game);
     g_lua.bindSingletonFunction(table, "getContainer", &Game::getContainer, &g_game);
     g_lua.bindSingletonFunction(table, "getContainers", &Game::getContainers, &g_game);
+    g_lua.bindSingletonFunction(table, "getVips", &Game::getVips, &g_game);
     g_lua.bindSingletonFunction(table, "getAttackingCreature", &Game::getAttackingCreature, &g_game);
     g_lua.bindSingletonFunction(table, "getFollowingCreature", &Game::getFollowingCreature, &g_game);
     g_lua.bindSingletonFunction(table, "getServerBeat", &Game::getServerBeat, &g_game);
