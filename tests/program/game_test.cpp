@@ -1,8 +1,8 @@
 // The game session through the real program: what a script reads before any
-// log-in, the player's requests, which do nothing without a session, the
-// log-in refused without a protocol version, and a log-in that reaches the
-// game server through the program's game protocol, whose server then closes
-// the connection.
+// log-in, the player's requests and modes, which do nothing without a
+// session, the log-in refused without a protocol version, and a log-in that
+// reaches the game server through the program's game protocol, whose server
+// then closes the connection.
 
 #include <support/gamelogindecoder.h>
 #include <support/gamepeer.h>
@@ -43,6 +43,11 @@ TEST(ProgramGame, AScriptLogsInToTheGameServerThroughTheProgramsProtocol)
             tostring(g_game.findItemInContainers(3031, -1, 0)) .. ' attacking ' .. tostring(g_game.isAttacking()) .. ' ' ..
             tostring(g_game.getAttackingCreature()) .. ' following ' .. tostring(g_game.isFollowing()))
         say('no destination: ' .. tostring(not pcall(g_game.move, nil, nil, 1)))
+        g_game.talk('hi')
+        g_game.setFightMode(1)
+        g_game.editVip(7, 'note', 1, true, {{1}})
+        say('modes ' .. g_game.getFightMode() .. ' ' .. g_game.getChaseMode() .. ' ' .. tostring(g_game.isSafeFight()) .. ' ' ..
+            g_game.getPVPMode() .. ' vips ' .. tostring(next(g_game.getVips())))
         say('unversioned: ' .. login({0}))
         g_game.setProtocolVersion({1})
         g_game.setClientVersion({1})
@@ -70,6 +75,7 @@ TEST(ProgramGame, AScriptLogsInToTheGameServerThroughTheProgramsProtocol)
     EXPECT_NE(output.find("ping -1 logging false beat 50\n"), std::string::npos) << output;
     EXPECT_NE(output.find("walk false open -1 found nil attacking false nil following false\nno destination: true\n"), std::string::npos)
         << output;
+    EXPECT_NE(output.find("no destination: true\nmodes 2 0 true 0 vips nil\n"), std::string::npos) << output;
     EXPECT_NE(output.find("unversioned: C++ call failed: Must set a valid game protocol version before logging.\n"), std::string::npos)
         << output;
     EXPECT_NE(output.find("logging true true 10\nended true\n"), std::string::npos) << output;
