@@ -353,7 +353,9 @@ private:
     uint32_t nextSequence(const CreaturePtr& creature);
     // The delay onBeforeSpellTalk asks for a line; 0 for none.
     static int askTalkDelay(const std::string& message);
-    void sendFightModes();
+    // A mode setter's work once the precondition holds (gamemodes.cpp).
+    template<typename T>
+    void changeMode(T& stored, T mode, const char* callback);
 
     // The session and its protocol.
     SessionProtocolFactory m_protocolFactory;

@@ -5,45 +5,39 @@
 
 #include "gamecallbacks.h"
 
-void Game::sendFightModes()
+template<typename T>
+void Game::changeMode(T& stored, T mode, const char* callback)
 {
+    if (mode == stored)
+        return;
+    stored = mode;
+    // The server hears of all four at once.
     m_protocol->sendChangeFightModes(m_fightMode, m_chaseMode, m_safeFight, m_pvpMode);
+    raiseGameCallback(callback, mode);
 }
 
 void Game::setChaseMode(uint8_t mode)
 {
-    if (!canPerformGameAction() || mode == m_chaseMode)
-        return;
-    m_chaseMode = mode;
-    sendFightModes();
-    raiseGameCallback("onChaseModeChange", mode);
+    if (canPerformGameAction())
+        changeMode(m_chaseMode, mode, "onChaseModeChange");
 }
 
 void Game::setFightMode(uint8_t mode)
 {
-    if (!canPerformGameAction() || mode == m_fightMode)
-        return;
-    m_fightMode = mode;
-    sendFightModes();
-    raiseGameCallback("onFightModeChange", mode);
+    if (canPerformGameAction())
+        changeMode(m_fightMode, mode, "onFightModeChange");
 }
 
 void Game::setSafeFight(bool on)
 {
-    if (!canPerformGameAction() || on == m_safeFight)
-        return;
-    m_safeFight = on;
-    sendFightModes();
-    raiseGameCallback("onSafeFightChange", on);
+    if (canPerformGameAction())
+        changeMode(m_safeFight, on, "onSafeFightChange");
 }
 
 void Game::setPVPMode(uint8_t mode)
 {
-    if (!canPerformGameAction() || !getFeature(Zmb::GamePVPMode) || mode == m_pvpMode)
-        return;
-    m_pvpMode = mode;
-    sendFightModes();
-    raiseGameCallback("onPVPModeChange", mode);
+    if (canPerformGameAction() && getFeature(Zmb::GamePVPMode))
+        changeMode(m_pvpMode, mode, "onPVPModeChange");
 }
 
 std::string Game::formatCreatureName(const std::string& name) const
