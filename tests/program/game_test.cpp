@@ -1,5 +1,6 @@
 // The game session through the real program: what a script reads before any
-// log-in, the log-in refused without a protocol version, and a log-in that
+// log-in, the player's requests and modes, which do nothing without a
+// session, the log-in refused without a protocol version, and a log-in that
 // reaches the game server through the program's game protocol, whose server
 // then closes the connection.
 
@@ -36,6 +37,17 @@ TEST(ProgramGame, AScriptLogsInToTheGameServerThroughTheProgramsProtocol)
             return select(2, pcall(g_game.loginWorld, 'wanderer', 'correct horse', 'Morvane', '127.0.0.1', port, 'Aldric', '204719', '', ''))
         end
         say('ping ' .. g_game.getPing() .. ' logging ' .. tostring(g_game.isLogging()) .. ' beat ' .. g_game.getServerBeat())
+        g_game.autoWalk({{0, 1, 2}}, {{x = 100, y = 100, z = 7}})
+        g_game.attack(nil)
+        say('walk ' .. tostring(g_game.walk(0, true)) .. ' open ' .. g_game.open(nil, nil) .. ' found ' ..
+            tostring(g_game.findItemInContainers(3031, -1, 0)) .. ' attacking ' .. tostring(g_game.isAttacking()) .. ' ' ..
+            tostring(g_game.getAttackingCreature()) .. ' following ' .. tostring(g_game.isFollowing()))
+        say('no destination: ' .. tostring(not pcall(g_game.move, nil, nil, 1)))
+        g_game.talk('hi')
+        g_game.setFightMode(1)
+        g_game.editVip(7, 'note', 1, true, {{1}})
+        say('modes ' .. g_game.getFightMode() .. ' ' .. g_game.getChaseMode() .. ' ' .. tostring(g_game.isSafeFight()) .. ' ' ..
+            g_game.getPVPMode() .. ' vips ' .. tostring(next(g_game.getVips())))
         say('unversioned: ' .. login({0}))
         g_game.setProtocolVersion({1})
         g_game.setClientVersion({1})
@@ -61,6 +73,9 @@ TEST(ProgramGame, AScriptLogsInToTheGameServerThroughTheProgramsProtocol)
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     const std::string output = withoutVulkanProbeLines(run.output);
     EXPECT_NE(output.find("ping -1 logging false beat 50\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("walk false open -1 found nil attacking false nil following false\nno destination: true\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("no destination: true\nmodes 2 0 true 0 vips nil\n"), std::string::npos) << output;
     EXPECT_NE(output.find("unversioned: C++ call failed: Must set a valid game protocol version before logging.\n"), std::string::npos)
         << output;
     EXPECT_NE(output.find("logging true true 10\nended true\n"), std::string::npos) << output;

@@ -1,9 +1,11 @@
 #include "protocolrecorder.h"
 
+#include <client/assets/outfit.h>
 #include <client/game/game.h>
 #include <framework/net/outputmessage.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -93,6 +95,169 @@ void ProtocolRecorder::sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode
 void ProtocolRecorder::sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange)
 {
     note(fmt::format("sendChangeMapAwareRange {} {}", xrange, yrange));
+}
+
+void ProtocolRecorder::sendAutoWalk(const std::vector<Zmb::Direction>& directions)
+{
+    std::string line = "sendAutoWalk";
+    for (const Zmb::Direction direction : directions)
+        line += fmt::format(" {}", static_cast<int>(direction));
+    note(std::move(line));
+}
+
+void ProtocolRecorder::sendLook(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    note(fmt::format("sendLook {} {} {}", position.toString(), thingId, stackPos));
+}
+
+void ProtocolRecorder::sendLookCreature(uint32_t creatureId)
+{
+    note(fmt::format("sendLookCreature {}", creatureId));
+}
+
+void ProtocolRecorder::sendMove(
+    const Position& fromPosition, uint16_t thingId, uint8_t stackPos, const Position& toPosition, uint16_t count)
+{
+    note(fmt::format("sendMove {} {} {} {} {}", fromPosition.toString(), thingId, stackPos, toPosition.toString(), count));
+}
+
+void ProtocolRecorder::sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    note(fmt::format("sendRotateItem {} {} {}", position.toString(), thingId, stackPos));
+}
+
+void ProtocolRecorder::sendWrapItem(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    note(fmt::format("sendWrapItem {} {} {}", position.toString(), thingId, stackPos));
+}
+
+void ProtocolRecorder::sendUseItem(const Position& position, uint16_t itemId, uint8_t stackPos, uint8_t index)
+{
+    note(fmt::format("sendUseItem {} {} {} {}", position.toString(), itemId, stackPos, index));
+}
+
+void ProtocolRecorder::sendUseItemWith(
+    const Position& fromPosition, uint16_t itemId, uint8_t fromStackPos, const Position& toPosition, uint16_t toThingId, uint8_t toStackPos)
+{
+    note(fmt::format(
+        "sendUseItemWith {} {} {} {} {} {}", fromPosition.toString(), itemId, fromStackPos, toPosition.toString(), toThingId, toStackPos));
+}
+
+void ProtocolRecorder::sendUseOnCreature(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId)
+{
+    note(fmt::format("sendUseOnCreature {} {} {} {}", position.toString(), itemId, stackPos, creatureId));
+}
+
+void ProtocolRecorder::sendCloseContainer(uint8_t containerId)
+{
+    note(fmt::format("sendCloseContainer {}", containerId));
+}
+
+void ProtocolRecorder::sendUpContainer(uint8_t containerId)
+{
+    note(fmt::format("sendUpContainer {}", containerId));
+}
+
+void ProtocolRecorder::sendRefreshContainer(uint8_t containerId)
+{
+    note(fmt::format("sendRefreshContainer {}", containerId));
+}
+
+void ProtocolRecorder::sendAttack(uint32_t creatureId, uint32_t seq)
+{
+    note(fmt::format("sendAttack {} {}", creatureId, seq));
+}
+
+void ProtocolRecorder::sendFollow(uint32_t creatureId, uint32_t seq)
+{
+    note(fmt::format("sendFollow {} {}", creatureId, seq));
+}
+
+void ProtocolRecorder::sendTalk(uint8_t mode, uint16_t channelId, const std::string& receiver, const std::string& text)
+{
+    note(fmt::format("sendTalk {} {} '{}' '{}'", mode, channelId, receiver, text));
+}
+
+void ProtocolRecorder::sendJoinChannel(uint16_t channelId)
+{
+    note(fmt::format("sendJoinChannel {}", channelId));
+}
+
+void ProtocolRecorder::sendLeaveChannel(uint16_t channelId)
+{
+    note(fmt::format("sendLeaveChannel {}", channelId));
+}
+
+void ProtocolRecorder::sendOpenPrivateChannel(const std::string& receiver)
+{
+    note(fmt::format("sendOpenPrivateChannel '{}'", receiver));
+}
+
+void ProtocolRecorder::sendInviteToOwnChannel(const std::string& name)
+{
+    note(fmt::format("sendInviteToOwnChannel '{}'", name));
+}
+
+void ProtocolRecorder::sendExcludeFromOwnChannel(const std::string& name)
+{
+    note(fmt::format("sendExcludeFromOwnChannel '{}'", name));
+}
+
+void ProtocolRecorder::sendInviteToParty(uint32_t creatureId)
+{
+    note(fmt::format("sendInviteToParty {}", creatureId));
+}
+
+void ProtocolRecorder::sendJoinParty(uint32_t creatureId)
+{
+    note(fmt::format("sendJoinParty {}", creatureId));
+}
+
+void ProtocolRecorder::sendRevokeInvitation(uint32_t creatureId)
+{
+    note(fmt::format("sendRevokeInvitation {}", creatureId));
+}
+
+void ProtocolRecorder::sendPassLeadership(uint32_t creatureId)
+{
+    note(fmt::format("sendPassLeadership {}", creatureId));
+}
+
+void ProtocolRecorder::sendShareExperience(bool active)
+{
+    note(fmt::format("sendShareExperience {}", active));
+}
+
+void ProtocolRecorder::sendPartyAnalyzerAction(uint8_t action)
+{
+    note(fmt::format("sendPartyAnalyzerAction {}", action));
+}
+
+void ProtocolRecorder::sendChangeOutfit(const Outfit& outfit)
+{
+    note(fmt::format("sendChangeOutfit {} {} {} {} {} {} mount {}", outfit.getLookType(), outfit.getHead(), outfit.getBody(),
+        outfit.getLegs(), outfit.getFeet(), outfit.getAddons(), outfit.getMount()));
+}
+
+void ProtocolRecorder::sendAddVip(const std::string& name)
+{
+    note(fmt::format("sendAddVip '{}'", name));
+}
+
+void ProtocolRecorder::sendRemoveVip(uint32_t playerId)
+{
+    note(fmt::format("sendRemoveVip {}", playerId));
+}
+
+void ProtocolRecorder::sendEditVip(
+    uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds)
+{
+    note(fmt::format("sendEditVip {} '{}' {} {} {{{}}}", playerId, description, iconId, notifyLogin, fmt::join(groupIds, " ")));
+}
+
+void ProtocolRecorder::sendEditVipGroups(uint8_t action, uint8_t groupId, const std::string& name)
+{
+    note(fmt::format("sendEditVipGroups {} {} '{}'", action, groupId, name));
 }
 
 std::vector<std::string> ProtocolRecorder::callsStartingWith(const std::string& text) const

@@ -41,6 +41,69 @@ public:
     void sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode) override;
     void sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange) override;
 
+    // Movement: "sendWalkNorth", "sendAutoWalk 0 0 1", "sendTurnWest".
+    void sendWalkNorth() override { note("sendWalkNorth"); }
+    void sendWalkEast() override { note("sendWalkEast"); }
+    void sendWalkSouth() override { note("sendWalkSouth"); }
+    void sendWalkWest() override { note("sendWalkWest"); }
+    void sendWalkNorthEast() override { note("sendWalkNorthEast"); }
+    void sendWalkSouthEast() override { note("sendWalkSouthEast"); }
+    void sendWalkSouthWest() override { note("sendWalkSouthWest"); }
+    void sendWalkNorthWest() override { note("sendWalkNorthWest"); }
+    void sendAutoWalk(const std::vector<Zmb::Direction>& directions) override;
+    void sendStop() override { note("sendStop"); }
+    void sendTurnNorth() override { note("sendTurnNorth"); }
+    void sendTurnEast() override { note("sendTurnEast"); }
+    void sendTurnSouth() override { note("sendTurnSouth"); }
+    void sendTurnWest() override { note("sendTurnWest"); }
+
+    // Things, with positions as "x,y,z": "sendLook 100,100,7 99 1".
+    void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendLookCreature(uint32_t creatureId) override;
+    void sendMove(const Position& fromPosition, uint16_t thingId, uint8_t stackPos, const Position& toPosition, uint16_t count) override;
+    void sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendWrapItem(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendUseItem(const Position& position, uint16_t itemId, uint8_t stackPos, uint8_t index) override;
+    void sendUseItemWith(const Position& fromPosition, uint16_t itemId, uint8_t fromStackPos, const Position& toPosition,
+        uint16_t toThingId, uint8_t toStackPos) override;
+    void sendUseOnCreature(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId) override;
+
+    // Container windows and combat targets: "sendCloseContainer 3",
+    // "sendAttack 7 5".
+    void sendCloseContainer(uint8_t containerId) override;
+    void sendUpContainer(uint8_t containerId) override;
+    void sendRefreshContainer(uint8_t containerId) override;
+    void sendAttack(uint32_t creatureId, uint32_t seq) override;
+    void sendFollow(uint32_t creatureId, uint32_t seq) override;
+    void sendCancelAttackAndFollow() override { note("sendCancelAttackAndFollow"); }
+
+    // Talk, channels, party, outfit and VIP: "sendTalk 5 0 'Bob' 'hi'",
+    // "sendEditVip 7 'note' 2 true {1 3}".
+    void sendTalk(uint8_t mode, uint16_t channelId, const std::string& receiver, const std::string& text) override;
+    void sendRequestChannels() override { note("sendRequestChannels"); }
+    void sendJoinChannel(uint16_t channelId) override;
+    void sendLeaveChannel(uint16_t channelId) override;
+    void sendOpenPrivateChannel(const std::string& receiver) override;
+    void sendCloseNpcChannel() override { note("sendCloseNpcChannel"); }
+    void sendOpenOwnChannel() override { note("sendOpenOwnChannel"); }
+    void sendInviteToOwnChannel(const std::string& name) override;
+    void sendExcludeFromOwnChannel(const std::string& name) override;
+    void sendInviteToParty(uint32_t creatureId) override;
+    void sendJoinParty(uint32_t creatureId) override;
+    void sendRevokeInvitation(uint32_t creatureId) override;
+    void sendPassLeadership(uint32_t creatureId) override;
+    void sendLeaveParty() override { note("sendLeaveParty"); }
+    void sendShareExperience(bool active) override;
+    void sendPartyAnalyzerAction(uint8_t action) override;
+    void sendRequestOutfit() override { note("sendRequestOutfit"); }
+    // "sendChangeOutfit 128 1 2 3 4 3 mount 0".
+    void sendChangeOutfit(const Outfit& outfit) override;
+    void sendAddVip(const std::string& name) override;
+    void sendRemoveVip(uint32_t playerId) override;
+    void sendEditVip(
+        uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds) override;
+    void sendEditVipGroups(uint8_t action, uint8_t groupId, const std::string& name) override;
+
     // The calls whose line starts with the text.
     std::vector<std::string> callsStartingWith(const std::string& text) const;
 

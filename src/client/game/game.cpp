@@ -1,7 +1,8 @@
 #include "game.h"
 
+#include "gamecallbacks.h"
+
 #include <client/map/map.h>
-#include <client/things/container.h>
 #include <client/things/localplayer.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
@@ -9,7 +10,6 @@
 #include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/events/scheduledevent.h>
-#include <framework/lua/luainterface.h>
 #include <framework/net/packetplayer.h>
 #include <framework/net/packetrecord.h>
 #include <framework/net/packetrecorder.h>
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace {
@@ -38,12 +37,6 @@ void cancelSessionEvent(ScheduledEventPtr& event)
         return;
     event->cancel();
     event.reset();
-}
-
-template<typename... T>
-void raiseGameCallback(const std::string& field, const T&... args)
-{
-    g_lua.callGlobalField("g_game", field, args...);
 }
 
 // The record is read whole before the session changes, so that a name that
@@ -172,6 +165,7 @@ void Game::safeLogout()
 
 void Game::resetGameStates()
 {
+    m_sequence = 0;
     setOnline(false);
     setDead(false);
     setServerBeat(50);
@@ -194,23 +188,15 @@ void Game::resetGameStates()
     m_pingsSent = 0;
     m_pingsReceived = 0;
 
-    closeContainers();
+    m_containerWindows.closeAll();
     cancelEvents();
     m_newPingsSent.clear();
 
-    clearContainers();
     m_gmActions.clear();
     m_itemChargeMaxima.clear();
+    m_vips.clear();
 
     g_map.resetAwareRange();
-}
-
-void Game::closeContainers()
-{
-    // A copy: the scripts' "onClose" may open or close containers.
-    const std::map<int, ContainerPtr> open = getContainers();
-    for (const auto& [id, container] : open)
-        container->onClose();
 }
 
 void Game::cancelEvents()
@@ -218,6 +204,8 @@ void Game::cancelEvents()
     cancelSessionEvent(m_pingEvent);
     cancelSessionEvent(m_newPingEvent);
     cancelSessionEvent(m_connectionCheckEvent);
+    m_walkSchedule.cancel();
+    m_delayedTalk.cancelAll();
 }
 
 std::shared_ptr<LuaObject> Game::getProtocolGame() const
@@ -289,6 +277,9 @@ void Game::processGameEnd()
         m_worldName.clear();
         g_map.cleanDynamicThings();
     }
+    // A line held back by the scripts belongs to this session alone, also
+    // when it ends before it was online.
+    m_delayedTalk.cancelAll();
     if (const SessionProtocolPtr protocol = std::move(m_protocol))
         protocol->disconnect();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "containerwindows.h"
+#include "delayedtalk.h"
+#include "outfitwindowentries.h"
 #include "sessionprotocol.h"
 #include "unjustifiedpoints.h"
+#include "vipentry.h"
+#include "walkschedule.h"
 
 #include <client/game/const.h>
 #include <client/things/sessionstate.h>
@@ -11,11 +16,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+class Outfit;
 
 // The game session controller (g_game): one game session at a time, from
 // its log-in or playback to its end, and the state the session carries
@@ -47,6 +56,14 @@ public:
     // New pings that the server never answers are forgotten beyond these.
     static constexpr size_t kMaxUnansweredNewPings = 256;
     static constexpr uint16_t kGameEndTargetFps = 60;
+    // A step sent without prediction locks walking this long.
+    static constexpr uint16_t kUnpredictedStepLockMs = 250;
+    // From this protocol version an attack or a follow carries the
+    // creature's id as its sequence number.
+    static constexpr uint16_t kCreatureSequenceVersion = 963;
+    // From this protocol version a creature of the battle list is looked at
+    // by its id.
+    static constexpr uint16_t kLookCreatureVersion = 961;
 
     Game() = default;
     ~Game() override;
@@ -115,6 +132,171 @@ public:
     // The map's aware range, asked of the server.
     void changeMapAwareRange(uint8_t xrange, uint8_t yrange);
 
+    // Walking (gamewalk.cpp). Every request needs the action precondition;
+    // a direction of 8 or more is none.
+    //
+    // A step: predicted on a walkable square, else sent alone where the
+    // player may change floors or the square is unknown or bare (then
+    // walking locks for kUnpredictedStepLockMs); true when it was sent.
+    // While the last step still runs it may wait for that step's end
+    // (schedule), once per direction. A step during an auto-walk replaces
+    // the path by one to the neighbouring square.
+    bool walk(Zmb::Direction direction, bool schedule);
+    // Sends the step as it is, without prediction.
+    void forceWalk(Zmb::Direction direction);
+    // Sends the path whole (1 to 127 directions).
+    void autoWalk(const std::vector<Zmb::Direction>& directions, const Position& startPosition);
+    void turn(Zmb::Direction direction);
+    // Ends following, then stops the player.
+    void stop();
+    Zmb::Direction getLastWalkDirection() const { return m_lastWalkDirection; }
+    Zmb::Direction getScheduledWalkDirection() const { return m_walkSchedule.getDirection(); }
+
+    // Actions on things (gameactions.cpp), under the action precondition; an
+    // empty thing does nothing. A creature goes as thing id 99, a thing off
+    // the map as the position (65535, 0, 0).
+    void look(const ThingPtr& thing, bool isBattleList);
+    // A count below 1 moves one.
+    void move(const ThingPtr& thing, const Position& toPosition, int count);
+    // Into the container that holds the thing's container.
+    void moveToParentContainer(const ThingPtr& thing, int count);
+    void rotate(const ThingPtr& thing);
+    void wrap(const ThingPtr& thing);
+    // Raise "onUse" and "onUseWith" for the scripts.
+    void use(const ThingPtr& thing);
+    void useWith(const ItemPtr& item, const ThingPtr& toThing);
+    // An item the player carries, by client id: 1 to below the item type
+    // count for useInventoryItem.
+    void useInventoryItem(uint16_t itemId);
+    void useInventoryItemWith(uint16_t itemId, const ThingPtr& toThing);
+
+    // Container windows (gamecontainers.cpp). The windows appear and go as
+    // the server opens and closes them.
+    //
+    // The first item of that id, sub-type (-1 for any) and tier, in the
+    // open containers by id and their items by slot; null when none.
+    ItemPtr findItemInContainers(uint32_t itemId, int subType, uint8_t tier) const;
+    // Asks to open the item into the previous container's window, or into
+    // a free id; the id asked for, -1 when refused (no free id either).
+    int open(const ItemPtr& item, const ContainerPtr& previousContainer);
+    void openParent(const ContainerPtr& container);
+    void close(const ContainerPtr& container);
+    void refreshContainer(const ContainerPtr& container);
+    // The smallest id with no open container; -1 when all 256 are taken.
+    int findFreeContainerId() const { return m_containerWindows.findFreeId(); }
+    // Entry points of the protocol, without the precondition.
+    void processOpenContainer(uint8_t containerId, const ItemPtr& containerItem, const std::string& name, uint8_t capacity, bool hasParent,
+        const std::vector<ItemPtr>& items, bool isUnlocked, bool hasPages, uint16_t containerSize, uint16_t firstIndex);
+    void processCloseContainer(uint8_t containerId);
+    // A slot the player's inventory has not is logged and changes nothing.
+    void processInventoryChange(uint8_t slot, const ItemPtr& item);
+
+    // Attacking and following (gameactions.cpp), under the action
+    // precondition. A second call for the same creature, or none, stops;
+    // the one stops the other.
+    void attack(const CreaturePtr& creature);
+    void follow(const CreaturePtr& creature);
+    void cancelAttack() { attack(nullptr); }
+    void cancelFollow() { follow(nullptr); }
+    // Stops both, and the waiting step and the auto-walk with them.
+    void cancelAttackAndFollow();
+    // A creature is held and it is not removed.
+    bool isAttacking() const;
+    bool isFollowing() const;
+    // Raise "onAttackingCreatureChange" and "onFollowingCreatureChange"
+    // (new, old) when the creature is another.
+    void setAttackingCreature(const CreaturePtr& creature);
+    void setFollowingCreature(const CreaturePtr& creature);
+    uint32_t getSequence() const { return m_sequence; }
+
+    // Speech, channels and the party (gametalk.cpp), under the action
+    // precondition. Names and texts reach the sender as they are; a request
+    // that names someone or says something sends nothing with an empty one.
+    //
+    // A plain line (mode 1, channel 0). The scripts' onBeforeSpellTalk may
+    // hold it back: a result of 1 or more is a delay in milliseconds, after
+    // which the line goes if the session can still act; a session's end
+    // drops the lines still held. A result that is no integer is the Lua
+    // layer's cast error.
+    void talk(const std::string& message);
+    void talkChannel(uint8_t mode, uint16_t channelId, const std::string& message);
+    void talkPrivate(uint8_t mode, const std::string& receiver, const std::string& message);
+    void openPrivateChannel(const std::string& receiver);
+    void requestChannels();
+    void joinChannel(uint16_t channelId);
+    void leaveChannel(uint16_t channelId);
+    void closeNpcChannel();
+    void openOwnChannel();
+    void inviteToOwnChannel(const std::string& name);
+    void excludeFromOwnChannel(const std::string& name);
+    void partyInvite(uint32_t creatureId);
+    void partyJoin(uint32_t creatureId);
+    void partyRevokeInvitation(uint32_t creatureId);
+    void partyPassLeadership(uint32_t creatureId);
+    void partyLeave();
+    void partyShareExperience(bool active);
+    void sendPartyAnalyzerReset();
+    void sendPartyAnalyzerPriceType();
+    void sendPartyAnalyzerPriceValue();
+    // The spoken lines held back and still waiting.
+    size_t getDelayedTalkCount() const { return m_delayedTalk.getWaitingCount(); }
+
+    // The outfit window (gameoutfit.cpp). The player's outfit changes when
+    // the server says so.
+    void requestOutfit();
+    void changeOutfit(const Outfit& outfit);
+    // Entry point of the protocol: the scripts' onOpenOutfitWindow gets a
+    // creature that shows the outfit (facing south, with clones of the
+    // player's attached effects at the client's own-spell alpha), the
+    // lists as given, and with mounts a creature that shows the mount.
+    void processOpenOutfitWindow(const Outfit& currentOutfit, const std::vector<OutfitWindowOutfit>& outfits,
+        const std::vector<OutfitWindowMount>& mounts, const std::vector<OutfitWindowEntry>& familiars,
+        const std::vector<OutfitWindowEntry>& wings, const std::vector<OutfitWindowEntry>& auras,
+        const std::vector<OutfitWindowEntry>& effects, const std::vector<OutfitWindowEntry>& shaders);
+
+    // The VIP list (gamevips.cpp), under the action precondition. The
+    // server's VIP messages fill the list; the player's additions wait for
+    // them.
+    void addVip(const std::string& name);
+    // Only a listed player: the entry goes, and the server is told.
+    void removeVip(uint32_t playerId);
+    // Only a listed player: the entry changes here, and the server hears of
+    // it where the version has the VIP details, with the groups where it has
+    // groups.
+    void editVip(
+        uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds);
+    // Action 1 adds a group by name, 2 renames one, 3 removes one; any
+    // other action sends nothing. The server answers with the groups.
+    void editVipGroups(uint8_t action, uint8_t groupId, const std::string& name);
+    // Entry point of the protocol: the entry replaces the one of that id
+    // whole, then "onAddVip".
+    void processVipAdd(uint32_t playerId, const std::string& name, uint32_t status, const std::string& description, uint32_t iconId,
+        bool notifyLogin, const std::vector<uint8_t>& groupIds);
+    const std::map<uint32_t, VipEntry>& getVips() const { return m_vips; }
+
+    // Entry points of the protocol for the cyclopedia's character pages
+    // (gamecyclopedia.cpp): the scripts get the entries in message order,
+    // each an array.
+    //
+    // A death's time stamp and cause.
+    using RecentDeath = std::tuple<uint32_t, std::string>;
+    // A kill's time stamp, description and status.
+    using RecentKill = std::tuple<uint32_t, std::string, uint8_t>;
+    void processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>& deaths);
+    void processCyclopediaCharacterRecentKills(const std::vector<RecentKill>& kills);
+
+    // The fight, chase, safe-fight and PvP modes (gamemodes.cpp), under the
+    // action precondition (and feature 50 for PvP): a new value is kept,
+    // the server gets all four, then the scripts hear of it. Offline the
+    // change is lost.
+    void setChaseMode(uint8_t mode);
+    void setFightMode(uint8_t mode);
+    void setSafeFight(bool on);
+    void setPVPMode(uint8_t mode);
+    // A name of the server as the version shows it: with feature 22 each
+    // word's first letter a to z upper-cased.
+    std::string formatCreatureName(const std::string& name) const;
+
     // The player.
     LocalPlayerPtr getLocalPlayer() const;
     const CreaturePtr& getAttackingCreature() const { return m_attackingCreature; }
@@ -160,12 +342,20 @@ private:
     SessionProtocolPtr makeProtocol() const;
     void startLocalPlayer(const std::string& name, bool raiseCreate);
     void sendLogoutMessage();
-    void closeContainers();
     void cancelEvents();
     void scheduleKeepAlive();
     void checkConnection();
     void setConnectionFailing(bool failing);
     void rememberNewPing(uint32_t pingId);
+    // The step that cannot start yet (gamewalk.cpp); always false.
+    bool scheduleWalk(LocalPlayer& player, Zmb::Direction direction, bool schedule);
+    // The sequence number an attack or a follow carries.
+    uint32_t nextSequence(const CreaturePtr& creature);
+    // The delay onBeforeSpellTalk asks for a line; 0 for none.
+    static int askTalkDelay(const std::string& message);
+    // A mode setter's work once the precondition holds (gamemodes.cpp).
+    template<typename T>
+    void changeMode(T& stored, T mode, const char* callback);
 
     // The session and its protocol.
     SessionProtocolFactory m_protocolFactory;
@@ -174,15 +364,21 @@ private:
     std::string m_worldName;
     Zmb::OperatingSystem_t m_customOs = Zmb::ClientOsUnset;
 
-    // The player and its modes.
+    // The player, its walk, its targets and its modes.
+    WalkSchedule m_walkSchedule;
+    Zmb::Direction m_lastWalkDirection = Zmb::InvalidDirection;
     CreaturePtr m_attackingCreature;
     CreaturePtr m_followingCreature;
+    uint32_t m_sequence = 0;
     uint8_t m_fightMode = 2;
     uint8_t m_chaseMode = 0;
     uint8_t m_pvpMode = 0;
     bool m_safeFight = true;
     UnjustifiedPoints m_unjustifiedPoints;
     uint8_t m_openPvpSituations = 0;
+    ContainerWindows m_containerWindows{*this};
+    DelayedTalk m_delayedTalk;
+    std::map<uint32_t, VipEntry> m_vips;
     uint8_t m_walkMaxSteps = 1;
 
     // What the server allows.

@@ -5,9 +5,15 @@
 #include "luatypenames.h"
 #include "sessionrecordpushes.h"
 
+#include <client/assets/outfitlightcasts.h>
 #include <client/things/container.h>
+#include <client/things/creature.h>
+#include <client/things/item.h>
 #include <client/things/localplayer.h>
+#include <client/things/luatypenames.h>
 #include <framework/lua/luabinder.h>
+#include <framework/lua/luacontainercasts.h>
+#include <framework/lua/luageometrycasts.h>
 
 namespace {
 
@@ -45,8 +51,72 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "cancelLogin", &Game::cancelLogin, &g_game);
     g_lua.bindSingletonFunction(table, "forceLogout", &Game::forceLogout, &g_game);
     g_lua.bindSingletonFunction(table, "safeLogout", &Game::safeLogout, &g_game);
+    // Walking.
+    g_lua.bindSingletonFunction(table, "walk", &Game::walk, &g_game);
+    g_lua.bindSingletonFunction(table, "autoWalk", &Game::autoWalk, &g_game);
+    g_lua.bindSingletonFunction(table, "forceWalk", &Game::forceWalk, &g_game);
+    g_lua.bindSingletonFunction(table, "turn", &Game::turn, &g_game);
+    g_lua.bindSingletonFunction(table, "stop", &Game::stop, &g_game);
+    // Things and container windows.
+    g_lua.bindSingletonFunction(table, "look", &Game::look, &g_game);
+    g_lua.bindSingletonFunction(table, "move", &Game::move, &g_game);
+    g_lua.bindSingletonFunction(table, "moveToParentContainer", &Game::moveToParentContainer, &g_game);
+    g_lua.bindSingletonFunction(table, "rotate", &Game::rotate, &g_game);
+    g_lua.bindSingletonFunction(table, "wrap", &Game::wrap, &g_game);
+    g_lua.bindSingletonFunction(table, "use", &Game::use, &g_game);
+    g_lua.bindSingletonFunction(table, "useWith", &Game::useWith, &g_game);
+    g_lua.bindSingletonFunction(table, "useInventoryItem", &Game::useInventoryItem, &g_game);
+    g_lua.bindSingletonFunction(table, "useInventoryItemWith", &Game::useInventoryItemWith, &g_game);
+    g_lua.bindSingletonFunction(table, "findItemInContainers", &Game::findItemInContainers, &g_game);
+    g_lua.bindSingletonFunction(table, "open", &Game::open, &g_game);
+    g_lua.bindSingletonFunction(table, "openParent", &Game::openParent, &g_game);
+    g_lua.bindSingletonFunction(table, "close", &Game::close, &g_game);
+    g_lua.bindSingletonFunction(table, "refreshContainer", &Game::refreshContainer, &g_game);
+    // Combat targets.
+    g_lua.bindSingletonFunction(table, "attack", &Game::attack, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelAttack", &Game::cancelAttack, &g_game);
+    g_lua.bindSingletonFunction(table, "follow", &Game::follow, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelFollow", &Game::cancelFollow, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelAttackAndFollow", &Game::cancelAttackAndFollow, &g_game);
+    // Speech, channels and the party.
+    g_lua.bindSingletonFunction(table, "talk", &Game::talk, &g_game);
+    g_lua.bindSingletonFunction(table, "talkChannel", &Game::talkChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "talkPrivate", &Game::talkPrivate, &g_game);
+    g_lua.bindSingletonFunction(table, "openPrivateChannel", &Game::openPrivateChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "requestChannels", &Game::requestChannels, &g_game);
+    g_lua.bindSingletonFunction(table, "joinChannel", &Game::joinChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "leaveChannel", &Game::leaveChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "closeNpcChannel", &Game::closeNpcChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "openOwnChannel", &Game::openOwnChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "inviteToOwnChannel", &Game::inviteToOwnChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "excludeFromOwnChannel", &Game::excludeFromOwnChannel, &g_game);
+    g_lua.bindSingletonFunction(table, "partyInvite", &Game::partyInvite, &g_game);
+    g_lua.bindSingletonFunction(table, "partyJoin", &Game::partyJoin, &g_game);
+    g_lua.bindSingletonFunction(table, "partyRevokeInvitation", &Game::partyRevokeInvitation, &g_game);
+    g_lua.bindSingletonFunction(table, "partyPassLeadership", &Game::partyPassLeadership, &g_game);
+    g_lua.bindSingletonFunction(table, "partyLeave", &Game::partyLeave, &g_game);
+    g_lua.bindSingletonFunction(table, "partyShareExperience", &Game::partyShareExperience, &g_game);
+    g_lua.bindSingletonFunction(table, "sendPartyAnalyzerReset", &Game::sendPartyAnalyzerReset, &g_game);
+    g_lua.bindSingletonFunction(table, "sendPartyAnalyzerPriceType", &Game::sendPartyAnalyzerPriceType, &g_game);
+    g_lua.bindSingletonFunction(table, "sendPartyAnalyzerPriceValue", &Game::sendPartyAnalyzerPriceValue, &g_game);
+    // The outfit window and the VIP list.
+    g_lua.bindSingletonFunction(table, "requestOutfit", &Game::requestOutfit, &g_game);
+    g_lua.bindSingletonFunction(table, "changeOutfit", &Game::changeOutfit, &g_game);
+    g_lua.bindSingletonFunction(table, "addVip", &Game::addVip, &g_game);
+    g_lua.bindSingletonFunction(table, "removeVip", &Game::removeVip, &g_game);
+    g_lua.bindSingletonFunction(table, "editVip", &Game::editVip, &g_game);
+    g_lua.bindSingletonFunction(table, "editVipGroups", &Game::editVipGroups, &g_game);
+    // Modes.
+    g_lua.bindSingletonFunction(table, "setChaseMode", &Game::setChaseMode, &g_game);
+    g_lua.bindSingletonFunction(table, "setFightMode", &Game::setFightMode, &g_game);
+    g_lua.bindSingletonFunction(table, "setPVPMode", &Game::setPVPMode, &g_game);
+    g_lua.bindSingletonFunction(table, "setSafeFight", &Game::setSafeFight, &g_game);
+    g_lua.bindSingletonFunction(table, "getChaseMode", &Game::getChaseMode, &g_game);
+    g_lua.bindSingletonFunction(table, "getFightMode", &Game::getFightMode, &g_game);
+    g_lua.bindSingletonFunction(table, "getPVPMode", &Game::getPVPMode, &g_game);
     g_lua.bindSingletonFunction(table, "getUnjustifiedPoints", &Game::getUnjustifiedPoints, &g_game);
     g_lua.bindSingletonFunction(table, "getOpenPvpSituations", &Game::getOpenPvpSituations, &g_game);
+    g_lua.bindSingletonFunction(table, "isSafeFight", &Game::isSafeFight, &g_game);
     g_lua.bindSingletonFunction(table, "ping", &Game::ping, &g_game);
     g_lua.bindSingletonFunction(table, "setPingDelay", &Game::setPingDelay, &g_game);
     g_lua.bindSingletonFunction(table, "setNewPingDelay", &Game::setNewPingDelay, &g_game);
@@ -59,12 +129,17 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "isOnline", &Game::isOnline, &g_game);
     g_lua.bindSingletonFunction(table, "isLogging", &Game::isLogging, &g_game);
     g_lua.bindSingletonFunction(table, "isDead", &Game::isDead, &g_game);
+    g_lua.bindSingletonFunction(table, "isAttacking", &Game::isAttacking, &g_game);
+    g_lua.bindSingletonFunction(table, "isFollowing", &Game::isFollowing, &g_game);
     g_lua.bindSingletonFunction(table, "isConnectionOk", &Game::isConnectionOk, &g_game);
     g_lua.bindSingletonFunction(table, "getPing", &Game::getPing, &g_game);
     g_lua.bindSingletonFunction(table, "getRecivedPacketsCount", &Game::getRecivedPacketsCount, &g_game);
     g_lua.bindSingletonFunction(table, "getRecivedPacketsSize", &Game::getRecivedPacketsSize, &g_game);
     g_lua.bindSingletonFunction(table, "getContainer", &Game::getContainer, &g_game);
     g_lua.bindSingletonFunction(table, "getContainers", &Game::getContainers, &g_game);
+    g_lua.bindSingletonFunction(table, "getVips", &Game::getVips, &g_game);
+    g_lua.bindSingletonFunction(table, "getAttackingCreature", &Game::getAttackingCreature, &g_game);
+    g_lua.bindSingletonFunction(table, "getFollowingCreature", &Game::getFollowingCreature, &g_game);
     g_lua.bindSingletonFunction(table, "getServerBeat", &Game::getServerBeat, &g_game);
     g_lua.bindSingletonFunction(table, "getLocalPlayer", &Game::getLocalPlayer, &g_game);
     g_lua.bindSingletonFunction(table, "getProtocolGame", &Game::getProtocolGame, &g_game);

@@ -26,6 +26,26 @@ CreaturePtr GameThingsSession::getFollowingCreature() const
     return g_game.getFollowingCreature();
 }
 
+void GameThingsSession::attack(const CreaturePtr& creature)
+{
+    g_game.attack(creature);
+}
+
+void GameThingsSession::follow(const CreaturePtr& creature)
+{
+    g_game.follow(creature);
+}
+
+void GameThingsSession::autoWalk(const std::vector<Zmb::Direction>& directions, const Position& start)
+{
+    g_game.autoWalk(directions, start);
+}
+
+void GameThingsSession::stop()
+{
+    g_game.stop();
+}
+
 void GameThingsSession::onLocalPlayerMoved(const Position& newPosition, const Position& oldPosition)
 {
     g_sounds.onLocalPlayerMoved(newPosition, oldPosition);

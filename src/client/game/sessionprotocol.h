@@ -13,6 +13,8 @@
 //
 // Everything runs on the logic thread.
 
+#include <framework/core/direction.h>
+#include <framework/core/position.h>
 #include <framework/net/declarations.h>
 
 #include <cstdint>
@@ -20,8 +22,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class LuaObject;
+class Outfit;
 
 class SessionProtocol
 {
@@ -80,6 +84,87 @@ public:
     virtual void sendNewPing(uint32_t /*pingId*/, uint16_t /*ping*/, uint16_t /*fps*/) {}
     virtual void sendChangeFightModes(uint8_t /*fightMode*/, uint8_t /*chaseMode*/, bool /*safeFight*/, uint8_t /*pvpMode*/) {}
     virtual void sendChangeMapAwareRange(uint8_t /*xrange*/, uint8_t /*yrange*/) {}
+
+    // Movement senders: a step, a path of steps, a stop and a turn.
+    virtual void sendWalkNorth() {}
+    virtual void sendWalkEast() {}
+    virtual void sendWalkSouth() {}
+    virtual void sendWalkWest() {}
+    virtual void sendWalkNorthEast() {}
+    virtual void sendWalkSouthEast() {}
+    virtual void sendWalkSouthWest() {}
+    virtual void sendWalkNorthWest() {}
+    // One to 127 directions; one of 8 or more is no step.
+    virtual void sendAutoWalk(const std::vector<Zmb::Direction>& /*directions*/) {}
+    virtual void sendStop() {}
+    virtual void sendTurnNorth() {}
+    virtual void sendTurnEast() {}
+    virtual void sendTurnSouth() {}
+    virtual void sendTurnWest() {}
+
+    // Senders of the actions on things. A thing is named by its position,
+    // its id (a creature's is 99) and its stack position; the position
+    // (65535, 0, 0) names an item by id wherever the player carries it.
+    virtual void sendLook(const Position& /*position*/, uint16_t /*thingId*/, uint8_t /*stackPos*/) {}
+    virtual void sendLookCreature(uint32_t /*creatureId*/) {}
+    // A count of 1 to 65535.
+    virtual void sendMove(
+        const Position& /*fromPosition*/, uint16_t /*thingId*/, uint8_t /*stackPos*/, const Position& /*toPosition*/, uint16_t /*count*/)
+    {}
+    virtual void sendRotateItem(const Position& /*position*/, uint16_t /*thingId*/, uint8_t /*stackPos*/) {}
+    virtual void sendWrapItem(const Position& /*position*/, uint16_t /*thingId*/, uint8_t /*stackPos*/) {}
+    // The index is the container id a container the item opens gets.
+    virtual void sendUseItem(const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, uint8_t /*index*/) {}
+    virtual void sendUseItemWith(const Position& /*fromPosition*/, uint16_t /*itemId*/, uint8_t /*fromStackPos*/,
+        const Position& /*toPosition*/, uint16_t /*toThingId*/, uint8_t /*toStackPos*/)
+    {}
+    virtual void sendUseOnCreature(const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, uint32_t /*creatureId*/) {}
+
+    // Container window senders.
+    virtual void sendCloseContainer(uint8_t /*containerId*/) {}
+    virtual void sendUpContainer(uint8_t /*containerId*/) {}
+    virtual void sendRefreshContainer(uint8_t /*containerId*/) {}
+
+    // Combat target senders; creature id 0 stops attacking or following.
+    virtual void sendAttack(uint32_t /*creatureId*/, uint32_t /*seq*/) {}
+    virtual void sendFollow(uint32_t /*creatureId*/, uint32_t /*seq*/) {}
+    virtual void sendCancelAttackAndFollow() {}
+
+    // Speech: a receiver for the private modes, a channel for the channel
+    // modes (the sender chooses by mode); an empty or over-long text sends
+    // nothing.
+    virtual void sendTalk(uint8_t /*mode*/, uint16_t /*channelId*/, const std::string& /*receiver*/, const std::string& /*text*/) {}
+    virtual void sendRequestChannels() {}
+    virtual void sendJoinChannel(uint16_t /*channelId*/) {}
+    virtual void sendLeaveChannel(uint16_t /*channelId*/) {}
+    virtual void sendOpenPrivateChannel(const std::string& /*receiver*/) {}
+    virtual void sendCloseNpcChannel() {}
+    virtual void sendOpenOwnChannel() {}
+    virtual void sendInviteToOwnChannel(const std::string& /*name*/) {}
+    virtual void sendExcludeFromOwnChannel(const std::string& /*name*/) {}
+
+    // The party and its analyzer (action 0 reset, 1 price type, 2 price
+    // value).
+    virtual void sendInviteToParty(uint32_t /*creatureId*/) {}
+    virtual void sendJoinParty(uint32_t /*creatureId*/) {}
+    virtual void sendRevokeInvitation(uint32_t /*creatureId*/) {}
+    virtual void sendPassLeadership(uint32_t /*creatureId*/) {}
+    virtual void sendLeaveParty() {}
+    virtual void sendShareExperience(bool /*active*/) {}
+    virtual void sendPartyAnalyzerAction(uint8_t /*action*/) {}
+
+    // The outfit window.
+    virtual void sendRequestOutfit() {}
+    virtual void sendChangeOutfit(const Outfit& /*outfit*/) {}
+
+    // The VIP list and its groups (action 1 adds a group by name, 2 renames
+    // one, 3 removes one).
+    virtual void sendAddVip(const std::string& /*name*/) {}
+    virtual void sendRemoveVip(uint32_t /*playerId*/) {}
+    virtual void sendEditVip(uint32_t /*playerId*/, const std::string& /*description*/, uint32_t /*iconId*/, bool /*notifyLogin*/,
+        const std::vector<uint8_t>& /*groupIds*/)
+    {}
+    virtual void sendEditVipGroups(uint8_t /*action*/, uint8_t /*groupId*/, const std::string& /*name*/) {}
 
 protected:
     SessionProtocol() = default;

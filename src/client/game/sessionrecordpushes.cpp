@@ -1,7 +1,9 @@
 #include "sessionrecordpushes.h"
 
 #include "unjustifiedpoints.h"
+#include "vipentry.h"
 
+#include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luainterface.h>
 
 #include <string_view>
@@ -26,5 +28,22 @@ int luavalue_push(const UnjustifiedPoints& points)
     setUnjustifiedField("killsMonth", points.killsMonth);
     setUnjustifiedField("killsMonthRemaining", points.killsMonthRemaining);
     setUnjustifiedField("skullTime", points.skullTime);
+    return 1;
+}
+
+int luavalue_push(const VipEntry& entry)
+{
+    g_lua.createTable(6, 0);
+    int index = 0;
+    const auto append = [&index](const auto& value) {
+        luavalue_push(value);
+        g_lua.rawSeti(++index);
+    };
+    append(entry.name);
+    append(entry.status);
+    append(entry.description);
+    append(entry.iconId);
+    append(entry.notifyLogin);
+    append(entry.groupIds);
     return 1;
 }

@@ -15,6 +15,8 @@ enum GameFeature : uint8_t {
     // The server opens with a challenge that the login echoes.
     GameChallengeOnLogin = 3,
     GameMounts = 12,
+    // The names the server sends are shown with each word capitalised.
+    GameFormatCreatureName = 22,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
     GameWideSpriteIds = 18,
     // The session measures its round trip with the plain ping message.
@@ -33,6 +35,9 @@ enum GameFeature : uint8_t {
     GameFluidColorTable = 47,
     // The fight modes carry the PvP mode.
     GamePVPMode = 50,
+    // A VIP entry carries a description, an icon and a login notice, which
+    // the player may edit.
+    GameAdditionalVipInfo = 52,
     // Coloured sprite pixels carry an alpha byte.
     GameSpriteAlphaChannel = 56,
     // Animated frame groups carry their phase timings.
@@ -71,6 +76,8 @@ enum GameFeature : uint8_t {
     GameClockOfWornItems = 88,
     // Messages carry a sequence number once the login is sent.
     GameSequencedPackets = 90,
+    // VIP entries belong to groups the player names.
+    GameVipGroups = 96,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,

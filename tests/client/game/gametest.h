@@ -47,15 +47,29 @@ protected:
         g_game.setProtocolVersion(kProtocolVersion);
         run(R"(
             heard = {}
-            local function note(...)
+            -- A position as x,y,z, a list as {a b}, a creature by its name,
+            -- an item as #id, anything else as tostring gives it.
+            local function describe(value)
+                if type(value) == 'table' then
+                    if value.x then return value.x .. ',' .. value.y .. ',' .. value.z end
+                    local words = {}
+                    for i, each in ipairs(value) do words[i] = describe(each) end
+                    return '{' .. table.concat(words, ' ') .. '}'
+                elseif type(value) == 'userdata' then
+                    return value.getName and value:getName() or '#' .. value:getId()
+                end
+                return tostring(value)
+            end
+            function noteHeard(...)
                 local words = {}
-                for i = 1, select('#', ...) do words[i] = tostring(select(i, ...)) end
+                for i = 1, select('#', ...) do words[i] = describe(select(i, ...)) end
                 heard[#heard + 1] = table.concat(words, ' ')
             end
-            for _, name in ipairs({'onGameStart', 'onEnterGame', 'onGameEnd', 'onConnectionFailing', 'onPingBack'}) do
-                g_game[name] = function(...) note(name, ...) end
+            function hearGame(names)
+                for _, name in ipairs(names) do g_game[name] = function(...) noteHeard(name, ...) end end
             end
-            function LocalPlayer.onCreate(self) note('onCreate') end
+            hearGame({'onGameStart', 'onEnterGame', 'onGameEnd', 'onConnectionFailing', 'onPingBack'})
+            function LocalPlayer.onCreate(self) noteHeard('onCreate') end
         )");
     }
 
@@ -74,7 +88,7 @@ protected:
 
 public:
     // The callbacks heard since the last call, each with its arguments
-    // ("onPingBack 120"), then forgotten.
+    // ("onPingBack 120", "onUse 65535,0,0 100 0 0"), then forgotten.
     static std::vector<std::string> heard()
     {
         run("local words = table.concat(heard, '\\n') heard = {} return words", 1);
@@ -86,6 +100,15 @@ public:
             start = end + 1;
         }
         return words;
+    }
+
+    // These g_game callbacks are written down as well.
+    static void hear(std::initializer_list<std::string_view> names)
+    {
+        std::string list;
+        for (const std::string_view name : names)
+            list += "'" + std::string(name) + "', ";
+        run("hearGame({" + list + "})");
     }
 
     // Each Lua expression reads as its text.
