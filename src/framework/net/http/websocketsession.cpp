@@ -61,6 +61,9 @@ void WebsocketSession::run(Step&& step)
 void WebsocketSession::start()
 {
     run([this] {
+        // Closed before it started (a send over the limit does that).
+        if (m_closed)
+            return;
         m_url = parseUrl(m_urlText);
         armTimer(m_timeout);
         m_stream = std::make_shared<ClientStream>(m_context);
@@ -192,6 +195,7 @@ void WebsocketSession::onOpen(std::string_view framesAfterHead)
     while (!m_pendingSends.empty() && !m_closed) {
         auto [text, firstByte] = std::move(m_pendingSends.front());
         m_pendingSends.pop_front();
+        m_queuedSendBytes -= text.size();
         send(std::move(text), firstByte);
     }
     if (m_closed)
@@ -239,7 +243,7 @@ void WebsocketSession::handleFrames()
             // Whatever came after it is dropped.
             close();
             return;
-        case WebsocketOpcode::kPing: send(std::move(message->payload), WebsocketFrames::kPongFrame); break;
+        case WebsocketOpcode::kPing: answerPing(message->payload); break;
         case WebsocketOpcode::kPong: break;
         default:
             if (!message->payload.empty())
@@ -250,27 +254,60 @@ void WebsocketSession::handleFrames()
         fail(fmt::format("WebsocketSession unable to on_read {}: {}", m_urlText, m_frames.error()));
 }
 
+void WebsocketSession::answerPing(std::string_view payload)
+{
+    if (!isSocketOpen())
+        return;
+    uint8_t maskingKey[4];
+    randomBytes(maskingKey);
+    OutgoingFrame pong{WebsocketFrames::encode(WebsocketFrames::kPongFrame, payload, maskingKey)};
+    // A peer may answer only the latest ping: a pong that is not being
+    // written yet gives way to the new one, so a peer that pings and never
+    // reads holds one pong here, not one for each ping.
+    if (m_pongWaits) {
+        m_sendQueue[1] = std::move(pong);
+    } else if (m_sendQueue.empty()) {
+        queueFrame(std::move(pong));
+    } else {
+        m_sendQueue.insert(m_sendQueue.begin() + 1, std::move(pong));
+        m_pongWaits = true;
+    }
+}
+
 void WebsocketSession::send(std::string text, uint8_t firstByte)
 {
     run([&] {
         if (m_closed)
             return;
+        if (m_queuedSendBytes + text.size() > m_limits.maxQueuedSendBytes) {
+            fail(fmt::format(
+                "WebsocketSession unable to on_write {}: more than {} bytes wait to be sent", m_urlText, m_limits.maxQueuedSendBytes));
+            return;
+        }
         if (!m_open) {
+            m_queuedSendBytes += text.size();
             m_pendingSends.emplace_back(std::move(text), firstByte);
             return;
         }
-        if (!m_stream->isOpen()) {
-            fail(fmt::format("WebsocketSession attempted to send on closed socket {}", m_urlText));
+        if (!isSocketOpen())
             return;
-        }
         uint8_t maskingKey[4];
         randomBytes(maskingKey);
-        queueFrame(WebsocketFrames::encode(firstByte != 0 ? firstByte : WebsocketFrames::kTextFrame, text, maskingKey));
+        queueFrame({WebsocketFrames::encode(firstByte != 0 ? firstByte : WebsocketFrames::kTextFrame, text, maskingKey), text.size()});
     });
 }
 
-void WebsocketSession::queueFrame(std::string frame)
+bool WebsocketSession::isSocketOpen()
 {
+    if (m_stream->isOpen())
+        return true;
+    fail(fmt::format("WebsocketSession attempted to send on closed socket {}", m_urlText));
+    return false;
+}
+
+void WebsocketSession::queueFrame(OutgoingFrame frame)
+{
+    m_queuedSendBytes += frame.boundBytes;
     m_sendQueue.push_back(std::move(frame));
     if (m_sendQueue.size() == 1)
         writeFront();
@@ -278,7 +315,7 @@ void WebsocketSession::queueFrame(std::string frame)
 
 void WebsocketSession::writeFront()
 {
-    m_stream->write(asio::buffer(m_sendQueue.front()),
+    m_stream->write(asio::buffer(m_sendQueue.front().bytes),
         [self = shared_from_this()](const std::error_code& error, size_t) { self->run([&] { self->onWrite(error); }); });
 }
 
@@ -286,13 +323,18 @@ void WebsocketSession::onWrite(const std::error_code& error)
 {
     if (error) {
         m_sendQueue.clear();
+        m_pongWaits = false;
+        m_queuedSendBytes = 0;
         if (m_closed)
             m_stream->close(std::chrono::milliseconds(0));
         else
             fail(fmt::format("WebsocketSession unable to on_write {}: {}", m_urlText, error.message()));
         return;
     }
+    m_queuedSendBytes -= m_sendQueue.front().boundBytes;
     m_sendQueue.pop_front();
+    // The waiting pong, if any, is the front one now.
+    m_pongWaits = false;
     if (!m_closed) {
         if (m_timeoutOnReadWrite)
             armTimer(m_timeout);
@@ -319,7 +361,7 @@ void WebsocketSession::close()
     if (m_stream && m_open && m_stream->isOpen()) {
         uint8_t maskingKey[4];
         randomBytes(maskingKey);
-        queueFrame(WebsocketFrames::encode(WebsocketFrames::kCloseFrame, {}, maskingKey));
+        queueFrame({WebsocketFrames::encode(WebsocketFrames::kCloseFrame, {}, maskingKey)});
         // A peer that reads nothing cannot hold the socket open.
         armTimer(m_limits.closeGrace);
     } else if (m_stream) {

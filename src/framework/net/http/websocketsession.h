@@ -13,6 +13,10 @@
 // asynchronous on the I/O context it is given and runs under the time-out
 // until the handshake response; afterwards each written frame re-arms it
 // when `timeoutOnReadWrite` is set and cancels it otherwise.
+//
+// NOTE: a peer cannot make the session grow without bound: only the pong
+// to the latest ping waits to be written, and sends that pile up past a
+// limit fail the session.
 
 #include "httpresult.h"
 #include "websocketframes.h"
@@ -51,6 +55,9 @@ struct WebsocketSessionLimits
     // How long a closing session lets its close frame and the TLS
     // close_notify take before the socket is closed regardless.
     std::chrono::milliseconds closeGrace{1000};
+    // Of the sends not yet written (those asked for before the open
+    // included), the pong aside: past it the session fails.
+    size_t maxQueuedSendBytes = 32 * 1024 * 1024;
 };
 
 class WebsocketSession : public std::enable_shared_from_this<WebsocketSession>
@@ -74,6 +81,14 @@ public:
     void close();
 
 private:
+    struct OutgoingFrame
+    {
+        std::string bytes;
+        // What it holds of maxQueuedSendBytes: its payload, or 0 for the
+        // session's own control frames.
+        size_t boundBytes = 0;
+    };
+
     template<typename Step>
     void run(Step&& step);
 
@@ -88,7 +103,9 @@ private:
     void readFrames();
     void onRead(const std::error_code& error, size_t count);
     void handleFrames();
-    void queueFrame(std::string frame);
+    void answerPing(std::string_view payload);
+    void queueFrame(OutgoingFrame frame);
+    bool isSocketOpen();
     void writeFront();
     void onWrite(const std::error_code& error);
     void onTimer(uint64_t generation);
@@ -115,7 +132,11 @@ private:
     WebsocketFrameReader m_frames;
     std::deque<std::pair<std::string, uint8_t>> m_pendingSends;
     // Framed and waiting; the front one is being written.
-    std::deque<std::string> m_sendQueue;
+    std::deque<OutgoingFrame> m_sendQueue;
+    // Of the pending sends and the queue, the pong aside.
+    size_t m_queuedSendBytes = 0;
+    // The second frame of the queue is a pong that is not being written yet.
+    bool m_pongWaits = false;
     bool m_open = false;
     bool m_closed = false;
 };

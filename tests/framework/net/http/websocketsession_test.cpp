@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,6 +220,83 @@ TEST_F(WebsocketSessionTest, PingsAreAnsweredAndPongsAndEmptyFramesReportNothing
     ASSERT_TRUE(server.waitForFrames(1));
     EXPECT_EQ(server.frames()[0].firstByte, 0x8A);
     EXPECT_EQ(server.frames()[0].payload, "are you there");
+}
+
+// A peer may answer only the latest ping: a server that pings and reads
+// nothing gets pongs for the pings answered before the sockets filled, then
+// one for its latest, not one for each: the others never pile up.
+TEST_F(WebsocketSessionTest, APingFloodIsAnsweredByItsLatestPing)
+{
+    // Some 16 MB of pings, about three times what the sockets hold on loopback.
+    constexpr size_t kPings = 256;
+    std::string payload(64 * 1024, 'p');
+    std::string flood;
+    for (size_t ping = 0; ping < kPings; ++ping) {
+        payload.replace(0, 8, fmt::format("{:08}", ping));
+        flood += PeerFrameCodec::encode(0x89, payload);
+    }
+    Script script{.echo = false};
+    script.pieces = {{flood + PeerFrameCodec::encode(0x81, "end")}};
+    LoopbackWebsocketServer server(script);
+    SessionRun how;
+    how.react = closeOnMessage;
+    expectOneCloseLast(run(url(server.port()), how));
+    ASSERT_TRUE(server.waitForClientEnd());
+
+    const std::vector<PeerFrame> frames = server.frames();
+    std::vector<size_t> answered;
+    for (const PeerFrame& frame : frames) {
+        if (frame.firstByte == 0x8A)
+            answered.push_back(std::stoul(frame.payload.substr(0, 8)));
+    }
+    // Each pong answers a ping, later ones later ones, and some pings got none.
+    ASSERT_FALSE(answered.empty());
+    EXPECT_LT(answered.size(), kPings);
+    EXPECT_TRUE(std::adjacent_find(answered.begin(), answered.end(), std::greater_equal<>()) == answered.end());
+    EXPECT_EQ(answered.back(), kPings - 1);
+    EXPECT_EQ(frames.back().firstByte, 0x88);
+}
+
+// Sends that pile up unwritten past the limit fail the session once; those
+// before them still go out.
+TEST_F(WebsocketSessionTest, SendsPastTheQueueLimitFailTheSessionOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool beforeTheOpen;
+    };
+    for (const Case& row : {Case{"open", false}, Case{"before the open", true}}) {
+        SCOPED_TRACE(row.name);
+        LoopbackWebsocketServer server({.echo = false});
+        SessionRun how;
+        how.limits.maxQueuedSendBytes = 1000;
+        const auto sendAll = [](WebsocketSession& session) {
+            for (int message = 0; message < 10; ++message)
+                session.send(std::string(300, static_cast<char>('a' + message)));
+        };
+        if (row.beforeTheOpen)
+            how.early = std::vector<std::string>(4, std::string(300, 'e'));
+        else
+            how.react = [&](WebsocketSession& session, const Reported& reported) {
+                if (reported.type == Type::Open)
+                    sendAll(session);
+            };
+        const std::string target = url(server.port());
+        const std::vector<Reported> reports = run(target, how);
+        const Reported failure{Type::Error, "close_code::error WebsocketSession unable to on_write " + target + ": more than 1000 bytes wait to be sent"};
+        if (row.beforeTheOpen) {
+            EXPECT_EQ(reports, (std::vector<Reported>{failure, {Type::Close, "code::websocket_close"}}));
+            continue;
+        }
+        EXPECT_EQ(reports, (std::vector<Reported>{kOpen, failure, {Type::Close, "code::websocket_close"}}));
+        ASSERT_TRUE(server.waitForClientEnd());
+        const std::vector<PeerFrame> frames = server.frames();
+        ASSERT_EQ(frames.size(), 4u);
+        for (size_t message = 0; message < 3; ++message)
+            EXPECT_EQ(frames[message].payload, std::string(300, static_cast<char>('a' + message)));
+        EXPECT_EQ(frames[3].firstByte, 0x88);
+    }
 }
 
 TEST_F(WebsocketSessionTest, ServerCloseDropsWhatFollows)
