@@ -8,6 +8,7 @@
 #include <framework/core/base64.h>
 
 #include <asio/error.hpp>
+#include <asio/post.hpp>
 
 #include <openssl/rand.h>
 
@@ -180,10 +181,10 @@ void WebsocketSession::onHeadRead(const std::error_code& error, size_t count)
     const std::string framesAfterHead = m_head.substr(headSize);
     m_head.clear();
     onOpen(framesAfterHead);
-    if (!m_closed && error)
-        onRead(error, 0);
-    else if (!m_closed)
-        readFrames();
+    if (m_closed)
+        return;
+    m_readError = error;
+    continueReading();
 }
 
 void WebsocketSession::onOpen(std::string_view framesAfterHead)
@@ -202,7 +203,6 @@ void WebsocketSession::onOpen(std::string_view framesAfterHead)
         return;
     m_callback(WebsocketCallbackType::Open, std::string(kOpenText));
     m_frames.append(framesAfterHead);
-    handleFrames();
 }
 
 void WebsocketSession::readFrames()
@@ -215,18 +215,29 @@ void WebsocketSession::onRead(const std::error_code& error, size_t count)
 {
     if (m_closed)
         return;
-    if (count > 0) {
+    if (count > 0)
         m_frames.append(std::string_view(m_readBuffer.data(), count));
-        handleFrames();
-        if (m_closed)
-            return;
+    m_readError = error;
+    continueReading();
+}
+
+void WebsocketSession::continueReading()
+{
+    handleFrames();
+    if (m_closed)
+        return;
+    // The frames not handled yet, and the end of the stream after them,
+    // wait for the receiver.
+    if (isReceiverFull()) {
+        m_readingPaused = true;
+        return;
     }
-    if (error) {
+    if (m_readError) {
         // The server ended the stream without a close frame: closed by it all the same.
-        if (ClientStream::isEndOfStream(error))
+        if (ClientStream::isEndOfStream(m_readError))
             close();
         else
-            fail(fmt::format("WebsocketSession unable to on_read {}: {}", m_urlText, error.message()));
+            fail(fmt::format("WebsocketSession unable to on_read {}: {}", m_urlText, m_readError.message()));
         return;
     }
     readFrames();
@@ -234,7 +245,7 @@ void WebsocketSession::onRead(const std::error_code& error, size_t count)
 
 void WebsocketSession::handleFrames()
 {
-    while (!m_closed) {
+    while (!m_closed && !isReceiverFull()) {
         std::optional<WebsocketMessage> message = m_frames.next();
         if (!message)
             break;
@@ -247,11 +258,38 @@ void WebsocketSession::handleFrames()
         case WebsocketOpcode::kPong: break;
         default:
             if (!message->payload.empty())
-                m_callback(WebsocketCallbackType::Message, message->payload);
+                reportMessage(std::move(message->payload));
         }
     }
     if (m_frames.failed())
         fail(fmt::format("WebsocketSession unable to on_read {}: {}", m_urlText, m_frames.error()));
+}
+
+bool WebsocketSession::isReceiverFull() const
+{
+    return m_waitingMessages >= m_limits.maxWaitingMessages || m_waitingBytes >= m_limits.maxWaitingBytes;
+}
+
+void WebsocketSession::reportMessage(std::string payload)
+{
+    ++m_waitingMessages;
+    m_waitingBytes += payload.size();
+    m_callback(WebsocketCallbackType::Message, payload);
+}
+
+void WebsocketSession::consumed(size_t bytes)
+{
+    asio::post(m_context, [self = shared_from_this(), bytes] { self->onConsumed(bytes); });
+}
+
+void WebsocketSession::onConsumed(size_t bytes)
+{
+    m_waitingMessages -= std::min<size_t>(m_waitingMessages, 1);
+    m_waitingBytes -= std::min(m_waitingBytes, bytes);
+    if (!m_readingPaused || m_closed || isReceiverFull())
+        return;
+    m_readingPaused = false;
+    run([this] { continueReading(); });
 }
 
 void WebsocketSession::answerPing(std::string_view payload)

@@ -53,6 +53,9 @@ struct SessionRun
     std::function<void(WebsocketSession& session, const Reported& reported)> react;
     // When the test closes the session itself.
     std::optional<std::chrono::milliseconds> closeAfter;
+    // What the test does every `tickEvery` until the close report.
+    std::function<void(WebsocketSession& session)> tick;
+    std::chrono::milliseconds tickEvery{50};
 };
 
 class WebsocketSessionTest : public testing::Test
@@ -95,6 +98,26 @@ protected:
                 if (!error)
                     session->close();
             });
+        }
+        // The ticks hold the session, as its manager would: a session that
+        // waits for its receiver has nothing else pending.
+        asio::steady_timer ticker(context);
+        std::shared_ptr<WebsocketSession> held;
+        std::function<void()> armTick = [&] {
+            ticker.expires_after(how.tickEvery);
+            ticker.async_wait([&](const std::error_code& error) {
+                const bool closed = std::any_of(reports.begin(), reports.end(), [](const Reported& r) { return r.type == Type::Close; });
+                if (error || closed) {
+                    held.reset();
+                    return;
+                }
+                how.tick(*held);
+                armTick();
+            });
+        };
+        if (how.tick) {
+            held = session;
+            armTick();
         }
         session.reset();
         context.run_for(10s);
@@ -296,6 +319,59 @@ TEST_F(WebsocketSessionTest, SendsPastTheQueueLimitFailTheSessionOnce)
         for (size_t message = 0; message < 3; ++message)
             EXPECT_EQ(frames[message].payload, std::string(300, static_cast<char>('a' + message)));
         EXPECT_EQ(frames[3].firstByte, 0x88);
+    }
+}
+
+// While the receiver has not consumed what the limits allow, the session
+// reads no more; it reads on as the receiver consumes, and nothing is lost,
+// the server's close after the flood included.
+TEST_F(WebsocketSessionTest, MessagesTheReceiverHasNotConsumedHoldTheReadingBack)
+{
+    struct Case
+    {
+        const char* name;
+        size_t maxMessages;
+        size_t maxBytes;
+        size_t messageBytes;
+        // At most this many wait unconsumed, and this many do.
+        size_t waiting;
+    };
+    const Case cases[] = {
+        {"by count", 10, 1 << 20, 8, 10},
+        {"by bytes", 1000, 1000, 300, 4},
+        {"a message larger than the bytes", 1000, 100, 5000, 1},
+    };
+    constexpr size_t kMessages = 120;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto textOf = [&](size_t message) { return fmt::format("{:05}", message) + std::string(row.messageBytes - 5, 'm'); };
+        std::string flood;
+        for (size_t message = 0; message < kMessages; ++message)
+            flood += PeerFrameCodec::encode(0x81, textOf(message));
+        Script script{.echo = false};
+        script.pieces = {{flood + PeerFrameCodec::encode(0x88, "")}};
+        LoopbackWebsocketServer server(script);
+        SessionRun how;
+        how.limits.maxWaitingMessages = row.maxMessages;
+        how.limits.maxWaitingBytes = row.maxBytes;
+        std::vector<std::string> received;
+        size_t consumed = 0;
+        size_t mostWaiting = 0;
+        how.react = [&](WebsocketSession&, const Reported& reported) {
+            if (reported.type == Type::Message)
+                received.push_back(reported.text);
+        };
+        how.tickEvery = 5ms;
+        how.tick = [&](WebsocketSession& session) {
+            mostWaiting = std::max(mostWaiting, received.size() - consumed);
+            for (; consumed < received.size(); ++consumed)
+                session.consumed(received[consumed].size());
+        };
+        expectOneCloseLast(run(url(server.port()), how));
+        EXPECT_EQ(mostWaiting, row.waiting);
+        ASSERT_EQ(received.size(), kMessages);
+        for (size_t message = 0; message < kMessages; ++message)
+            ASSERT_EQ(received[message], textOf(message)) << message;
     }
 }
 
