@@ -1,6 +1,9 @@
 // Loading a dat file of 40,000 items and 2,000 creatures, beside a walk over
-// the same bytes that reads every field into locals and builds no type.
+// the same bytes that reads every field into locals and builds no type,
+// through the value reader the load reads with: the pair shows what the load
+// costs beyond reading its values.
 
+#include <client/assets/datvaluereader.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
 #include <framework/resources/filestream.h>
@@ -91,7 +94,7 @@ struct FieldSink
     std::vector<uint32_t> sprites;
 };
 
-void readAttributes(FileStream& stream, FieldSink& sink)
+void readAttributes(DatValueReader& stream, FieldSink& sink)
 {
     for (uint8_t byte = stream.getU8(); byte != 255; byte = stream.getU8()) {
         switch (byte) {
@@ -124,7 +127,7 @@ void readAttributes(FileStream& stream, FieldSink& sink)
     }
 }
 
-void readGroups(FileStream& stream, FieldSink& sink, bool isCreature)
+void readGroups(DatValueReader& stream, FieldSink& sink, bool isCreature)
 {
     const uint8_t groups = isCreature ? stream.getU8() : 1;
     for (uint8_t group = 0; group < groups; ++group) {
@@ -150,8 +153,7 @@ void readGroups(FileStream& stream, FieldSink& sink, bool isCreature)
         }
         const size_t count = size_t{layers} * patternZ * patternY * patternX * width * height * phases;
         sink.sprites.resize(count);
-        for (uint32_t& id : sink.sprites)
-            id = stream.getU32();
+        stream.getU32s(sink.sprites.data(), count);
     }
 }
 
@@ -161,17 +163,18 @@ void BM_LoadDatReadBaseline(benchmark::State& state)
     FieldSink sink;
     for (auto _ : state) {
         stream->seek(0);
-        sink.sum += stream->getU32();
+        DatValueReader reader(*stream);
+        sink.sum += reader.getU32();
         uint32_t counts[4];
         for (uint32_t& count : counts)
-            count = stream->getU16();
+            count = reader.getU16();
         for (uint32_t id = 100; id <= counts[0]; ++id) {
-            readAttributes(*stream, sink);
-            readGroups(*stream, sink, false);
+            readAttributes(reader, sink);
+            readGroups(reader, sink, false);
         }
         for (uint32_t id = 1; id <= counts[1]; ++id) {
-            readAttributes(*stream, sink);
-            readGroups(*stream, sink, true);
+            readAttributes(reader, sink);
+            readGroups(reader, sink, true);
         }
         benchmark::DoNotOptimize(sink.sum);
     }

@@ -121,9 +121,17 @@ void BM_ConnectionPolled(benchmark::State& state)
         received = false;
         connection->write(message.data(), message.size());
         connection->read(kMessageSize, [&](const uint8_t*, uint16_t) { received = true; });
-        // The logic thread polls like this, between its other work.
-        while (!received && !failed)
+        // The logic thread polls like this, between its other work. With
+        // none to do, this one gives the processor away after a poll that
+        // found nothing: spinning, it kept the echoing thread waiting behind
+        // it on a machine busy with other work (more than twice the time of
+        // the blocking socket, which sleeps in the system and so lets the
+        // echo run at once).
+        while (!received && !failed) {
             Connection::poll();
+            if (!received)
+                std::this_thread::yield();
+        }
     }
     connection->close();
     for (int pass = 0; pass < 10; ++pass)

@@ -65,8 +65,9 @@ public:
     void setAddons(uint32_t addons) { m_addons = addons; }
     void setAddon(uint32_t mask) { m_addons |= mask; }
     void removeAddon(uint32_t mask) { m_addons &= ~mask; }
-    // Every bit of the mask is set.
-    bool hasAddon(uint32_t mask) const { return (m_addons & mask) == mask; }
+    // 1 when every bit of the mask is set, else 0: scripts have always
+    // been given a number here, not a boolean.
+    uint32_t hasAddon(uint32_t mask) const { return (m_addons & mask) == mask ? 1 : 0; }
 
     void setColor(uint8_t color) { m_headColor = m_bodyColor = m_legsColor = m_feetColor = color; }
     void setHeadColor(uint8_t color) { m_headColor = color; }

@@ -13,14 +13,24 @@ std::string withoutEventTags(std::string_view text)
 {
     std::string out;
     size_t at = 0;
+    // The first closing tag and line break after the latest content's start:
+    // a later content that starts before them finds the same ones, so each
+    // is searched for once and unclosed tags cost no scan to the end each.
+    size_t close = 0;
+    size_t lineEnd = 0;
     while (at < text.size()) {
         const size_t open = text.find(kEventOpen, at);
         if (open == std::string_view::npos)
             break;
         const size_t contentStart = open + kEventOpen.size();
-        const size_t close = text.find(kEventClose, contentStart);
-        const size_t lineEnd = text.find('\n', contentStart);
-        if (close == std::string_view::npos || (lineEnd != std::string_view::npos && lineEnd < close)) {
+        if (close != std::string_view::npos && close < contentStart)
+            close = text.find(kEventClose, contentStart);
+        // Nothing after this tag closes, so no later tag matches either.
+        if (close == std::string_view::npos)
+            break;
+        if (lineEnd != std::string_view::npos && lineEnd < contentStart)
+            lineEnd = text.find('\n', contentStart);
+        if (lineEnd != std::string_view::npos && lineEnd < close) {
             // No match from this opening; the search goes on past its first byte.
             out.append(text.substr(at, open + 1 - at));
             at = open + 1;

@@ -91,6 +91,8 @@ public:
     void importStyles(const ZBMLNodePtr& document);
     ZBMLNodePtr findMainWidgetNode(const ZBMLNodePtr& document) const;
     ZBMLNodePtr getStyle(std::string_view name) const;
+    // Whether the program holds the style; no implicit root is made.
+    bool hasStyle(std::string_view name) const;
     std::string getStyleName(std::string_view name) const;
     std::string getStyleClass(std::string_view name) const;
 

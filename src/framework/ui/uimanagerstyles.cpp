@@ -197,11 +197,18 @@ ZBMLNodePtr UIManager::getStyle(std::string_view name) const
         const ZBMLNodePtr styleClass = ZBMLNode::create("__class", true);
         styleClass->setValue(std::string(name));
         root->addChild(styleClass);
-        m_styles[std::string(name)] = root;
-        m_styles[lowerCased(std::string(name))] = root;
+        // An untrusted load's roots are its own, as its declarations are.
+        StyleMap& styles = m_loadStyles ? *m_loadStyles : m_styles;
+        styles[std::string(name)] = root;
+        styles[lowerCased(std::string(name))] = root;
         return root;
     }
     return nullptr;
+}
+
+bool UIManager::hasStyle(std::string_view name) const
+{
+    return m_styles.contains(std::string(name));
 }
 
 std::string UIManager::getStyleName(std::string_view name) const

@@ -73,11 +73,12 @@ TEST_F(PaperdollTest, AddonsAndColours)
 {
     Paperdoll paperdoll;
     paperdoll.setAddons(7);
-    EXPECT_TRUE(paperdoll.hasAddon(3));
+    EXPECT_EQ(paperdoll.hasAddon(3), 1u);
     paperdoll.setAddons(1);
-    EXPECT_FALSE(paperdoll.hasAddon(3));
+    EXPECT_EQ(paperdoll.hasAddon(3), 0u);
+    EXPECT_EQ(paperdoll.hasAddon(0), 1u);
     paperdoll.setAddon(2);
-    EXPECT_TRUE(paperdoll.hasAddon(3));
+    EXPECT_EQ(paperdoll.hasAddon(3), 1u);
     paperdoll.removeAddon(1);
     EXPECT_EQ(paperdoll.getAddons(), 2u);
 
@@ -131,7 +132,10 @@ TEST_F(PaperdollTest, ClonesCopyEverySettingAndShareTheScriptFields)
         "copy.mark = 'on the copy'");
     EXPECT_EQ(text("copy ~= wings"), "true");
     EXPECT_EQ(text("copy:getSpeed()"), "1.5");
-    EXPECT_EQ(text("copy:hasAddon(3)"), "true");
+    // Scripts get a number, which is true even when it is 0.
+    EXPECT_EQ(text("copy:hasAddon(3)"), "1");
+    EXPECT_EQ(text("copy:hasAddon(8)"), "0");
+    EXPECT_EQ(text("type(copy:hasAddon(0))"), "number");
     EXPECT_EQ(text("copy.onAttach == wings.onAttach"), "true");
     EXPECT_EQ(text("wings.mark"), "on the copy");
     EXPECT_EQ(text("g_paperdolls.getById(1) == wings"), "true");

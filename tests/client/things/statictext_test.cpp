@@ -134,6 +134,12 @@ TEST(TextMarkup, TheScannerFindsWhatThePatternFinds)
         {"{a,red", "{a,red", {}},
         {"{[text-event]\x01" "abc[/text-event], red}", "abc", {{0, red}}},
         {"{[text-event]a\nb[/text-event], red}", "[text-event]a\nb[/text-event]", {{0, red}}},
+        // An opening matches the first closing tag after it; one whose line
+        // ends first is left, and the next opening may match that tag.
+        {"{[text-event][text-event]a[/text-event], red}", "[text-event]a", {{0, red}}},
+        {"{[text-event]a\n[text-event]b[/text-event], red}", "[text-event]a\nb", {{0, red}}},
+        {"{[text-event]a[/text-event]-[text-event]b[/text-event], red}", "a-b", {{0, red}}},
+        {"{[text-event][text-event]a, red}", "[text-event][text-event]a", {{0, red}}},
         {"{a,red}{b,#00ff00}", "ab", {{0, red}, {1, Color(0, 255, 0)}}},
     };
     for (const Case& row : cases) {
@@ -153,6 +159,12 @@ TEST(TextMarkup, ALongTextOfOpeningsIsScannedInOnePass)
     std::string plain(999'999, '{');
     plain += 'a';
     EXPECT_EQ(parseColorMarkup(text, Color::white).plain, plain);
+
+    // Event tags that no closing tag follows, in one coloured text.
+    std::string tags;
+    for (int tag = 0; tag < 100'000; ++tag)
+        tags += "[text-event]";
+    EXPECT_EQ(parseColorMarkup("{" + tags + ",red}", Color::white).plain, tags);
 }
 
 TEST_F(StaticTextTest, WideTextsWrapAt275Pixels)

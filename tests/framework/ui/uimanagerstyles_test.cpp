@@ -281,18 +281,24 @@ TEST_F(UIStylesTest, untrustedTextThatCouldRunScriptsIsRefusedWhole)
         EXPECT_EQ(g_ui.getRootWidget()->getChildCount(), 0);
     }
 
-    // Its declarations serve its own load and leave the program's styles.
+    // Its declarations, and the implicit roots they name, serve its own
+    // load and leave the program's styles.
     g_ui.importStyleFromZBML(declaration("Button < UIWidget", "red"));
-    const UIWidgetPtr made =
-        g_ui.loadUIFromString("Button < UIWidget\n  color: green\nButton\n  id: fromServer\n", g_ui.getRootWidget(), true);
+    const UIWidgetPtr made = g_ui.loadUIFromString(
+        "Button < UIWidget\n  color: green\nBadge < UIServerBadge\nButton\n  id: fromServer\n", g_ui.getRootWidget(), true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getColor(), Color(0, 255, 0));
     EXPECT_EQ(g_ui.getStyle("Button")->valueAt<std::string>("color", ""), "red");
+    EXPECT_FALSE(g_ui.hasStyle("Badge"));
+    EXPECT_FALSE(g_ui.hasStyle("UIServerBadge"));
+    EXPECT_FALSE(g_ui.hasStyle("uiserverbadge"));
 
-    // The same text as the program's own is loaded.
-    const UIWidgetPtr trusted = g_ui.loadUIFromString("UIWidget\n  id: w\n  @onClick: print('x')\n", g_ui.getRootWidget());
+    // The same text as the program's own is loaded, and what it names is the program's.
+    const UIWidgetPtr trusted =
+        g_ui.loadUIFromString("Badge < UIServerBadge\nUIWidget\n  id: w\n  @onClick: print('x')\n", g_ui.getRootWidget());
     ASSERT_NE(trusted, nullptr);
     EXPECT_EQ(trusted->getId(), "w");
+    EXPECT_TRUE(g_ui.hasStyle("UIServerBadge"));
 }
 
 // Each widget of a style applies the values read once; a copy of the style

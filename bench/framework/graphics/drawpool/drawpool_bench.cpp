@@ -2,6 +2,8 @@
 // replayed, against a plain batched GLES2 loop that draws the same
 // alpha-blended quads into a frame buffer that is then drawn to the screen.
 // Quads of 32 x 32 pixels, and of 8 x 8, where the cost per quad dominates.
+// Timed in real time: the software driver rasterises on threads of its own
+// while this one waits in glFinish.
 
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
@@ -173,5 +175,5 @@ void BM_PlainGlesMapFrame(benchmark::State& state)
 
 }
 
-BENCHMARK(BM_PlainGlesMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawPoolMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainGlesMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawPoolMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -2,7 +2,8 @@
 // sprite batch by the feeder, drawn offscreen by the software Vulkan driver
 // and waited for, against a hand-written loop that fills the batch's one
 // vertex buffer with the same quads and draws them with the same texture
-// and pipeline in one draw. Quads of 32 x 32 pixels, and of 8 x 8.
+// and pipeline in one draw. Quads of 32 x 32 pixels, and of 8 x 8. Timed in
+// real time: the driver draws on threads of its own while this one waits.
 
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
@@ -113,5 +114,5 @@ void BM_PlainVulkanMapFrame(benchmark::State& state)
 
 }
 
-BENCHMARK(BM_PlainVulkanMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VulkanFeederMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainVulkanMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_VulkanFeederMapFrame)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();

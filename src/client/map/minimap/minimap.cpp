@@ -196,7 +196,11 @@ bool Minimap::loadZbmm(const std::string& fileName)
     try {
         const std::string contents = g_resources.readFileContents(fileName);
         ZbmmReader reader(std::span(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()));
+        size_t blocksRead = 0;
         while (const std::optional<ZbmmBlockRecord> record = reader.next(Position::highestFloor())) {
+            if (blocksRead++ == m_loadBlockLimit)
+                throw stdext::exception("{}: more than {} blocks; the block at byte {} and those after it are not read", fileName,
+                    m_loadBlockLimit, record->offset);
             // Inflated outside the lock into a block of its own: a broken
             // record changes nothing, and the path finder's workers do not
             // wait for zlib.

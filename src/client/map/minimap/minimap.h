@@ -75,10 +75,16 @@ public:
     // that fall outside the map. Logs "failed to load ZBMM minimap: ..." and
     // answers false when the image cannot be read.
     bool loadImage(const std::string& fileName, const Position& topLeft, float colorFactor);
-    // Reads a ZBMM file into the blocks. A file that is not one, or that
-    // breaks off or holds a broken block, logs "failed to load ZBMM
-    // minimap: ..." and answers false; the blocks read before stay.
+    // Reads a ZBMM file into the blocks. A file that is not one, that
+    // breaks off or holds a broken block, or that holds more blocks than one
+    // load reads, logs "failed to load ZBMM minimap: ..." and answers false;
+    // the blocks read before stay.
     bool loadZbmm(const std::string& fileName);
+    // Each block read takes 12288 bytes, from a record that may be 35 bytes
+    // long: a load reads at most this many, 384 MiB of tiles, a world of
+    // 4096 x 2048 tiles on every floor.
+    static constexpr size_t kDefaultLoadBlockLimit = 32768;
+    void setLoadBlockLimit(size_t limit) { m_loadBlockLimit = limit; }
     // Writes every block that holds data into a ZBMM file of the write
     // directory. The file is written under a temporary name and takes the
     // place of the old one only once it is complete: a failed save logs
@@ -113,6 +119,7 @@ private:
     // would otherwise fault in all their memory afresh (the heap gives it
     // back to the system once they are all freed).
     std::vector<MinimapBlockPtr> m_spareBlocks;
+    size_t m_loadBlockLimit = kDefaultLoadBlockLimit;
     mutable SpinLock m_lock;
 };
 

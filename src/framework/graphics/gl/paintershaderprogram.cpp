@@ -1,6 +1,7 @@
 #include "paintershaderprogram.h"
 
 #include "glfunctions.h"
+#include "texture.h"
 
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
@@ -144,8 +145,8 @@ void PainterShaderProgram::addMultiTexture(const std::string& file)
     const MultiTextureLoader& loader = getMultiTextureLoader();
     if (!loader)
         return;
-    MultiTexture texture = loader(file);
-    if (texture.owner)
+    TexturePtr texture = loader(file);
+    if (texture)
         m_multiTextures.push_back(std::move(texture));
 }
 
@@ -155,7 +156,7 @@ void PainterShaderProgram::bindMultiTextures() const
         return;
     for (size_t unit = 0; unit < m_multiTextures.size(); ++unit) {
         g_gl.activeTexture(static_cast<GLenum>(GL_TEXTURE1 + unit));
-        g_gl.bindTexture(GL_TEXTURE_2D, m_multiTextures[unit].glName);
+        g_gl.bindTexture(GL_TEXTURE_2D, m_multiTextures[unit]->getGlName());
     }
     g_gl.activeTexture(GL_TEXTURE0);
 }

@@ -11,15 +11,6 @@
 #include <string>
 #include <vector>
 
-// A texture that a program binds to one of the units 1..3 whenever it draws
-// (u_Tex1..u_Tex3). The owner keeps the GL texture alive for as long as the
-// program holds it.
-struct MultiTexture
-{
-    std::shared_ptr<const void> owner;
-    uint32_t glName = 0;
-};
-
 // The program of every draw: the painter's built-in programs and every
 // program made from a script's shader. It binds the painter's vertex
 // attributes to fixed locations, knows where the standard uniforms are, and
@@ -33,10 +24,10 @@ public:
     static constexpr size_t kMaxMultiTextures = 3;
 
     // Turns a texture file into a texture ready to bind (smooth, repeating,
-    // uploaded); a file that gives no texture answers a null owner. The
-    // program's globals install the texture manager's
+    // uploaded); a file that gives no texture answers null. The program's
+    // globals install the texture manager's
     // (loadMultiTextureFromTextureManager); until then none can be added.
-    using MultiTextureLoader = std::function<MultiTexture(const std::string& file)>;
+    using MultiTextureLoader = std::function<TexturePtr(const std::string& file)>;
     static void setMultiTextureLoader(MultiTextureLoader loader);
     static const MultiTextureLoader& getMultiTextureLoader();
 
@@ -61,9 +52,12 @@ public:
     // u_Time: the clock's seconds since the program was linked.
     void updateTime();
 
+    // The textures a draw with this program binds to units 1..3 (u_Tex1..u_Tex3).
     void addMultiTexture(const std::string& file);
-    const std::vector<MultiTexture>& getMultiTextures() const { return m_multiTextures; }
-    // Binds the multi-textures to units 1..3 and returns to unit 0.
+    const std::vector<TexturePtr>& getMultiTextures() const { return m_multiTextures; }
+    // Binds the multi-textures to units 1..3 and returns to unit 0. Each
+    // texture's name is read at the bind: an animated one names the frame
+    // it shows now.
     void bindMultiTextures() const;
 
     // The 1-based place in the shader manager's list; 0 until registered.
@@ -84,5 +78,5 @@ private:
     Matrix3 m_projectionMatrix;
     const Matrix3* m_textureMatrix = nullptr;
     Size m_resolution;
-    std::vector<MultiTexture> m_multiTextures;
+    std::vector<TexturePtr> m_multiTextures;
 };

@@ -3,13 +3,13 @@
 #include "texture.h"
 #include "texturemanager.h"
 
-MultiTexture loadMultiTextureFromTextureManager(const std::string& file)
+TexturePtr loadMultiTextureFromTextureManager(const std::string& file)
 {
-    const TexturePtr texture = g_textures.getTexture(file);
+    TexturePtr texture = g_textures.getTexture(file);
     if (!texture)
-        return {};
+        return nullptr;
     texture->setSmooth(true);
     texture->setRepeat(true);
     texture->uploadPending();
-    return {texture, texture->getGlName()};
+    return texture;
 }

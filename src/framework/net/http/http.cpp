@@ -304,9 +304,18 @@ void Http::runWebsocket(int operationId, const std::string& url, bool timeoutOnR
     auto session = std::make_shared<WebsocketSession>(
         m_io->context, url, timeoutOnReadWrite, timeout, result, [this, operationId](WebsocketCallbackType type, const std::string& text) {
             static constexpr const char* kFields[] = {"onWsOpen", "onWsMessage", "onWsError", "onWsClose"};
-            g_dispatcher.addEvent([shared = m_shared, operationId, field = kFields[static_cast<size_t>(type)], text] {
-                if (shared->working)
-                    g_lua.callGlobalField(kTable, field, operationId, text);
+            // A message waits for the logic thread until its event runs; the
+            // session reads no more while too many wait.
+            std::weak_ptr<WebsocketSession> reader;
+            if (type == WebsocketCallbackType::Message)
+                if (const auto found = m_io->websockets.find(operationId); found != m_io->websockets.end())
+                    reader = found->second;
+            g_dispatcher.addEvent([shared = m_shared, operationId, field = kFields[static_cast<size_t>(type)], text, reader] {
+                if (!shared->working)
+                    return;
+                if (const auto session = reader.lock())
+                    session->consumed(text.size());
+                g_lua.callGlobalField(kTable, field, operationId, text);
             });
             // The close report is a session's last.
             if (type == WebsocketCallbackType::Close) {

@@ -192,7 +192,7 @@ void HttpSession::onRead(const std::error_code& error, size_t count)
     case HttpResponseReader::State::Complete: complete(); break;
     case HttpResponseReader::State::Failed:
         if (!m_response.hasHead())
-            fail(fmt::format("HttpSession error receiving header {}: {}", m_request.url, m_response.error()));
+            failHead(m_response.error());
         else
             fail(fmt::format("HttpSession unable to on_read {}: {}", m_request.url, m_response.error()));
         break;
@@ -242,12 +242,17 @@ void HttpSession::onBodyBytes(size_t count)
 void HttpSession::onStreamError(const std::error_code& error)
 {
     if (!m_response.hasHead()) {
-        if (m_tls)
-            g_logger.error("Failed to read HTTP headers: {}", error.message());
-        fail(fmt::format("HttpSession error receiving header {}: {}", m_request.url, error.message()));
+        failHead(error.message());
         return;
     }
     fail(fmt::format("HttpSession unable to on_read {}: {}", m_request.url, error.message()));
+}
+
+void HttpSession::failHead(const std::string& reason)
+{
+    if (m_tls)
+        g_logger.error("Failed to read HTTP headers: {}", reason);
+    fail(fmt::format("HttpSession error receiving header {}: {}", m_request.url, reason));
 }
 
 void HttpSession::complete()

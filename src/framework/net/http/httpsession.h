@@ -66,6 +66,9 @@ private:
     void onHead();
     void onBodyBytes(size_t count);
     void onStreamError(const std::error_code& error);
+    // A head that failed to arrive, whether the stream broke, ended or
+    // carried no valid head.
+    void failHead(const std::string& reason);
     void complete();
     void onTimeout();
     void fail(const std::string& text);

@@ -8,6 +8,7 @@
 #include <framework/core/base64.h>
 
 #include <asio/error.hpp>
+#include <asio/post.hpp>
 
 #include <openssl/rand.h>
 
@@ -61,6 +62,9 @@ void WebsocketSession::run(Step&& step)
 void WebsocketSession::start()
 {
     run([this] {
+        // Closed before it started (a send over the limit does that).
+        if (m_closed)
+            return;
         m_url = parseUrl(m_urlText);
         armTimer(m_timeout);
         m_stream = std::make_shared<ClientStream>(m_context);
@@ -177,10 +181,10 @@ void WebsocketSession::onHeadRead(const std::error_code& error, size_t count)
     const std::string framesAfterHead = m_head.substr(headSize);
     m_head.clear();
     onOpen(framesAfterHead);
-    if (!m_closed && error)
-        onRead(error, 0);
-    else if (!m_closed)
-        readFrames();
+    if (m_closed)
+        return;
+    m_readError = error;
+    continueReading();
 }
 
 void WebsocketSession::onOpen(std::string_view framesAfterHead)
@@ -192,13 +196,13 @@ void WebsocketSession::onOpen(std::string_view framesAfterHead)
     while (!m_pendingSends.empty() && !m_closed) {
         auto [text, firstByte] = std::move(m_pendingSends.front());
         m_pendingSends.pop_front();
+        m_queuedSendBytes -= text.size();
         send(std::move(text), firstByte);
     }
     if (m_closed)
         return;
     m_callback(WebsocketCallbackType::Open, std::string(kOpenText));
     m_frames.append(framesAfterHead);
-    handleFrames();
 }
 
 void WebsocketSession::readFrames()
@@ -211,18 +215,29 @@ void WebsocketSession::onRead(const std::error_code& error, size_t count)
 {
     if (m_closed)
         return;
-    if (count > 0) {
+    if (count > 0)
         m_frames.append(std::string_view(m_readBuffer.data(), count));
-        handleFrames();
-        if (m_closed)
-            return;
+    m_readError = error;
+    continueReading();
+}
+
+void WebsocketSession::continueReading()
+{
+    handleFrames();
+    if (m_closed)
+        return;
+    // The frames not handled yet, and the end of the stream after them,
+    // wait for the receiver.
+    if (isReceiverFull()) {
+        m_readingPaused = true;
+        return;
     }
-    if (error) {
+    if (m_readError) {
         // The server ended the stream without a close frame: closed by it all the same.
-        if (ClientStream::isEndOfStream(error))
+        if (ClientStream::isEndOfStream(m_readError))
             close();
         else
-            fail(fmt::format("WebsocketSession unable to on_read {}: {}", m_urlText, error.message()));
+            fail(fmt::format("WebsocketSession unable to on_read {}: {}", m_urlText, m_readError.message()));
         return;
     }
     readFrames();
@@ -230,7 +245,7 @@ void WebsocketSession::onRead(const std::error_code& error, size_t count)
 
 void WebsocketSession::handleFrames()
 {
-    while (!m_closed) {
+    while (!m_closed && !isReceiverFull()) {
         std::optional<WebsocketMessage> message = m_frames.next();
         if (!message)
             break;
@@ -239,15 +254,62 @@ void WebsocketSession::handleFrames()
             // Whatever came after it is dropped.
             close();
             return;
-        case WebsocketOpcode::kPing: send(std::move(message->payload), WebsocketFrames::kPongFrame); break;
+        case WebsocketOpcode::kPing: answerPing(message->payload); break;
         case WebsocketOpcode::kPong: break;
         default:
             if (!message->payload.empty())
-                m_callback(WebsocketCallbackType::Message, message->payload);
+                reportMessage(std::move(message->payload));
         }
     }
     if (m_frames.failed())
         fail(fmt::format("WebsocketSession unable to on_read {}: {}", m_urlText, m_frames.error()));
+}
+
+bool WebsocketSession::isReceiverFull() const
+{
+    return m_waitingMessages >= m_limits.maxWaitingMessages || m_waitingBytes >= m_limits.maxWaitingBytes;
+}
+
+void WebsocketSession::reportMessage(std::string payload)
+{
+    ++m_waitingMessages;
+    m_waitingBytes += payload.size();
+    m_callback(WebsocketCallbackType::Message, payload);
+}
+
+void WebsocketSession::consumed(size_t bytes)
+{
+    asio::post(m_context, [self = shared_from_this(), bytes] { self->onConsumed(bytes); });
+}
+
+void WebsocketSession::onConsumed(size_t bytes)
+{
+    m_waitingMessages -= std::min<size_t>(m_waitingMessages, 1);
+    m_waitingBytes -= std::min(m_waitingBytes, bytes);
+    if (!m_readingPaused || m_closed || isReceiverFull())
+        return;
+    m_readingPaused = false;
+    run([this] { continueReading(); });
+}
+
+void WebsocketSession::answerPing(std::string_view payload)
+{
+    if (!isSocketOpen())
+        return;
+    uint8_t maskingKey[4];
+    randomBytes(maskingKey);
+    OutgoingFrame pong{WebsocketFrames::encode(WebsocketFrames::kPongFrame, payload, maskingKey)};
+    // A peer may answer only the latest ping: a pong that is not being
+    // written yet gives way to the new one, so a peer that pings and never
+    // reads holds one pong here, not one for each ping.
+    if (m_pongWaits) {
+        m_sendQueue[1] = std::move(pong);
+    } else if (m_sendQueue.empty()) {
+        queueFrame(std::move(pong));
+    } else {
+        m_sendQueue.insert(m_sendQueue.begin() + 1, std::move(pong));
+        m_pongWaits = true;
+    }
 }
 
 void WebsocketSession::send(std::string text, uint8_t firstByte)
@@ -255,22 +317,35 @@ void WebsocketSession::send(std::string text, uint8_t firstByte)
     run([&] {
         if (m_closed)
             return;
+        if (m_queuedSendBytes + text.size() > m_limits.maxQueuedSendBytes) {
+            fail(fmt::format(
+                "WebsocketSession unable to on_write {}: more than {} bytes wait to be sent", m_urlText, m_limits.maxQueuedSendBytes));
+            return;
+        }
         if (!m_open) {
+            m_queuedSendBytes += text.size();
             m_pendingSends.emplace_back(std::move(text), firstByte);
             return;
         }
-        if (!m_stream->isOpen()) {
-            fail(fmt::format("WebsocketSession attempted to send on closed socket {}", m_urlText));
+        if (!isSocketOpen())
             return;
-        }
         uint8_t maskingKey[4];
         randomBytes(maskingKey);
-        queueFrame(WebsocketFrames::encode(firstByte != 0 ? firstByte : WebsocketFrames::kTextFrame, text, maskingKey));
+        queueFrame({WebsocketFrames::encode(firstByte != 0 ? firstByte : WebsocketFrames::kTextFrame, text, maskingKey), text.size()});
     });
 }
 
-void WebsocketSession::queueFrame(std::string frame)
+bool WebsocketSession::isSocketOpen()
 {
+    if (m_stream->isOpen())
+        return true;
+    fail(fmt::format("WebsocketSession attempted to send on closed socket {}", m_urlText));
+    return false;
+}
+
+void WebsocketSession::queueFrame(OutgoingFrame frame)
+{
+    m_queuedSendBytes += frame.boundBytes;
     m_sendQueue.push_back(std::move(frame));
     if (m_sendQueue.size() == 1)
         writeFront();
@@ -278,7 +353,7 @@ void WebsocketSession::queueFrame(std::string frame)
 
 void WebsocketSession::writeFront()
 {
-    m_stream->write(asio::buffer(m_sendQueue.front()),
+    m_stream->write(asio::buffer(m_sendQueue.front().bytes),
         [self = shared_from_this()](const std::error_code& error, size_t) { self->run([&] { self->onWrite(error); }); });
 }
 
@@ -286,13 +361,18 @@ void WebsocketSession::onWrite(const std::error_code& error)
 {
     if (error) {
         m_sendQueue.clear();
+        m_pongWaits = false;
+        m_queuedSendBytes = 0;
         if (m_closed)
             m_stream->close(std::chrono::milliseconds(0));
         else
             fail(fmt::format("WebsocketSession unable to on_write {}: {}", m_urlText, error.message()));
         return;
     }
+    m_queuedSendBytes -= m_sendQueue.front().boundBytes;
     m_sendQueue.pop_front();
+    // The waiting pong, if any, is the front one now.
+    m_pongWaits = false;
     if (!m_closed) {
         if (m_timeoutOnReadWrite)
             armTimer(m_timeout);
@@ -319,7 +399,7 @@ void WebsocketSession::close()
     if (m_stream && m_open && m_stream->isOpen()) {
         uint8_t maskingKey[4];
         randomBytes(maskingKey);
-        queueFrame(WebsocketFrames::encode(WebsocketFrames::kCloseFrame, {}, maskingKey));
+        queueFrame({WebsocketFrames::encode(WebsocketFrames::kCloseFrame, {}, maskingKey)});
         // A peer that reads nothing cannot hold the socket open.
         armTimer(m_limits.closeGrace);
     } else if (m_stream) {

@@ -13,6 +13,12 @@
 // asynchronous on the I/O context it is given and runs under the time-out
 // until the handshake response; afterwards each written frame re-arms it
 // when `timeoutOnReadWrite` is set and cancels it otherwise.
+//
+// NOTE: a peer cannot make the session grow without bound. A message report
+// waits for its receiver until the receiver says it took it (`consumed`);
+// while the reports waiting are at a limit the session stops reading, and
+// reads on once some are consumed. Only the pong to the latest ping waits
+// to be written, and sends that pile up past a limit fail the session.
 
 #include "httpresult.h"
 #include "websocketframes.h"
@@ -51,6 +57,14 @@ struct WebsocketSessionLimits
     // How long a closing session lets its close frame and the TLS
     // close_notify take before the socket is closed regardless.
     std::chrono::milliseconds closeGrace{1000};
+    // Message reports the receiver has not consumed yet, and their bytes:
+    // at either, the session reads no more until some are consumed. A
+    // message larger than the bytes is still reported once nothing waits.
+    size_t maxWaitingMessages = 1024;
+    size_t maxWaitingBytes = 16 * 1024 * 1024;
+    // Of the sends not yet written (those asked for before the open
+    // included), the pong aside: past it the session fails.
+    size_t maxQueuedSendBytes = 32 * 1024 * 1024;
 };
 
 class WebsocketSession : public std::enable_shared_from_this<WebsocketSession>
@@ -69,11 +83,22 @@ public:
     // One message; a first byte of 0 is a final text frame. Sends asked for
     // before the session is open wait and go out in order once it is.
     void send(std::string text, uint8_t firstByte = 0);
+    // The receiver took a message report of that many bytes: any thread,
+    // the session hears of it on its I/O context.
+    void consumed(size_t bytes);
     // Ends the session: its close frame goes out first, then (over TLS) the
     // close_notify, then the socket closes.
     void close();
 
 private:
+    struct OutgoingFrame
+    {
+        std::string bytes;
+        // What it holds of maxQueuedSendBytes: its payload, or 0 for the
+        // session's own control frames.
+        size_t boundBytes = 0;
+    };
+
     template<typename Step>
     void run(Step&& step);
 
@@ -87,8 +112,15 @@ private:
     void onOpen(std::string_view framesAfterHead);
     void readFrames();
     void onRead(const std::error_code& error, size_t count);
+    // Handles the frames read, then reads on, unless the receiver is full.
+    void continueReading();
     void handleFrames();
-    void queueFrame(std::string frame);
+    bool isReceiverFull() const;
+    void reportMessage(std::string payload);
+    void onConsumed(size_t bytes);
+    void answerPing(std::string_view payload);
+    void queueFrame(OutgoingFrame frame);
+    bool isSocketOpen();
     void writeFront();
     void onWrite(const std::error_code& error);
     void onTimer(uint64_t generation);
@@ -115,7 +147,16 @@ private:
     WebsocketFrameReader m_frames;
     std::deque<std::pair<std::string, uint8_t>> m_pendingSends;
     // Framed and waiting; the front one is being written.
-    std::deque<std::string> m_sendQueue;
+    std::deque<OutgoingFrame> m_sendQueue;
+    // Of the pending sends and the queue, the pong aside.
+    size_t m_queuedSendBytes = 0;
+    // The second frame of the queue is a pong that is not being written yet.
+    bool m_pongWaits = false;
+    // How the latest read ended; handled once the frames before it are.
+    std::error_code m_readError;
+    size_t m_waitingMessages = 0;
+    size_t m_waitingBytes = 0;
+    bool m_readingPaused = false;
     bool m_open = false;
     bool m_closed = false;
 };

@@ -40,7 +40,11 @@ class ZbmmFileTest : public testing::Test, public VfsFixture
 {
 protected:
     void SetUp() override { g_minimap.clean(); }
-    void TearDown() override { g_minimap.clean(); }
+    void TearDown() override
+    {
+        g_minimap.clean();
+        g_minimap.setLoadBlockLimit(Minimap::kDefaultLoadBlockLimit);
+    }
 
     bool loadBytes(const std::string& bytes)
     {
@@ -186,8 +190,13 @@ TEST_F(ZbmmFileTest, ABrokenFileIsRefusedAndKeepsTheBlocksReadBeforeIt)
         {"no end record", withGoodBlock().text(), false, "read failed", true},
         {"a record on floor 16 ends the blocks", withGoodBlock().block(0, 0, 16, goodTiles).block(0, 0, 7, goodTiles).text(), true, nullptr,
             true},
+        // Of tiles a few bytes compress to, a small file would make gigabytes of blocks.
+        {"more blocks than one load reads", withGoodBlock().block(128, 128, 7, goodTiles).block(0, 0, 7, goodTiles).end().text(), false,
+            "/minimap.zbmm: more than 2 blocks; the block at byte ", true},
     };
 
+    // No row but the last holds more than two blocks.
+    g_minimap.setLoadBlockLimit(2);
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         g_minimap.clean();

@@ -6,6 +6,7 @@
 #include <framework/graphics/gl/painter.h>
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/paintershadersources.h>
+#include <framework/graphics/gl/texture.h>
 
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,16 @@ namespace {
 
 using Calls = std::vector<std::string>;
 const auto call = [](auto... parts) { return GlCallRecorder::call(parts...); };
+
+// A texture that shows a GL name it does not own, as an animation shows its
+// frames' names; it can be told to show another.
+class NamedTexture : public Texture
+{
+public:
+    explicit NamedTexture(uint32_t name) { show(name); }
+    ~NamedTexture() override { show(0); }
+    void show(uint32_t name) { mirrorGlName(name); }
+};
 
 class PainterStateTest : public GlContextFixture
 {
@@ -266,8 +279,12 @@ TEST_F(PainterStateTest, timeIsTheClockSecondsSinceTheProgramWasLinked)
 TEST_F(PainterStateTest, multiTexturesBindToUnitsOneToThreeAndAFourthIsRefused)
 {
     GLuint names = 40;
+    std::vector<std::shared_ptr<NamedTexture>> textures;
     const PainterShaderProgram::MultiTextureLoader programLoader = PainterShaderProgram::getMultiTextureLoader();
-    PainterShaderProgram::setMultiTextureLoader([&names](const std::string&) { return MultiTexture{std::make_shared<int>(), names++}; });
+    PainterShaderProgram::setMultiTextureLoader([&](const std::string&) {
+        textures.push_back(std::make_shared<NamedTexture>(names++));
+        return textures.back();
+    });
     auto program = std::make_shared<PainterShaderProgram>();
     {
         LogCapture log;
@@ -298,12 +315,23 @@ TEST_F(PainterStateTest, multiTexturesBindToUnitsOneToThreeAndAFourthIsRefused)
         call("bindTexture", GL_TEXTURE_2D, 42),
         call("activeTexture", GL_TEXTURE0),
     };
-    Calls bindings;
-    for (const std::string& text : m_gl.calls()) {
-        if (text.starts_with("activeTexture(") || text.starts_with("bindTexture("))
-            bindings.push_back(text);
-    }
-    EXPECT_EQ(bindings, units);
+    const auto bindings = [this] {
+        Calls found;
+        for (const std::string& text : m_gl.calls()) {
+            if (text.starts_with("activeTexture(") || text.starts_with("bindTexture("))
+                found.push_back(text);
+        }
+        return found;
+    };
+    EXPECT_EQ(bindings(), units);
+
+    // A texture that shows another name since (an animation's next frame)
+    // is bound by that name.
+    textures[1]->show(51);
+    m_gl.clear();
+    painter().drawCoords(texturedRect());
+    const Calls again = bindings();
+    EXPECT_NE(std::find(again.begin(), again.end(), call("bindTexture", GL_TEXTURE_2D, 51)), again.end());
     painter().setShaderProgram(nullptr);
 }
 

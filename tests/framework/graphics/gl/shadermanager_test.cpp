@@ -1,6 +1,7 @@
 #include <framework/graphics/gl/graphics.h>
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
+#include <framework/graphics/gl/texture.h>
 #include <framework/resources/resourcemanager.h>
 
 #include <support/glcallrecorder.h>
@@ -198,7 +199,7 @@ TEST_F(ShaderManagerTest, multiTexturesAreFoundLikeTheScriptsOtherFiles)
     const PainterShaderProgram::MultiTextureLoader programLoader = PainterShaderProgram::getMultiTextureLoader();
     PainterShaderProgram::setMultiTextureLoader([&requested](const std::string& file) {
         requested.push_back(file);
-        return MultiTexture{std::make_shared<int>(), 9};
+        return std::make_shared<Texture>();
     });
     g_shaders.createFragmentShaderFromCode("textured", kPlainShader, false);
     g_shaders.addMultiTexture("textured", "images/noise");

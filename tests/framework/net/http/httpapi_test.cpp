@@ -8,6 +8,7 @@
 #include <framework/lua/luainterface.h>
 #include <framework/net/http/http.h>
 #include <framework/net/http/httprequest.h>
+#include <framework/net/http/websocketsession.h>
 
 #include <support/logcapture.h>
 #include <support/loopbackhttpserver.h>
@@ -280,6 +281,38 @@ TEST_F(HttpApiTest, WebsocketsReportOpenMessagesAndOneClose)
     const std::string id = text("g_http.ws('" + refused + "', 5)");
     ASSERT_TRUE(waitForNoted("onWsClose " + id + " ", 1));
     EXPECT_TRUE(lastNoted("onWsError " + id + " ").starts_with("onWsError " + id + " close_code::error WebsocketSession invalid request"));
+}
+
+// A flood of messages reaches the logic thread a bounded number at a time:
+// one poll finds no more than a session lets wait, and every message
+// arrives all the same.
+TEST_F(HttpApiTest, AWebsocketFloodWaitsForTheLogicThreadABoundedNumberAtATime)
+{
+    const size_t bound = WebsocketSessionLimits{}.maxWaitingMessages;
+    const size_t total = bound * 5;
+    std::string flood;
+    for (size_t message = 0; message < total; ++message)
+        flood += PeerFrameCodec::encode(0x81, "m");
+    LoopbackWebsocketServer server({.pieces = {{flood}}, .echo = false});
+    run("received = 0 function g_http.onWsMessage() received = received + 1 end");
+    const std::string id = text(fmt::format("g_http.ws('ws://127.0.0.1:{}/flood', 5)", server.port()));
+    ASSERT_TRUE(waitForEvent("onWsOpen " + id + " code::websocket_open"));
+
+    const size_t before = std::stoul(text("received"));
+    std::this_thread::sleep_for(300ms);
+    g_dispatcher.poll();
+    const size_t inOnePoll = std::stoul(text("received")) - before;
+    EXPECT_GT(inOnePoll, 0u);
+    EXPECT_LE(inOnePoll, bound);
+
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::stoul(text("received")) < total && std::chrono::steady_clock::now() < deadline) {
+        g_dispatcher.poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(std::stoul(text("received")), total);
+    g_http.cancel(std::stoi(id));
+    ASSERT_TRUE(waitForEvent("onWsClose " + id + " code::websocket_close"));
 }
 
 TEST_F(HttpApiTest, ArgumentsAreCastBeforeAnythingIsSent)

@@ -5,6 +5,7 @@
 
 #include <framework/net/http/httpsession.h>
 
+#include <support/logcapture.h>
 #include <support/loopbackhttpserver.h>
 #include <support/testcertificates.h>
 #include <support/unusedport.h>
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -291,6 +293,35 @@ TEST_F(HttpSessionTest, EveryFailureEndsInOneReport)
         EXPECT_EQ(final.response, row.response);
         if (row.reply.ending == HttpReply::Ending::Stall) {
             EXPECT_TRUE(server.waitForStallClosed()) << "the time-out left the connection open";
+        }
+    }
+}
+
+// A TLS session logs why its head failed before it reports; a plain one
+// only reports.
+TEST_F(HttpSessionTest, HeadCutOffByTheServerIsLoggedOverTlsOnly)
+{
+    const ScopedTrust trust(*s_authority);
+    HttpReply nothing;
+    nothing.pieces = {};
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        LoopbackHttpServer server(nothing, tls ? s_loopbackIdentity.get() : nullptr);
+        const HttpRequest request = get(loopbackUrl(tls ? "https" : "http", server.port()));
+        const LogCapture log;
+        const Report final = finalOf(run(request));
+        const std::string reason = "the stream ended inside the response head";
+        EXPECT_EQ(final.error, "HttpSession error receiving header " + request.url + ": " + reason);
+        const std::vector<std::string> lines = log.lines();
+        const auto logged = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.find("Failed to read HTTP headers") != std::string::npos; });
+        const auto reported = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(final.error) != std::string::npos; });
+        ASSERT_NE(reported, lines.end()) << log.text();
+        if (tls) {
+            ASSERT_NE(logged, lines.end()) << log.text();
+            EXPECT_LT(logged, reported) << log.text();
+            EXPECT_TRUE(logged->starts_with("ERROR: ") && logged->ends_with("Failed to read HTTP headers: " + reason)) << *logged;
+        } else {
+            EXPECT_EQ(logged, lines.end()) << log.text();
         }
     }
 }

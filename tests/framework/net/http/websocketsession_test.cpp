@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,9 @@ struct SessionRun
     std::function<void(WebsocketSession& session, const Reported& reported)> react;
     // When the test closes the session itself.
     std::optional<std::chrono::milliseconds> closeAfter;
+    // What the test does every `tickEvery` until the close report.
+    std::function<void(WebsocketSession& session)> tick;
+    std::chrono::milliseconds tickEvery{50};
 };
 
 class WebsocketSessionTest : public testing::Test
@@ -93,6 +98,26 @@ protected:
                 if (!error)
                     session->close();
             });
+        }
+        // The ticks hold the session, as its manager would: a session that
+        // waits for its receiver has nothing else pending.
+        asio::steady_timer ticker(context);
+        std::shared_ptr<WebsocketSession> held;
+        std::function<void()> armTick = [&] {
+            ticker.expires_after(how.tickEvery);
+            ticker.async_wait([&](const std::error_code& error) {
+                const bool closed = std::any_of(reports.begin(), reports.end(), [](const Reported& r) { return r.type == Type::Close; });
+                if (error || closed) {
+                    held.reset();
+                    return;
+                }
+                how.tick(*held);
+                armTick();
+            });
+        };
+        if (how.tick) {
+            held = session;
+            armTick();
         }
         session.reset();
         context.run_for(10s);
@@ -218,6 +243,136 @@ TEST_F(WebsocketSessionTest, PingsAreAnsweredAndPongsAndEmptyFramesReportNothing
     ASSERT_TRUE(server.waitForFrames(1));
     EXPECT_EQ(server.frames()[0].firstByte, 0x8A);
     EXPECT_EQ(server.frames()[0].payload, "are you there");
+}
+
+// A peer may answer only the latest ping: a server that pings and reads
+// nothing gets pongs for the pings answered before the sockets filled, then
+// one for its latest, not one for each: the others never pile up.
+TEST_F(WebsocketSessionTest, APingFloodIsAnsweredByItsLatestPing)
+{
+    // Some 16 MB of pings, about three times what the sockets hold on loopback.
+    constexpr size_t kPings = 256;
+    std::string payload(64 * 1024, 'p');
+    std::string flood;
+    for (size_t ping = 0; ping < kPings; ++ping) {
+        payload.replace(0, 8, fmt::format("{:08}", ping));
+        flood += PeerFrameCodec::encode(0x89, payload);
+    }
+    Script script{.echo = false};
+    script.pieces = {{flood + PeerFrameCodec::encode(0x81, "end")}};
+    LoopbackWebsocketServer server(script);
+    SessionRun how;
+    how.react = closeOnMessage;
+    expectOneCloseLast(run(url(server.port()), how));
+    ASSERT_TRUE(server.waitForClientEnd());
+
+    const std::vector<PeerFrame> frames = server.frames();
+    std::vector<size_t> answered;
+    for (const PeerFrame& frame : frames) {
+        if (frame.firstByte == 0x8A)
+            answered.push_back(std::stoul(frame.payload.substr(0, 8)));
+    }
+    // Each pong answers a ping, later ones later ones, and some pings got none.
+    ASSERT_FALSE(answered.empty());
+    EXPECT_LT(answered.size(), kPings);
+    EXPECT_TRUE(std::adjacent_find(answered.begin(), answered.end(), std::greater_equal<>()) == answered.end());
+    EXPECT_EQ(answered.back(), kPings - 1);
+    EXPECT_EQ(frames.back().firstByte, 0x88);
+}
+
+// Sends that pile up unwritten past the limit fail the session once; those
+// before them still go out.
+TEST_F(WebsocketSessionTest, SendsPastTheQueueLimitFailTheSessionOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool beforeTheOpen;
+    };
+    for (const Case& row : {Case{"open", false}, Case{"before the open", true}}) {
+        SCOPED_TRACE(row.name);
+        LoopbackWebsocketServer server({.echo = false});
+        SessionRun how;
+        how.limits.maxQueuedSendBytes = 1000;
+        const auto sendAll = [](WebsocketSession& session) {
+            for (int message = 0; message < 10; ++message)
+                session.send(std::string(300, static_cast<char>('a' + message)));
+        };
+        if (row.beforeTheOpen)
+            how.early = std::vector<std::string>(4, std::string(300, 'e'));
+        else
+            how.react = [&](WebsocketSession& session, const Reported& reported) {
+                if (reported.type == Type::Open)
+                    sendAll(session);
+            };
+        const std::string target = url(server.port());
+        const std::vector<Reported> reports = run(target, how);
+        const Reported failure{Type::Error, "close_code::error WebsocketSession unable to on_write " + target + ": more than 1000 bytes wait to be sent"};
+        if (row.beforeTheOpen) {
+            EXPECT_EQ(reports, (std::vector<Reported>{failure, {Type::Close, "code::websocket_close"}}));
+            continue;
+        }
+        EXPECT_EQ(reports, (std::vector<Reported>{kOpen, failure, {Type::Close, "code::websocket_close"}}));
+        ASSERT_TRUE(server.waitForClientEnd());
+        const std::vector<PeerFrame> frames = server.frames();
+        ASSERT_EQ(frames.size(), 4u);
+        for (size_t message = 0; message < 3; ++message)
+            EXPECT_EQ(frames[message].payload, std::string(300, static_cast<char>('a' + message)));
+        EXPECT_EQ(frames[3].firstByte, 0x88);
+    }
+}
+
+// While the receiver has not consumed what the limits allow, the session
+// reads no more; it reads on as the receiver consumes, and nothing is lost,
+// the server's close after the flood included.
+TEST_F(WebsocketSessionTest, MessagesTheReceiverHasNotConsumedHoldTheReadingBack)
+{
+    struct Case
+    {
+        const char* name;
+        size_t maxMessages;
+        size_t maxBytes;
+        size_t messageBytes;
+        // At most this many wait unconsumed, and this many do.
+        size_t waiting;
+    };
+    const Case cases[] = {
+        {"by count", 10, 1 << 20, 8, 10},
+        {"by bytes", 1000, 1000, 300, 4},
+        {"a message larger than the bytes", 1000, 100, 5000, 1},
+    };
+    constexpr size_t kMessages = 120;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto textOf = [&](size_t message) { return fmt::format("{:05}", message) + std::string(row.messageBytes - 5, 'm'); };
+        std::string flood;
+        for (size_t message = 0; message < kMessages; ++message)
+            flood += PeerFrameCodec::encode(0x81, textOf(message));
+        Script script{.echo = false};
+        script.pieces = {{flood + PeerFrameCodec::encode(0x88, "")}};
+        LoopbackWebsocketServer server(script);
+        SessionRun how;
+        how.limits.maxWaitingMessages = row.maxMessages;
+        how.limits.maxWaitingBytes = row.maxBytes;
+        std::vector<std::string> received;
+        size_t consumed = 0;
+        size_t mostWaiting = 0;
+        how.react = [&](WebsocketSession&, const Reported& reported) {
+            if (reported.type == Type::Message)
+                received.push_back(reported.text);
+        };
+        how.tickEvery = 5ms;
+        how.tick = [&](WebsocketSession& session) {
+            mostWaiting = std::max(mostWaiting, received.size() - consumed);
+            for (; consumed < received.size(); ++consumed)
+                session.consumed(received[consumed].size());
+        };
+        expectOneCloseLast(run(url(server.port()), how));
+        EXPECT_EQ(mostWaiting, row.waiting);
+        ASSERT_EQ(received.size(), kMessages);
+        for (size_t message = 0; message < kMessages; ++message)
+            ASSERT_EQ(received[message], textOf(message)) << message;
+    }
 }
 
 TEST_F(WebsocketSessionTest, ServerCloseDropsWhatFollows)
