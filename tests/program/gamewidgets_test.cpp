@@ -1,7 +1,7 @@
 // The game widgets through the real program: a work directory with a tiny
 // dat and sprite file and a TrueType font, whose "init.lua" shows a stack
-// of 1234 in an item widget and the same sprite in a sprite widget, and
-// saves the window's picture.
+// of 1234 in an item widget and the same sprite in a sprite widget, or an
+// effect and a missile in their widgets, and saves the window's picture.
 
 #include <framework/graphics/image/image.h>
 
@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,43 @@ constexpr const char* kGameWidgetsScript = R"(
         if seconds == 1 then g_app.doScreenshot('') else g_app.exit() end
     end
 )";
+
+// An effect of sprite 1 and a missile of 3 x 3 patterns (one a direction)
+// of sprites 2 to 10, in widgets laid out as the item and sprite widgets.
+constexpr const char* kEffectAndMissileScript = R"(
+    local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+    local workDir = g_resources.getWorkDir()
+    if workDir:sub(-1) ~= '/' then workDir = workDir .. '/' end
+    g_resources.setWriteDir(workDir .. 'out')
+    g_game.setClientVersion(1100)
+    g_things.loadDat('/things/widgets')
+    g_sprites.loadSpr('/things/widgets')
+    local root = g_ui.getRootWidget()
+    local function place(widget, x)
+        root:addChild(widget)
+        widget:setRect({ x = x, y = 20, width = 104, height = 104 })
+        widget:setPadding(4)
+        widget:setBackgroundColor('#202020')
+    end
+    local effect = UIEffect.create()
+    place(effect, 20)
+    effect:setEffectId(1)
+    local missile = UIMissile.create()
+    place(missile, 140)
+    missile:setMissileId(1)
+    missile:setDirection(1)
+    say('effect ' .. effect:getEffectId() .. ' missile ' .. missile:getMissileId() .. ' ' .. missile:getDirection())
+    local seconds = 0
+    g_app.onFps = function()
+        seconds = seconds + 1
+        if seconds == 1 then g_app.doScreenshot('') else g_app.exit() end
+    end
+)";
+
+Rgb missileSpriteColor(int sprite)
+{
+    return Rgb(10, static_cast<uint8_t>(20 * sprite), 90);
+}
 
 class ProgramGameWidgets : public testing::Test
 {
@@ -123,6 +161,52 @@ TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangle
         }
     }
     EXPECT_GT(countPixels, 10);
+}
+
+TEST_F(ProgramGameWidgets, AnEffectAndAMissileFlyingEastFillTheirPaddingRectangles)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", kEffectAndMissileScript);
+    workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
+    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+    workDirectory.writeFile("things/widgets.dat",
+        DatWriter(DatLayout{.clientVersion = 1100})
+            .effect(DatRecord().group(DatGroup{}))
+            .missile(DatRecord().group(DatGroup{.patternX = 3, .patternY = 3}))
+            .bytes());
+    SprWriter sprites(false, false);
+    const auto [r, g, b] = kSpriteColor;
+    sprites.sprite(solidSprite(32, r, g, b));
+    for (int sprite = 2; sprite <= 10; ++sprite) {
+        const auto [mr, mg, mb] = missileSpriteColor(sprite);
+        sprites.sprite(solidSprite(32, mr, mg, mb));
+    }
+    workDirectory.writeFile("things/widgets.spr", sprites.bytes());
+    std::filesystem::create_directory(workDirectory.path() / "out");
+    const std::string program = zembraExecutable().string();
+    const X11ServerLock serverLock;
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("effect 1 missile 1 1\n"), std::string::npos) << run.output;
+
+    const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
+    const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_NE(image, nullptr) << run.output << run.errors;
+    const auto colourAt = [&image](int x, int y) {
+        const uint8_t* rgba = image->getPixelData() + (static_cast<size_t>(y) * static_cast<size_t>(image->getSize().width) + x) * 4;
+        return Rgb(rgba[0], rgba[1], rgba[2]);
+    };
+    // East is the missile's pattern (2, 1): sprite 2 + 2 + 3.
+    for (const auto& [left, colour] : {std::pair{24, kSpriteColor}, {144, missileSpriteColor(7)}}) {
+        SCOPED_TRACE(left);
+        for (int y = 24; y <= 119; ++y) {
+            for (int x = left; x <= left + 95; ++x)
+                ASSERT_EQ(colourAt(x, y), colour) << x << ", " << y;
+        }
+        EXPECT_EQ(colourAt(left - 1, 70), kBackground);
+        EXPECT_EQ(colourAt(left + 96, 70), kBackground);
+        EXPECT_EQ(colourAt(left + 40, 120), kBackground);
+    }
 }
 
 } // namespace
