@@ -106,6 +106,30 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
     }
+
+    // Runs the program in the work directory, which should say the line,
+    // and reads the picture it saved.
+    void runAndReadScreenshot(const TemporaryDirectory& workDirectory, const std::string& line)
+    {
+        std::filesystem::create_directory(workDirectory.path() / "out");
+        const std::string program = zembraExecutable().string();
+        const X11ServerLock serverLock;
+        const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+        ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+        const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
+        m_screenshot = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_NE(m_screenshot, nullptr) << run.output << run.errors;
+    }
+
+    Rgb colourAt(int x, int y) const
+    {
+        const uint8_t* rgba =
+            m_screenshot->getPixelData() + (static_cast<size_t>(y) * static_cast<size_t>(m_screenshot->getSize().width) + x) * 4;
+        return Rgb(rgba[0], rgba[1], rgba[2]);
+    }
+
+    ImagePtr m_screenshot;
 };
 
 TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangles)
@@ -120,20 +144,7 @@ TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangle
         "things/widgets.dat", DatWriter(DatLayout{.clientVersion = 1100}).item(DatRecord().attr(5).group(DatGroup{})).bytes());
     const auto [r, g, b] = kSpriteColor;
     workDirectory.writeFile("things/widgets.spr", SprWriter(false, false).sprite(solidSprite(32, r, g, b)).bytes());
-    std::filesystem::create_directory(workDirectory.path() / "out");
-    const std::string program = zembraExecutable().string();
-    const X11ServerLock serverLock;
-    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
-    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("item 100 count 1234 sprite true\n"), std::string::npos) << run.output;
-
-    const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
-    const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ASSERT_NE(image, nullptr) << run.output << run.errors;
-    const auto colourAt = [&image](int x, int y) {
-        const uint8_t* rgba = image->getPixelData() + (static_cast<size_t>(y) * static_cast<size_t>(image->getSize().width) + x) * 4;
-        return Rgb(rgba[0], rgba[1], rgba[2]);
-    };
+    ASSERT_NO_FATAL_FAILURE(runAndReadScreenshot(workDirectory, "item 100 count 1234 sprite true\n"));
 
     // The padding rectangles, (24, 24) to (119, 119) and (144, 24) to
     // (239, 119); the item's count covers the bottom right of its own.
@@ -152,8 +163,8 @@ TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangle
     }
 
     int countPixels = 0;
-    for (int y = 0; y < image->getSize().height; ++y) {
-        for (int x = 0; x < image->getSize().width; ++x) {
+    for (int y = 0; y < m_screenshot->getSize().height; ++y) {
+        for (int x = 0; x < m_screenshot->getSize().width; ++x) {
             if (colourAt(x, y) != kCountColor)
                 continue;
             ++countPixels;
@@ -182,20 +193,7 @@ TEST_F(ProgramGameWidgets, AnEffectAndAMissileFlyingEastFillTheirPaddingRectangl
         sprites.sprite(solidSprite(32, mr, mg, mb));
     }
     workDirectory.writeFile("things/widgets.spr", sprites.bytes());
-    std::filesystem::create_directory(workDirectory.path() / "out");
-    const std::string program = zembraExecutable().string();
-    const X11ServerLock serverLock;
-    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
-    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("effect 1 missile 1 1\n"), std::string::npos) << run.output;
-
-    const std::string bytes = readFileContents(workDirectory.path() / "out" / "screenshot.png");
-    const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ASSERT_NE(image, nullptr) << run.output << run.errors;
-    const auto colourAt = [&image](int x, int y) {
-        const uint8_t* rgba = image->getPixelData() + (static_cast<size_t>(y) * static_cast<size_t>(image->getSize().width) + x) * 4;
-        return Rgb(rgba[0], rgba[1], rgba[2]);
-    };
+    ASSERT_NO_FATAL_FAILURE(runAndReadScreenshot(workDirectory, "effect 1 missile 1 1\n"));
     // East is the missile's pattern (2, 1): sprite 2 + 2 + 3.
     for (const auto& [left, colour] : {std::pair{24, kSpriteColor}, {144, missileSpriteColor(7)}}) {
         SCOPED_TRACE(left);
