@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -28,8 +30,9 @@ constexpr Rgb kBackground{32, 32, 32};
 constexpr Rgb kCountColor{191, 191, 191};
 
 // Each widget is 104 x 104 with a padding of 4: the 32 x 32 sprite three
-// times over in its padding rectangle.
-constexpr const char* kGameWidgetsScript = R"(
+// times over in its padding rectangle. The program loads the dat and the
+// sprite file, runs the widgets' part, saves its picture and exits.
+constexpr const char* kSetUpScript = R"(
     local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
     local workDir = g_resources.getWorkDir()
     if workDir:sub(-1) ~= '/' then workDir = workDir .. '/' end
@@ -37,8 +40,6 @@ constexpr const char* kGameWidgetsScript = R"(
     g_game.setClientVersion(1100)
     g_things.loadDat('/things/widgets')
     g_sprites.loadSpr('/things/widgets')
-    g_fonts.importFontWithSize('/fonts/DejaVuSans.ttf', 14)
-    g_gameConfig.loadFonts()
     local root = g_ui.getRootWidget()
     local function place(widget, x)
         root:addChild(widget)
@@ -46,6 +47,23 @@ constexpr const char* kGameWidgetsScript = R"(
         widget:setPadding(4)
         widget:setBackgroundColor('#202020')
     end
+)";
+constexpr const char* kScreenshotScript = R"(
+    local seconds = 0
+    g_app.onFps = function()
+        seconds = seconds + 1
+        if seconds == 1 then g_app.doScreenshot('') else g_app.exit() end
+    end
+)";
+
+std::string initScript(std::string_view widgets)
+{
+    return std::string(kSetUpScript) + std::string(widgets) + kScreenshotScript;
+}
+
+constexpr const char* kItemAndSpriteScript = R"(
+    g_fonts.importFontWithSize('/fonts/DejaVuSans.ttf', 14)
+    g_gameConfig.loadFonts()
     local item = UIItem.create()
     place(item, 20)
     item:setItemId(100)
@@ -54,30 +72,11 @@ constexpr const char* kGameWidgetsScript = R"(
     place(sprite, 140)
     sprite:setSpriteId(1)
     say('item ' .. item:getItemId() .. ' count ' .. item:getItemCount() .. ' sprite ' .. tostring(sprite:hasSprite()))
-    local seconds = 0
-    g_app.onFps = function()
-        seconds = seconds + 1
-        if seconds == 1 then g_app.doScreenshot('') else g_app.exit() end
-    end
 )";
 
 // An effect of sprite 1 and a missile of 3 x 3 patterns (one a direction)
-// of sprites 2 to 10, in widgets laid out as the item and sprite widgets.
+// of sprites 2 to 10.
 constexpr const char* kEffectAndMissileScript = R"(
-    local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
-    local workDir = g_resources.getWorkDir()
-    if workDir:sub(-1) ~= '/' then workDir = workDir .. '/' end
-    g_resources.setWriteDir(workDir .. 'out')
-    g_game.setClientVersion(1100)
-    g_things.loadDat('/things/widgets')
-    g_sprites.loadSpr('/things/widgets')
-    local root = g_ui.getRootWidget()
-    local function place(widget, x)
-        root:addChild(widget)
-        widget:setRect({ x = x, y = 20, width = 104, height = 104 })
-        widget:setPadding(4)
-        widget:setBackgroundColor('#202020')
-    end
     local effect = UIEffect.create()
     place(effect, 20)
     effect:setEffectId(1)
@@ -86,11 +85,6 @@ constexpr const char* kEffectAndMissileScript = R"(
     missile:setMissileId(1)
     missile:setDirection(1)
     say('effect ' .. effect:getEffectId() .. ' missile ' .. missile:getMissileId() .. ' ' .. missile:getDirection())
-    local seconds = 0
-    g_app.onFps = function()
-        seconds = seconds + 1
-        if seconds == 1 then g_app.doScreenshot('') else g_app.exit() end
-    end
 )";
 
 Rgb missileSpriteColor(int sprite)
@@ -135,7 +129,7 @@ protected:
 TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangles)
 {
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", kGameWidgetsScript);
+    workDirectory.writeFile("init.lua", initScript(kItemAndSpriteScript));
     workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
     workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\nfont\n  item-count: DejaVuSans_14\n");
     workDirectory.writeFile("fonts/DejaVuSans.ttf", readDejaVuSans());
@@ -177,7 +171,7 @@ TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangle
 TEST_F(ProgramGameWidgets, AnEffectAndAMissileFlyingEastFillTheirPaddingRectangles)
 {
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", kEffectAndMissileScript);
+    workDirectory.writeFile("init.lua", initScript(kEffectAndMissileScript));
     workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
     workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
     workDirectory.writeFile("things/widgets.dat",
