@@ -46,7 +46,8 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerLocalPlayerBindings();
     registerTileBindings();
     registerUIItemBindings();
-    // UIEffect and UIMissile.
+    registerUIEffectBindings();
+    registerUIMissileBindings();
     registerUISpriteBindings();
     // The classes from UICreature to UIMap.
     registerSoundDebugSnapshotBindings();

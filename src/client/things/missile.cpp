@@ -25,6 +25,12 @@ void Missile::setId(uint32_t id)
     m_clientId = id > 0 && id < g_things.getThingTypes(ThingCategoryMissile).size() ? static_cast<uint16_t>(id) : 0;
 }
 
+void Missile::setDirection(Zmb::Direction direction)
+{
+    m_direction = direction;
+    getDirectionOffset(m_direction, m_patternX, m_patternY);
+}
+
 void Missile::setPath(const Position& from, const Position& to)
 {
     m_position = from;
@@ -35,8 +41,7 @@ void Missile::setPath(const Position& from, const Position& to)
         g_dispatcher.addEventEx("Event", [self = static_self_cast<Missile>()] { thingsWorld().removeThing(self); });
         return;
     }
-    m_direction = getDirectionFromPos(from, to);
-    getDirectionOffset(m_direction, m_patternX, m_patternY);
+    setDirection(getDirectionFromPos(from, to));
     const float ticks = static_cast<float>(std::max<uint16_t>(1, g_gameConfig.getMissileTicksPerFrame()));
     m_duration = std::sqrt(length) * (2 * ticks);
     const int spriteSize = g_gameConfig.getSpriteSize();

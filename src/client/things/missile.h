@@ -24,6 +24,8 @@ public:
 
     float getDuration() const { return m_duration; }
     Zmb::Direction getDirection() const { return m_direction; }
+    // The pattern follows: the cell of the 3 x 3 direction grid.
+    void setDirection(Zmb::Direction direction);
     uint8_t getDistance() const { return m_distance; }
     // In pixels once the path is set.
     const Point& getDelta() const { return m_delta; }

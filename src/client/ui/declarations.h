@@ -5,9 +5,14 @@
 class ThingFramePass;
 class ThingShaderSlot;
 class ThingWidgetSync;
+class UIEffect;
 class UIGameWidget;
 class UIItem;
+class UIMissile;
 class UISprite;
+class UIThingWidget;
 
+using UIEffectPtr = std::shared_ptr<UIEffect>;
 using UIItemPtr = std::shared_ptr<UIItem>;
+using UIMissilePtr = std::shared_ptr<UIMissile>;
 using UISpritePtr = std::shared_ptr<UISprite>;

@@ -4,5 +4,9 @@
 
 // The class UIItem, first of the widget classes, after Tile.
 void registerUIItemBindings();
+// The class UIEffect, after UIItem.
+void registerUIEffectBindings();
+// The class UIMissile, after UIEffect.
+void registerUIMissileBindings();
 // The class UISprite, after UIMissile.
 void registerUISpriteBindings();

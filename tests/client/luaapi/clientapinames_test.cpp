@@ -164,6 +164,14 @@ const BoundTable kTables[] = {
             "setShowDuration", "setShowCharges", "setDisplayCount", "clearDisplayCount", "clearItem", "getItemId", "getItemCount",
             "getItemSubType", "getItemCountOrSubType", "getItem", "isVirtual", "isItemVisible", "setFlipDirection", "getFlipDirection"},
         true},
+    {"UIEffect",
+        {"create", "setEffectId", "setEffectVisible", "setEffect", "setVirtual", "clearEffect", "getEffectId", "getEffect", "isVirtual",
+            "isEffectVisible"},
+        true},
+    {"UIMissile",
+        {"create", "setMissileId", "setMissileVisible", "setMissile", "setVirtual", "clearMissile", "getMissileId", "getMissile",
+            "isVirtual", "isMissileVisible", "setDirection", "getDirection"},
+        true},
     {"UISprite", {"create", "setSpriteId", "clearSprite", "getSpriteId", "setSpriteColor", "hasSprite"}, true},
 };
 

@@ -1,11 +1,15 @@
 // The shader name of a widget that shows a thing, over a GL context that
-// compiles the shader programs: it applies to the item shown, the one
-// shown next, and not to an item handed in.
+// compiles the shader programs: it applies to the thing shown, the one
+// shown next, and not to a thing handed in.
 
 #include "uitest.h"
 
+#include <client/things/effect.h>
 #include <client/things/item.h>
+#include <client/things/missile.h>
+#include <client/ui/uieffect.h>
 #include <client/ui/uiitem.h>
+#include <client/ui/uimissile.h>
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
 
@@ -83,6 +87,28 @@ TEST_F(ThingShaderSlotTest, TheShaderKeyComesAfterTheItemKeys)
     widget->applyStyle(styleOf("UIItem", {{"shader", "glow"}, {"item-id", "100"}}));
     EXPECT_EQ(text("table.concat(seen, ' ')"), "false");
     EXPECT_TRUE(widget->hasShader());
+}
+
+TEST_F(ThingShaderSlotTest, TheNameAppliesToEachEffectAndMissileShownForAnId)
+{
+    const UIEffectPtr effect = make<UIEffect>();
+    effect->setShader("glow");
+    effect->setEffectId(SmallEffect);
+    EXPECT_EQ(effect->getEffect()->getShaderId(), glowId());
+    // The effect that stands in for an id of no type.
+    effect->setEffectId(kFirstMissingEffectType);
+    EXPECT_EQ(effect->getEffect()->getShaderId(), glowId());
+    const EffectPtr handedIn = std::make_shared<Effect>();
+    effect->setEffect(handedIn);
+    EXPECT_FALSE(effect->hasShader());
+
+    const UIMissilePtr missile = make<UIMissile>();
+    missile->setShader("glow");
+    EXPECT_FALSE(missile->hasShader()) << "no missile";
+    missile->setMissileId(kMissile);
+    EXPECT_TRUE(missile->hasShader());
+    missile->setShader("none such");
+    EXPECT_FALSE(missile->hasShader());
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the tests of the game widgets share: a Lua state with the client's
-// API, the dispatcher drained by hand under a settable clock, a few item
-// types over sprites of their own colours, the draw pools (which record
-// without GL), and the widgets a test makes, destroyed when it ends.
+// API, the dispatcher drained by hand under a settable clock, a few item,
+// effect and missile types over sprites of their own colours, the draw
+// pools (which record without GL), and the widgets a test makes, destroyed
+// when it ends.
 
 #include <client/assets/spritemanager.h>
 #include <client/assets/thingtype.h>
@@ -44,6 +45,18 @@ enum ItemType : int {
 };
 constexpr int kFirstMissingItemType = 106;
 
+enum EffectType : int {
+    // Of sprite 3.
+    SmallEffect = 1,
+    // Of the large item's sprites: an exact size of 64.
+    LargeEffect = 2,
+};
+constexpr int kFirstMissingEffectType = 3;
+
+// 3 x 3 patterns, one a direction: pattern (x, y) is sprite 1 + x + 3y.
+constexpr int kMissile = 1;
+constexpr int kFirstMissingMissileType = 2;
+
 // The colour of sprite n (1-based).
 inline Color spriteColor(int sprite)
 {
@@ -82,14 +95,18 @@ protected:
         writeReal("work/widgets.spr", sprites.bytes());
         ASSERT_TRUE(g_sprites.loadSpr("/widgets"));
         g_things.init();
-        g_things.readDat(*memoryStream(DatWriter(DatLayout{.clientVersion = 1100})
-                                           .item(DatRecord().group(DatGroup{}))
-                                           .item(DatRecord().attr(5).group(DatGroup{}))
-                                           .item(DatRecord().group(DatGroup{}))
-                                           .item(DatRecord().attr(34).u16(25).u16(0).u16(0).str("quiver").u16(0).u16(0).group(DatGroup{}))
-                                           .item(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64}))
-                                           .item(DatRecord().attr(25).u16(8).u16(4).group(DatGroup{}))
-                                           .bytes()));
+        g_things.readDat(
+            *memoryStream(DatWriter(DatLayout{.clientVersion = 1100})
+                              .item(DatRecord().group(DatGroup{}))
+                              .item(DatRecord().attr(5).group(DatGroup{}))
+                              .item(DatRecord().group(DatGroup{}))
+                              .item(DatRecord().attr(34).u16(25).u16(0).u16(0).str("quiver").u16(0).u16(0).group(DatGroup{}))
+                              .item(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64}))
+                              .item(DatRecord().attr(25).u16(8).u16(4).group(DatGroup{}))
+                              .effect(DatRecord().group(DatGroup{.sprites = {3}}))
+                              .effect(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64, .sprites = {5, 6, 7, 8}}))
+                              .missile(DatRecord().group(DatGroup{.patternX = 3, .patternY = 3, .sprites = {1, 2, 3, 4, 5, 6, 7, 8, 9}}))
+                              .bytes()));
         g_things.getThingTypePtr(Chargeable, ThingCategoryItem)->setFlag(ThingFlagChargeable, true);
         g_drawPool.init();
     }
