@@ -48,7 +48,8 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerUIItemBindings();
     // UIEffect and UIMissile.
     registerUISpriteBindings();
-    // The classes from UICreature to UIMap.
+    // UICreature.
+    registerUIMapBindings();
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.
 }

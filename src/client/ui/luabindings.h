@@ -6,3 +6,5 @@
 void registerUIItemBindings();
 // The class UISprite, after UIMissile.
 void registerUISpriteBindings();
+// The class UIMap, after UICreature.
+void registerUIMapBindings();
