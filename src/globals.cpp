@@ -10,6 +10,7 @@
 #include <client/client.h>
 #include <client/clientassets.h>
 #include <client/clientsession.h>
+#include <client/clienttiletexts.h>
 #include <client/clientworld.h>
 #include <client/game/game.h>
 #include <client/game/gamethingssession.h>
@@ -257,6 +258,11 @@ const ScopedTie g_creatureObjectCallsTied([] { setCreatureCalls(&g_creatureObjec
 // The client's stop hook empties the world through it.
 ClientWorld g_clientWorld;
 const ScopedTie g_clientWorldTied([] { g_client.setWorld(&g_clientWorld); }, [] { g_client.setWorld(nullptr); });
+
+// The tiles that show a text or a timer join the list of the client's main
+// map widget through it.
+ClientTileTexts g_clientTileTexts{g_client};
+const ScopedTie g_clientTileTextsTied([] { setTileTextList(&g_clientTileTexts); }, [] { setTileTextList(nullptr); });
 
 // The game objects reach the session's player, protocol and targets through
 // it; the client's hooks reset the session through the other, and a

@@ -4,6 +4,7 @@
 #include <client/game/game.h>
 #include <client/things/effectalphasource.h>
 #include <client/map/creaturecalls.h>
+#include <client/map/tiletextlist.h>
 #include <client/things/thingssession.h>
 #include <client/things/thingsworld.h>
 #include <framework/app/graphicalapplication.h>
@@ -84,6 +85,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the map store, the minimap and the satellite map"},
     {"client/map/creaturecalls.h", "setCreatureCalls", SeamState::Installed, [] { return isReal(creatureCalls()); },
         "the creatures themselves"},
+    {"client/map/tiletextlist.h", "setTileTextList", SeamState::Installed, [] { return isReal(tileTextList()); },
+        "the client's main map widget"},
     {"client/things/thingsworld.h", "setThingsWorld", SeamState::Installed, [] { return isReal(thingsWorld()); },
         "the map store's tiles, attached widgets and central position"},
     {"framework/sound/soundmanager.h", "setWorld", SeamState::Installed, [] { return isReal(g_sounds.getWorld()); },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <client/game/const.h>
+#include <client/map/declarations.h>
 
 #include <framework/graphics/drawpool/drawpooltype.h>
 
@@ -34,6 +35,10 @@ public:
     // The map view's light-drawing flag and its light view's lit flag.
     virtual bool isDrawingLights() const = 0;
     virtual bool isLightLit() const = 0;
+    // The map view's list of the tiles that show a text or a timer, each
+    // once.
+    virtual void addTextTile(const TilePtr& tile) { (void)tile; }
+    virtual void removeTextTile(const TilePtr& tile) { (void)tile; }
 };
 
 using MapWidgetPtr = std::shared_ptr<MapWidget>;

@@ -49,7 +49,8 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerUIEffectBindings();
     registerUIMissileBindings();
     registerUISpriteBindings();
-    // The classes from UICreature to UIMap.
+    // UICreature.
+    registerUIMapBindings();
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.
 }

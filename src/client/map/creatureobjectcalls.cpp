@@ -33,6 +33,16 @@ void CreatureObjectCalls::onDeath(Thing& creature)
     static_cast<Creature&>(creature).onDeath();
 }
 
+Color CreatureObjectCalls::getColor(const Thing& creature) const
+{
+    return asCreature(creature).getDrawColor();
+}
+
+void CreatureObjectCalls::setColor(Thing& creature, const Color& color)
+{
+    static_cast<Creature&>(creature).setDrawColor(color);
+}
+
 bool CreatureObjectCalls::isWalking(const Thing& creature) const
 {
     return asCreature(creature).isWalking();

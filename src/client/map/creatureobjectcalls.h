@@ -4,8 +4,6 @@
 
 // The creature calls answered by the Creature objects themselves.
 // Installed by the program's globals.
-// FIXME: creatures keep no draw colour yet, so the selection tint is not
-// shown on them (white, and setColor does nothing, as the stand-in).
 class CreatureObjectCalls : public CreatureCalls
 {
 public:
@@ -13,6 +11,8 @@ public:
     bool isInvisible(const Thing& creature) const override;
     uint8_t getHealthPercent(const Thing& creature) const override;
     void onDeath(Thing& creature) override;
+    Color getColor(const Thing& creature) const override;
+    void setColor(Thing& creature, const Color& color) override;
     bool isWalking(const Thing& creature) const override;
     Position getLastStepFromPosition(const Thing& creature) const override;
     Position getStepDestination(const Thing& creature) const override;

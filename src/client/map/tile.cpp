@@ -2,6 +2,7 @@
 
 #include "creaturecalls.h"
 #include "thingcolor.h"
+#include "tiletextlist.h"
 
 #include <client/assets/thingtype.h>
 #include <client/things/effect.h>
@@ -157,8 +158,9 @@ void Tile::dieIfDead(const ThingPtr& thing)
 
 void Tile::clean()
 {
-    // FIXME: the tile texts and their timer come with the map widget's text
-    // list; attached widgets are let go here already.
+    // The text objects stay; only the main map view stops drawing them.
+    if ((m_tileText || m_timerText) && tileTextList().exists())
+        scheduleTextListing(false);
     if (!getAttachedWidgets().empty())
         clearAttachedWidgets();
     m_selectedThing.reset();

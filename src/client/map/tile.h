@@ -272,7 +272,9 @@ public:
     const ThingPtr& getSelectedThing() const { return m_selectedThing; }
 
     // The tile text and the countdown timer the map widget shows over the
-    // tile; their text objects are made on first use and kept.
+    // tile; their text objects are made on first use and kept. A tile that
+    // makes one joins the main map view's text-tile list a server beat later
+    // (tiletextlist.h), and a clean takes it off again.
     void setText(const std::string& text, const Color& color);
     std::string getText() const;
     // At most 300000 ms; a longer time is refused with a warning.
@@ -298,6 +300,8 @@ public:
     bool hasLootHighlightEffect() const;
 
 private:
+    // The text-tile list hears of the tile a server beat from now.
+    void scheduleTextListing(bool listed);
     void drawFill(const Point& dest) const;
     // The creatures walking over the tile; those stepping diagonally
     // across it apart from the others.

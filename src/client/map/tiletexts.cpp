@@ -2,10 +2,13 @@
 // tile.
 
 #include "tile.h"
+#include "tiletextlist.h"
 
+#include <client/things/sessionstate.h>
 #include <client/things/statictext.h>
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
+#include <framework/events/eventdispatcher.h>
 
 #include <algorithm>
 
@@ -15,12 +18,28 @@ constexpr int kMaxTileTimer = 300'000;
 
 }
 
-// FIXME: a new text object also registers the tile with the main map
-// widget's tile-text list, after the server beat, once the map views exist.
+void Tile::scheduleTextListing(bool listed)
+{
+    // A tile no shared pointer owns (a test's own) is in no map.
+    TilePtr self = std::static_pointer_cast<Tile>(weak_from_this().lock());
+    if (!self)
+        return;
+    g_dispatcher.scheduleEvent(
+        [tile = std::move(self), listed] {
+            if (listed)
+                tileTextList().add(tile);
+            else
+                tileTextList().remove(tile);
+        },
+        g_sessionState.getServerBeat());
+}
+
 void Tile::setText(const std::string& text, const Color& color)
 {
-    if (!m_tileText)
+    if (!m_tileText) {
         m_tileText = std::make_shared<StaticText>();
+        scheduleTextListing(true);
+    }
     // The layout is made again only for a new string.
     if (m_tileText->getText() != text)
         m_tileText->setText(text);
@@ -39,8 +58,10 @@ void Tile::setTimer(int time, const Color& color)
         return;
     }
     m_timerEnd = g_clock.millis() + time;
-    if (!m_timerText)
+    if (!m_timerText) {
         m_timerText = std::make_shared<StaticText>();
+        scheduleTextListing(true);
+    }
     m_timerText->setColor(color);
 }
 

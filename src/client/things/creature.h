@@ -161,6 +161,11 @@ public:
     bool isRemoved() const { return m_removed; }
     bool isWalking() const { return m_walking; }
     const Color& getInformationColor() const { return m_informationColor; }
+    // The tint the map gives the creature (the tile selection's yellow):
+    // shown as a pulsing pass over it, below a mark or a highlight; white
+    // shows none.
+    void setDrawColor(const Color& color) { m_drawColor = color; }
+    const Color& getDrawColor() const { return m_drawColor; }
     AnimatedBarValue& getHealthBar() { return m_healthBar; }
 
     // How long one step takes, in milliseconds, toward `direction` (8: the
@@ -347,6 +352,7 @@ protected:
     float m_shownHealth = 100;
     AnimatedBarValue m_healthBar;
     Color m_informationColor = Color::white;
+    Color m_drawColor = Color::white;
     Point m_walkOffset;
     PointF m_jumpOffset;
     AttachableObjectPtr m_walkingTile;

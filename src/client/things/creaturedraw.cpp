@@ -171,6 +171,8 @@ void Creature::draw(const Point& dest, bool drawThings, LightView* lightView)
         drawOutfit(at, getMarkedColor());
     else if (isHighlighted())
         drawOutfit(at, getHighlightColor());
+    else if (m_drawColor != Color::white)
+        drawOutfit(at, pulsing(m_drawColor));
 
     pool->setScaleFactor(scale);
     if (fading)

@@ -184,8 +184,10 @@ protected:
     bool m_drawable = true;
     bool m_animate = true;
 
-private:
+    // The colour with the pulsing alpha of marks and highlights.
     static Color pulsing(const Color& color);
+
+private:
 
     Color m_markedColor = Color::white;
     Color m_highlightColor = Color::white;

@@ -8,11 +8,13 @@ class ThingWidgetSync;
 class UIEffect;
 class UIGameWidget;
 class UIItem;
+class UIMap;
 class UIMissile;
 class UISprite;
 class UIThingWidget;
 
 using UIEffectPtr = std::shared_ptr<UIEffect>;
 using UIItemPtr = std::shared_ptr<UIItem>;
+using UIMapPtr = std::shared_ptr<UIMap>;
 using UIMissilePtr = std::shared_ptr<UIMissile>;
 using UISpritePtr = std::shared_ptr<UISprite>;

@@ -10,3 +10,5 @@ void registerUIEffectBindings();
 void registerUIMissileBindings();
 // The class UISprite, after UIMissile.
 void registerUISpriteBindings();
+// The class UIMap, after UICreature.
+void registerUIMapBindings();

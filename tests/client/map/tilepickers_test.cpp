@@ -6,12 +6,14 @@
 
 #include <client/map/map.h>
 #include <client/map/minimap/minimap.h>
+#include <client/map/tiletextlist.h>
 #include <client/things/sessionstate.h>
 #include <client/things/statictext.h>
 
 #include <support/logcapture.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,6 +201,56 @@ TEST_F(TilePickerTest, TextsAndTheTimer)
     square->setTimer(300'001, Color::white);
     EXPECT_TRUE(log.saw("Max tile timer value is 300000 (300s)!"));
     EXPECT_EQ(square->getTimer(), 300'000) << "the old timer stays";
+}
+
+// The text list of the main map view, as the client would keep it.
+class RecordingTileTextList : public TileTextList
+{
+public:
+    bool exists() const override { return present; }
+    void add(const TilePtr& tile) override { calls.push_back("add " + tile->getPosition().toString()); }
+    void remove(const TilePtr& tile) override { calls.push_back("remove " + tile->getPosition().toString()); }
+
+    bool present = true;
+    std::vector<std::string> calls;
+};
+
+TEST_F(TilePickerTest, ANewTextOrTimerJoinsTheTextListAServerBeatLaterAndACleanLeavesIt)
+{
+    RecordingTileTextList list;
+    setTileTextList(&list);
+    const uint16_t beat = g_sessionState.getServerBeat();
+    g_sessionState.setServerBeat(40);
+    const TilePtr square = tile();
+    const std::string at = square->getPosition().toString();
+    const auto after = [&list](int64_t millis) {
+        setNow(millis);
+        g_dispatcher.poll();
+        return std::exchange(list.calls, {});
+    };
+
+    square->setText("a", Color::white);
+    square->setText("b", Color::white);
+    EXPECT_TRUE(after(10'039).empty()) << "not before the beat";
+    EXPECT_EQ(after(10'040), std::vector<std::string>{"add " + at}) << "the text object is made once";
+    square->setTimer(1000, Color::white);
+    square->setTimer(2000, Color::white);
+    EXPECT_EQ(after(10'080), std::vector<std::string>{"add " + at}) << "the timer's own, once";
+
+    square->clean();
+    EXPECT_EQ(after(10'120), std::vector<std::string>{"remove " + at});
+    EXPECT_EQ(square->getText(), "b");
+    // Without a main map widget a clean schedules nothing.
+    list.present = false;
+    square->clean();
+    EXPECT_TRUE(after(10'200).empty());
+    // A tile without texts asks nothing of the list.
+    list.present = true;
+    tile(Position(101, 100, 7))->clean();
+    EXPECT_TRUE(after(10'300).empty());
+
+    g_sessionState.setServerBeat(beat);
+    setTileTextList(nullptr);
 }
 
 TEST_F(TilePickerTest, ScriptsPickSelectAndTime)

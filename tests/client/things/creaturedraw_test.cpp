@@ -193,6 +193,38 @@ TEST_F(CreatureDrawTest, TheDeathFadeAndWhoIsNotDrawn)
     EXPECT_EQ(texturedCount(drawn(player)), 1u);
 }
 
+TEST_F(CreatureDrawTest, TheMapsTintShowsAsAPassOverTheOutfitBelowAMark)
+{
+    const Color yellow(255, 255, 0);
+    const Color red(255, 0, 0);
+    struct Case
+    {
+        const char* name;
+        Color drawColor;
+        Color marked;
+        std::vector<uint32_t> passes; // the colour of each quad, without its pulsing alpha
+    };
+    const Case cases[] = {
+        {"untinted", Color::white, Color::white, {Color::white.rgba()}},
+        {"tinted", yellow, Color::white, {Color::white.rgba(), Color(255, 255, 0, 0).rgba()}},
+        {"tinted and marked: the mark", yellow, red, {Color::white.rgba(), Color(255, 0, 0, 0).rgba()}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const CreaturePtr creature = dressed();
+        creature->setDrawColor(row.drawColor);
+        creature->setMarked(row.marked);
+        std::vector<uint32_t> passes;
+        for (const PoolFrameRect& quad : drawn(creature)) {
+            Color opaque = quad.color;
+            if (opaque != Color::white)
+                opaque.setAlpha(0);
+            passes.push_back(opaque.rgba());
+        }
+        EXPECT_EQ(passes, row.passes);
+    }
+}
+
 TEST_F(CreatureDrawTest, AddonRowsBandsAndPaperdollsInOrder)
 {
     const CreaturePtr creature = dressed(2);

@@ -83,6 +83,11 @@ void MapView::setVisibleDimension(const Size& visibleDimension)
 {
     if (visibleDimension == m_geometry.visibleDimension)
         return;
+    reapplyVisibleDimension(visibleDimension);
+}
+
+void MapView::reapplyVisibleDimension(const Size& visibleDimension)
+{
     if (visibleDimension.width % 2 != 1 || visibleDimension.height % 2 != 1) {
         g_logger.traceError("visible dimension must be odd");
         return;

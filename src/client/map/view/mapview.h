@@ -78,6 +78,9 @@ public:
     // Geometry. An even or too small dimension, or a frame beyond the
     // graphics' texture limit, is logged and changes nothing.
     void setVisibleDimension(const Size& visibleDimension);
+    // The same checks and geometry for the size shown now as well: what the
+    // checks read (the viewport-edge switch) may have changed since.
+    void reapplyVisibleDimension(const Size& visibleDimension);
     const Size& getVisibleDimension() const { return m_geometry.visibleDimension; }
     const MapViewGeometry& getGeometry() const { return m_geometry; }
     void setAntiAliasingMode(AntialiasingMode mode);
@@ -173,6 +176,8 @@ public:
     float getHorizontalScale() const { return m_horizontalScale; }
     float getVerticalScale() const { return m_verticalScale; }
     const Position& getMousePosition() const { return m_mousePosition; }
+    // The widget's record of where its mouse moves last landed.
+    void setMousePosition(const Position& position) { m_mousePosition = position; }
     float getDisplayDensity() const { return m_window.getDisplayDensity(); }
 
     // The tiles to draw this frame, per floor in draw order, and the floors
@@ -253,6 +258,10 @@ public:
     // The cursor id for the position, none when even "default" is missing.
     std::optional<int> getCursorAt(const Position& position) const;
     void updateCursor(const Position& position);
+    // The mouse left the map: the cursor the view set goes back to
+    // "default" (the window's own without one), once, and only when cursor
+    // animations are on and nobody pushed a cursor of their own.
+    void resetCursor();
 
 private:
     // A floor's drawing: the translucency centre, in the translucent mode

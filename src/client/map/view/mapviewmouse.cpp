@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -134,6 +135,19 @@ void MapView::updateCursor(const Position& position)
     m_lastCursor = cursor;
     m_cursorKnown = true;
     if (cursor)
+        m_window.setMouseCursor(*cursor);
+    else
+        m_window.restoreMouseCursor();
+}
+
+void MapView::resetCursor()
+{
+    // Without a cursor of the view's own there is nothing to take back.
+    if (!std::exchange(m_cursorKnown, false))
+        return;
+    if (!m_cursorAnimations || m_mouse.isCursorChanged())
+        return;
+    if (const std::optional<int> cursor = firstCursor(m_mouse, {Mouse::kDefaultCursor}))
         m_window.setMouseCursor(*cursor);
     else
         m_window.restoreMouseCursor();

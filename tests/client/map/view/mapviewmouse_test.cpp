@@ -77,6 +77,27 @@ TEST_F(MapViewMouseTest, TheTileUnderTheMouseIsHighlightedAndWithShiftTheTopTile
     EXPECT_FALSE(g_map.getTile(covered)->isSelected());
 }
 
+TEST_F(MapViewMouseTest, AHighlightedCreatureTakesTheSelectionTintAndGivesItBack)
+{
+    const Position occupied(103, 100, 7);
+    const Position empty(104, 100, 7);
+    g_map.addThing(item(tiletest::Ground), occupied, -1);
+    g_map.addThing(item(tiletest::Ground), empty, -1);
+    const auto monster = std::make_shared<Monster>();
+    Outfit outfit;
+    outfit.setCategory(ThingCategoryCreature);
+    outfit.setLookType(1);
+    monster->setOutfit(outfit, false);
+    g_map.addThing(monster, occupied, -1);
+    const auto view = viewAt(kCentre);
+    view->setDrawHighlightTarget(true);
+
+    moveMouseTo(*view, occupied);
+    EXPECT_EQ(monster->getDrawColor(), Color(255, 255, 0));
+    moveMouseTo(*view, empty);
+    EXPECT_EQ(monster->getDrawColor(), Color::white);
+}
+
 TEST_F(MapViewMouseTest, AClickMeansTheFirstClickableTileFromTheFirstVisibleFloorDown)
 {
     // None beside the camera's square, where they would limit the floors seen.
