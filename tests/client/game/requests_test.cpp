@@ -152,6 +152,8 @@ TEST_F(RequestTest, EachRequestSendsWhatItsFeaturesAndItemGive)
         {"online", [](ProtocolRecorder&) {}, true},
         {"not connected", [](ProtocolRecorder& protocol) { protocol.connected = false; }, false},
         {"dead", [](ProtocolRecorder&) { g_game.setDead(true); }, false},
+        // The session's end lets the protocol go: no request has one to use.
+        {"offline", [](ProtocolRecorder&) { g_game.processGameEnd(); }, false},
     };
     for (const State& state : states) {
         for (const Case& row : cases) {
@@ -162,6 +164,7 @@ TEST_F(RequestTest, EachRequestSendsWhatItsFeaturesAndItemGive)
             goOnlineWithItems();
             ProtocolRecorder& protocol = protocols.last();
             state.set(protocol);
+            protocol.calls.clear();
             run(row.call);
             EXPECT_EQ(protocol.calls, state.acts ? row.calls : RequestCalls{});
             g_game.processGameEnd();
