@@ -143,19 +143,7 @@ TEST_F(RequestTest, EachRequestSendsWhatItsFeaturesAndItemGive)
         {"g_game.cancelMarketOffer(70000, 2) g_game.acceptMarketOffer(70000, 2, 3)",
             {"sendMarketCancelOffer 70000 2", "sendMarketAcceptOffer 70000 2 3"}},
     };
-    const struct State
-    {
-        const char* name;
-        std::function<void(ProtocolRecorder&)> set;
-        bool acts;
-    } states[] = {
-        {"online", [](ProtocolRecorder&) {}, true},
-        {"not connected", [](ProtocolRecorder& protocol) { protocol.connected = false; }, false},
-        {"dead", [](ProtocolRecorder&) { g_game.setDead(true); }, false},
-        // The session's end lets the protocol go: no request has one to use.
-        {"offline", [](ProtocolRecorder&) { g_game.processGameEnd(); }, false},
-    };
-    for (const State& state : states) {
+    for (const gametest::ActionState& state : gametest::actionStates()) {
         for (const Case& row : cases) {
             SCOPED_TRACE(fmt::format("{} {}", state.name, row.call));
             for (const Zmb::GameFeature feature : row.features)
