@@ -260,6 +260,221 @@ void ProtocolRecorder::sendEditVipGroups(uint8_t action, uint8_t groupId, const 
     note(fmt::format("sendEditVipGroups {} {} '{}'", action, groupId, name));
 }
 
+void ProtocolRecorder::sendEquipItem(uint16_t itemId, uint16_t countOrSubType)
+{
+    note(fmt::format("sendEquipItem {} {}", itemId, countOrSubType));
+}
+
+void ProtocolRecorder::sendEquipItemWithTier(uint16_t itemId, uint8_t tier)
+{
+    note(fmt::format("sendEquipItemWithTier {} {}", itemId, tier));
+}
+
+void ProtocolRecorder::sendInspectNpcTrade(uint16_t itemId, uint16_t count)
+{
+    note(fmt::format("sendInspectNpcTrade {} {}", itemId, count));
+}
+
+void ProtocolRecorder::sendBuyItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool firstFlag, bool secondFlag)
+{
+    note(fmt::format("sendBuyItem {} {} {} {} {}", itemId, subType, amount, firstFlag, secondFlag));
+}
+
+void ProtocolRecorder::sendSellItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool flag)
+{
+    note(fmt::format("sendSellItem {} {} {} {}", itemId, subType, amount, flag));
+}
+
+void ProtocolRecorder::sendRequestTrade(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId)
+{
+    note(fmt::format("sendRequestTrade {} {} {} {}", position.toString(), itemId, stackPos, creatureId));
+}
+
+void ProtocolRecorder::sendInspectTrade(bool side, uint8_t index)
+{
+    note(fmt::format("sendInspectTrade {} {}", side, index));
+}
+
+void ProtocolRecorder::sendEditText(uint32_t id, const std::string& text)
+{
+    note(fmt::format("sendEditText {} '{}'", id, text));
+}
+
+void ProtocolRecorder::sendEditList(uint32_t id, uint8_t tag, const std::string& text)
+{
+    note(fmt::format("sendEditList {} {} '{}'", id, tag, text));
+}
+
+void ProtocolRecorder::sendOpenRuleViolation(const std::string& name)
+{
+    note(fmt::format("sendOpenRuleViolation '{}'", name));
+}
+
+void ProtocolRecorder::sendCloseRuleViolation(const std::string& name)
+{
+    note(fmt::format("sendCloseRuleViolation '{}'", name));
+}
+
+void ProtocolRecorder::sendBugReport(const std::string& text)
+{
+    note(fmt::format("sendBugReport '{}'", text));
+}
+
+void ProtocolRecorder::sendRuleViolation(const std::string& name, uint8_t firstCode, uint8_t secondCode, const std::string& firstText,
+    const std::string& secondText, uint16_t number, bool flag)
+{
+    note(fmt::format("sendRuleViolation '{}' {} {} '{}' '{}' {} {}", name, firstCode, secondCode, firstText, secondText, number, flag));
+}
+
+void ProtocolRecorder::sendDebugReport(
+    const std::string& first, const std::string& second, const std::string& third, const std::string& fourth)
+{
+    note(fmt::format("sendDebugReport '{}' '{}' '{}' '{}'", first, second, third, fourth));
+}
+
+void ProtocolRecorder::sendRequestQuestLine(uint16_t questId)
+{
+    note(fmt::format("sendRequestQuestLine {}", questId));
+}
+
+void ProtocolRecorder::sendMountStatus(bool mount)
+{
+    note(fmt::format("sendMountStatus {}", mount));
+}
+
+void ProtocolRecorder::sendRequestItemInfo(uint16_t itemId, uint8_t subType, uint8_t index)
+{
+    note(fmt::format("sendRequestItemInfo {} {} {}", itemId, subType, index));
+}
+
+void ProtocolRecorder::sendAnswerModalDialog(uint32_t dialogId, uint8_t button, uint8_t choice)
+{
+    note(fmt::format("sendAnswerModalDialog {} {} {}", dialogId, button, choice));
+}
+
+void ProtocolRecorder::sendBrowseField(const Position& position)
+{
+    note(fmt::format("sendBrowseField {}", position.toString()));
+}
+
+void ProtocolRecorder::sendSeekInContainer(uint8_t containerId, uint16_t index)
+{
+    note(fmt::format("sendSeekInContainer {} {}", containerId, index));
+}
+
+void ProtocolRecorder::sendStashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos)
+{
+    note(fmt::format("sendStashWithdraw {} {} {}", itemId, count, stackPos));
+}
+
+void ProtocolRecorder::sendStashAction(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t count)
+{
+    note(fmt::format("sendStashAction {} {} {} {} {}", action, position.toString(), itemId, stackPos, count));
+}
+
+void ProtocolRecorder::sendQuickLoot(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos)
+{
+    note(fmt::format("sendQuickLoot {} {} {} {}", action, position.toString(), itemId, stackPos));
+}
+
+void ProtocolRecorder::sendQuickLootBlackWhiteList(uint8_t filter, uint16_t size, const std::vector<uint16_t>& itemIds)
+{
+    note(fmt::format("sendQuickLootBlackWhiteList {} {} {{{}}}", filter, size, fmt::join(itemIds, " ")));
+}
+
+void ProtocolRecorder::sendOpenContainerQuickLoot(
+    uint8_t action, uint8_t kind, const Position& position, uint16_t itemId, uint8_t stackPos, bool option)
+{
+    note(fmt::format("sendOpenContainerQuickLoot {} {} {} {} {} {}", action, kind, position.toString(), itemId, stackPos, option));
+}
+
+void ProtocolRecorder::sendGmTeleport(const Position& position)
+{
+    note(fmt::format("sendGmTeleport {}", position.toString()));
+}
+
+void ProtocolRecorder::sendInspectionNormalObject(const Position& position)
+{
+    note(fmt::format("sendInspectionNormalObject {}", position.toString()));
+}
+
+void ProtocolRecorder::sendInspectionObject(uint8_t type, uint16_t itemId, uint8_t count)
+{
+    note(fmt::format("sendInspectionObject {} {} {}", type, itemId, count));
+}
+
+void ProtocolRecorder::sendInspectPlayer(uint8_t type, uint32_t playerId)
+{
+    note(fmt::format("sendInspectPlayer {} {}", type, playerId));
+}
+
+void ProtocolRecorder::sendOpenStore(uint8_t kind, const std::string& text)
+{
+    note(fmt::format("sendOpenStore {} '{}'", kind, text));
+}
+
+void ProtocolRecorder::sendRequestStoreOffers(
+    const std::string& text, const std::string& secondText, uint8_t firstOption, uint8_t secondOption)
+{
+    note(fmt::format("sendRequestStoreOffers '{}' '{}' {} {}", text, secondText, firstOption, secondOption));
+}
+
+void ProtocolRecorder::sendRequestUsefulThings(uint8_t value)
+{
+    note(fmt::format("sendRequestUsefulThings {}", value));
+}
+
+void ProtocolRecorder::sendRequestStoreOfferById(uint32_t offerId, uint8_t firstOption, uint8_t secondOption)
+{
+    note(fmt::format("sendRequestStoreOfferById {} {} {}", offerId, firstOption, secondOption));
+}
+
+void ProtocolRecorder::sendRequestStoreSearch(const std::string& text, uint8_t firstOption, uint8_t secondOption)
+{
+    note(fmt::format("sendRequestStoreSearch '{}' {} {}", text, firstOption, secondOption));
+}
+
+void ProtocolRecorder::sendBuyStoreOffer(
+    uint32_t offerId, uint8_t kind, const std::string& text, uint8_t option, const std::string& secondText)
+{
+    note(fmt::format("sendBuyStoreOffer {} {} '{}' {} '{}'", offerId, kind, text, option, secondText));
+}
+
+void ProtocolRecorder::sendOpenTransactionHistory(uint8_t count)
+{
+    note(fmt::format("sendOpenTransactionHistory {}", count));
+}
+
+void ProtocolRecorder::sendRequestTransactionHistory(uint32_t page, uint32_t count)
+{
+    note(fmt::format("sendRequestTransactionHistory {} {}", page, count));
+}
+
+void ProtocolRecorder::sendTransferCoins(const std::string& recipient, uint32_t amount)
+{
+    note(fmt::format("sendTransferCoins '{}' {}", recipient, amount));
+}
+
+void ProtocolRecorder::sendMarketBrowse(uint8_t browseType, uint16_t itemId, uint8_t tier)
+{
+    note(fmt::format("sendMarketBrowse {} {} {}", browseType, itemId, tier));
+}
+
+void ProtocolRecorder::sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price, uint8_t flag)
+{
+    note(fmt::format("sendMarketCreateOffer {} {} {} {} {} {}", type, itemId, tier, amount, price, flag));
+}
+
+void ProtocolRecorder::sendMarketCancelOffer(uint32_t timestamp, uint16_t counter)
+{
+    note(fmt::format("sendMarketCancelOffer {} {}", timestamp, counter));
+}
+
+void ProtocolRecorder::sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint16_t amount)
+{
+    note(fmt::format("sendMarketAcceptOffer {} {} {}", timestamp, counter, amount));
+}
+
 std::vector<std::string> ProtocolRecorder::callsStartingWith(const std::string& text) const
 {
     std::vector<std::string> found;

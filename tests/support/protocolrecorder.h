@@ -100,9 +100,65 @@ public:
     void sendChangeOutfit(const Outfit& outfit) override;
     void sendAddVip(const std::string& name) override;
     void sendRemoveVip(uint32_t playerId) override;
-    void sendEditVip(
-        uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds) override;
+    void sendEditVip(uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin,
+        const std::vector<uint8_t>& groupIds) override;
     void sendEditVipGroups(uint8_t action, uint8_t groupId, const std::string& name) override;
+
+    // Equipping, trade, reports, items, quick loot, inspection, the store
+    // and the market: "sendBuyItem 103 5 2 true false",
+    // "sendQuickLoot 1 0,0,0 103 0".
+    void sendEquipItem(uint16_t itemId, uint16_t countOrSubType) override;
+    void sendEquipItemWithTier(uint16_t itemId, uint8_t tier) override;
+    void sendInspectNpcTrade(uint16_t itemId, uint16_t count) override;
+    void sendBuyItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool firstFlag, bool secondFlag) override;
+    void sendSellItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool flag) override;
+    void sendCloseNpcTrade() override { note("sendCloseNpcTrade"); }
+    void sendRequestTrade(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId) override;
+    void sendInspectTrade(bool side, uint8_t index) override;
+    void sendAcceptTrade() override { note("sendAcceptTrade"); }
+    void sendRejectTrade() override { note("sendRejectTrade"); }
+    void sendEditText(uint32_t id, const std::string& text) override;
+    void sendEditList(uint32_t id, uint8_t tag, const std::string& text) override;
+    void sendOpenRuleViolation(const std::string& name) override;
+    void sendCloseRuleViolation(const std::string& name) override;
+    void sendCancelRuleViolation() override { note("sendCancelRuleViolation"); }
+    void sendBugReport(const std::string& text) override;
+    void sendRuleViolation(const std::string& name, uint8_t firstCode, uint8_t secondCode, const std::string& firstText,
+        const std::string& secondText, uint16_t number, bool flag) override;
+    void sendDebugReport(const std::string& first, const std::string& second, const std::string& third, const std::string& fourth) override;
+    void sendRequestQuestLog() override { note("sendRequestQuestLog"); }
+    void sendRequestQuestLine(uint16_t questId) override;
+    void sendMountStatus(bool mount) override;
+    void sendRequestItemInfo(uint16_t itemId, uint8_t subType, uint8_t index) override;
+    void sendAnswerModalDialog(uint32_t dialogId, uint8_t button, uint8_t choice) override;
+    void sendBrowseField(const Position& position) override;
+    void sendSeekInContainer(uint8_t containerId, uint16_t index) override;
+    void sendStashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos) override;
+    void sendStashAction(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t count) override;
+    void sendQuickLoot(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos) override;
+    void sendQuickLootBlackWhiteList(uint8_t filter, uint16_t size, const std::vector<uint16_t>& itemIds) override;
+    void sendOpenContainerQuickLoot(
+        uint8_t action, uint8_t kind, const Position& position, uint16_t itemId, uint8_t stackPos, bool option) override;
+    void sendGmTeleport(const Position& position) override;
+    void sendInspectionNormalObject(const Position& position) override;
+    void sendInspectionObject(uint8_t type, uint16_t itemId, uint8_t count) override;
+    void sendInspectPlayer(uint8_t type, uint32_t playerId) override;
+    void sendOpenStore(uint8_t kind, const std::string& text) override;
+    void sendRequestStoreHome() override { note("sendRequestStoreHome"); }
+    void sendRequestStorePremiumBoost() override { note("sendRequestStorePremiumBoost"); }
+    void sendRequestStoreOffers(const std::string& text, const std::string& secondText, uint8_t firstOption, uint8_t secondOption) override;
+    void sendRequestUsefulThings(uint8_t value) override;
+    void sendRequestStoreOfferById(uint32_t offerId, uint8_t firstOption, uint8_t secondOption) override;
+    void sendRequestStoreSearch(const std::string& text, uint8_t firstOption, uint8_t secondOption) override;
+    void sendBuyStoreOffer(uint32_t offerId, uint8_t kind, const std::string& text, uint8_t option, const std::string& secondText) override;
+    void sendOpenTransactionHistory(uint8_t count) override;
+    void sendRequestTransactionHistory(uint32_t page, uint32_t count) override;
+    void sendTransferCoins(const std::string& recipient, uint32_t amount) override;
+    void sendMarketLeave() override { note("sendMarketLeave"); }
+    void sendMarketBrowse(uint8_t browseType, uint16_t itemId, uint8_t tier) override;
+    void sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price, uint8_t flag) override;
+    void sendMarketCancelOffer(uint32_t timestamp, uint16_t counter) override;
+    void sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint16_t amount) override;
 
     // The calls whose line starts with the text.
     std::vector<std::string> callsStartingWith(const std::string& text) const;

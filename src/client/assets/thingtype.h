@@ -124,6 +124,7 @@ public:
     int getElevation() const { return m_elevation; }
     int getClothSlot() const { return m_clothSlot; }
     uint16_t getClassification() const { return details().classification; }
+    void setClassification(uint16_t classification) { editDetails().classification = classification; }
     uint8_t getDefaultAction() const { return m_defaultAction; }
     const MarketData& getMarketData() const { return details().marketData; }
     const std::vector<NPCData>& getNpcSaleData() const { return details().npcSaleData; }

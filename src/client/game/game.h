@@ -274,6 +274,82 @@ public:
         bool notifyLogin, const std::vector<uint8_t>& groupIds);
     const std::map<uint32_t, VipEntry>& getVips() const { return m_vips; }
 
+    // Trade, texts, reports, quests, equipping, items, dialogs, fields,
+    // container pages, the supply stash, quick loot, the game master's
+    // teleport and inspection (gameinteractions.cpp). Each sends one message
+    // under the action precondition (debugReport needs a protocol alone) and
+    // changes nothing here; an empty item or creature sends nothing. Texts
+    // and counts go to the protocol as given: its messages bound them.
+    void inspectNpcTrade(const ItemPtr& item);
+    // Buying names the item by the low byte of its count value, selling by
+    // its sub-type.
+    void buyItem(const ItemPtr& item, uint16_t amount, bool firstFlag, bool secondFlag);
+    void sellItem(const ItemPtr& item, uint16_t amount, bool flag);
+    void closeNpcTrade();
+    void requestTrade(const ItemPtr& item, const CreaturePtr& creature);
+    void inspectTrade(bool side, uint8_t index);
+    void acceptTrade();
+    void rejectTrade();
+    void openRuleViolation(const std::string& name);
+    void closeRuleViolation(const std::string& name);
+    void cancelRuleViolation();
+    void reportBug(const std::string& text);
+    void reportRuleViolation(const std::string& name, uint8_t firstCode, uint8_t secondCode, const std::string& firstText,
+        const std::string& secondText, uint16_t number, bool flag);
+    void debugReport(const std::string& first, const std::string& second, const std::string& third, const std::string& fourth);
+    void editText(uint32_t id, const std::string& text);
+    void editList(uint32_t id, uint8_t tag, const std::string& text);
+    void requestQuestLog();
+    void requestQuestLine(uint16_t questId);
+    // A classified item type (with feature 86) is equipped by its tier,
+    // any other by its count value (equipItemId: the tier given).
+    void equipItem(const ItemPtr& item);
+    void equipItemId(uint16_t itemId, uint8_t tier);
+    // Only with feature 12; without it the request is logged as an error.
+    void mount(bool mount);
+    void requestItemInfo(const ItemPtr& item, uint8_t index);
+    void answerModalDialog(uint32_t dialogId, uint8_t button, uint8_t choice);
+    // Only with feature 58.
+    void browseField(const Position& position);
+    // Only with feature 40.
+    void seekInContainer(uint8_t containerId, uint16_t index);
+    void stashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos);
+    void stashStowItem(const Position& position, uint16_t itemId, uint32_t count, uint8_t stackPos, uint8_t action);
+    // The item may be empty (all zeros); one off the map sends the position
+    // (0, 0, 0) with its own id and stack position.
+    void sendQuickLoot(uint8_t action, const ItemPtr& item);
+    void requestQuickLootBlackWhiteList(uint8_t filter, uint16_t size, const std::vector<uint16_t>& itemIds);
+    void openContainerQuickLoot(uint8_t action, uint8_t kind, const Position& position, uint16_t itemId, uint8_t stackPos, bool option);
+    void sendGmTeleport(const Position& position);
+    void inspectionNormalObject(const Position& position);
+    // Types 1, 3 and 4 alone.
+    void inspectionObject(uint8_t type, uint16_t itemId, uint8_t count);
+    // The same message: inspectCharacter refuses player id 0,
+    // inspectPlayer sends it.
+    void inspectCharacter(uint32_t playerId, uint8_t type);
+    void inspectPlayer(uint8_t type, uint32_t playerId);
+
+    // The store and the market (gamemarket.cpp), under the action
+    // precondition; only leaveMarket changes anything here: after its
+    // message the scripts hear "onMarketLeave".
+    void buyStoreOffer(uint32_t offerId, uint8_t kind, const std::string& text, uint8_t option, const std::string& secondText);
+    void sendRequestStoreSearch(const std::string& text, uint8_t firstOption, uint8_t secondOption);
+    void sendRequestStoreOfferById(uint32_t offerId, uint8_t firstOption, uint8_t secondOption);
+    void sendRequestStorePremiumBoost();
+    void sendRequestUsefulThings(uint8_t value);
+    void sendRequestStoreHome();
+    void requestTransactionHistory(uint32_t page, uint32_t count);
+    void requestStoreOffers(const std::string& text, const std::string& secondText, uint8_t firstOption, uint8_t secondOption);
+    void openStore(uint8_t kind, const std::string& text);
+    // The whole amount: its binding refuses one that does not fit.
+    void transferCoins(const std::string& recipient, uint32_t amount);
+    void openTransactionHistory(uint8_t count);
+    void leaveMarket();
+    void browseMarket(uint8_t browseType, uint16_t itemId, uint8_t tier);
+    void createMarketOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price, uint8_t flag);
+    void cancelMarketOffer(uint32_t timestamp, uint16_t counter);
+    void acceptMarketOffer(uint32_t timestamp, uint16_t counter, uint16_t amount);
+
     // Entry points of the protocol for the cyclopedia's character pages
     // (gamecyclopedia.cpp): the scripts get the entries in message order,
     // each an array.

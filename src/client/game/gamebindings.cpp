@@ -15,6 +15,10 @@
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luageometrycasts.h>
 
+#include <limits>
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 // Feature numbers are checked whole: a script's 256 is no feature 0.
@@ -36,6 +40,15 @@ void enableFeature(int64_t number)
 void disableFeature(int64_t number)
 {
     setFeature(number, false);
+}
+
+// An amount of coins is taken whole or refused: narrowed, 70000 coins
+// would be 4464.
+void transferWholeCoins(const std::string& recipient, int64_t amount)
+{
+    if (amount < 0 || amount > std::numeric_limits<uint32_t>::max())
+        throw std::out_of_range("transferCoins: " + std::to_string(amount) + " coins is no amount from 0 to 4294967295");
+    g_game.transferCoins(recipient, static_cast<uint32_t>(amount));
 }
 
 }
@@ -117,6 +130,29 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "getUnjustifiedPoints", &Game::getUnjustifiedPoints, &g_game);
     g_lua.bindSingletonFunction(table, "getOpenPvpSituations", &Game::getOpenPvpSituations, &g_game);
     g_lua.bindSingletonFunction(table, "isSafeFight", &Game::isSafeFight, &g_game);
+    // Trade, reports, quests and items.
+    g_lua.bindSingletonFunction(table, "inspectNpcTrade", &Game::inspectNpcTrade, &g_game);
+    g_lua.bindSingletonFunction(table, "buyItem", &Game::buyItem, &g_game);
+    g_lua.bindSingletonFunction(table, "sellItem", &Game::sellItem, &g_game);
+    g_lua.bindSingletonFunction(table, "closeNpcTrade", &Game::closeNpcTrade, &g_game);
+    g_lua.bindSingletonFunction(table, "requestTrade", &Game::requestTrade, &g_game);
+    g_lua.bindSingletonFunction(table, "inspectTrade", &Game::inspectTrade, &g_game);
+    g_lua.bindSingletonFunction(table, "acceptTrade", &Game::acceptTrade, &g_game);
+    g_lua.bindSingletonFunction(table, "rejectTrade", &Game::rejectTrade, &g_game);
+    g_lua.bindSingletonFunction(table, "openRuleViolation", &Game::openRuleViolation, &g_game);
+    g_lua.bindSingletonFunction(table, "closeRuleViolation", &Game::closeRuleViolation, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelRuleViolation", &Game::cancelRuleViolation, &g_game);
+    g_lua.bindSingletonFunction(table, "reportBug", &Game::reportBug, &g_game);
+    g_lua.bindSingletonFunction(table, "reportRuleViolation", &Game::reportRuleViolation, &g_game);
+    g_lua.bindSingletonFunction(table, "debugReport", &Game::debugReport, &g_game);
+    g_lua.bindSingletonFunction(table, "editText", &Game::editText, &g_game);
+    g_lua.bindSingletonFunction(table, "editList", &Game::editList, &g_game);
+    g_lua.bindSingletonFunction(table, "requestQuestLog", &Game::requestQuestLog, &g_game);
+    g_lua.bindSingletonFunction(table, "requestQuestLine", &Game::requestQuestLine, &g_game);
+    g_lua.bindSingletonFunction(table, "equipItem", &Game::equipItem, &g_game);
+    g_lua.bindSingletonFunction(table, "equipItemId", &Game::equipItemId, &g_game);
+    g_lua.bindSingletonFunction(table, "mount", &Game::mount, &g_game);
+    g_lua.bindSingletonFunction(table, "requestItemInfo", &Game::requestItemInfo, &g_game);
     g_lua.bindSingletonFunction(table, "ping", &Game::ping, &g_game);
     g_lua.bindSingletonFunction(table, "setPingDelay", &Game::setPingDelay, &g_game);
     g_lua.bindSingletonFunction(table, "setNewPingDelay", &Game::setNewPingDelay, &g_game);
@@ -157,9 +193,40 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "enableFeature", enableFeature);
     g_lua.bindSingletonFunction(table, "disableFeature", disableFeature);
     g_lua.bindSingletonFunction(table, "isGM", &Game::isGM, &g_game);
+    // Dialogs, fields, container pages, the store and the market.
+    g_lua.bindSingletonFunction(table, "answerModalDialog", &Game::answerModalDialog, &g_game);
+    g_lua.bindSingletonFunction(table, "browseField", &Game::browseField, &g_game);
+    g_lua.bindSingletonFunction(table, "seekInContainer", &Game::seekInContainer, &g_game);
+    g_lua.bindSingletonFunction(table, "buyStoreOffer", &Game::buyStoreOffer, &g_game);
+    g_lua.bindSingletonFunction(table, "sendRequestStoreSearch", &Game::sendRequestStoreSearch, &g_game);
+    g_lua.bindSingletonFunction(table, "sendRequestStoreOfferById", &Game::sendRequestStoreOfferById, &g_game);
+    g_lua.bindSingletonFunction(table, "sendRequestStorePremiumBoost", &Game::sendRequestStorePremiumBoost, &g_game);
+    g_lua.bindSingletonFunction(table, "sendRequestUsefulThings", &Game::sendRequestUsefulThings, &g_game);
+    g_lua.bindSingletonFunction(table, "sendRequestStoreHome", &Game::sendRequestStoreHome, &g_game);
+    g_lua.bindSingletonFunction(table, "requestTransactionHistory", &Game::requestTransactionHistory, &g_game);
+    g_lua.bindSingletonFunction(table, "requestStoreOffers", &Game::requestStoreOffers, &g_game);
+    g_lua.bindSingletonFunction(table, "openStore", &Game::openStore, &g_game);
+    g_lua.bindSingletonFunction(table, "transferCoins", transferWholeCoins);
+    g_lua.bindSingletonFunction(table, "openTransactionHistory", &Game::openTransactionHistory, &g_game);
+    g_lua.bindSingletonFunction(table, "leaveMarket", &Game::leaveMarket, &g_game);
+    g_lua.bindSingletonFunction(table, "browseMarket", &Game::browseMarket, &g_game);
+    g_lua.bindSingletonFunction(table, "createMarketOffer", &Game::createMarketOffer, &g_game);
+    g_lua.bindSingletonFunction(table, "cancelMarketOffer", &Game::cancelMarketOffer, &g_game);
+    g_lua.bindSingletonFunction(table, "acceptMarketOffer", &Game::acceptMarketOffer, &g_game);
     g_lua.bindSingletonFunction(table, "isUsingProtobuf", &Game::isUsingProtobuf, &g_game);
     g_lua.bindSingletonFunction(table, "enableTileThingLuaCallback", &Game::enableTileThingLuaCallback, &g_game);
     g_lua.bindSingletonFunction(table, "isTileThingLuaCallbackEnabled", &Game::isTileThingLuaCallbackEnabled, &g_game);
+    // The supply stash, quick loot, teleport and inspection.
+    g_lua.bindSingletonFunction(table, "stashWithdraw", &Game::stashWithdraw, &g_game);
+    g_lua.bindSingletonFunction(table, "stashStowItem", &Game::stashStowItem, &g_game);
+    g_lua.bindSingletonFunction(table, "sendQuickLoot", &Game::sendQuickLoot, &g_game);
+    g_lua.bindSingletonFunction(table, "requestQuickLootBlackWhiteList", &Game::requestQuickLootBlackWhiteList, &g_game);
+    g_lua.bindSingletonFunction(table, "openContainerQuickLoot", &Game::openContainerQuickLoot, &g_game);
+    g_lua.bindSingletonFunction(table, "sendGmTeleport", &Game::sendGmTeleport, &g_game);
+    g_lua.bindSingletonFunction(table, "inspectionNormalObject", &Game::inspectionNormalObject, &g_game);
+    g_lua.bindSingletonFunction(table, "inspectionObject", &Game::inspectionObject, &g_game);
+    g_lua.bindSingletonFunction(table, "inspectCharacter", &Game::inspectCharacter, &g_game);
+    g_lua.bindSingletonFunction(table, "inspectPlayer", &Game::inspectPlayer, &g_game);
     g_lua.bindSingletonFunction(table, "getWalkMaxSteps", &Game::getWalkMaxSteps, &g_game);
     g_lua.bindSingletonFunction(table, "setWalkMaxSteps", &Game::setWalkMaxSteps, &g_game);
 }

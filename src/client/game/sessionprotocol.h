@@ -166,6 +166,90 @@ public:
     {}
     virtual void sendEditVipGroups(uint8_t /*action*/, uint8_t /*groupId*/, const std::string& /*name*/) {}
 
+    // Equipping by id: the count value (uint16 with feature 104, else its
+    // low byte), or the tier for an item type with an upgrade
+    // classification.
+    virtual void sendEquipItem(uint16_t /*itemId*/, uint16_t /*countOrSubType*/) {}
+    virtual void sendEquipItemWithTier(uint16_t /*itemId*/, uint8_t /*tier*/) {}
+
+    // Trade with NPCs and players.
+    virtual void sendInspectNpcTrade(uint16_t /*itemId*/, uint16_t /*count*/) {}
+    virtual void sendBuyItem(uint16_t /*itemId*/, uint8_t /*subType*/, uint16_t /*amount*/, bool /*firstFlag*/, bool /*secondFlag*/) {}
+    virtual void sendSellItem(uint16_t /*itemId*/, uint8_t /*subType*/, uint16_t /*amount*/, bool /*flag*/) {}
+    virtual void sendCloseNpcTrade() {}
+    virtual void sendRequestTrade(const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, uint32_t /*creatureId*/) {}
+    virtual void sendInspectTrade(bool /*side*/, uint8_t /*index*/) {}
+    virtual void sendAcceptTrade() {}
+    virtual void sendRejectTrade() {}
+
+    // Texts, lists, reports and quests. Texts go as the scripts gave them;
+    // the message bounds their length.
+    virtual void sendEditText(uint32_t /*id*/, const std::string& /*text*/) {}
+    virtual void sendEditList(uint32_t /*id*/, uint8_t /*tag*/, const std::string& /*text*/) {}
+    virtual void sendOpenRuleViolation(const std::string& /*name*/) {}
+    virtual void sendCloseRuleViolation(const std::string& /*name*/) {}
+    virtual void sendCancelRuleViolation() {}
+    virtual void sendBugReport(const std::string& /*text*/) {}
+    virtual void sendRuleViolation(const std::string& /*name*/, uint8_t /*firstCode*/, uint8_t /*secondCode*/,
+        const std::string& /*firstText*/, const std::string& /*secondText*/, uint16_t /*number*/, bool /*flag*/)
+    {}
+    virtual void sendDebugReport(
+        const std::string& /*first*/, const std::string& /*second*/, const std::string& /*third*/, const std::string& /*fourth*/)
+    {}
+    virtual void sendRequestQuestLog() {}
+    virtual void sendRequestQuestLine(uint16_t /*questId*/) {}
+
+    // Items, dialogs, fields, container pages, the supply stash, quick loot,
+    // the game master's teleport and inspection.
+    virtual void sendMountStatus(bool /*mount*/) {}
+    virtual void sendRequestItemInfo(uint16_t /*itemId*/, uint8_t /*subType*/, uint8_t /*index*/) {}
+    virtual void sendAnswerModalDialog(uint32_t /*dialogId*/, uint8_t /*button*/, uint8_t /*choice*/) {}
+    virtual void sendBrowseField(const Position& /*position*/) {}
+    virtual void sendSeekInContainer(uint8_t /*containerId*/, uint16_t /*index*/) {}
+    virtual void sendStashWithdraw(uint16_t /*itemId*/, uint32_t /*count*/, uint8_t /*stackPos*/) {}
+    // The count goes only with action 0.
+    virtual void sendStashAction(
+        uint8_t /*action*/, const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, uint32_t /*count*/)
+    {}
+    virtual void sendQuickLoot(uint8_t /*action*/, const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/) {}
+    // The size goes as given, whatever the number of ids.
+    virtual void sendQuickLootBlackWhiteList(uint8_t /*filter*/, uint16_t /*size*/, const std::vector<uint16_t>& /*itemIds*/) {}
+    virtual void sendOpenContainerQuickLoot(
+        uint8_t /*action*/, uint8_t /*kind*/, const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, bool /*option*/)
+    {}
+    virtual void sendGmTeleport(const Position& /*position*/) {}
+    virtual void sendInspectionNormalObject(const Position& /*position*/) {}
+    virtual void sendInspectionObject(uint8_t /*type*/, uint16_t /*itemId*/, uint8_t /*count*/) {}
+    virtual void sendInspectPlayer(uint8_t /*type*/, uint32_t /*playerId*/) {}
+
+    // The store. The transaction history's count is narrowed by the
+    // versions that send it as a byte; the message chooses how.
+    virtual void sendOpenStore(uint8_t /*kind*/, const std::string& /*text*/) {}
+    virtual void sendRequestStoreHome() {}
+    virtual void sendRequestStorePremiumBoost() {}
+    virtual void sendRequestStoreOffers(
+        const std::string& /*text*/, const std::string& /*secondText*/, uint8_t /*firstOption*/, uint8_t /*secondOption*/)
+    {}
+    virtual void sendRequestUsefulThings(uint8_t /*value*/) {}
+    virtual void sendRequestStoreOfferById(uint32_t /*offerId*/, uint8_t /*firstOption*/, uint8_t /*secondOption*/) {}
+    virtual void sendRequestStoreSearch(const std::string& /*text*/, uint8_t /*firstOption*/, uint8_t /*secondOption*/) {}
+    virtual void sendBuyStoreOffer(
+        uint32_t /*offerId*/, uint8_t /*kind*/, const std::string& /*text*/, uint8_t /*option*/, const std::string& /*secondText*/)
+    {}
+    virtual void sendOpenTransactionHistory(uint8_t /*count*/) {}
+    virtual void sendRequestTransactionHistory(uint32_t /*page*/, uint32_t /*count*/) {}
+    virtual void sendTransferCoins(const std::string& /*recipient*/, uint32_t /*amount*/) {}
+
+    // The market; an offer is named by the time stamp and counter the
+    // server gave it.
+    virtual void sendMarketLeave() {}
+    virtual void sendMarketBrowse(uint8_t /*browseType*/, uint16_t /*itemId*/, uint8_t /*tier*/) {}
+    virtual void sendMarketCreateOffer(
+        uint8_t /*type*/, uint16_t /*itemId*/, uint8_t /*tier*/, uint16_t /*amount*/, uint64_t /*price*/, uint8_t /*flag*/)
+    {}
+    virtual void sendMarketCancelOffer(uint32_t /*timestamp*/, uint16_t /*counter*/) {}
+    virtual void sendMarketAcceptOffer(uint32_t /*timestamp*/, uint16_t /*counter*/, uint16_t /*amount*/) {}
+
 protected:
     SessionProtocol() = default;
     SessionProtocol(const SessionProtocol&) = default;

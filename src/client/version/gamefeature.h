@@ -30,6 +30,9 @@ enum GameFeature : uint8_t {
     GameAnimatedTextDrift = 34,
     // Step times follow the logarithmic speed formula of the login message.
     GameNewSpeedLaw = 36,
+    // Containers are shown a page at a time, and the player seeks through
+    // them.
+    GameContainerPagination = 40,
     GameOutfitAddons = 44,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,
@@ -41,6 +44,8 @@ enum GameFeature : uint8_t {
     // Coloured sprite pixels carry an alpha byte.
     GameSpriteAlphaChannel = 56,
     // Animated frame groups carry their phase timings.
+    // The player browses the things of a field.
+    GameBrowseField = 58,
     GameAnimationRecords = 59,
     // The first message of a connection starts with its own size.
     GameMessageSizeCheck = 61,
@@ -73,6 +78,9 @@ enum GameFeature : uint8_t {
     // Containers carry their loot data; corpses are quick-looted.
     GameContainerLootTypes = 83,
     // An item with a decay clock worn in its own cloth slot runs its clock.
+    // Item types carry an upgrade classification; a classified item is
+    // equipped and traded by its tier.
+    GameThingUpgradeClassification = 86,
     GameClockOfWornItems = 88,
     // Messages carry a sequence number once the login is sent.
     GameSequencedPackets = 90,

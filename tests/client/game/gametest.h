@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,6 +32,28 @@ namespace gametest {
 // A time far from 0, so that no timer starts at its origin.
 constexpr int64_t kStartMillis = 1'000'000;
 constexpr uint16_t kProtocolVersion = 1100;
+
+// A state of an online session that a request meets, set on its protocol,
+// and whether the player's actions send in it.
+struct ActionState
+{
+    const char* name;
+    std::function<void(ProtocolRecorder&)> set;
+    bool acts;
+};
+
+// Online, and the three states in which the player cannot act: the
+// protocol not connected, the player dead, and the session ended (its end
+// lets the protocol go, and writes its disconnect down).
+inline std::vector<ActionState> actionStates()
+{
+    return {
+        {"online", [](ProtocolRecorder&) {}, true},
+        {"not connected", [](ProtocolRecorder& protocol) { protocol.connected = false; }, false},
+        {"dead", [](ProtocolRecorder&) { g_game.setDead(true); }, false},
+        {"offline", [](ProtocolRecorder&) { g_game.processGameEnd(); }, false},
+    };
+}
 
 class GameTest : public LuaFixture, public VfsFixture
 {

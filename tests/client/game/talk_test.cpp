@@ -145,29 +145,20 @@ TEST_F(TalkTest, EachRequestSendsItsMessageOnlyWhenTheSessionCanAct)
         {"g_game.changeOutfit({type = 128, head = 1, body = 2, legs = 3, feet = 4})", {"sendChangeOutfit 128 1 2 3 4 0 mount 0"}},
         {"g_game.addVip('Bob') g_game.addVip('')", {"sendAddVip 'Bob'"}},
     };
-    const struct State
-    {
-        const char* name;
-        std::function<void(ProtocolRecorder&)> set;
-        bool acts;
-    } states[] = {
-        {"online", [](ProtocolRecorder&) {}, true},
-        {"not connected", [](ProtocolRecorder& protocol) { protocol.connected = false; }, false},
-        {"dead", [](ProtocolRecorder&) { g_game.setDead(true); }, false},
-    };
-    for (const State& state : states) {
+    for (const gametest::ActionState& state : gametest::actionStates()) {
         for (const Case& row : cases) {
             SCOPED_TRACE(fmt::format("{} {}", state.name, row.call));
             ProtocolRecorder& protocol = goOnline();
             state.set(protocol);
+            protocol.calls.clear();
             run(row.call);
             EXPECT_EQ(protocol.calls, state.acts ? row.calls : TalkCalls{});
             g_game.processGameEnd();
         }
     }
-    // Offline, after the session.
+    // Offline, after the session: its last protocol hears nothing more.
     run("g_game.requestChannels() g_game.talkChannel(7, 5, 'hi')");
-    EXPECT_THAT(protocols.last().calls, ElementsAre("disconnect"));
+    EXPECT_THAT(protocols.last().calls, IsEmpty());
 }
 
 } // namespace
