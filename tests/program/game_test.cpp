@@ -1,13 +1,15 @@
 // The game session through the real program: what a script reads before any
 // log-in, the player's requests and modes, which do nothing without a
-// session, the log-in refused without a protocol version, and a log-in that
+// session, the log-in refused without a protocol version, a log-in that
 // reaches the game server through the program's game protocol, whose server
-// then closes the connection.
+// then closes the connection, and the server's answer and game entry
+// reaching the scripts through the program's dispatcher.
 
 #include <support/gamelogindecoder.h>
 #include <support/gamepeer.h>
 #include <support/gameprofiles.h>
 #include <support/program.h>
+#include <support/servermessagewriter.h>
 #include <support/temporarydirectory.h>
 #include <support/testrsakey.h>
 
@@ -88,6 +90,51 @@ TEST(ProgramGame, AScriptLogsInToTheGameServerThroughTheProgramsProtocol)
     EXPECT_EQ(peer.login()->password, "correct horse");
     EXPECT_EQ(peer.login()->characterName, "Aldric");
     EXPECT_EQ(peer.login()->authenticatorToken, "204719");
+}
+
+// The login answer and the game entry in one buffer: the script's hook
+// sees each opcode first, then the callbacks come in the order of the
+// messages, and the game starts with the entry.
+TEST(ProgramGame, TheServersAnswerAndEntryReachTheScriptsInOrder)
+{
+    const GameProfile& profile = GameProfiles::named("1098");
+    const TestRsaKey key = generateTestRsaKey(1024);
+    GamePeer peer(profile.framing());
+    ServerMessageWriter server(profile);
+    ServerMessageWriter::LoginAnswer answer;
+    answer.playerId = 0x10000123;
+    peer.run(GamePeerScript().expectLogin({profile, &key, key.size()}).send(server.loginAnswer(answer).enterGame().takeFirstMessage()));
+
+    std::vector<int> features(profile.features.begin(), profile.features.end());
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua",
+        fmt::format(R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        g_game.setProtocolVersion({1})
+        g_game.setClientVersion({1})
+        for _, feature in ipairs({{{2}}}) do g_game.enableFeature(feature) end
+        g_crypt.rsaSetPublicKey('{3}', '{4}')
+        local seen = {{}}
+        local function note(text) seen[#seen + 1] = text end
+        function g_game.onLogin() note('login ' .. g_game.getLocalPlayer():getId()) end
+        function g_game.onEnterGame() note('enter') end
+        function g_game.onGameStart()
+            note('start')
+            say(table.concat(seen, ', '))
+            g_app.exit()
+        end
+        g_game.loginWorld('wanderer', 'correct horse', 'Morvane', '127.0.0.1', {0}, 'Aldric', '', '', '')
+        g_game.getProtocolGame().onOpcode = function(protocol, opcode) note(string.format('0x%02X', opcode)) end
+        g_dispatcher.scheduleEvent(function() say('no game start') g_app.exit() end, 10000)
+    )",
+            peer.port(), profile.clientVersion, fmt::join(features, ", "), key.modulus, key.publicExponent));
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string output = withoutVulkanProbeLines(run.output);
+    EXPECT_NE(output.find(fmt::format("0x17, login {}, 0x0F, enter, start\n", answer.playerId)), std::string::npos) << output;
+    EXPECT_EQ(peer.problems(), std::vector<std::string>{});
 }
 
 } // namespace

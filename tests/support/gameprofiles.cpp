@@ -8,23 +8,24 @@
 
 namespace {
 
-using namespace Zmb;
-
 const GameProfile kProfiles[] = {
     {"old", 860, 860, {}},
     {"1098", 1098, 1098,
-        {GameProtocolChecksum, GameAccountNames, GamePing, GamePVPMode, GameMessageSizeCheck, GameLoginPreviewByte,
-            GameLoginPacketEncryption, GameClientVersion, GameContentRevision, GameAuthenticator}},
+        {Zmb::GameProtocolChecksum, Zmb::GameAccountNames, Zmb::GamePing, Zmb::GamePVPMode, Zmb::GameMessageSizeCheck,
+            Zmb::GameLoginPreviewByte, Zmb::GameLoginPacketEncryption, Zmb::GameClientVersion, Zmb::GameContentRevision,
+            Zmb::GameAuthenticator}},
     {"1281", 1281, 1281,
-        {GameProtocolChecksum, GameAccountNames, GameChallengeOnLogin, GamePing, GameChangeMapAwareRange, GamePVPMode, GameMessageSizeCheck,
-            GameLoginPreviewByte, GameLoginPacketEncryption, GameClientVersion, GameContentRevision, GameAuthenticator}},
+        {Zmb::GameProtocolChecksum, Zmb::GameAccountNames, Zmb::GameChallengeOnLogin, Zmb::GamePing, Zmb::GameChangeMapAwareRange,
+            Zmb::GamePVPMode, Zmb::GameMessageSizeCheck, Zmb::GameLoginPreviewByte, Zmb::GameLoginPacketEncryption, Zmb::GameClientVersion,
+            Zmb::GameContentRevision, Zmb::GameAuthenticator}},
     {"1412", 1412, 1412,
-        {GameProtocolChecksum, GameAccountNames, GameChallengeOnLogin, GamePing, GameChangeMapAwareRange, GamePVPMode, GameMessageSizeCheck,
-            GameLoginPreviewByte, GameLoginPacketEncryption, GameClientVersion, GameSessionKey, GameSequencedPackets}},
+        {Zmb::GameProtocolChecksum, Zmb::GameAccountNames, Zmb::GameChallengeOnLogin, Zmb::GamePing, Zmb::GameChangeMapAwareRange,
+            Zmb::GamePVPMode, Zmb::GameMessageSizeCheck, Zmb::GameLoginPreviewByte, Zmb::GameLoginPacketEncryption, Zmb::GameClientVersion,
+            Zmb::GameSessionKey, Zmb::GameSequencedPackets}},
     {"latest", 1511, 1511,
-        {GameProtocolChecksum, GameAccountNames, GameChallengeOnLogin, GameNewPing, GameChangeMapAwareRange, GamePVPMode,
-            GameLoginPreviewByte, GameLoginPacketEncryption, GameClientVersion, GameContentRevision, GameAuthenticator, GameSessionKey,
-            GameSequencedPackets}},
+        {Zmb::GameProtocolChecksum, Zmb::GameAccountNames, Zmb::GameChallengeOnLogin, Zmb::GameNewPing, Zmb::GameChangeMapAwareRange,
+            Zmb::GamePVPMode, Zmb::GameLoginPreviewByte, Zmb::GameLoginPacketEncryption, Zmb::GameClientVersion, Zmb::GameContentRevision,
+            Zmb::GameAuthenticator, Zmb::GameSessionKey, Zmb::GameSequencedPackets}},
 };
 
 }

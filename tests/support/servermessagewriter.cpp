@@ -1,5 +1,6 @@
 #include "servermessagewriter.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -8,6 +9,8 @@ constexpr uint16_t kChallengeExtraByteVersion = 1405;
 constexpr uint16_t kNewFramingVersion = 1405;
 
 enum ServerOpcode : uint8_t {
+    EnterGameMessage = 0x0F,
+    LoginAnswerMessage = 0x17,
     Challenge = 0x1F,
 };
 
@@ -53,6 +56,39 @@ ServerMessageWriter& ServerMessageWriter::raw(std::string_view bytes)
 {
     m_buffer += bytes;
     return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::decimal(double value, uint8_t precision)
+{
+    constexpr int64_t kBias = 0x7FFFFFFF;
+    const auto scaled = static_cast<int64_t>(std::llround(value * std::pow(10.0, precision)));
+    return u8(precision).u32(static_cast<uint32_t>(scaled + kBias));
+}
+
+ServerMessageWriter& ServerMessageWriter::loginAnswer(const LoginAnswer& answer)
+{
+    u8(LoginAnswerMessage).u32(answer.playerId).u16(answer.serverBeat);
+    if (m_profile.has(Zmb::GameNewSpeedLaw))
+        decimal(answer.speedA, 2).decimal(answer.speedB, 2).decimal(answer.speedC, 2);
+    if (!m_profile.has(Zmb::GameNoBugReportFlag))
+        u8(answer.canReportBugs ? 1 : 0);
+    if (m_profile.clientVersion >= 1054)
+        u8(0);
+    if (m_profile.clientVersion >= 1058)
+        u8(0);
+    if (m_profile.has(Zmb::GameIngameStore))
+        string(answer.storeText).u16(answer.storeNumber);
+    if (m_profile.clientVersion >= 1281) {
+        u8(answer.exivaOptions ? 1 : 0);
+        if (m_profile.has(Zmb::GameExtraSessionFields))
+            u8(0);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::enterGame()
+{
+    return u8(EnterGameMessage);
 }
 
 ServerMessageWriter& ServerMessageWriter::challenge(uint32_t timestamp, uint8_t random)

@@ -31,11 +31,32 @@ public:
     ServerMessageWriter& u64(uint64_t value);
     ServerMessageWriter& string(std::string_view text);
     ServerMessageWriter& raw(std::string_view bytes);
+    // The protocol's decimal number: the precision byte, then the value
+    // times 10^precision biased by 0x7FFFFFFF.
+    ServerMessageWriter& decimal(double value, uint8_t precision);
 
     // The login phase.
     // 0x1F: the timestamp and the random byte that the login echoes; from
     // client version 1405 one more byte follows.
     ServerMessageWriter& challenge(uint32_t timestamp, uint8_t random);
+    // 0x17: what the login answer carries, in the fields that the profile's
+    // version and features give it (36: the speed coefficients, 111: no
+    // bug-report byte, 73: the store, 92: a byte after the Exiva flag).
+    struct LoginAnswer
+    {
+        uint32_t playerId = 0x10000001;
+        uint16_t serverBeat = 50;
+        double speedA = 857.36;
+        double speedB = 261.29;
+        double speedC = -4795.01;
+        bool canReportBugs = true;
+        std::string storeText = "store.morvane.test";
+        uint16_t storeNumber = 25;
+        bool exivaOptions = true;
+    };
+    ServerMessageWriter& loginAnswer(const LoginAnswer& answer);
+    // 0x0F.
+    ServerMessageWriter& enterGame();
 
     std::string take();
     // The buffer as the connection's first message: before client version

@@ -2,6 +2,7 @@
 
 #include "loginerror.h"
 #include "loginpacketwriter.h"
+#include "messagedispatcher.h"
 #include "sessionmessages.h"
 
 #include <client/assets/thingtypemanager.h>
@@ -125,6 +126,21 @@ void ProtocolGame::onRecv(const InputMessagePtr& message)
     }
     parseMessage(message);
     recv();
+}
+
+void ProtocolGame::parseMessage(const InputMessagePtr& message)
+{
+    MessageDispatcher(*this).parseMessage(message);
+}
+
+void ProtocolGame::parseChallenge(InputMessage& message)
+{
+    const uint32_t timestamp = message.getU32();
+    const uint8_t random = message.getU8();
+    // One more byte of no meaning; a challenge without it is still answered.
+    if (g_game.getClientVersion() >= kFirstMessageLeadByteVersion && message.getUnreadSize() > 0)
+        message.skipBytes(1);
+    sendLoginPacket(timestamp, random);
 }
 
 bool ProtocolGame::takeFirstMessageLead(InputMessage& message)

@@ -5,7 +5,8 @@
 // installs. Once connected it announces the world (from client version
 // 1200, in the base), sends the login at once or, with feature 3, when the
 // server's challenge arrives, then reads message after message: the first
-// one has its own leading bytes checked, every one goes to the dispatcher.
+// one has its own leading bytes checked, every one goes to the dispatcher
+// (MessageDispatcher), which hands each server message to its parser.
 // A connection error, or a first message whose size word is wrong, ends
 // the session and disconnects.
 //
@@ -72,6 +73,10 @@ public:
     // refused: logged, and the session ends as on a connection error.
     void sendLoginPacket(uint32_t challengeTimestamp, uint8_t challengeRandom);
 
+    // The login phase's challenge (0x1F): the timestamp and the random byte
+    // that the login echoes, and from client version 1405 one more byte.
+    void parseChallenge(InputMessage& message);
+
     // The server's extended opcode 0 switches them on.
     void enableExtendedOpcodes() { m_extendedOpcodesEnabled = true; }
     bool isExtendedOpcodesEnabled() const { return m_extendedOpcodesEnabled; }
@@ -85,13 +90,12 @@ protected:
     void onRecv(const InputMessagePtr& message) override;
     void onError(const std::error_code& error) override;
 
-    // Reads the messages of one received buffer in turn.
+    // Hands one received buffer to the dispatcher.
     void parseMessage(const InputMessagePtr& message);
 
 private:
     // False when the first message must not be read on.
     bool takeFirstMessageLead(InputMessage& message);
-    void parseChallenge(InputMessage& message);
     LoginValues loginValues(uint32_t challengeTimestamp, uint8_t challengeRandom);
     // What scripts give through "getLoginExtendedData"; empty for nothing.
     std::string loginExtendedData();

@@ -6,8 +6,10 @@
 namespace {
 
 enum SessionOpcode : uint8_t {
+    EnterGame = 0x0F,
     Logout = 0x14,
     Ping = 0x1D,
+    PingBack = 0x1E,
     ExtendedOpcode = 0x32,
     ChangeMapAwareRange = 0x33,
     NewPing = 0x40,
@@ -33,6 +35,16 @@ OutputMessagePtr logout()
 OutputMessagePtr ping()
 {
     return messageOf(Ping);
+}
+
+OutputMessagePtr pingBack()
+{
+    return messageOf(PingBack);
+}
+
+OutputMessagePtr enterGame()
+{
+    return messageOf(EnterGame);
 }
 
 OutputMessagePtr newPing(uint32_t pingId, uint16_t lastPing, uint16_t fps)

@@ -1,6 +1,7 @@
 #pragma once
 
-// The client messages of the session itself: log-out, the two pings, the
+// The client messages of the session itself: log-out, the two pings and
+// the answer to the server's, the request to enter a pending game, the
 // fight modes and the aware range of the map, with the extended opcodes of
 // scripts. Each is a fresh message, its opcode first and its fields after
 // it in order (integers little-endian, strings with a 16-bit length); the
@@ -16,6 +17,10 @@ namespace SessionMessages {
 
 OutputMessagePtr logout();
 OutputMessagePtr ping();
+// The answer to the server's ping, whichever opcode the ping came with.
+OutputMessagePtr pingBack();
+// The answer to a pending game.
+OutputMessagePtr enterGame();
 // lastPing is the last round trip in milliseconds, 0xFFFF while unknown.
 OutputMessagePtr newPing(uint32_t pingId, uint16_t lastPing, uint16_t fps);
 OutputMessagePtr changeMapAwareRange(uint8_t xRange, uint8_t yRange);

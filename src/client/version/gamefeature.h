@@ -28,6 +28,9 @@ enum GameFeature : uint8_t {
     GameChangeMapAwareRange = 30,
     // Animated texts drift sideways as they rise.
     GameAnimatedTextDrift = 34,
+    // The server answers the login with a pending game, which the client
+    // asks to enter; the game starts with the enter-game message.
+    GameLoginPending = 35,
     // Step times follow the logarithmic speed formula of the login message.
     GameNewSpeedLaw = 36,
     // Containers are shown a page at a time, and the player seeks through
@@ -60,10 +63,14 @@ enum GameFeature : uint8_t {
     GameContentRevision = 65,
     // The login carries an authenticator token.
     GameAuthenticator = 67,
+    // The session keeps the unjustified kills the server reports.
+    GameUnjustifiedPoints = 68,
     // The login carries a session key in place of account and password.
     GameSessionKey = 69,
     // Creature looks hold several frame groups (idle, moving).
     GameFrameGroups = 71,
+    // The login answer opens the in-game store with its text and number.
+    GameIngameStore = 73,
     // The store's offers carry highlights; the client's default login data
     // announces them.
     GameStoreHighlights = 74,
@@ -84,16 +91,29 @@ enum GameFeature : uint8_t {
     GameClockOfWornItems = 88,
     // Messages carry a sequence number once the login is sent.
     GameSequencedPackets = 90,
+    // Some messages carry one more field: the login answer a byte after
+    // the Exiva flag.
+    GameExtraSessionFields = 92,
+    // Opcode 0x85 is no distance missile but a notice that the client
+    // drops: a kind byte and, for kinds 0 to 2, a word.
+    GameMissileNotice = 95,
     // VIP entries belong to groups the player names.
     GameVipGroups = 96,
+    // The prey's free-reroll message is one dropped double word.
+    GameWidePreyFields = 97,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
+    // The login answer carries no bug-report permission: reports are off.
+    GameNoBugReportFlag = 111,
     // A walking creature's elevation slides from the old tile's to the new.
     GameSmoothWalkElevation = 115,
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
     GameWingsAurasEffectsShader = 118,
+    // From client version 860 to 1199 the item price list (0x53) is
+    // skipped whole, and the message 0xBA may carry a tail of ten bytes.
+    GameSkippedPriceList = 121,
     // The quick-loot message carries its action; corpses are quick-looted.
     GameQuickLootActions = 123,
     // The server says whether an item's clock runs; a worn item's clock runs
@@ -104,6 +124,8 @@ enum GameFeature : uint8_t {
     GameWideTileAwareRange = 125,
     GameEffectSource = 133,
     GameFamiliars = 138,
+    // Items carry a flag before their charges.
+    GameItemChargesFlag = 139,
     // On-bottom things (walls) are drawn with a tile's items, after all of
     // its grounds and borders.
     GameOnBottomWithItems = 143,

@@ -1,5 +1,7 @@
 #include "gameversion.h"
 
+#include "messagemodes.h"
+
 #include <framework/core/exception.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/gameconfig.h>
@@ -48,8 +50,7 @@ void GameVersion::setProtocolVersion(uint16_t version)
     if (!isSupportedVersion(version))
         throw stdext::exception("Protocol version {} not supported", version);
     m_protocolVersion = version;
-    // FIXME: the message-mode table of the protocol is rebuilt here once
-    // the protocol exists.
+    buildMessageModesMap(version);
     g_lua.callGlobalField("g_game", "onProtocolVersionChange", version);
 }
 

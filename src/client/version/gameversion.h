@@ -34,7 +34,8 @@ public:
     // Each accepts 0 (unset) and kFirstVersion up to the game configuration's
     // last supported version; any other value, or any change while online,
     // throws stdext::exception and changes nothing. Setting the version held
-    // already does nothing. A new client version clears every feature.
+    // already does nothing. A new client version clears every feature; a new
+    // protocol version rebuilds the message-mode table (messagemodes.h).
     // Accepted changes raise g_game.onProtocolVersionChange(version) or
     // g_game.onClientVersionChange(version).
     void setProtocolVersion(uint16_t version);

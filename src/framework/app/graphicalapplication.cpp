@@ -206,6 +206,9 @@ void GraphicalApplication::run()
 
     raiseScriptCallback("onRun");
 
+    // The logic thread takes Lua over while it runs; this thread has it back
+    // for the shutdown.
+    const int16_t luaThread = g_luaThreadIndex.load(std::memory_order_acquire);
     std::future<void> logicTask = g_threadPool.submit([this] { runLogicTask(); });
     setRunning(true);
     m_graphicsFrameCounter.restart();
@@ -231,7 +234,7 @@ void GraphicalApplication::run()
     setRunning(false);
     clearStopping();
     g_logger.setLogicThreadIndex(Logger::kNoThread);
-    g_luaThreadIndex.store(-1, std::memory_order_release);
+    g_luaThreadIndex.store(luaThread, std::memory_order_release);
 }
 
 void GraphicalApplication::drawFrame()

@@ -73,6 +73,9 @@ void LuaInterface::init()
         return;
     }
     L = m_mainState;
+    // NOTE: the thread that makes the state is the Lua thread from here on,
+    // so that no other thread slips in before the logic thread takes over.
+    g_luaThreadIndex.store(stdext::getThreadIndex(), std::memory_order_release);
     m_bindings = new BindingState;
     luaL_openlibs(L);
 
@@ -105,6 +108,7 @@ void LuaInterface::terminate()
         lua_close(m_mainState);
     L = nullptr;
     m_mainState = nullptr;
+    g_luaThreadIndex.store(-1, std::memory_order_release);
     m_weakTableRef = -1;
     m_cppCallbackDepth = 0;
     m_globalEnvironmentRef = -1;
@@ -137,6 +141,11 @@ void LuaInterface::collectGarbage()
 
 int LuaInterface::call(int numArgs, int numRets)
 {
+    return callFunction(numArgs, numRets, CallFailure::Logged);
+}
+
+int LuaInterface::callFunction(int numArgs, int numRets, CallFailure failure)
+{
     const int base = stackSize();
     const int functionIndex = base - numArgs;
     getRef(m_tracebackHandlerRef);
@@ -146,8 +155,11 @@ int LuaInterface::call(int numArgs, int numRets)
 
     if (status != 0) {
         const std::string error = popString();
-        g_logger.error("Lua exception: {}", error);
-        throw LuaException(error, -1);
+        if (failure == CallFailure::Logged) {
+            g_logger.error("Lua exception: {}", error);
+            throw LuaException(error, -1);
+        }
+        throw LuaException("Lua exception: " + error, -1);
     }
 
     int rets = stackSize() - base + numArgs + 1;
@@ -168,7 +180,7 @@ int LuaInterface::protectedCall(int numArgs, int numRets)
     try {
         const int callee = -(numArgs + 1);
         if (isFunction(callee)) {
-            rets = call(numArgs, -1);
+            rets = callFunction(numArgs, -1, CallFailure::InTheException);
             if (numRets != -1 && rets != numRets)
                 throw LuaException("function call didn't return the expected number of results", 0);
         } else if (isTable(callee)) {
@@ -210,7 +222,7 @@ int LuaInterface::callHandlers(int numArgs, int numRets)
             throw LuaException("attempt to call a non function", 0);
         for (int arg = 1; arg <= numArgs; ++arg)
             pushValue(table + arg);
-        const int rets = call(numArgs, -1);
+        const int rets = callFunction(numArgs, -1, CallFailure::InTheException);
         if (rets == 1)
             handled = popBoolean();
         else if (rets != 0)

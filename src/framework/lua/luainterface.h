@@ -4,8 +4,8 @@
 // to it. Code outside this folder sees Lua only through this class and
 // LuaObject; it never includes the Lua headers.
 //
-// Lua is single-threaded: it is used from the thread in g_luaThreadIndex (the
-// logic thread), or from the main thread while that index is -1. The entries
+// Lua is single-threaded: it is used from the thread in g_luaThreadIndex, the
+// thread that made the state until the logic thread takes it over. The entries
 // from native code into scripts check it with isInLuaThread() and refuse the
 // call with warnOutsideLuaThread().
 //
@@ -68,8 +68,10 @@ public:
     LuaInterface(const LuaInterface&) = delete;
     LuaInterface& operator=(const LuaInterface&) = delete;
 
+    // Makes the state; the calling thread becomes the Lua thread.
     void init();
-    // Closes the state; objects that outlive it skip releasing their references.
+    // Closes the state; objects that outlive it skip releasing their
+    // references. No thread is the Lua thread afterwards.
     void terminate();
     // Two full collections in a row; a call during a running one does nothing.
     void collectGarbage();
@@ -100,8 +102,10 @@ public:
     // the number of results left: `numRets`, or all of them for -1.
     int call(int numArgs = 0, int numRets = 0);
     // Calls a function, each function of a table of handlers until one returns
-    // true, or nothing (nil). Never throws: a failure is logged and counts as
-    // no result. Pads the results with nil up to `numRets` (-1: all results).
+    // true, or nothing (nil). Never throws: a failure is logged as one line
+    // ("protected lua call failed: ...", a script's error with its traceback)
+    // and counts as no result. Pads the results with nil up to `numRets` (-1:
+    // all results).
     int protectedCall(int numArgs = 0, int numRets = 0);
 
     // The directory of the innermost running Lua function; empty when it does
@@ -282,6 +286,13 @@ private:
 
     void installBindings();
     int callHandlers(int numArgs, int numRets);
+    // Whether a failed call logs its error itself or leaves it, whole, to
+    // the exception's text.
+    enum class CallFailure : uint8_t {
+        Logged,
+        InTheException,
+    };
+    int callFunction(int numArgs, int numRets, CallFailure failure);
 
     // The message followed by a traceback from `level`, unless it holds one.
     std::string addTraceback(std::string_view message, int level);
@@ -318,7 +329,7 @@ private:
 extern LuaInterface g_lua;
 
 // The index of the only thread that may use Lua; -1: no thread is chosen and
-// nothing is checked.
+// nothing is checked (while there is no Lua state).
 extern std::atomic<int16_t> g_luaThreadIndex;
 
 template<typename... T>

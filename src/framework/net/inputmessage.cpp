@@ -42,7 +42,9 @@ void InputMessage::setBuffer(std::string_view bytes)
     reset();
     if (bytes.size() > MessageLimits::kBufferSize - m_headerReserve)
         throw stdext::exception(kInputBufferFull);
-    std::memcpy(m_buffer.data() + m_headerReserve, bytes.data(), bytes.size());
+    // An empty view may hold no pointer, which memcpy must not be given.
+    if (!bytes.empty())
+        std::memcpy(m_buffer.data() + m_headerReserve, bytes.data(), bytes.size());
     m_readPos += static_cast<uint32_t>(bytes.size());
     m_messageSize += static_cast<uint32_t>(bytes.size());
 }

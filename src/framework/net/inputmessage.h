@@ -46,7 +46,7 @@ public:
 
     // Neither is checked: every later read is.
     void skipBytes(uint16_t count) { m_readPos += count; }
-    void setReadPos(uint16_t position) { m_readPos = position; }
+    void setReadPos(uint32_t position) { m_readPos = position; }
     uint32_t getReadPos() const { return m_readPos; }
     int getReadSize() const { return static_cast<int>(m_readPos) - static_cast<int>(m_headerPos); }
     int getUnreadSize() const { return static_cast<int>(m_messageSize) - getReadSize(); }

@@ -3,6 +3,7 @@
 
 #include "protocolgametest.h"
 
+#include <framework/lua/luabinder.h>
 #include <support/logcapture.h>
 #include <support/receivingprotocolgame.h>
 #include <support/unusedport.h>
@@ -23,6 +24,8 @@ class ProtocolGameReceiveTest : public ProtocolGameTest
 protected:
     std::shared_ptr<ReceivingProtocolGame> logInFedByHand()
     {
+        // The dispatcher offers each message to the object's script field.
+        g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
         const auto protocol = std::make_shared<ReceivingProtocolGame>();
         g_game.setProtocolFactory([protocol] { return protocol; });
         g_game.loginWorld("123456", "secret", kWorldName, "127.0.0.1", unusedLoopbackPort(), "Aldric", "", "", "");

@@ -167,7 +167,7 @@ TEST_F(LuaProtectedCallTest, FailuresAreLoggedAndGiveNils)
             "ERROR: protected lua call failed: LUA ERROR: attempt to call a non function"},
         {"handler with two results", "{two}", 1,
             "ERROR: protected lua call failed: LUA ERROR: function call didn't return the expected number of results"},
-        {"script error", "fails", 1, "ERROR: Lua exception: test:4: inside"},
+        {"script error", "fails", 1, "ERROR: protected lua call failed: LUA ERROR:\nLua exception: test:4: inside"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -181,7 +181,8 @@ TEST_F(LuaProtectedCallTest, FailuresAreLoggedAndGiveNils)
             EXPECT_TRUE(g_lua.isNil(i));
         const std::string log = capture.text();
         EXPECT_TRUE(log.starts_with(row.logged)) << log;
-        EXPECT_NE(log.find("protected lua call failed: LUA ERROR:"), std::string::npos) << log;
+        EXPECT_EQ(count(log, "protected lua call failed: "), 1u) << log;
+        EXPECT_EQ(log.find("ERROR: Lua exception"), std::string::npos) << "one line: " << log;
         g_lua.clearStack();
     }
     EXPECT_EQ(calls(), "a:7");

@@ -98,12 +98,17 @@ TEST_F(LuaStateTest, OffThreadCallIsRefusedWithAWarning)
     EXPECT_EQ(capture.text(), "WARNING: getCurrentSourcePath is being called outside the context of the lua call.\n");
 }
 
-TEST_F(LuaStateTest, AnyThreadMayCallWhileNoLuaThreadIsChosen)
+// Before the logic thread takes Lua over, the thread that made the state
+// holds it: a worker of the start-up is refused as it is later.
+TEST_F(LuaStateTest, TheThreadThatMakesTheStateIsTheLuaThread)
 {
-    ASSERT_EQ(g_luaThreadIndex, -1);
+    EXPECT_EQ(g_luaThreadIndex, stdext::getThreadIndex());
     const LogCapture capture;
     std::thread([] { g_lua.getCurrentSourcePath(); }).join();
-    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(capture.text(), "WARNING: getCurrentSourcePath is being called outside the context of the lua call.\n");
+    g_lua.terminate();
+    EXPECT_EQ(g_luaThreadIndex, -1) << "no state, no Lua thread";
+    g_lua.init();
 }
 
 TEST_F(LuaStateTest, FunctionSourcePathIsTheDirectoryOfItsFile)

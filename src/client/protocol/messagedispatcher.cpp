@@ -1,0 +1,114 @@
+#include "messagedispatcher.h"
+
+#include "opcodetable.h"
+#include "packetlog.h"
+#include "protocolgame.h"
+
+#include <client/game/game.h>
+#include <framework/core/logger.h>
+#include <framework/core/statszone.h>
+#include <framework/core/statszonebatch.h>
+#include <framework/net/inputmessage.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// "{:02X} " for each of the next bytes, at most `count`, without reading them.
+std::string bytesAheadText(const InputMessage& message, int count)
+{
+    const auto shown = static_cast<uint8_t>(std::clamp(count, 0, 255));
+    std::string text;
+    for (const uint8_t byte : message.peekBytes(shown))
+        fmt::format_to(std::back_inserter(text), "{:02X} ", byte);
+    return text;
+}
+
+void skipToEnd(InputMessage& message)
+{
+    message.skipBytes(static_cast<uint16_t>(std::max(message.getUnreadSize(), 0)));
+}
+
+}
+
+MessageDispatcher::MessageDispatcher(ProtocolGame& protocol) : MessageDispatcher(protocol, OpcodeTable::standard()) {}
+
+MessageDispatcher::End MessageDispatcher::parseMessage(const InputMessagePtr& message)
+{
+    Walk walk;
+    try {
+        StatsZoneBatch zones(StatsCategory::ServerMessages);
+        std::string zoneName;
+        while (!message->eof()) {
+            walk.opcode = message->getU8();
+            zoneName.clear();
+            fmt::format_to(std::back_inserter(zoneName), "{} (0x{:02X})", walk.opcode, walk.opcode);
+            startGameIfDue(walk.opcode);
+            if (!offerToScripts(walk.opcode, message)) {
+                if (const MessageParser parser = m_table.parserFor(static_cast<uint8_t>(walk.opcode), *message))
+                    parser(m_protocol, *message);
+                else
+                    logUnhandled(walk, *message);
+                walk.previousOpcode = walk.opcode;
+            }
+            zones.close(zoneName);
+        }
+    } catch (const std::exception& e) {
+        // NOTE: not only the parsers' own stdext::exception: a standard
+        // error reached through hostile bytes must not end the client.
+        logFailure(walk, *message, e.what());
+        return End::Failed;
+    }
+    return End::Consumed;
+}
+
+void MessageDispatcher::startGameIfDue(int opcode)
+{
+    if (opcode <= kLastLoginOpcode || m_protocol.isGameStarted() || g_game.getFeature(Zmb::GameLoginPending))
+        return;
+    // Marked first: a start that fails is not tried again at each message.
+    m_protocol.setGameStarted(true);
+    g_game.processGameStart();
+}
+
+bool MessageDispatcher::offerToScripts(int opcode, const InputMessagePtr& message)
+{
+    const uint32_t afterOpcode = message->getReadPos();
+    const int results = m_protocol.luaCallLuaField("onOpcode", opcode, message);
+    bool handled = false;
+    if (results > 0) {
+        handled = g_lua.toBoolean(-1);
+        g_lua.pop(results);
+    }
+    if (!handled)
+        message->setReadPos(afterOpcode);
+    return handled;
+}
+
+void MessageDispatcher::logUnhandled(const Walk& walk, InputMessage& message) const
+{
+    g_logger.warning("[{}] Unhandled opcode 0x{:02X} ({}) with {} unread bytes; previous opcode: 0x{:02X} ({}); next bytes: {}",
+        g_game.getClientVersion(), walk.opcode, walk.opcode, message.getUnreadSize(), walk.previousOpcode, walk.previousOpcode,
+        bytesAheadText(message, kUnhandledDumpSize));
+    skipToEnd(message);
+}
+
+void MessageDispatcher::logFailure(const Walk& walk, const InputMessage& message, const char* error) const
+{
+    const int unread = message.getUnreadSize();
+    const uint32_t position = message.getReadPos();
+    const uint16_t protocolVersion = g_game.getProtocolVersion();
+    const std::string bytes = bytesAheadText(message, kFailureDumpSize);
+    g_logger.error("ProtocolGame parse message exception ({} bytes, {} unread at pos {}, last opcode: 0x{:02X} ({:d}), prev opcode: "
+                   "0x{:02X} ({:d}), protocol: {}): {}\nNext unread bytes: {}\n",
+        message.getMessageSize(), unread, position, walk.opcode, walk.opcode, walk.previousOpcode, walk.previousOpcode, protocolVersion,
+        error, bytes);
+    PacketLog::append(fmt::format("[EXCEPTION] {} unread bytes at pos: {}, protocol: {}, current: 0x{:02X} ({:d}), prev: 0x{:02X} "
+                                  "({:d}), error: {}\nBytes: {}\n",
+        unread, position, protocolVersion, walk.opcode, walk.opcode, walk.previousOpcode, walk.previousOpcode, error, bytes));
+}

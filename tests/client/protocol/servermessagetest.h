@@ -1,0 +1,52 @@
+#pragma once
+
+// The server messages of the game protocol through the dispatch harness:
+// each test speaks a profile and feeds messages by hand, with the thing
+// types of the synthetic world loaded.
+
+#include "protocolgametest.h"
+
+#include <client/assets/thingtypemanager.h>
+#include <support/dispatchharness.h>
+#include <support/syntheticgameworld.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class ServerMessageTest : public ProtocolGameTest
+{
+protected:
+    void SetUp() override
+    {
+        ProtocolGameTest::SetUp();
+        SyntheticGameWorld::loadThingTypes();
+    }
+
+    void TearDown() override
+    {
+        m_harness.reset();
+        g_things.terminate();
+        ProtocolGameTest::TearDown();
+    }
+
+    // A fresh session speaking the profile, in place of the one before.
+    DispatchHarness& speak(const GameProfile& profile)
+    {
+        m_harness.reset();
+        return m_harness.emplace(profile);
+    }
+    DispatchHarness& speak(const char* profile) { return speak(GameProfiles::named(profile)); }
+    // The same with the game started, for messages whose own opcode would
+    // start it.
+    DispatchHarness& speakInGame(const GameProfile& profile)
+    {
+        DispatchHarness& harness = speak(profile);
+        harness.startGame();
+        return harness;
+    }
+
+    static ServerMessageWriter writer(const char* profile) { return ServerMessageWriter(GameProfiles::named(profile)); }
+
+    std::optional<DispatchHarness> m_harness;
+};
