@@ -15,6 +15,8 @@
 // server message writer (see mapdescriptionseeds_test.cpp); they also join
 // the dispatcher's corpus.
 
+#include "fuzzworkdirectory.h"
+
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
 #include <client/game/game.h>
@@ -81,7 +83,8 @@ void readOne(ProtocolGame& protocol, InputMessage& message, uint8_t reader)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
+    // Creatures made from the bytes look for their icons in the resources.
+    fuzzwork::open();
     g_lua.init();
     registerFrameworkLuaApi();
     Client::registerLuaFunctions();
