@@ -33,7 +33,7 @@ constexpr int kSurfaceTiles = 8 * kWindowTiles;
 
 // At (100, 100, 7): a ground and the player at the centre, a ground and
 // three of the stackable item south of it, nothing else.
-std::string mapDescription(ServerMessageWriter& server, uint32_t playerId)
+void mapDescription(ServerMessageWriter& server, uint32_t playerId)
 {
     server.u8(0x64).position(100, 100, 7).emptyTiles(kCentreIndex);
     server.u16(kGround).u16(0x61).u32(0).u32(playerId).u8(0).string("Aldric");
@@ -41,7 +41,7 @@ std::string mapDescription(ServerMessageWriter& server, uint32_t playerId)
     // shield, unpassable.
     server.u8(100).u8(2).u8(1).u32(0).u8(0).u8(215).u16(220).u8(0).u8(0).u8(0).tileEnd();
     server.u16(kGround).u16(kStackable).u8(3).tileEnd();
-    return server.emptyTiles(kSurfaceTiles - kCentreIndex - 2).take();
+    server.emptyTiles(kSurfaceTiles - kCentreIndex - 2);
 }
 
 TEST(ProgramGameSession, AScriptLogsInEntersTheGameAndReadsTheDescribedMap)
@@ -97,7 +97,9 @@ TEST(ProgramGameSession, AScriptLogsInEntersTheGameAndReadsTheDescribedMap)
 
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     const std::string output = withoutVulkanProbeLines(run.output);
-    EXPECT_NE(output.find("teleport true 100,100,7\nmap known\nmap description\nplayer at 100,100,7\ncentre 100 player\nsouth 2 count 3\n"),
+    EXPECT_NE(
+        output.find(
+            "login\nenter\nteleport true 100,100,7\nmap known\nmap description\nplayer at 100,100,7\ncentre 100 player\nsouth 2 count 3\n"),
         std::string::npos)
         << output << run.errors;
     EXPECT_EQ(output.find("connection error"), std::string::npos) << output;
