@@ -171,6 +171,28 @@ TEST_F(MapDescriptionMessagesTest, aSliceDescribesTheRowItMovesIntoAndRaisesNoth
     EXPECT_TRUE(g_map.getTile({92, 93, 7}));
 }
 
+// A tile's first word with feature 13, and a tile past the configured
+// "max-things" (12), which is only logged.
+TEST_F(MapDescriptionMessagesTest, theEnvironmentWordAndOverfullTilesAreReadOn)
+{
+    const GameProfile profile = GameProfiles::named("old").with(Zmb::GameEnvironmentEffect);
+    DispatchHarness& harness = speakInGame(profile);
+    ServerMessageWriter writer(profile);
+    writer.u8(0x64).position(100, 100, 7).emptyTiles(kCentreIndex).u16(7).u16(SyntheticGameWorld::kGround).tileEnd();
+    writer.u16(7);
+    for (int item = 0; item < 13; ++item)
+        writer.u16(SyntheticGameWorld::kPlainItem);
+    writer.tileEnd().emptyTiles(8 * kWindowTiles - kCentreIndex - 2);
+    const std::string message = writer.take();
+    const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
+    EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
+    ASSERT_EQ(outcome.log.size(), 1U);
+    EXPECT_NE(outcome.log[0].find("ProtocolGame::setTileDescription: too many things, pos=100,101,7, stackpos=13"), std::string::npos)
+        << outcome.log[0];
+    ASSERT_TRUE(g_map.getTile({100, 100, 7}));
+    EXPECT_EQ(g_map.getTile({100, 100, 7})->getThingCount(), 1);
+}
+
 TEST_F(MapDescriptionMessagesTest, aThingIdOfZeroEndsTheMessageButKeepsTheTilesBefore)
 {
     DispatchHarness& harness = speakInGame(GameProfiles::named("old"));

@@ -9,6 +9,7 @@
 #include <client/protocol/creaturereader.h>
 #include <client/protocol/itemreader.h>
 #include <client/protocol/outfitreader.h>
+#include <client/protocol/thingreader.h>
 #include <client/things/item.h>
 #include <client/things/localplayer.h>
 #include <framework/net/inputmessage.h>
@@ -141,6 +142,37 @@ TEST_F(ThingReadersTest, outfitsOfItemsEffectsAndUnknownLooks)
     EXPECT_EQ(unknown.getReadSize(), 6);
     ASSERT_EQ(log.lines().size(), 1U);
     EXPECT_NE(log.lines()[0].find("invalid outfit looktype 9"), std::string::npos);
+}
+
+TEST_F(ThingReadersTest, aMapReferenceToNothingIsLoggedAndReadToItsEnd)
+{
+    const ScopedGameProfile speaking(GameProfiles::named("old"));
+    SyntheticGameWorld::buildMap();
+    struct Case
+    {
+        std::string bytes;
+        const char* logged;
+    };
+    const Case rows[] = {
+        {std::string("\xFF\xFF\x07\x00\x00\x00", 6), "ProtocolGame::getMappedThing: no creature with id 7"},
+        {std::string("\x01\x00\x02\x00\x03\x00", 6), "no thing at pos:1,2,3, stackpos:0"},
+        // The centre holds one ground: stack position 1 is past it.
+        {std::string("\x64\x00\x64\x00\x07\x01", 6), "no thing at pos:100,100,7, stackpos:1"},
+    };
+    for (const Case& row : rows) {
+        SCOPED_TRACE(row.logged);
+        const LogCapture log;
+        InputMessage message = messageOf(row.bytes);
+        EXPECT_FALSE(ThingReader::getMappedThing(message));
+        EXPECT_TRUE(message.eof());
+        ASSERT_EQ(log.lines().size(), 1U);
+        EXPECT_NE(log.lines()[0].find(row.logged), std::string::npos) << log.lines()[0];
+    }
+    InputMessage ground = messageOf(std::string("\x64\x00\x64\x00\x07\x00", 6));
+    const ThingPtr found = ThingReader::getMappedThing(ground);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->getId(), SyntheticGameWorld::kGround);
+    g_map.clean();
 }
 
 // 0x61 in the old profile: ids, name, then the common part.
