@@ -10,6 +10,8 @@
 #include <client/protocol/itemreader.h>
 #include <client/protocol/outfitreader.h>
 #include <client/protocol/thingreader.h>
+#include <client/things/attachedeffect.h>
+#include <client/things/attachedeffectmanager.h>
 #include <client/things/item.h>
 #include <client/things/localplayer.h>
 #include <framework/net/inputmessage.h>
@@ -17,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -217,6 +222,51 @@ TEST_F(ThingReadersTest, newCreaturesAreMadeOnceAndTheLocalPlayerNever)
     EXPECT_TRUE(missing.eof());
     ASSERT_EQ(log.lines().size(), 1U);
     EXPECT_NE(log.lines()[0].find("server said that a creature is known, but it's not"), std::string::npos);
+    g_map.clean();
+}
+
+// With features 22 and 103: the name in capitals, and the server's
+// attached effects in place of those it sent before; the one a script
+// attached for good stays.
+TEST_F(ThingReadersTest, aKnownCreatureTakesTheServersEffectsAndATurn)
+{
+    const GameProfile profile = GameProfiles::named("old").with(Zmb::GameFormatCreatureName).with(Zmb::GameCreatureAttachedEffects);
+    DispatchHarness& harness = speak(profile);
+    g_map.init();
+    for (uint16_t id = 1; id <= 3; ++id)
+        ASSERT_TRUE(g_attachedEffects.registerByThing(id, "glow", 1, ThingCategoryEffect));
+    const auto withEffects = [](std::string creature, std::initializer_list<uint16_t> ids) {
+        ServerMessageWriter writer(GameProfiles::named("old"));
+        writer.u8(static_cast<uint8_t>(ids.size()));
+        for (const uint16_t id : ids)
+            writer.u16(id);
+        return creature + writer.take();
+    };
+    InputMessage first = messageOf(withEffects(newCreature(0, 0x40000002, "old  rat"), {1}));
+    const CreaturePtr rat = CreatureReader::getCreature(*harness.protocol(), first, CreatureReader::kNewCreature);
+    ASSERT_TRUE(rat);
+    EXPECT_TRUE(first.eof());
+    EXPECT_EQ(rat->getName(), "Old  Rat");
+    const AttachedEffectPtr scripts = g_attachedEffects.getById(2);
+    rat->attachEffect(scripts);
+
+    InputMessage again = messageOf(withEffects(std::string("\x02\x00\x00\x40", 4) + newCreature(0, 0, "").substr(10), {3, 2}));
+    EXPECT_EQ(CreatureReader::getCreature(*harness.protocol(), again, CreatureReader::kKnownCreature), rat);
+    EXPECT_TRUE(again.eof());
+    std::vector<uint16_t> held;
+    for (const AttachedEffectPtr& effect : rat->getAttachedEffects())
+        held.push_back(effect->getId());
+    // The creature keeps its effects in an order of its own.
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<uint16_t>{2, 3}));
+
+    // 0x63: the id, the direction and the unpassable byte (from 953; old
+    // is 860).
+    InputMessage turn = messageOf(std::string("\x02\x00\x00\x40\x01", 5));
+    EXPECT_EQ(CreatureReader::getCreature(*harness.protocol(), turn, CreatureReader::kCreatureTurn), rat);
+    EXPECT_TRUE(turn.eof());
+    EXPECT_EQ(rat->getDirection(), Zmb::East);
+    g_attachedEffects.clear();
     g_map.clean();
 }
 
