@@ -111,6 +111,24 @@ TEST_F(MapDescriptionMessagesTest, aSkipCountRunsOnIntoTheNextFloor)
     EXPECT_EQ(tile->getThingCount(), 1);
 }
 
+// At z 10 (sea floor 7, range 2, max-z 15) floors 8 to 12 with offsets 2
+// to -2: the first tile of each floor slides along the diagonal.
+TEST_F(MapDescriptionMessagesTest, anUndergroundDescriptionReadsTheFloorsAroundTheCentre)
+{
+    DispatchHarness& harness = speakInGame(GameProfiles::named("old"));
+    ServerMessageWriter writer = ServerMessageTest::writer("old");
+    writer.u8(0x64).position(100, 100, 10);
+    for (int floor = 8; floor <= 12; ++floor)
+        writer.u16(SyntheticGameWorld::kGround).tileEnd().emptyTiles(kWindowTiles - 1);
+    const std::string message = writer.take();
+    const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
+    EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
+    for (int floor = 8; floor <= 12; ++floor) {
+        const int offset = 10 - floor;
+        EXPECT_TRUE(g_map.getTile({92 + offset, 94 + offset, static_cast<uint8_t>(floor)})) << floor;
+    }
+}
+
 TEST_F(MapDescriptionMessagesTest, aFloorDescriptionOfAnotherFloorRaisesNothing)
 {
     DispatchHarness& harness = speakInGame(GameProfiles::named("old"));
