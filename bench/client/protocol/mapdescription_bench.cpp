@@ -6,19 +6,16 @@
 
 #include <client/assets/thingattr.h>
 #include <client/assets/thingtypemanager.h>
-#include <client/client.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/protocol/mapdescriptionmessages.h>
 #include <client/protocol/protocolgame.h>
 #include <client/things/item.h>
-#include <framework/core/logger.h>
 #include <framework/core/position.h>
 #include <framework/events/eventdispatcher.h>
-#include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
 #include <framework/net/inputmessage.h>
 #include <support/datwriter.h>
+#include <support/gamesession.h>
 #include <support/memorystream.h>
 
 #include <benchmark/benchmark.h>
@@ -68,17 +65,11 @@ InputMessage messageOf(const std::string& bytes)
     return message;
 }
 
-class World
+class World : public BenchGameSession
 {
 public:
-    World()
+    World() : BenchGameSession(kVersion)
     {
-        g_logger.setLevel(Fw::LogError);
-        g_lua.init();
-        registerFrameworkLuaApi();
-        Client::registerLuaFunctions();
-        g_game.setClientVersion(kVersion);
-        g_game.setProtocolVersion(kVersion);
         g_things.init();
         DatWriter dat(DatLayout{.clientVersion = kVersion});
         dat.item(DatRecord().attr(ThingAttrGround).u16(150).group(DatGroup{}));
@@ -93,10 +84,6 @@ public:
         g_map.clean();
         g_things.terminate();
         g_dispatcher.poll();
-        g_game.setClientVersion(0);
-        g_game.setProtocolVersion(0);
-        g_lua.terminate();
-        g_logger.setLevel(Fw::LogInfo);
     }
 };
 
