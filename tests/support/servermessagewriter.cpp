@@ -1,5 +1,6 @@
 #include "servermessagewriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -96,6 +97,27 @@ ServerMessageWriter& ServerMessageWriter::challenge(uint32_t timestamp, uint8_t 
     u8(Challenge).u32(timestamp).u8(random);
     if (m_profile.clientVersion >= kChallengeExtraByteVersion)
         u8(0);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::position(uint16_t x, uint16_t y, uint8_t z)
+{
+    return u16(x).u16(y).u8(z);
+}
+
+ServerMessageWriter& ServerMessageWriter::tileEnd(uint8_t emptyAfter)
+{
+    return u16(static_cast<uint16_t>(0xFF00 + emptyAfter));
+}
+
+ServerMessageWriter& ServerMessageWriter::emptyTiles(int count)
+{
+    constexpr int kMostPerMarker = 256;
+    while (count > 0) {
+        const int covered = std::min(count, kMostPerMarker);
+        tileEnd(static_cast<uint8_t>(covered - 1));
+        count -= covered;
+    }
     return *this;
 }
 

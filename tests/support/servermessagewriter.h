@@ -58,6 +58,14 @@ public:
     // 0x0F.
     ServerMessageWriter& enterGame();
 
+    // The map: a position, and the end marker of a tile with the number of
+    // empty tiles after it.
+    ServerMessageWriter& position(uint16_t x, uint16_t y, uint8_t z);
+    ServerMessageWriter& tileEnd(uint8_t emptyAfter = 0);
+    // So many tiles in a row empty, from a tile's start, in as few markers
+    // as they take.
+    ServerMessageWriter& emptyTiles(int count);
+
     std::string take();
     // The buffer as the connection's first message: before client version
     // 1405, with feature 61, behind the word of its size (or of the size

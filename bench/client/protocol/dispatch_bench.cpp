@@ -4,15 +4,12 @@
 // the walk adds per message (the script hook's lookup, the opcode's parser,
 // its timing zone) is the difference.
 
-#include <client/client.h>
 #include <client/game/game.h>
 #include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
 #include <client/version/gamefeature.h>
-#include <framework/core/logger.h>
-#include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
 #include <framework/net/inputmessage.h>
+#include <support/gamesession.h>
 
 #include <benchmark/benchmark.h>
 
@@ -74,26 +71,10 @@ InputMessagePtr messageOf(const std::string& bytes)
     return message;
 }
 
-class Session
+class Session : public BenchGameSession
 {
 public:
-    Session()
-    {
-        g_logger.setLevel(Fw::LogError);
-        g_lua.init();
-        registerFrameworkLuaApi();
-        Client::registerLuaFunctions();
-        g_game.setClientVersion(kVersion);
-        g_game.setProtocolVersion(kVersion);
-        g_game.enableFeature(Zmb::GamePing);
-    }
-    ~Session()
-    {
-        g_game.setClientVersion(0);
-        g_game.setProtocolVersion(0);
-        g_lua.terminate();
-        g_logger.setLevel(Fw::LogInfo);
-    }
+    Session() : BenchGameSession(kVersion) { g_game.enableFeature(Zmb::GamePing); }
 };
 
 void BM_DispatchSmallMessages(benchmark::State& state)

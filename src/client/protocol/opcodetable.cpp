@@ -4,6 +4,7 @@
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
 #include "loginphasemessages.h"
+#include "mapdescriptionmessages.h"
 #include "protocolgame.h"
 
 #include <client/game/game.h>
@@ -133,6 +134,7 @@ const OpcodeTable& OpcodeTable::standard()
         LoginPhaseMessages::registerIn(families);
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
+        MapDescriptionMessages::registerIn(families);
         return families;
     }();
     return table;

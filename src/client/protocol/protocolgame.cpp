@@ -48,6 +48,13 @@ void ProtocolGame::setKeepAlive(bool enabled)
         connection->setKeepAlive(enabled);
 }
 
+const LocalPlayerPtr& ProtocolGame::getLocalPlayer()
+{
+    if (!m_localPlayer)
+        m_localPlayer = g_game.getLocalPlayer();
+    return m_localPlayer;
+}
+
 void ProtocolGame::onConnect()
 {
     m_firstRecv = true;

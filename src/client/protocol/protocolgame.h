@@ -81,6 +81,14 @@ public:
     void enableExtendedOpcodes() { m_extendedOpcodesEnabled = true; }
     bool isExtendedOpcodesEnabled() const { return m_extendedOpcodesEnabled; }
 
+    // The session's player as the connection took it; the session's own
+    // until the connection comes up.
+    const LocalPlayerPtr& getLocalPlayer();
+    // Set by the first description of the map around the player, for the
+    // life of the connection.
+    bool isMapKnown() const { return m_mapKnown; }
+    void setMapKnown() { m_mapKnown = true; }
+
     // The position field of client messages: uint16 x and y (cut to 16
     // bits), uint8 z.
     static void addPosition(OutputMessage& message, const Position& position);
@@ -110,6 +118,7 @@ private:
     uint32_t m_receivedPacketsSize = 0;
     bool m_extendedOpcodesEnabled = false;
     bool m_gameStarted = false;
+    bool m_mapKnown = false;
     bool m_firstRecv = true;
 };
 

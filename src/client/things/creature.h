@@ -111,6 +111,9 @@ public:
     // Drawn direction: the diagonals draw as East or West. No direction (8)
     // is ignored.
     void setDirection(Zmb::Direction direction);
+    // Faces the direction now, or once the running step ends, so that a
+    // turn from the server does not twist a creature mid-step.
+    void turnTo(Zmb::Direction direction);
     Zmb::Direction getDirection() const { return m_direction; }
     // Category 4 (none) becomes creature for aux id 0 and item otherwise;
     // an outfit without a thing type keeps the one before and raises

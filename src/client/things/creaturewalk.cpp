@@ -198,6 +198,14 @@ void Creature::updateWalkOffset(uint8_t walkedPixels)
     }
 }
 
+void Creature::turnTo(Zmb::Direction direction)
+{
+    if (m_walking)
+        m_walkTurnDirection = direction;
+    else
+        setDirection(direction);
+}
+
 void Creature::terminateWalk()
 {
     cancelEvent(m_walkUpdateEvent);

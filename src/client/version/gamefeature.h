@@ -15,6 +15,12 @@ enum GameFeature : uint8_t {
     // The server opens with a challenge that the login echoes.
     GameChallengeOnLogin = 3,
     GameMounts = 12,
+    // A described tile opens with an environment-effect word.
+    GameEnvironmentEffect = 13,
+    // A new creature carries its guild emblem.
+    GameCreatureEmblems = 14,
+    // Animated items carry their animation phase.
+    GameItemAnimationPhase = 15,
     // The names the server sends are shown with each word capitalised.
     GameFormatCreatureName = 22,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
@@ -26,6 +32,8 @@ enum GameFeature : uint8_t {
     GameNewPing = 25,
     // The player may ask the server for another aware range of the map.
     GameChangeMapAwareRange = 30,
+    // Map slices and floor changes carry the centre they move from.
+    GameMapMovePosition = 31,
     // Animated texts drift sideways as they rise.
     GameAnimatedTextDrift = 34,
     // The server answers the login with a pending game, which the client
@@ -36,6 +44,10 @@ enum GameFeature : uint8_t {
     // Containers are shown a page at a time, and the player seeks through
     // them.
     GameContainerPagination = 40,
+    // Items and creatures carry marks; creatures also their kind.
+    GameThingMarks = 41,
+    // Outfit look types are 16-bit.
+    GameLooktypeU16 = 42,
     GameOutfitAddons = 44,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,
@@ -44,11 +56,13 @@ enum GameFeature : uint8_t {
     // A VIP entry carries a description, an icon and a login notice, which
     // the player may edit.
     GameAdditionalVipInfo = 52,
+    // Creatures carry one more icon byte.
+    GameCreatureIcons = 54,
     // Coloured sprite pixels carry an alpha byte.
     GameSpriteAlphaChannel = 56,
-    // Animated frame groups carry their phase timings.
     // The player browses the things of a field.
     GameBrowseField = 58,
+    // Animated frame groups carry their phase timings.
     GameAnimationRecords = 59,
     // The first message of a connection starts with its own size.
     GameMessageSizeCheck = 61,
@@ -84,11 +98,19 @@ enum GameFeature : uint8_t {
     GameNoLyingCorpseFlag = 81,
     // Containers carry their loot data; corpses are quick-looted.
     GameContainerLootTypes = 83,
-    // An item with a decay clock worn in its own cloth slot runs its clock.
-    // Item types carry an upgrade classification; a classified item is
-    // equipped and traded by its tier.
+    // ... and one more loot field after it.
+    GameContainerLootSecondField = 84,
+    // Podiums carry the outfit and the mount they show.
+    GamePodiums = 85,
+    // Item types carry an upgrade classification; a classified item carries
+    // its tier and is equipped and traded by it.
     GameThingUpgradeClassification = 86,
+    // Items that wear out carry their charges.
+    GameWearOutCharges = 87,
+    // An item with a decay clock worn in its own cloth slot runs its clock.
     GameClockOfWornItems = 88,
+    // A podium without an outfit shows an item look.
+    GamePodiumItemLook = 89,
     // Messages carry a sequence number once the login is sent.
     GameSequencedPackets = 90,
     // Some messages carry one more field: the login answer a byte after
@@ -104,12 +126,26 @@ enum GameFeature : uint8_t {
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
+    // Items carry a shader name.
+    GameItemShaders = 101,
+    // Creatures carry a shader name.
+    GameCreatureShaders = 102,
+    // Creatures carry the ids of their attached effects.
+    GameCreatureAttachedEffects = 103,
+    // Item counts are 16-bit.
+    GameWideCounts = 104,
+    // Containers carry their loot type and its values.
+    GameContainerLootValues = 106,
     // The login answer carries no bug-report permission: reports are off.
     GameNoBugReportFlag = 111,
+    // Some items carry one more word.
+    GameItemExtraWord = 112,
     // A walking creature's elevation slides from the old tile's to the new.
     GameSmoothWalkElevation = 115,
     // Thing displacements are signed.
     GameSignedDisplacement = 116,
+    // Items carry a tooltip text.
+    GameItemTooltips = 117,
     GameWingsAurasEffectsShader = 118,
     // From client version 860 to 1199 the item price list (0x53) is
     // skipped whole, and the message 0xBA may carry a tail of ten bytes.
@@ -119,6 +155,10 @@ enum GameFeature : uint8_t {
     // The server says whether an item's clock runs; a worn item's clock runs
     // unless the server stopped it, and one taken off stops.
     GameServerItemClock = 129,
+    // Creatures carry their paperdolls.
+    GamePaperdolls = 128,
+    // Every item carries its tier.
+    GameTierOfEveryItem = 131,
     // Effects and missiles carry who caused them, for their transparency.
     // The map keeps tiles within four times the aware range.
     GameWideTileAwareRange = 125,
@@ -126,6 +166,8 @@ enum GameFeature : uint8_t {
     GameFamiliars = 138,
     // Items carry a flag before their charges.
     GameItemChargesFlag = 139,
+    // A quiver's count is 16-bit.
+    GameWideQuiverCount = 141,
     // On-bottom things (walls) are drawn with a tile's items, after all of
     // its grounds and borders.
     GameOnBottomWithItems = 143,

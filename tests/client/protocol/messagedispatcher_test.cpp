@@ -425,7 +425,7 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         {"0xB1 before 1310 ahead of a byte of 2 or more", old, "\xB1", {"onRuleViolationLock()"}, 1},
         {"0xE6 with feature 97", old.with(Zmb::GameWidePreyFields), std::string("\xE6\x01\x02\x03\x04", 5), {}, 5},
         {"0x85 without feature 95: the missile", old, "\x85\x03", {}, -1},
-        {"0x64: the map", old, std::string("\x64\x64\x00\x64\x00\x07", 6), {}, -1},
+        {"0x69: a tile", old, std::string("\x69\x64\x00\x64\x00\x07", 6), {}, -1},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);

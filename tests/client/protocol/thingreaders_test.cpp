@@ -1,0 +1,274 @@
+// Items, outfits and creatures as server messages carry them, read over
+// the versions and features that shape them.
+
+#include "servermessagetest.h"
+
+#include <client/assets/thingtypemanager.h>
+#include <client/game/game.h>
+#include <client/map/map.h>
+#include <client/protocol/creaturereader.h>
+#include <client/protocol/itemreader.h>
+#include <client/protocol/outfitreader.h>
+#include <client/protocol/thingreader.h>
+#include <client/things/attachedeffect.h>
+#include <client/things/attachedeffectmanager.h>
+#include <client/things/item.h>
+#include <client/things/localplayer.h>
+#include <framework/net/inputmessage.h>
+#include <support/logcapture.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ThingReadersTest = ServerMessageTest;
+
+InputMessage messageOf(const std::string& bytes)
+{
+    InputMessage message;
+    message.setBuffer(bytes);
+    message.setReadPos(message.getHeaderPos());
+    return message;
+}
+
+struct ItemCase
+{
+    const char* name;
+    GameProfile profile;
+    uint16_t id;
+    std::string fields;
+    std::function<void(const Item&)> check;
+};
+
+TEST_F(ThingReadersTest, anItemReadsExactlyThePartsItsFeaturesAndTypeCallFor)
+{
+    const GameProfile old = GameProfiles::named("old");
+    const GameProfile latest = GameProfiles::named("latest");
+    const ItemCase rows[] = {
+        {"old: the id alone", old, SyntheticGameWorld::kPlainItem, "", nullptr},
+        {"feature 41 before 1281: a mark byte", old.with(Zmb::GameThingMarks), SyntheticGameWorld::kPlainItem, "\x07", nullptr},
+        {"feature 41 from 1281: no mark", latest.with(Zmb::GameThingMarks), SyntheticGameWorld::kPlainItem, "", nullptr},
+        {"feature 131: a tier for every item", old.with(Zmb::GameTierOfEveryItem), SyntheticGameWorld::kPlainItem, "\x05",
+            [](const Item& item) { EXPECT_EQ(item.getTier(), 5); }},
+        {"feature 86: a tier for a classified item, read once", old.with(Zmb::GameThingUpgradeClassification),
+            SyntheticGameWorld::kClassifiedItem, "\x03", [](const Item& item) { EXPECT_EQ(item.getTier(), 3); }},
+        {"feature 86: none for an unclassified one", old.with(Zmb::GameThingUpgradeClassification), SyntheticGameWorld::kPlainItem, "",
+            nullptr},
+        {"feature 129, flag 0", old.with(Zmb::GameServerItemClock), SyntheticGameWorld::kPlainItem, std::string(1, '\0'), nullptr},
+        {"feature 129, flag 1: a paused clock", old.with(Zmb::GameServerItemClock), SyntheticGameWorld::kPlainItem,
+            std::string("\x01\x3C\x00\x00\x00\x01", 6),
+            [](const Item& item) {
+                EXPECT_EQ(item.getDurationTime(), 60U);
+                EXPECT_FALSE(item.isDurationRunning());
+                EXPECT_TRUE(item.isClockStoppedByServer());
+            }},
+        {"feature 139, flag 1: the charges", old.with(Zmb::GameItemChargesFlag), SyntheticGameWorld::kPlainItem,
+            std::string("\x01\x07\x00\x00\x00\x09", 6),
+            [](const Item& item) {
+                EXPECT_EQ(item.getCharges(), 7U);
+                EXPECT_EQ(item.getMaxCharges(), 9U);
+            }},
+        {"feature 101: the shader's name", old.with(Zmb::GameItemShaders), SyntheticGameWorld::kPlainItem, std::string("\x00\x00", 2),
+            nullptr},
+        {"feature 117: the tooltip", old.with(Zmb::GameItemTooltips), SyntheticGameWorld::kPlainItem, std::string("\x02\x00hi", 4),
+            [](const Item& item) { EXPECT_EQ(item.getTooltip(), "hi"); }},
+    };
+    for (const ItemCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScopedGameProfile speaking(row.profile);
+        SyntheticGameWorld::loadThingTypes();
+        // A byte after the item shows that it stops where it must.
+        InputMessage message = messageOf(row.fields + "\xEE");
+        const ItemPtr item = ItemReader::getItem(message, row.id);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->getId(), row.id);
+        EXPECT_EQ(message.getReadSize(), static_cast<int>(row.fields.size()));
+        if (row.check)
+            row.check(*item);
+    }
+}
+
+TEST_F(ThingReadersTest, anIdThatNamesNoItemThrows)
+{
+    const ScopedGameProfile speaking(GameProfiles::named("old"));
+    InputMessage message = messageOf(std::string("\xE7\x03", 2));
+    try {
+        ItemReader::getItem(message);
+        FAIL() << "no exception";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "ProtocolGame::getItem: unable to create item with invalid id 999");
+    }
+}
+
+TEST_F(ThingReadersTest, chargesWithoutAMaximumTakeTheSessionsHighestForTheItem)
+{
+    const ScopedGameProfile speaking(GameProfiles::named("old"));
+    // A new session knows no maxima.
+    g_game.resetGameStates();
+    const ItemPtr first = Item::create(SyntheticGameWorld::kPlainItem);
+    InputMessage message = messageOf(std::string("\x05\x00\x00\x00\x01", 5));
+    ItemReader::readItemCharges(message, first);
+    EXPECT_EQ(first->getMaxCharges(), 5U);
+    EXPECT_TRUE(first->hasDisplayCharges());
+
+    const ItemPtr second = Item::create(SyntheticGameWorld::kPlainItem);
+    message = messageOf(std::string("\x03\x00\x00\x00\x00", 5));
+    ItemReader::readItemCharges(message, second);
+    EXPECT_EQ(second->getCharges(), 3U);
+    EXPECT_EQ(second->getMaxCharges(), 5U);
+
+    message = messageOf(std::string("\x00\x00\x00\x00\x04", 5));
+    ItemReader::readItemCharges(message, second);
+    EXPECT_EQ(second->getMaxCharges(), 0U);
+    EXPECT_FALSE(second->hasDisplayCharges());
+}
+
+TEST_F(ThingReadersTest, outfitsOfItemsEffectsAndUnknownLooks)
+{
+    const ScopedGameProfile speaking(GameProfiles::named("old").with(Zmb::GameLooktypeU16));
+    InputMessage effect = messageOf(std::string("\x00\x00\x00\x00", 4));
+    const Outfit asEffect = OutfitReader::getOutfit(effect, true);
+    EXPECT_EQ(asEffect.getCategory(), ThingCategoryEffect);
+    EXPECT_EQ(asEffect.getAuxType(), OutfitReader::kEffectOutfitAuxType);
+
+    InputMessage item = messageOf(std::string("\x00\x00\x66\x00", 4));
+    EXPECT_EQ(OutfitReader::getOutfit(item, true).getAuxType(), SyntheticGameWorld::kPlainItem);
+
+    const LogCapture log;
+    InputMessage unknown = messageOf(std::string("\x09\x00\x01\x02\x03\x04", 6));
+    const Outfit creature = OutfitReader::getOutfit(unknown, true);
+    EXPECT_EQ(creature.getCategory(), ThingCategoryCreature);
+    EXPECT_EQ(creature.getLookType(), 0);
+    EXPECT_EQ(unknown.getReadSize(), 6);
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_NE(log.lines()[0].find("invalid outfit looktype 9"), std::string::npos);
+}
+
+TEST_F(ThingReadersTest, aMapReferenceToNothingIsLoggedAndReadToItsEnd)
+{
+    const ScopedGameProfile speaking(GameProfiles::named("old"));
+    SyntheticGameWorld::buildMap();
+    struct Case
+    {
+        std::string bytes;
+        const char* logged;
+    };
+    const Case rows[] = {
+        {std::string("\xFF\xFF\x07\x00\x00\x00", 6), "ProtocolGame::getMappedThing: no creature with id 7"},
+        {std::string("\x01\x00\x02\x00\x03\x00", 6), "no thing at pos:1,2,3, stackpos:0"},
+        // The centre holds one ground: stack position 1 is past it.
+        {std::string("\x64\x00\x64\x00\x07\x01", 6), "no thing at pos:100,100,7, stackpos:1"},
+    };
+    for (const Case& row : rows) {
+        SCOPED_TRACE(row.logged);
+        const LogCapture log;
+        InputMessage message = messageOf(row.bytes);
+        EXPECT_FALSE(ThingReader::getMappedThing(message));
+        EXPECT_TRUE(message.eof());
+        ASSERT_EQ(log.lines().size(), 1U);
+        EXPECT_NE(log.lines()[0].find(row.logged), std::string::npos) << log.lines()[0];
+    }
+    InputMessage ground = messageOf(std::string("\x64\x00\x64\x00\x07\x00", 6));
+    const ThingPtr found = ThingReader::getMappedThing(ground);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->getId(), SyntheticGameWorld::kGround);
+    g_map.clean();
+}
+
+// 0x61 in the old profile: ids, name, then the common part.
+// Before client version 910 the id tells the kind.
+std::string newCreature(uint32_t removeId, uint32_t id, const std::string& name)
+{
+    ServerMessageWriter writer(GameProfiles::named("old"));
+    writer.u32(removeId).u32(id).string(name);
+    // Health, direction, outfit (look 1 and colours), light, speed, skull,
+    // shield, the unpassable byte.
+    writer.u8(100).u8(2).u8(1).u8(0).u8(0).u8(0).u8(0).u8(3).u8(215).u16(220).u8(0).u8(0).u8(0);
+    return writer.take();
+}
+
+TEST_F(ThingReadersTest, newCreaturesAreMadeOnceAndTheLocalPlayerNever)
+{
+    DispatchHarness& harness = speak("old");
+    g_map.init();
+    const LocalPlayerPtr player = harness.protocol()->getLocalPlayer();
+    ASSERT_TRUE(player);
+    player->setId(0x10000001);
+
+    InputMessage own = messageOf(newCreature(0, 0x10000001, "Aldric"));
+    EXPECT_EQ(CreatureReader::getCreature(*harness.protocol(), own, CreatureReader::kNewCreature), player);
+    EXPECT_TRUE(player->isKnown());
+    EXPECT_EQ(g_map.getCreatureById(0x10000001), player);
+
+    InputMessage monster = messageOf(newCreature(0, 0x40000001, "rat"));
+    const CreaturePtr rat = CreatureReader::getCreature(*harness.protocol(), monster, CreatureReader::kNewCreature);
+    ASSERT_TRUE(rat);
+    EXPECT_TRUE(rat->isMonster());
+    EXPECT_EQ(rat->getSpeed(), 220);
+    EXPECT_TRUE(monster.eof());
+    InputMessage again = messageOf(newCreature(0x40000001, 0x40000001, "rat"));
+    EXPECT_EQ(CreatureReader::getCreature(*harness.protocol(), again, CreatureReader::kNewCreature), rat);
+
+    // A known creature the map lacks is logged and read to its end.
+    const std::string known = std::string("\x05\x00\x00\x00", 4) + newCreature(0, 0, "").substr(4 + 4 + 2);
+    InputMessage missing = messageOf(known);
+    const LogCapture log;
+    EXPECT_FALSE(CreatureReader::getCreature(*harness.protocol(), missing, CreatureReader::kKnownCreature));
+    EXPECT_TRUE(missing.eof());
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_NE(log.lines()[0].find("server said that a creature is known, but it's not"), std::string::npos);
+    g_map.clean();
+}
+
+// With features 22 and 103: the name in capitals, and the server's
+// attached effects in place of those it sent before; the one a script
+// attached for good stays.
+TEST_F(ThingReadersTest, aKnownCreatureTakesTheServersEffectsAndATurn)
+{
+    const GameProfile profile = GameProfiles::named("old").with(Zmb::GameFormatCreatureName).with(Zmb::GameCreatureAttachedEffects);
+    DispatchHarness& harness = speak(profile);
+    g_map.init();
+    for (uint16_t id = 1; id <= 3; ++id)
+        ASSERT_TRUE(g_attachedEffects.registerByThing(id, "glow", 1, ThingCategoryEffect));
+    const auto withEffects = [](std::string creature, std::initializer_list<uint16_t> ids) {
+        ServerMessageWriter writer(GameProfiles::named("old"));
+        writer.u8(static_cast<uint8_t>(ids.size()));
+        for (const uint16_t id : ids)
+            writer.u16(id);
+        return creature + writer.take();
+    };
+    InputMessage first = messageOf(withEffects(newCreature(0, 0x40000002, "old  rat"), {1}));
+    const CreaturePtr rat = CreatureReader::getCreature(*harness.protocol(), first, CreatureReader::kNewCreature);
+    ASSERT_TRUE(rat);
+    EXPECT_TRUE(first.eof());
+    EXPECT_EQ(rat->getName(), "Old  Rat");
+    const AttachedEffectPtr scripts = g_attachedEffects.getById(2);
+    rat->attachEffect(scripts);
+
+    InputMessage again = messageOf(withEffects(std::string("\x02\x00\x00\x40", 4) + newCreature(0, 0, "").substr(10), {3, 2}));
+    EXPECT_EQ(CreatureReader::getCreature(*harness.protocol(), again, CreatureReader::kKnownCreature), rat);
+    EXPECT_TRUE(again.eof());
+    std::vector<uint16_t> held;
+    for (const AttachedEffectPtr& effect : rat->getAttachedEffects())
+        held.push_back(effect->getId());
+    // The creature keeps its effects in an order of its own.
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<uint16_t>{2, 3}));
+
+    // 0x63: the id, the direction and the unpassable byte (from 953; old
+    // is 860).
+    InputMessage turn = messageOf(std::string("\x02\x00\x00\x40\x01", 5));
+    EXPECT_EQ(CreatureReader::getCreature(*harness.protocol(), turn, CreatureReader::kCreatureTurn), rat);
+    EXPECT_TRUE(turn.eof());
+    EXPECT_EQ(rat->getDirection(), Zmb::East);
+    g_attachedEffects.clear();
+    g_map.clean();
+}
+
+} // namespace
