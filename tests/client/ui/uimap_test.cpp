@@ -229,6 +229,9 @@ protected:
         for (int x = -2; x <= 2; ++x)
             g_map.addThing(item(tiletest::Ground), Position(kCentre.x + x, kCentre.y, 7), -1);
         map = makeMap();
+        // The pointer starts off the widget, so that the first move onto the
+        // map is heard as a hover whatever lay under it when the map was made.
+        moveMouse(Point(700, 500));
         setGlobal("map", map);
         run("heard = {}\n"
             "function map:onMouseMove(point) heard[#heard + 1] = 'move' end\n"
