@@ -95,7 +95,7 @@ TEST(ProgramSeams, theGlobalsInstallEverySeamWhoseServiceIsBuiltAndNoOther)
 // stand-ins (the HTML layout among them).
 constexpr std::string_view kSeamKinds[] = {"Loader", "Source", "Target", "Poster", "Route", "Provider", "Query", "Lookup", "Display",
     "Opener", "Setter", "Taker", "Factory", "Resize", "Files", "Interface", "System", "Documents", "Session", "World", "Assets", "Layout",
-    "Calls"};
+    "Calls", "List"};
 
 bool isIdentifier(std::string_view text)
 {
