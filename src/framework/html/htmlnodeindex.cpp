@@ -130,8 +130,8 @@ const HtmlNodeIndex::Entries* HtmlNodeIndex::ordered(Lists& lists, std::string_v
     if (!list.inDocumentOrder) {
         // Dead entries go first: the order of an element is read from it.
         std::erase_if(list.entries, [](const Entry& entry) { return entry.weak.expired(); });
-        std::stable_sort(list.entries.begin(), list.entries.end(),
-                         [](const Entry& a, const Entry& b) { return documentOrderLess(*a.node, *b.node); });
+        std::stable_sort(
+            list.entries.begin(), list.entries.end(), [](const Entry& a, const Entry& b) { return documentOrderLess(*a.node, *b.node); });
         list.inDocumentOrder = true;
     }
     return &list.entries;

@@ -122,8 +122,8 @@ void collectCandidates(const HtmlNode& query, const CompiledSelector& selector, 
         if (takeEntries(index->findClass(subject.classes.front()), within, candidates)) {
             if (!subject.tag.empty()) {
                 const auto other = [&](const HtmlNode* node) { return node->getTag() != subject.tag; };
-                candidates.erase(std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(before), candidates.end(), other),
-                                 candidates.end());
+                candidates.erase(
+                    std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(before), candidates.end(), other), candidates.end());
             }
             return;
         }

@@ -81,32 +81,22 @@ bool isAttributeOperator(char c)
 AttributeOperator operatorBefore(char c)
 {
     switch (c) {
-    case '~':
-        return AttributeOperator::Includes;
-    case '^':
-        return AttributeOperator::Prefix;
-    case '$':
-        return AttributeOperator::Suffix;
-    case '*':
-        return AttributeOperator::Substring;
-    case '|':
-        return AttributeOperator::DashMatch;
-    default:
-        return AttributeOperator::Equals;
+    case '~': return AttributeOperator::Includes;
+    case '^': return AttributeOperator::Prefix;
+    case '$': return AttributeOperator::Suffix;
+    case '*': return AttributeOperator::Substring;
+    case '|': return AttributeOperator::DashMatch;
+    default: return AttributeOperator::Equals;
     }
 }
 
 Combinator combinatorOf(char c)
 {
     switch (c) {
-    case '>':
-        return Combinator::Child;
-    case '+':
-        return Combinator::Adjacent;
-    case '~':
-        return Combinator::Sibling;
-    default:
-        return Combinator::Descendant;
+    case '>': return Combinator::Child;
+    case '+': return Combinator::Adjacent;
+    case '~': return Combinator::Sibling;
+    default: return Combinator::Descendant;
     }
 }
 
@@ -155,17 +145,10 @@ public:
                 if (const std::string_view name = identifier(); !name.empty())
                     m_step.classes.emplace_back(name);
                 break;
-            case '#':
-                m_step.id = identifier();
-                break;
-            case '[':
-                attribute();
-                break;
-            case ':':
-                pseudoClass();
-                break;
-            default:
-                break;
+            case '#': m_step.id = identifier(); break;
+            case '[': attribute(); break;
+            case ':': pseudoClass(); break;
+            default: break;
             }
         }
         return std::move(m_step);
@@ -291,11 +274,8 @@ private:
         case PseudoKind::NthChild:
         case PseudoKind::NthLastChild:
         case PseudoKind::NthOfType:
-        case PseudoKind::NthLastOfType:
-            pseudo.nth = NthExpression::parse(argument);
-            return;
-        default:
-            break;
+        case PseudoKind::NthLastOfType: pseudo.nth = NthExpression::parse(argument); return;
+        default: break;
         }
         if (m_depth + 1 > kMaxLogicalDepth) {
             pseudo.kind = PseudoKind::Nothing;

@@ -84,18 +84,12 @@ bool attributeHolds(const HtmlNode& node, const AttributeTest& test)
     const std::string_view value = found ? std::string_view(*found) : std::string_view();
     const std::string_view wanted = test.value;
     switch (test.op) {
-    case AttributeOperator::Exists:
-        return found != nullptr;
-    case AttributeOperator::Equals:
-        return value == wanted;
-    case AttributeOperator::Includes:
-        return hasWord(value, wanted);
-    case AttributeOperator::Prefix:
-        return value.starts_with(wanted);
-    case AttributeOperator::Suffix:
-        return value.ends_with(wanted);
-    case AttributeOperator::Substring:
-        return value.find(wanted) != std::string_view::npos;
+    case AttributeOperator::Exists: return found != nullptr;
+    case AttributeOperator::Equals: return value == wanted;
+    case AttributeOperator::Includes: return hasWord(value, wanted);
+    case AttributeOperator::Prefix: return value.starts_with(wanted);
+    case AttributeOperator::Suffix: return value.ends_with(wanted);
+    case AttributeOperator::Substring: return value.find(wanted) != std::string_view::npos;
     case AttributeOperator::DashMatch:
         return value == wanted || (value.size() > wanted.size() && value.starts_with(wanted) && value[wanted.size()] == '-');
     }
@@ -128,12 +122,9 @@ bool hasAncestor(const HtmlNode& node, const HtmlNode& ancestor)
 bool standsTo(const HtmlNode& node, Combinator combinator, const HtmlNode& anchor)
 {
     switch (combinator) {
-    case Combinator::Descendant:
-        return hasAncestor(node, anchor);
-    case Combinator::Child:
-        return node.parentNode() == &anchor;
-    case Combinator::Adjacent:
-        return previousElementSibling(node) == &anchor;
+    case Combinator::Descendant: return hasAncestor(node, anchor);
+    case Combinator::Child: return node.parentNode() == &anchor;
+    case Combinator::Adjacent: return previousElementSibling(node) == &anchor;
     case Combinator::Sibling:
         for (const HtmlNode* sibling = previousElementSibling(node); sibling; sibling = previousElementSibling(*sibling)) {
             if (sibling == &anchor)
@@ -158,7 +149,7 @@ bool SelectorMatcher::matchStep(const HtmlNode& node, const SelectorStep& step)
 {
     if (!node.isElement()) {
         return node.getNodeType() == HtmlNodeType::Text && step.nodeMode && step.tag.empty() && step.id.empty() && step.classes.empty() &&
-               step.attributes.empty();
+            step.attributes.empty();
     }
     if (!step.tag.empty() && step.tag != node.getTag())
         return false;
@@ -204,12 +195,8 @@ bool SelectorMatcher::matchSteps(const HtmlNode* node, const CompiledSelector& s
         for (const HtmlNode* above = node->parentNode(); above && !matched; above = above->parentNode())
             matched = matchSteps(above, selector, next, anchor);
         break;
-    case Combinator::Child:
-        matched = matchSteps(node->parentNode(), selector, next, anchor);
-        break;
-    case Combinator::Adjacent:
-        matched = matchSteps(previousElementSibling(*node), selector, next, anchor);
-        break;
+    case Combinator::Child: matched = matchSteps(node->parentNode(), selector, next, anchor); break;
+    case Combinator::Adjacent: matched = matchSteps(previousElementSibling(*node), selector, next, anchor); break;
     case Combinator::Sibling:
         for (const HtmlNode* before = previousElementSibling(*node); before && !matched; before = previousElementSibling(*before))
             matched = matchSteps(before, selector, next, anchor);
@@ -224,56 +211,34 @@ bool SelectorMatcher::matchPseudo(const HtmlNode& node, const PseudoClass& pseud
 {
     const bool hasParent = node.parentNode() != nullptr;
     switch (pseudo.kind) {
-    case PseudoKind::Hover:
-        return node.isHovered();
-    case PseudoKind::Focus:
-        return node.isFocused();
-    case PseudoKind::Active:
-        return node.isActive();
-    case PseudoKind::FocusWithin:
-        return anyElementBelow({&node}, [](const HtmlNode& element) { return element.isFocused(); });
-    case PseudoKind::Disabled:
-        return node.hasAttr("disabled") || isTrueFlag(node.findAttr("aria-disabled"));
-    case PseudoKind::Enabled:
-        return !node.hasAttr("disabled") && !isTrueFlag(node.findAttr("aria-disabled"));
-    case PseudoKind::Checked:
-        return isTrueFlag(node.findAttr("aria-checked")) || node.hasAttr("checked");
-    case PseudoKind::Root:
-        return !hasParent;
-    case PseudoKind::Scope:
-        return t_queryScope == &node;
-    case PseudoKind::FirstChild:
-        return hasParent && node.elementPosition() == 1;
-    case PseudoKind::LastChild:
-        return hasParent && node.elementPosition() == node.elementCountOfParent();
-    case PseudoKind::OnlyChild:
-        return hasParent && node.elementCountOfParent() == 1;
-    case PseudoKind::FirstOfType:
-        return hasParent && node.typePosition() == 1;
-    case PseudoKind::LastOfType:
-        return hasParent && node.typePosition() == node.typeCountOfParent();
-    case PseudoKind::OnlyOfType:
-        return hasParent && node.typeCountOfParent() == 1;
-    case PseudoKind::Empty:
-        return isEmptyElement(node);
-    case PseudoKind::NthChild:
-        return pseudo.nth.matches(node.elementPosition());
-    case PseudoKind::NthLastChild:
-        return pseudo.nth.matches(int64_t{node.elementCountOfParent()} - node.elementPosition() + 1);
-    case PseudoKind::NthOfType:
-        return pseudo.nth.matches(node.typePosition());
-    case PseudoKind::NthLastOfType:
-        return pseudo.nth.matches(int64_t{node.typeCountOfParent()} - node.typePosition() + 1);
+    case PseudoKind::Hover: return node.isHovered();
+    case PseudoKind::Focus: return node.isFocused();
+    case PseudoKind::Active: return node.isActive();
+    case PseudoKind::FocusWithin: return anyElementBelow({&node}, [](const HtmlNode& element) { return element.isFocused(); });
+    case PseudoKind::Disabled: return node.hasAttr("disabled") || isTrueFlag(node.findAttr("aria-disabled"));
+    case PseudoKind::Enabled: return !node.hasAttr("disabled") && !isTrueFlag(node.findAttr("aria-disabled"));
+    case PseudoKind::Checked: return isTrueFlag(node.findAttr("aria-checked")) || node.hasAttr("checked");
+    case PseudoKind::Root: return !hasParent;
+    case PseudoKind::Scope: return t_queryScope == &node;
+    case PseudoKind::FirstChild: return hasParent && node.elementPosition() == 1;
+    case PseudoKind::LastChild: return hasParent && node.elementPosition() == node.elementCountOfParent();
+    case PseudoKind::OnlyChild: return hasParent && node.elementCountOfParent() == 1;
+    case PseudoKind::FirstOfType: return hasParent && node.typePosition() == 1;
+    case PseudoKind::LastOfType: return hasParent && node.typePosition() == node.typeCountOfParent();
+    case PseudoKind::OnlyOfType: return hasParent && node.typeCountOfParent() == 1;
+    case PseudoKind::Empty: return isEmptyElement(node);
+    case PseudoKind::NthChild: return pseudo.nth.matches(node.elementPosition());
+    case PseudoKind::NthLastChild: return pseudo.nth.matches(int64_t{node.elementCountOfParent()} - node.elementPosition() + 1);
+    case PseudoKind::NthOfType: return pseudo.nth.matches(node.typePosition());
+    case PseudoKind::NthLastOfType: return pseudo.nth.matches(int64_t{node.typeCountOfParent()} - node.typePosition() + 1);
     case PseudoKind::Not:
         return std::none_of(pseudo.arguments.begin(), pseudo.arguments.end(),
-                            [&](const CompiledSelectorPtr& argument) { return matches(node, *argument); });
+            [&](const CompiledSelectorPtr& argument) { return matches(node, *argument); });
     case PseudoKind::Is:
         return std::any_of(pseudo.arguments.begin(), pseudo.arguments.end(),
-                           [&](const CompiledSelectorPtr& argument) { return matches(node, *argument); });
-    case PseudoKind::Has:
-        return !pseudo.arguments.empty() && matchHas(node, *pseudo.arguments.front());
-    case PseudoKind::Nothing:
-        return false;
+            [&](const CompiledSelectorPtr& argument) { return matches(node, *argument); });
+    case PseudoKind::Has: return !pseudo.arguments.empty() && matchHas(node, *pseudo.arguments.front());
+    case PseudoKind::Nothing: return false;
     }
     return false;
 }

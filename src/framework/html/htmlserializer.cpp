@@ -40,22 +40,15 @@ void appendEscapedText(std::string& out, std::string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         switch (text[i]) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
         case '{':
             // A brace before another, or before whatever follows the text,
             // would read back as the start of a binding.
             out += i + 1 == text.size() || text[i + 1] == '{' ? "&#123;" : "{";
             break;
-        default:
-            out += text[i];
+        default: out += text[i];
         }
     }
 }
@@ -104,12 +97,8 @@ std::string serializeHtml(const HtmlNode& top)
             else
                 appendEscapedText(out, node->getOwnText());
             break;
-        case HtmlNodeType::Comment:
-            out += "<!--" + node->getOwnText() + "-->";
-            break;
-        case HtmlNodeType::Declaration:
-            out += "<!" + node->getOwnText() + ">";
-            break;
+        case HtmlNodeType::Comment: out += "<!--" + node->getOwnText() + "-->"; break;
+        case HtmlNodeType::Declaration: out += "<!" + node->getOwnText() + ">"; break;
         case HtmlNodeType::Element:
             if (node->getTag() == HtmlNode::kRootTag) {
                 pushChildren(*node);

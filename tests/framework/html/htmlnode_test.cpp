@@ -25,8 +25,7 @@ std::string childNames(const HtmlNodePtr& node)
 // Every link agrees with the children lists, and the root's indexes hold
 // exactly the tree's elements under each of `tags` and `tokens`, in
 // document order (an element under a token once per time it lists it).
-void expectConsistent(const HtmlNodePtr& root, std::initializer_list<std::string_view> tags,
-                      std::initializer_list<std::string_view> tokens)
+void expectConsistent(const HtmlNodePtr& root, std::initializer_list<std::string_view> tags, std::initializer_list<std::string_view> tokens)
 {
     const std::vector<const HtmlNode*> nodes = subtreeOf(*root);
     for (const HtmlNode* node : nodes) {
@@ -96,17 +95,15 @@ TEST(HtmlNodeTree, movesKeepLinksAndIndexesInStep)
     const Row rows[] = {
         {"the last child to the front", [](const auto& parent, const auto& c) { parent->insertChild(c[2], 0); }, "r p q"},
         {"an index past the end is the end", [](const auto& parent, const auto& c) { parent->insertChild(c[0], 5); }, "q r p"},
-        {"a moved child leaves before the index counts",
-         [](const auto& parent, const auto& c) { parent->insertChild(c[0], 1); }, "q p r"},
+        {"a moved child leaves before the index counts", [](const auto& parent, const auto& c) { parent->insertChild(c[0], 1); }, "q p r"},
         {"a new child between two", [](const auto& parent, const auto&) { parent->insertChild(element("n.k"), 2); }, "p q n.k r"},
         {"removeChild of the middle one", [](const auto& parent, const auto& c) { parent->removeChild(c[1]); }, "p r"},
-        {"removeChild of a stranger changes nothing",
-         [](const auto& parent, const auto&) { parent->removeChild(element("p")); }, "p q r"},
+        {"removeChild of a stranger changes nothing", [](const auto& parent, const auto&) { parent->removeChild(element("p")); }, "p q r"},
         {"remove of the first", [](const auto&, const auto& c) { c[0]->remove(); }, "q r"},
         {"removeAllChildren", [](const auto& parent, const auto&) { parent->removeAllChildren(); }, ""},
         {"a node inserted into itself is refused", [](const auto&, const auto& c) { c[1]->insertChild(c[1], 0); }, "p q r"},
         {"a node inserted below itself is refused",
-         [](const auto& parent, const auto& c) { c[1]->getChildren().front()->insertChild(parent, 0); }, "p q r"},
+            [](const auto& parent, const auto& c) { c[1]->getChildren().front()->insertChild(parent, 0); }, "p q r"},
         {"a null child is ignored", [](const auto& parent, const auto&) { parent->insertChild(nullptr, 0); }, "p q r"},
     };
     for (const Row& row : rows) {
@@ -231,18 +228,17 @@ TEST(HtmlNodeTree, textAndSerialisedForms)
         {"attributes in name order", element("a", {{"title", "t"}, {"href", "h"}}), "<a href=\"h\" title=\"t\" />", ""},
         {"a child text", element("div", {}, {text("a")}), "<div>a</div>", "a"},
         {"children first, own text first", withText(element("option", {}, {element("b", {}, {text("x")})}), "y"),
-         "<option><b>x</b>y</option>", "yx"},
+            "<option><b>x</b>y</option>", "yx"},
         {"the root writes its children only", documentRoot({element("p"), comment(" c ")}), "<p /><!-- c -->", ""},
         {"a declaration", declaration("DOCTYPE html"), "<!DOCTYPE html>", ""},
         {"decoded markup in text is escaped", text("&lt;b> & <i>"), "&amp;lt;b&gt; &amp; &lt;i&gt;", "&lt;b> & <i>"},
-        {"own text of a text-collecting element is escaped", withText(element("title"), "<b>&"), "<title>&lt;b&gt;&amp;</title>",
-         "<b>&"},
+        {"own text of a text-collecting element is escaped", withText(element("title"), "<b>&"), "<title>&lt;b&gt;&amp;</title>", "<b>&"},
         {"attribute values escape & and quotes", element("p", {{"title", "a&\"b'<"}}), "<p title=\"a&amp;&quot;b'<\" />", ""},
         {"a binding stays a binding", element("p", {}, {binding("x.y")}), "<p>{{x.y}}</p>", "x.y"},
         {"plain braces do not become a binding", element("p", {}, {text("{{x}} {"), binding("b")}), "<p>&#123;{x}} &#123;{{b}}</p>",
-         "{{x}} {b"},
+            "{{x}} {b"},
         {"script and style keep their content", withText(element("script"), "if (a < b && c) {{}}"),
-         "<script>if (a < b && c) {{}}</script>", "if (a < b && c) {{}}"},
+            "<script>if (a < b && c) {{}}</script>", "if (a < b && c) {{}}"},
         {"a comment has no text", comment("x"), "<!--x-->", ""},
     };
     for (const auto& row : rows) {

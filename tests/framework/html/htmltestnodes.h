@@ -19,7 +19,7 @@ using html::HtmlNodes;
 
 // "tag#id.class.class", each part optional past the tag.
 inline HtmlNodePtr element(std::string_view spec, std::initializer_list<std::pair<std::string, std::string>> attributes = {},
-                           std::initializer_list<HtmlNodePtr> children = {})
+    std::initializer_list<HtmlNodePtr> children = {})
 {
     const size_t end = spec.find_first_of("#.");
     HtmlNodePtr node = HtmlNode::createElement(spec.substr(0, end));
