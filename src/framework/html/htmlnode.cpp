@@ -38,6 +38,8 @@ void clearLinks(HtmlNode*& parent, HtmlNode*& previous, HtmlNode*& next)
 
 } // namespace
 
+HtmlNode::HtmlNode(HtmlNodeType type) : m_type(type) {}
+
 HtmlNode::~HtmlNode()
 {
     // A child whose last owner was this node goes with it, after its own

@@ -62,7 +62,8 @@ public:
     // The tag of a document root.
     static constexpr std::string_view kRootTag = "root";
 
-    explicit HtmlNode(HtmlNodeType type = HtmlNodeType::Element) : m_type(type) {}
+    // Out of line, as the destructor: the index type is complete there only.
+    explicit HtmlNode(HtmlNodeType type = HtmlNodeType::Element);
     HtmlNode(const HtmlNode&) = delete;
     HtmlNode& operator=(const HtmlNode&) = delete;
     // Releases the subtree level by level, not by recursion: a tree may be
