@@ -4,6 +4,8 @@
 #include "htmlquery.h"
 #include "htmlserializer.h"
 
+#include <framework/core/string.h>
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -22,10 +24,7 @@ bool hasCapital(std::string_view text)
 std::string lowerCased(std::string_view text)
 {
     std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    stdext::tolower(lowered);
     return lowered;
 }
 
@@ -197,8 +196,12 @@ bool HtmlNode::isWithin(const HtmlNode& other) const
 
 HtmlNodeIndex& HtmlNode::ensureIndex()
 {
-    if (!m_index)
+    // A subtree taken out of a tree took no index along: one made for it
+    // when it first gains a child holds what it had already as well.
+    if (!m_index) {
         m_index = std::make_unique<HtmlNodeIndex>();
+        m_index->indexSubtree(*this, true);
+    }
     return *m_index;
 }
 
@@ -250,14 +253,14 @@ void HtmlNode::insertChild(const ::HtmlNodePtr& node, size_t index)
         return;
     if (HtmlNode* oldParent = child->m_parent)
         oldParent->takeOutChild(*oldParent->findChild(*child));
+    // Its elements are indexed under this tree's root from now on.
+    child->m_index.reset();
+    HtmlNodeIndex& rootIndex = const_cast<HtmlNode&>(rootNode()).ensureIndex();
     index = std::min(index, m_children.size());
     linkAt(*child, index);
     child->m_parent = this;
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
-    // Its elements are indexed under this tree's root from now on.
-    child->m_index.reset();
-    HtmlNode& root = const_cast<HtmlNode&>(rootNode());
-    root.ensureIndex().indexSubtree(*child, child->isLastInDocument());
+    rootIndex.indexSubtree(*child, child->isLastInDocument());
     resetCachedPositions();
 }
 

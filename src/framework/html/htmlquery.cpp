@@ -75,10 +75,13 @@ void forEachMatch(const HtmlNode& node, std::string_view selectorList, Start&& s
         return;
     const QueryScope scope(&node);
     SelectorMatcher matcher;
+    // Held to the end of the query: the cache may let go of them meanwhile,
+    // and the matcher remembers its failures by their addresses.
+    std::vector<CompiledSelectorPtr> held;
+    held.reserve(selectors.size());
     std::vector<const HtmlNode*> candidates;
     for (const std::string_view selector : selectors) {
-        // Held for the match: the cache may let go of it meanwhile.
-        const CompiledSelectorPtr compiled = getCachedSelector(selector);
+        const CompiledSelectorPtr& compiled = held.emplace_back(getCachedSelector(selector));
         if (compiled->empty())
             continue;
         start();
@@ -111,7 +114,9 @@ void collectCandidates(const HtmlNode& query, const CompiledSelector& selector, 
     const HtmlNodeIndex* index = root.getIndex();
     // Every element of the tree lies within its root.
     const HtmlNode* within = scope == &root ? nullptr : scope;
-    if (!subject.id.empty()) {
+    // A tree that never gained a child since it was taken out of another
+    // has no index: it is walked.
+    if (!subject.id.empty() && index) {
         const HtmlNode* element = lookUpId(index, subject.id);
         if (element && element->isElement() && (!within || element->isWithin(*within)))
             candidates.push_back(element);

@@ -143,6 +143,19 @@ TEST(HtmlNodeTree, aNodeMovedToAnotherTreeLeavesTheOldIndexesAndJoinsTheNew)
     EXPECT_EQ(moved->getRoot(), newRoot);
 }
 
+TEST(HtmlNodeTree, aSubtreeTakenOutOfItsTreeIsQueriedWhole)
+{
+    const HtmlNodePtr list = element("ul", {}, {element("li#a.k")});
+    const HtmlNodePtr root = documentRoot({list});
+    list->remove();
+    EXPECT_EQ(namesOf(list->querySelectorAll("#a, .k")), "li#a.k");
+    list->insertChild(element("li#b.k"), 1);
+    EXPECT_EQ(namesOf(list->querySelectorAll("li")), "li#a.k li#b.k") << "the elements it had before it gained one";
+    EXPECT_EQ(namesOf(list->querySelectorAll(".k")), "li#a.k li#b.k");
+    EXPECT_EQ(nameOf(*list->getElementById("a")), "li#a.k");
+    EXPECT_TRUE(root->getElementsByTagName("li").empty());
+}
+
 TEST(HtmlNodeTree, theLaterOfTwoIdsIsFoundUntilTheFoundOneLeaves)
 {
     const HtmlNodePtr first = element("p#x");
