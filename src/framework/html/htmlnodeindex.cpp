@@ -3,6 +3,8 @@
 #include "htmldocumentorder.h"
 #include "htmlnode.h"
 
+#include <framework/core/string.h>
+
 #include <algorithm>
 #include <string>
 
@@ -13,10 +15,7 @@ namespace {
 std::string lowerCasedTag(const std::string& tag)
 {
     std::string lowered = tag;
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    stdext::tolower(lowered);
     return lowered;
 }
 

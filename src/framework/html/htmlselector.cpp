@@ -68,8 +68,7 @@ char lowered(char c)
 std::string lowerCasedText(std::string_view text)
 {
     std::string result(text);
-    for (char& c : result)
-        c = lowered(c);
+    stdext::tolower(result);
     return result;
 }
 
