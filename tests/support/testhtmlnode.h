@@ -3,15 +3,17 @@
 // A node that marks a widget as one of an HTML document, for the tests of
 // the flow rules the widgets follow there; it holds no document. Its
 // attributes and selector answers are set by the test, and it records the
-// inline declarations it is given.
+// inline declarations it is given. Its children follow the tree operations
+// as a document's nodes do, without indexes.
 
 #include <framework/ui/html/htmlnode.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 
-class TestHtmlNode : public HtmlNode
+class TestHtmlNode : public HtmlNode, public std::enable_shared_from_this<TestHtmlNode>
 {
 public:
     int getType() const override { return type; }
@@ -26,12 +28,52 @@ public:
     HtmlNodePtr querySelector(std::string_view) const override { return firstMatch; }
     std::vector<NodeList> querySelectorLists(std::string_view) const override { return matches; }
 
+    void insertChild(const HtmlNodePtr& child, size_t index) override
+    {
+        const auto node = std::dynamic_pointer_cast<TestHtmlNode>(child);
+        if (!node)
+            return;
+        for (const TestHtmlNode* ancestor = this; ancestor; ancestor = ancestor->parent.lock().get()) {
+            if (ancestor == node.get())
+                return;
+        }
+        node->remove();
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(std::min(index, children.size())), child);
+        node->parent = weak_from_this();
+    }
+    void removeChild(const HtmlNodePtr& child) override
+    {
+        const auto it = std::find(children.begin(), children.end(), child);
+        if (it == children.end())
+            return;
+        static_cast<TestHtmlNode&>(**it).parent.reset();
+        children.erase(it);
+    }
+    void removeAllChildren() override
+    {
+        for (const HtmlNodePtr& child : children)
+            static_cast<TestHtmlNode&>(*child).parent.reset();
+        children.clear();
+    }
+    void remove() override
+    {
+        if (const auto owner = parent.lock())
+            owner->removeChild(shared_from_this());
+    }
+    std::optional<size_t> findChild(const HtmlNode& child) const override
+    {
+        const auto it = std::find_if(children.begin(), children.end(), [&](const HtmlNodePtr& node) { return node.get() == &child; });
+        return it == children.end() ? std::nullopt : std::optional<size_t>(static_cast<size_t>(it - children.begin()));
+    }
+
     int type = 0;
     std::weak_ptr<UIWidget> widget;
     std::map<std::string, std::string, std::less<>> attributes;
     std::map<std::string, std::string, std::less<>> styles;
     HtmlNodePtr firstMatch;
     std::vector<NodeList> matches;
+    std::weak_ptr<TestHtmlNode> parent;
+    NodeList children;
 };
 
 inline std::shared_ptr<TestHtmlNode> makeTestHtmlNode()

@@ -27,6 +27,11 @@ public:
     void setInlineStyle(std::string_view, std::string_view) override {}
     HtmlNodePtr querySelector(std::string_view) const override { return nullptr; }
     std::vector<NodeList> querySelectorLists(std::string_view) const override { return {}; }
+    void insertChild(const HtmlNodePtr&, size_t) override {}
+    void removeChild(const HtmlNodePtr&) override {}
+    void removeAllChildren() override {}
+    void remove() override {}
+    std::optional<size_t> findChild(const HtmlNode&) const override { return std::nullopt; }
 };
 
 void initDispatcher()

@@ -881,6 +881,17 @@ private:
     bool hasLuaField(std::string_view name);
     void publishChild(const UIWidgetPtr& child);
     void unpublishChild(const UIWidgetPtr& child);
+    // The child operations repeated on the HTML nodes, when this widget and
+    // the child have one: a child's node is placed among the nodes of its
+    // sibling widgets as the child stands among them, and nodes without a
+    // widget (comments, templates, options) keep their places.
+    void placeChildNode(const UIWidgetPtr& child);
+    void takeOutChildNode(const UIWidgetPtr& child);
+    void reorderChildNodes();
+    // The node of the child widget nearest to `position` in that direction
+    // that is one of this widget's node's children; none when there is none.
+    std::optional<size_t> siblingNodePosition(size_t position, bool forward) const;
+    void releaseHtmlNode();
     static std::string findCreatingSource();
     // Lua thread only, as every widget creation.
     static inline int s_inPlaceOfScriptCreate = 0;

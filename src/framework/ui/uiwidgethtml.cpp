@@ -9,6 +9,8 @@
 #include "htmlrefreshqueue.h"
 #include "uimanager.h"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 void UIWidget::queueDeferredRefresh(uint32_t flags)
@@ -132,4 +134,84 @@ int UIWidget::remove(std::string_view selectorList)
         ++destroyed;
     }
     return destroyed;
+}
+
+std::optional<size_t> UIWidget::siblingNodePosition(size_t position, bool forward) const
+{
+    const auto nodePosition = [&](size_t at) -> std::optional<size_t> {
+        const HtmlNodePtr& node = m_children[at]->m_htmlNode;
+        return node ? m_htmlNode->findChild(*node) : std::nullopt;
+    };
+    if (forward) {
+        for (size_t at = position + 1; at < m_children.size(); ++at) {
+            if (const std::optional<size_t> found = nodePosition(at))
+                return found;
+        }
+    } else {
+        for (size_t at = position; at-- > 0;) {
+            if (const std::optional<size_t> found = nodePosition(at))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+void UIWidget::placeChildNode(const UIWidgetPtr& child)
+{
+    const std::optional<size_t> position = findChildPosition(child);
+    if (!m_htmlNode || !child->m_htmlNode || !position)
+        return;
+    // Where the child's node stands among the nodes of the other children
+    // decides, not the child's index: nodes without a widget sit between
+    // theirs.
+    const std::optional<size_t> current = m_htmlNode->findChild(*child->m_htmlNode);
+    const std::optional<size_t> previous = siblingNodePosition(*position, false);
+    const std::optional<size_t> next = siblingNodePosition(*position, true);
+    size_t index = std::numeric_limits<size_t>::max();
+    if (current && (!previous || *previous < *current) && (!next || *current < *next))
+        index = *current;
+    else if (next)
+        index = current && *current < *next ? *next - 1 : *next;
+    // Made again even where it stands, so that the node tree hears of
+    // every child its widget gains.
+    m_htmlNode->insertChild(child->m_htmlNode, index);
+}
+
+void UIWidget::takeOutChildNode(const UIWidgetPtr& child)
+{
+    if (m_htmlNode && child->m_htmlNode)
+        m_htmlNode->removeChild(child->m_htmlNode);
+}
+
+void UIWidget::reorderChildNodes()
+{
+    if (!m_htmlNode)
+        return;
+    // The children's nodes take the places their nodes held, in the new
+    // order; the other nodes stay where they are.
+    std::vector<HtmlNodePtr> nodes;
+    std::vector<size_t> places;
+    for (const UIWidgetPtr& child : m_children) {
+        if (!child->m_htmlNode)
+            continue;
+        if (const std::optional<size_t> place = m_htmlNode->findChild(*child->m_htmlNode)) {
+            nodes.push_back(child->m_htmlNode);
+            places.push_back(*place);
+        }
+    }
+    std::sort(places.begin(), places.end());
+    for (const HtmlNodePtr& node : nodes)
+        m_htmlNode->removeChild(node);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        m_htmlNode->insertChild(nodes[i], places[i]);
+}
+
+void UIWidget::releaseHtmlNode()
+{
+    if (!m_htmlNode)
+        return;
+    // Breaks the ownership cycle with the node, which may hold this widget.
+    const HtmlNodePtr node = std::move(m_htmlNode);
+    m_htmlNode = nullptr;
+    node->remove();
 }

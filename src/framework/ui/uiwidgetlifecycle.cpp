@@ -2,6 +2,7 @@
 
 #include "uiwidget.h"
 
+#include "html/htmlnode.h"
 #include "uianchorlayout.h"
 #include "uimanager.h"
 
@@ -106,6 +107,10 @@ void UIWidget::internalDestroy()
     m_parent = nullptr;
     m_lockedChildren.clear();
     m_childrenById.clear();
+    // The node leaves its document with its subtree at once, before the
+    // children's nodes leave it one by one.
+    if (m_htmlNode)
+        m_htmlNode->remove();
 
     const UIWidgetList children = std::move(m_children);
     m_children.clear();
@@ -122,6 +127,7 @@ void UIWidget::internalDestroy()
 
     callLuaField("onDestroy");
     releaseLuaFieldsTable();
+    releaseHtmlNode();
     g_ui.onWidgetDestroy(keepSelf);
 }
 

@@ -103,6 +103,7 @@ void UIWidget::addChild(const UIWidgetPtr& child)
     child->m_childIndex = static_cast<int32_t>(m_children.size());
     flexChildrenChanged();
     child->setParent(self());
+    placeChildNode(child);
 
     ensureLayout();
     m_layout->addWidget(child);
@@ -137,6 +138,7 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     m_childrenById[child->getId()] = child;
     renumberChildren(static_cast<size_t>(position), m_children.size());
     child->setParent(self());
+    placeChildNode(child);
 
     ensureLayout();
     m_layout->addWidget(child);
@@ -175,6 +177,7 @@ void UIWidget::removeChild(const UIWidgetPtr& childEntry)
     m_childrenById.erase(child->getId());
     renumberChildren(position, m_children.size());
     child->m_childIndex = -1;
+    takeOutChildNode(child);
 
     child->setParent(nullptr);
     if (m_layout)
@@ -350,6 +353,7 @@ void UIWidget::lowerChild(const UIWidgetPtr& child)
     m_children.erase(it);
     m_children.push_front(child);
     renumberChildren(0, m_children.size());
+    placeChildNode(child);
     updateChildrenIndexStates();
 }
 
@@ -366,6 +370,7 @@ void UIWidget::raiseChild(const UIWidgetPtr& child)
     m_children.erase(it);
     m_children.push_back(child);
     renumberChildren(position, m_children.size());
+    placeChildNode(child);
     updateChildrenIndexStates();
 }
 
@@ -401,6 +406,7 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& childEntry, int index)
     m_children.erase(it);
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(newPosition), child);
     renumberChildren(std::min(oldPosition, newPosition), std::max(oldPosition, newPosition) + 1);
+    placeChildNode(child);
     updateChildrenIndexStates();
     updateLayout();
 }
@@ -425,6 +431,7 @@ void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
     }
     m_children.assign(children.begin(), children.end());
     renumberChildren(0, m_children.size());
+    reorderChildNodes();
     updateChildrenIndexStates();
     updateLayout();
 }

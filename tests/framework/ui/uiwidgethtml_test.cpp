@@ -9,6 +9,9 @@
 #include <support/recordinghtmllayout.h>
 #include <support/testhtmlnode.h>
 
+#include <functional>
+#include <tuple>
+
 class WidgetHtmlTest : public WidgetTest
 {
 protected:
@@ -162,6 +165,121 @@ TEST_F(WidgetHtmlTest, aHeightChangeMarksContentSizedAncestorsUpToTheFirstOther)
     EXPECT_TRUE(fitting->getCssHeight().needsComputing);
     g_dispatcher.poll();
     EXPECT_EQ(layout.calls, (std::vector<std::string>{"boxLayout:fitting"}));
+}
+
+namespace {
+
+// The node names of a node's children: the id attribute, "<!>" for a node
+// without one (a comment, which has no widget).
+std::string childNodeNames(const TestHtmlNode& node)
+{
+    std::string names;
+    for (const HtmlNodePtr& child : node.children) {
+        const auto& attributes = static_cast<const TestHtmlNode&>(*child).attributes;
+        const auto id = attributes.find("id");
+        names += (names.empty() ? "" : " ") + (id == attributes.end() ? std::string("<!>") : id->second);
+    }
+    return names;
+}
+
+} // namespace
+
+// The child widgets' nodes follow them, and the node without a widget
+// among them keeps its place: parent with a, b, c over the nodes a <!> b c.
+TEST_F(WidgetHtmlTest, childOperationsAreRepeatedOnTheNodesAroundNodesWithoutWidgets)
+{
+    struct Children
+    {
+        UIWidgetPtr parent, a, b, c, d, plain;
+        std::shared_ptr<TestHtmlNode> node, dNode;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const Children&)> operation;
+        std::string widgets;
+        std::string nodes;
+    } rows[] = {
+        {"add", [](const Children& w) { w.parent->addChild(w.d); }, "a b c d", "a <!> b c d"},
+        {"insert before the second", [](const Children& w) { w.parent->insertChild(2, w.d); }, "a d b c", "a <!> d b c"},
+        {"insert first", [](const Children& w) { w.parent->insertChild(1, w.d); }, "d a b c", "d a <!> b c"},
+        {"insert past the end", [](const Children& w) { w.parent->insertChild(9, w.d); }, "a b c d", "a <!> b c d"},
+        {"remove", [](const Children& w) { w.parent->removeChild(w.b); }, "a c", "a <!> c"},
+        {"move to the front", [](const Children& w) { w.parent->moveChildToIndex(w.c, 1); }, "c a b", "c a <!> b"},
+        {"move to the end", [](const Children& w) { w.parent->moveChildToIndex(w.a, 3); }, "b c a", "<!> b c a"},
+        {"lower", [](const Children& w) { w.parent->lowerChild(w.c); }, "c a b", "c a <!> b"},
+        {"raise", [](const Children& w) { w.parent->raiseChild(w.a); }, "b c a", "<!> b c a"},
+        {"reorder",
+            [](const Children& w) {
+                w.parent->reorderChildren({w.c, w.b, w.a});
+            },
+            "c b a", "c <!> b a"},
+        {"destroy", [](const Children& w) { w.b->destroy(); }, "a c", "a <!> c"},
+        {"a widget without a node", [](const Children& w) { w.parent->insertChild(1, w.plain); }, "plain a b c", "a <!> b c"},
+        {"a child already in place stays",
+            [](const Children& w) {
+                w.node->insertChild(w.dNode, 1);
+                w.parent->insertChild(2, w.d);
+            },
+            "a d b c", "a d <!> b c"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Children w;
+        std::tie(w.parent, w.node) = makeHtml("parent");
+        w.a = makeHtml("a").first;
+        w.parent->addChild(w.a);
+        const auto comment = makeTestHtmlNode();
+        w.node->insertChild(comment, 1);
+        w.b = makeHtml("b").first;
+        w.c = makeHtml("c").first;
+        w.parent->addChild(w.b);
+        w.parent->addChild(w.c);
+        std::tie(w.d, w.dNode) = makeHtml("d");
+        w.plain = make("plain");
+        for (const UIWidgetPtr& child : {w.a, w.b, w.c, w.d}) {
+            auto& attributes = static_cast<TestHtmlNode&>(*child->getHtmlNode()).attributes;
+            attributes["id"] = child->getId();
+        }
+        ASSERT_EQ(childNodeNames(*w.node), "a <!> b c");
+
+        row.operation(w);
+        std::string widgetIds;
+        for (const std::string& id : widgettest::idsOf(w.parent->getChildren()))
+            widgetIds += (widgetIds.empty() ? "" : " ") + id;
+        EXPECT_EQ(widgetIds, row.widgets);
+        EXPECT_EQ(childNodeNames(*w.node), row.nodes);
+        widgets.destroyAll();
+    }
+}
+
+TEST_F(WidgetHtmlTest, aDestroyedWidgetDetachesItsNodeAndLetsGoOfIt)
+{
+    auto [parent, parentNode] = makeHtml("parent");
+    auto [child, childNode] = makeHtml("child");
+    parent->addChild(child);
+    const auto grandchild = makeHtml("grandchild");
+    child->addChild(grandchild.first);
+    ASSERT_EQ(childNode->parent.lock(), parentNode);
+
+    child->destroy();
+    EXPECT_TRUE(parentNode->children.empty());
+    EXPECT_EQ(child->getHtmlNode(), nullptr);
+    EXPECT_EQ(grandchild.first->getHtmlNode(), nullptr);
+    EXPECT_TRUE(childNode->children.empty()) << "each descendant's node leaves as its widget goes";
+}
+
+TEST_F(WidgetHtmlTest, aChildMovedToAnotherDocumentWidgetTakesItsNodeAlong)
+{
+    auto [from, fromNode] = makeHtml("from");
+    auto [to, toNode] = makeHtml("to");
+    auto [child, childNode] = makeHtml("child");
+    from->addChild(child);
+    to->addChild(child);
+    EXPECT_TRUE(fromNode->children.empty());
+    ASSERT_EQ(toNode->children.size(), 1u);
+    EXPECT_EQ(toNode->children.front(), childNode);
+    EXPECT_EQ(childNode->parent.lock(), toNode);
 }
 
 TEST_F(WidgetLuaTest, scriptsSeeNilAnEmptyListOrZeroOutsideADocument)

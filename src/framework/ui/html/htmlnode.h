@@ -11,6 +11,8 @@ class UIWidget;
 
 #include <framework/ui/declarations.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,20 @@ public:
     // the subtree that match it in document order, matched with this node as
     // the query's scope.
     virtual std::vector<NodeList> querySelectorLists(std::string_view selectorList) const = 0;
+
+    // The tree operations a widget repeats on its node when its own children
+    // change. insertChild makes the node the child at `index` of the
+    // children left once it is taken out of its old place (clamped to their
+    // count), moving it out of its old parent; a node cannot be inserted into
+    // itself or its own subtree.
+    virtual void insertChild(const HtmlNodePtr& child, size_t index) = 0;
+    virtual void removeChild(const HtmlNodePtr& child) = 0;
+    virtual void removeAllChildren() = 0;
+    // Detaches the node from its parent.
+    virtual void remove() = 0;
+    // The position of `child` among the node's children; none when it is not
+    // one of them.
+    virtual std::optional<size_t> findChild(const HtmlNode& child) const = 0;
 
     // The text a widget of this node shows for the text set on it, after the
     // node's CSS white-space rules; the layer may also switch the widget's

@@ -1,0 +1,21 @@
+#pragma once
+
+// A node and its subtree written as HTML that parses back into the same
+// tree. Text (of text nodes, and kept on elements such as "title",
+// "textarea" and "option") has "&", "<" and ">" escaped, and a brace that
+// could open a binding ("{{") written as a reference; attribute values have
+// "&" and '"' escaped. Bindings are written as "{{expr}}", and the content
+// of "script" and "style", comments and declarations as they are. An
+// element's own text follows its children; attributes go in name order.
+
+#include <string>
+
+namespace html {
+
+class HtmlNode;
+
+std::string serializeHtml(const HtmlNode& node);
+void appendEscapedText(std::string& out, std::string_view text);
+void appendEscapedAttribute(std::string& out, std::string_view value);
+
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// Small trees for the tests of the node tree and the selector engine, and a
+// short name for each node: "div#a.x.y" for an element, 'text' for a text.
+
+#include <framework/html/htmlnode.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace htmltest {
+
+using html::HtmlNode;
+using html::HtmlNodePtr;
+using html::HtmlNodes;
+
+// "tag#id.class.class", each part optional past the tag.
+inline HtmlNodePtr element(std::string_view spec, std::initializer_list<std::pair<std::string, std::string>> attributes = {},
+    std::initializer_list<HtmlNodePtr> children = {})
+{
+    const size_t end = spec.find_first_of("#.");
+    HtmlNodePtr node = HtmlNode::createElement(spec.substr(0, end));
+    for (size_t at = end; at != std::string_view::npos && at < spec.size();) {
+        const size_t next = spec.find_first_of("#.", at + 1);
+        const std::string part(spec.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
+        if (spec[at] == '#')
+            node->setAttr("id", part);
+        else
+            node->addClass(part);
+        at = next;
+    }
+    for (const auto& [name, value] : attributes)
+        node->setAttr(name, value);
+    for (const HtmlNodePtr& child : children)
+        node->insertChild(child, node->getChildren().size());
+    return node;
+}
+
+inline HtmlNodePtr text(std::string_view content)
+{
+    return HtmlNode::createText(content);
+}
+
+inline HtmlNodePtr comment(std::string_view content)
+{
+    HtmlNodePtr node = HtmlNode::create(html::HtmlNodeType::Comment);
+    node->setText(std::string(content));
+    return node;
+}
+
+inline HtmlNodePtr documentRoot(std::initializer_list<HtmlNodePtr> children)
+{
+    return element(HtmlNode::kRootTag, {}, children);
+}
+
+inline std::string nameOf(const HtmlNode& node)
+{
+    if (node.getNodeType() == html::HtmlNodeType::Text)
+        return "'" + node.getOwnText() + "'";
+    if (node.getNodeType() == html::HtmlNodeType::Comment)
+        return "<!--" + node.getOwnText() + "-->";
+    std::string name = node.getTag();
+    if (const std::string* id = node.findAttr("id"))
+        name += "#" + *id;
+    for (const std::string& token : node.getClasses())
+        name += "." + token;
+    return name;
+}
+
+// The nodes the widgets' seam hands out are the layer's own.
+inline std::string nameOf(const ::HtmlNode& node)
+{
+    return nameOf(static_cast<const HtmlNode&>(node));
+}
+
+template<typename Nodes>
+std::string namesOf(const Nodes& nodes)
+{
+    std::string names;
+    for (const auto& node : nodes)
+        names += (names.empty() ? "" : " ") + (node ? nameOf(*node) : std::string("null"));
+    return names;
+}
+
+// The nodes of the subtree in document order, the top included.
+inline std::vector<const HtmlNode*> subtreeOf(const HtmlNode& top)
+{
+    std::vector<const HtmlNode*> nodes;
+    std::vector<const HtmlNode*> pending{&top};
+    while (!pending.empty()) {
+        const HtmlNode* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        for (auto child = node->getChildren().rbegin(); child != node->getChildren().rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return nodes;
+}
+
+}
