@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -34,6 +35,19 @@ void skipToEnd(InputMessage& message)
     message.skipBytes(static_cast<uint16_t>(std::max(message.getUnreadSize(), 0)));
 }
 
+// "100 (0x64)": the zone of each message is named by its opcode, made once
+// for all of them rather than formatted for every message.
+const std::string& zoneNameOf(int opcode)
+{
+    static const std::array<std::string, 256> names = [] {
+        std::array<std::string, 256> made;
+        for (size_t code = 0; code < made.size(); ++code)
+            made[code] = fmt::format("{} (0x{:02X})", code, code);
+        return made;
+    }();
+    return names[static_cast<uint8_t>(opcode)];
+}
+
 }
 
 MessageDispatcher::MessageDispatcher(ProtocolGame& protocol) : MessageDispatcher(protocol, OpcodeTable::standard()) {}
@@ -43,11 +57,8 @@ MessageDispatcher::End MessageDispatcher::parseMessage(const InputMessagePtr& me
     Walk walk;
     try {
         StatsZoneBatch zones(StatsCategory::ServerMessages);
-        std::string zoneName;
         while (!message->eof()) {
             walk.opcode = message->getU8();
-            zoneName.clear();
-            fmt::format_to(std::back_inserter(zoneName), "{} (0x{:02X})", walk.opcode, walk.opcode);
             startGameIfDue(walk.opcode);
             if (!offerToScripts(walk.opcode, message)) {
                 if (const MessageParser parser = m_table.parserFor(static_cast<uint8_t>(walk.opcode), *message))
@@ -56,7 +67,7 @@ MessageDispatcher::End MessageDispatcher::parseMessage(const InputMessagePtr& me
                     logUnhandled(walk, *message);
                 walk.previousOpcode = walk.opcode;
             }
-            zones.close(zoneName);
+            zones.close(zoneNameOf(walk.opcode));
         }
     } catch (const std::exception& e) {
         // NOTE: not only the parsers' own stdext::exception: a standard
