@@ -89,8 +89,11 @@ void MessageDispatcher::startGameIfDue(int opcode)
 
 bool MessageDispatcher::offerToScripts(int opcode, const InputMessagePtr& message)
 {
+    // Asked of every message: through the protocol's cache of missing
+    // fields, a hook that no script set costs a lookup, not a Lua call.
+    static const std::string hook = "onOpcode";
     const uint32_t afterOpcode = message->getReadPos();
-    const int results = m_protocol.luaCallLuaField("onOpcode", opcode, message);
+    const int results = m_protocol.luaCallLuaEvent(hook, opcode, message);
     bool handled = false;
     if (results > 0) {
         handled = g_lua.toBoolean(-1);

@@ -69,6 +69,11 @@ public:
     // one: the last result converted (a boolean by Lua truth), or a default.
     template<typename R = void, typename... T>
     R callLuaField(const std::string& field, const T&... args);
+    // luaCallLuaField through callLuaField's cache of missing fields, for
+    // callers that take the results themselves: -1 at once for a field
+    // known to be missing; a call that finds it missing notes it so.
+    template<typename... T>
+    int luaCallLuaEvent(const std::string& field, const T&... args);
 
     // The object has the field now: events that found it missing before
     // call it from here on.
@@ -120,28 +125,35 @@ int LuaObject::luaCallLuaField(const std::string& field, const T&... args)
     return g_lua.protectedCall(1 + numArgs, -1);
 }
 
+template<typename... T>
+int LuaObject::luaCallLuaEvent(const std::string& field, const T&... args)
+{
+    const bool* known = m_events.find(field);
+    const bool cached = known != nullptr;
+    if (cached && !*known)
+        return -1;
+    // The common case, an event that no script handles: nothing is called,
+    // so no owner is kept alive for the call.
+    if (!cached && isSurelyMissing(field)) {
+        m_events.noteIfNew(field, false);
+        return -1;
+    }
+    // The script may drop the last owner of this object; the cache is
+    // written after it returns.
+    const LuaObjectPtr keepAlive = weak_from_this().lock();
+    const int rets = luaCallLuaField(field, args...);
+    if (!cached)
+        m_events.noteIfNew(field, rets >= 0);
+    return rets;
+}
+
 template<typename R, typename... T>
 R LuaObject::callLuaField(const std::string& field, const T&... args)
 {
     if constexpr (std::is_void_v<R>) {
-        const bool* known = m_events.find(field);
-        const bool cached = known != nullptr;
-        if (cached && !*known)
-            return;
-        // The common case, an event that no script handles: nothing is
-        // called, so no owner is kept alive for the call.
-        if (!cached && isSurelyMissing(field)) {
-            m_events.noteIfNew(field, false);
-            return;
-        }
-        // The script may drop the last owner of this object; the cache is
-        // written after it returns.
-        const LuaObjectPtr keepAlive = weak_from_this().lock();
-        const int rets = luaCallLuaField(field, args...);
+        const int rets = luaCallLuaEvent(field, args...);
         if (rets > 0)
             g_lua.pop(rets);
-        if (!cached)
-            m_events.noteIfNew(field, rets >= 0);
     } else {
         return g_lua.takeCallResult<R>(luaCallLuaField(field, args...));
     }

@@ -90,8 +90,7 @@ TEST_F(LuaObjectTest, NameAClassLackedIsFoundOnceAScriptDefinesIt)
         {"onBase", "", "ShapeBase.onBase = record('base')", "base()"},
         {"onOwn", "", "ShapeSquare.onOwn = record('own')", "own()"},
         // Stored again after being cleared: the key was in the table.
-        {"onAgain", "ShapeSquare.onAgain = record('again') ShapeSquare.onAgain = nil", "ShapeSquare.onAgain = record('again')",
-            "again()"},
+        {"onAgain", "ShapeSquare.onAgain = record('again') ShapeSquare.onAgain = nil", "ShapeSquare.onAgain = record('again')", "again()"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +140,23 @@ TEST_F(LuaObjectTest, EventOfAMissingFieldIsRememberedAsMissing)
     m_square->callLuaField("onWalk", 7);
     EXPECT_EQ(calls(), "walk(7)");
     EXPECT_EQ(g_lua.stackSize(), 0);
+}
+
+// The form that leaves its results: a miss is remembered as the events'
+// are, and a handler assigned later is called with its results left.
+TEST_F(LuaObjectTest, EventCallWithResultsSkipsAKnownMissingFieldUntilOneIsAssigned)
+{
+    EXPECT_EQ(m_square->luaCallLuaEvent("onRead", 1), -1);
+    run("square.other = 1\n"
+        "LuaObject.getFieldsTable(square).onRead = record('hidden', true)");
+    EXPECT_EQ(m_square->luaCallLuaEvent("onRead", 2), -1);
+    EXPECT_EQ(calls(), "");
+
+    run("square.onRead = record('read', true)");
+    ASSERT_EQ(m_square->luaCallLuaEvent("onRead", 3), 1);
+    EXPECT_TRUE(g_lua.toBoolean(-1));
+    g_lua.clearStack();
+    EXPECT_EQ(calls(), "read(3)");
 }
 
 TEST_F(LuaObjectTest, AssigningNilStillMarksTheEventPresent)
