@@ -67,7 +67,10 @@ MessageDispatcher::End MessageDispatcher::parseMessage(const InputMessagePtr& me
                     logUnhandled(walk, *message);
                 walk.previousOpcode = walk.opcode;
             }
-            zones.close(zoneNameOf(walk.opcode));
+            // A run of messages of one opcode (a creature's steps, a list's
+            // entries) shares its clock reads.
+            const bool nextIsAlike = !message->eof() && message->peekU8() == walk.opcode;
+            zones.close(zoneNameOf(walk.opcode), nextIsAlike);
         }
     } catch (const std::exception& e) {
         // NOTE: not only the parsers' own stdext::exception: a standard
