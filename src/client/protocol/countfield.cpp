@@ -6,6 +6,6 @@ bool countFitsField(std::string_view sender, std::string_view field, size_t coun
 {
     if (count <= largest)
         return true;
-    g_logger.error("{}: {} {} does not fit the message (at most {}); nothing is sent", sender, field, count, largest);
+    g_logger.error("{}: {} {} is more than the message holds ({}); nothing is sent", sender, field, count, largest);
     return false;
 }

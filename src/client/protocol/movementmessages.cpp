@@ -57,7 +57,7 @@ OutputMessagePtr stop()
 
 OutputMessagePtr autoWalk(std::span<const Zmb::Direction> directions)
 {
-    if (!countFitsField("ProtocolGame::sendAutoWalk", "steps", directions.size(), std::numeric_limits<uint8_t>::max()))
+    if (!countFitsField("ProtocolGame::sendAutoWalk", "step count", directions.size(), std::numeric_limits<uint8_t>::max()))
         return nullptr;
     OutputMessagePtr message = movementMessage(static_cast<uint8_t>(MovementOpcode::AutoWalk));
     message->addU8(static_cast<uint8_t>(directions.size()));

@@ -247,7 +247,7 @@ OutputMessagePtr editVip(
     uint32_t playerId, std::string_view description, uint32_t iconId, bool notifyLogin, std::span<const uint8_t> groupIds)
 {
     const bool withGroups = g_game.getFeature(Zmb::GameVipGroups);
-    if (withGroups && !countFitsField("ProtocolGame::sendEditVip", "group ids", groupIds.size(), std::numeric_limits<uint8_t>::max()))
+    if (withGroups && !countFitsField("ProtocolGame::sendEditVip", "group count", groupIds.size(), std::numeric_limits<uint8_t>::max()))
         return nullptr;
     OutputMessagePtr message = socialMessage(SocialOpcode::EditVip);
     message->addU32(playerId);

@@ -55,13 +55,13 @@ OutputMessagePtr containerRequest(ThingOpcode opcode, uint8_t containerId)
 
 // Writes a count in the field width the version gives it; false, with the
 // error logged, for one the byte cannot hold.
-bool addThingCount(OutputMessage& message, std::string_view sender, uint16_t count)
+bool addThingCount(OutputMessage& message, std::string_view sender, std::string_view field, uint16_t count)
 {
     if (g_game.getFeature(Zmb::GameWideCounts)) {
         message.addU16(count);
         return true;
     }
-    if (!countFitsField(sender, "count", count, std::numeric_limits<uint8_t>::max()))
+    if (!countFitsField(sender, field, count, std::numeric_limits<uint8_t>::max()))
         return false;
     message.addU8(static_cast<uint8_t>(count));
     return true;
@@ -84,7 +84,7 @@ OutputMessagePtr equipItem(uint16_t itemId, uint16_t countOrSubType)
 {
     OutputMessagePtr message = thingMessage(ThingOpcode::EquipItem);
     message->addU16(itemId);
-    if (!addThingCount(*message, "ProtocolGame::sendEquipItem", countOrSubType))
+    if (!addThingCount(*message, "ProtocolGame::sendEquipItem", "count or sub-type", countOrSubType))
         return nullptr;
     return message;
 }
@@ -101,7 +101,7 @@ OutputMessagePtr move(const Position& fromPosition, uint16_t thingId, uint8_t st
 {
     OutputMessagePtr message = thingMessageAt(ThingOpcode::Move, fromPosition, thingId, stackPos);
     ProtocolGame::addPosition(*message, toPosition);
-    if (!addThingCount(*message, "ProtocolGame::sendMove", count))
+    if (!addThingCount(*message, "ProtocolGame::sendMove", "count", count))
         return nullptr;
     return message;
 }
