@@ -1,6 +1,6 @@
 #include "movementmessages.h"
 
-#include "countfield.h"
+#include "clientmessage.h"
 
 #include <framework/net/outputmessage.h>
 
@@ -29,37 +29,30 @@ uint8_t pathStepCode(Zmb::Direction direction)
     return direction < kPathStepCodes.size() ? kPathStepCodes[direction] : 0;
 }
 
-OutputMessagePtr movementMessage(uint8_t opcode)
-{
-    OutputMessagePtr message = OutputMessage::create();
-    message->addU8(opcode);
-    return message;
-}
-
 }
 
 namespace MovementMessages {
 
 OutputMessagePtr step(Zmb::Direction direction)
 {
-    return movementMessage(kStepOpcodes.at(direction));
+    return newClientMessage(kStepOpcodes.at(direction));
 }
 
 OutputMessagePtr turn(Zmb::Direction direction)
 {
-    return movementMessage(kTurnOpcodes.at(direction));
+    return newClientMessage(kTurnOpcodes.at(direction));
 }
 
 OutputMessagePtr stop()
 {
-    return movementMessage(static_cast<uint8_t>(MovementOpcode::Stop));
+    return newClientMessage(MovementOpcode::Stop);
 }
 
 OutputMessagePtr autoWalk(std::span<const Zmb::Direction> directions)
 {
     if (!countFitsField("ProtocolGame::sendAutoWalk", "step count", directions.size(), std::numeric_limits<uint8_t>::max()))
         return nullptr;
-    OutputMessagePtr message = movementMessage(static_cast<uint8_t>(MovementOpcode::AutoWalk));
+    OutputMessagePtr message = newClientMessage(MovementOpcode::AutoWalk);
     message->addU8(static_cast<uint8_t>(directions.size()));
     for (const Zmb::Direction direction : directions)
         message->addU8(pathStepCode(direction));

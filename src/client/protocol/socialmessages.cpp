@@ -1,6 +1,6 @@
 #include "socialmessages.h"
 
-#include "countfield.h"
+#include "clientmessage.h"
 
 #include <client/assets/outfit.h>
 #include <client/game/game.h>
@@ -55,30 +55,23 @@ bool talkModeIn(std::span<const uint8_t> modes, uint8_t mode)
     return std::find(modes.begin(), modes.end(), mode) != modes.end();
 }
 
-OutputMessagePtr socialMessage(SocialOpcode opcode)
-{
-    OutputMessagePtr message = OutputMessage::create();
-    message->addU8(static_cast<uint8_t>(opcode));
-    return message;
-}
-
 OutputMessagePtr socialMessageOfCreature(SocialOpcode opcode, uint32_t creatureId)
 {
-    OutputMessagePtr message = socialMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addU32(creatureId);
     return message;
 }
 
 OutputMessagePtr socialMessageOfText(SocialOpcode opcode, std::string_view text)
 {
-    OutputMessagePtr message = socialMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addString(text);
     return message;
 }
 
 OutputMessagePtr socialMessageOfChannel(SocialOpcode opcode, uint16_t channelId)
 {
-    OutputMessagePtr message = socialMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addU16(channelId);
     return message;
 }
@@ -115,7 +108,7 @@ OutputMessagePtr talk(uint8_t mode, uint16_t channelId, std::string_view receive
         g_logger.traceError("message too large");
         return nullptr;
     }
-    OutputMessagePtr message = socialMessage(SocialOpcode::Talk);
+    OutputMessagePtr message = newClientMessage(SocialOpcode::Talk);
     message->addU8(translateMessageModeToServer(mode));
     if (talkModeIn(kReceiverTalkModes, mode))
         message->addString(receiver);
@@ -127,7 +120,7 @@ OutputMessagePtr talk(uint8_t mode, uint16_t channelId, std::string_view receive
 
 OutputMessagePtr requestChannels()
 {
-    return socialMessage(SocialOpcode::RequestChannels);
+    return newClientMessage(SocialOpcode::RequestChannels);
 }
 
 OutputMessagePtr joinChannel(uint16_t channelId)
@@ -147,12 +140,12 @@ OutputMessagePtr openPrivateChannel(std::string_view receiver)
 
 OutputMessagePtr closeNpcChannel()
 {
-    return socialMessage(SocialOpcode::CloseNpcChannel);
+    return newClientMessage(SocialOpcode::CloseNpcChannel);
 }
 
 OutputMessagePtr openOwnChannel()
 {
-    return socialMessage(SocialOpcode::OpenOwnChannel);
+    return newClientMessage(SocialOpcode::OpenOwnChannel);
 }
 
 OutputMessagePtr inviteToOwnChannel(std::string_view name)
@@ -187,12 +180,12 @@ OutputMessagePtr passLeadership(uint32_t creatureId)
 
 OutputMessagePtr leaveParty()
 {
-    return socialMessage(SocialOpcode::LeaveParty);
+    return newClientMessage(SocialOpcode::LeaveParty);
 }
 
 OutputMessagePtr shareExperience(bool active)
 {
-    OutputMessagePtr message = socialMessage(SocialOpcode::ShareExperience);
+    OutputMessagePtr message = newClientMessage(SocialOpcode::ShareExperience);
     message->addU8(active ? 1 : 0);
     if (g_game.getClientVersion() < kShareExperienceBareVersion)
         message->addU8(0);
@@ -201,21 +194,21 @@ OutputMessagePtr shareExperience(bool active)
 
 OutputMessagePtr partyAnalyzerAction(uint8_t action)
 {
-    OutputMessagePtr message = socialMessage(SocialOpcode::PartyAnalyzerAction);
+    OutputMessagePtr message = newClientMessage(SocialOpcode::PartyAnalyzerAction);
     message->addU8(action);
     return message;
 }
 
 OutputMessagePtr requestOutfit()
 {
-    return socialMessage(SocialOpcode::RequestOutfit);
+    return newClientMessage(SocialOpcode::RequestOutfit);
 }
 
 OutputMessagePtr changeOutfit(const Outfit& outfit)
 {
     const uint16_t clientVersion = g_game.getClientVersion();
     const bool framed = clientVersion >= kOutfitFramedVersion;
-    OutputMessagePtr message = socialMessage(SocialOpcode::ChangeOutfit);
+    OutputMessagePtr message = newClientMessage(SocialOpcode::ChangeOutfit);
     if (framed)
         message->addU8(0);
     if (g_game.getFeature(Zmb::GameLooktypeU16))
@@ -249,7 +242,7 @@ OutputMessagePtr editVip(
     const bool withGroups = g_game.getFeature(Zmb::GameVipGroups);
     if (withGroups && !countFitsField("ProtocolGame::sendEditVip", "group count", groupIds.size(), std::numeric_limits<uint8_t>::max()))
         return nullptr;
-    OutputMessagePtr message = socialMessage(SocialOpcode::EditVip);
+    OutputMessagePtr message = newClientMessage(SocialOpcode::EditVip);
     message->addU32(playerId);
     message->addString(description);
     message->addU32(iconId);

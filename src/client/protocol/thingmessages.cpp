@@ -1,6 +1,6 @@
 #include "thingmessages.h"
 
-#include "countfield.h"
+#include "clientmessage.h"
 #include "protocolgame.h"
 
 #include <client/game/game.h>
@@ -30,16 +30,9 @@ enum class ThingOpcode : uint8_t {
     RefreshContainer = 0xCA,
 };
 
-OutputMessagePtr thingMessage(ThingOpcode opcode)
-{
-    OutputMessagePtr message = OutputMessage::create();
-    message->addU8(static_cast<uint8_t>(opcode));
-    return message;
-}
-
 OutputMessagePtr thingMessageAt(ThingOpcode opcode, const Position& position, uint16_t thingId, uint8_t stackPos)
 {
-    OutputMessagePtr message = thingMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     ProtocolGame::addPosition(*message, position);
     message->addU16(thingId);
     message->addU8(stackPos);
@@ -48,7 +41,7 @@ OutputMessagePtr thingMessageAt(ThingOpcode opcode, const Position& position, ui
 
 OutputMessagePtr containerRequest(ThingOpcode opcode, uint8_t containerId)
 {
-    OutputMessagePtr message = thingMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addU8(containerId);
     return message;
 }
@@ -69,7 +62,7 @@ bool addThingCount(OutputMessage& message, std::string_view sender, std::string_
 
 OutputMessagePtr combatTargetMessage(ThingOpcode opcode, uint32_t creatureId, uint32_t sequence)
 {
-    OutputMessagePtr message = thingMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addU32(creatureId);
     if (g_game.getFeature(Zmb::GameAttackSequence))
         message->addU32(sequence);
@@ -82,7 +75,7 @@ namespace ThingMessages {
 
 OutputMessagePtr equipItem(uint16_t itemId, uint16_t countOrSubType)
 {
-    OutputMessagePtr message = thingMessage(ThingOpcode::EquipItem);
+    OutputMessagePtr message = newClientMessage(ThingOpcode::EquipItem);
     message->addU16(itemId);
     if (!addThingCount(*message, "ProtocolGame::sendEquipItem", "count or sub-type", countOrSubType))
         return nullptr;
@@ -91,7 +84,7 @@ OutputMessagePtr equipItem(uint16_t itemId, uint16_t countOrSubType)
 
 OutputMessagePtr equipItemWithTier(uint16_t itemId, uint8_t tier)
 {
-    OutputMessagePtr message = thingMessage(ThingOpcode::EquipItem);
+    OutputMessagePtr message = newClientMessage(ThingOpcode::EquipItem);
     message->addU16(itemId);
     message->addU8(tier);
     return message;
@@ -147,7 +140,7 @@ OutputMessagePtr look(const Position& position, uint16_t thingId, uint8_t stackP
 
 OutputMessagePtr lookCreature(uint32_t creatureId)
 {
-    OutputMessagePtr message = thingMessage(ThingOpcode::LookCreature);
+    OutputMessagePtr message = newClientMessage(ThingOpcode::LookCreature);
     message->addU32(creatureId);
     return message;
 }
@@ -179,7 +172,7 @@ OutputMessagePtr follow(uint32_t creatureId, uint32_t sequence)
 
 OutputMessagePtr cancelAttackAndFollow()
 {
-    return thingMessage(ThingOpcode::CancelAttackAndFollow);
+    return newClientMessage(ThingOpcode::CancelAttackAndFollow);
 }
 
 }

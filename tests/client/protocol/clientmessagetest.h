@@ -62,6 +62,7 @@ public:
         return fmt::format("{}", fmt::join(texts, " | "));
     }
 
+    static const GameProfile& profile(std::string_view name) { return GameProfiles::named(name); }
     // The named profile at another client version, for the version bands.
     static GameProfile atClientVersion(std::string_view name, uint16_t clientVersion)
     {

@@ -13,22 +13,20 @@ using MovementMessagesTest = ClientMessageTest;
 // The stop sits among the steps, at 0x69; 0x6E is none of them.
 TEST_F(MovementMessagesTest, eachStepTurnAndTheStopIsItsOpcodeAlone)
 {
-    const GameProfile& old = GameProfiles::named("old");
-    const GameProfile& latest = GameProfiles::named("latest");
     const SentMessageCase rows[] = {
-        {"walk north", old, [](ProtocolGame& p) { p.sendWalkNorth(); }, "65"},
-        {"walk east", latest, [](ProtocolGame& p) { p.sendWalkEast(); }, "66"},
-        {"walk south", old, [](ProtocolGame& p) { p.sendWalkSouth(); }, "67"},
-        {"walk west", latest, [](ProtocolGame& p) { p.sendWalkWest(); }, "68"},
-        {"stop", old, [](ProtocolGame& p) { p.sendStop(); }, "69"},
-        {"walk north-east", latest, [](ProtocolGame& p) { p.sendWalkNorthEast(); }, "6A"},
-        {"walk south-east", old, [](ProtocolGame& p) { p.sendWalkSouthEast(); }, "6B"},
-        {"walk south-west", latest, [](ProtocolGame& p) { p.sendWalkSouthWest(); }, "6C"},
-        {"walk north-west", old, [](ProtocolGame& p) { p.sendWalkNorthWest(); }, "6D"},
-        {"turn north", latest, [](ProtocolGame& p) { p.sendTurnNorth(); }, "6F"},
-        {"turn east", old, [](ProtocolGame& p) { p.sendTurnEast(); }, "70"},
-        {"turn south", latest, [](ProtocolGame& p) { p.sendTurnSouth(); }, "71"},
-        {"turn west", old, [](ProtocolGame& p) { p.sendTurnWest(); }, "72"},
+        {"walk north", profile("old"), [](ProtocolGame& p) { p.sendWalkNorth(); }, "65"},
+        {"walk east", profile("latest"), [](ProtocolGame& p) { p.sendWalkEast(); }, "66"},
+        {"walk south", profile("old"), [](ProtocolGame& p) { p.sendWalkSouth(); }, "67"},
+        {"walk west", profile("latest"), [](ProtocolGame& p) { p.sendWalkWest(); }, "68"},
+        {"stop", profile("old"), [](ProtocolGame& p) { p.sendStop(); }, "69"},
+        {"walk north-east", profile("latest"), [](ProtocolGame& p) { p.sendWalkNorthEast(); }, "6A"},
+        {"walk south-east", profile("old"), [](ProtocolGame& p) { p.sendWalkSouthEast(); }, "6B"},
+        {"walk south-west", profile("latest"), [](ProtocolGame& p) { p.sendWalkSouthWest(); }, "6C"},
+        {"walk north-west", profile("old"), [](ProtocolGame& p) { p.sendWalkNorthWest(); }, "6D"},
+        {"turn north", profile("latest"), [](ProtocolGame& p) { p.sendTurnNorth(); }, "6F"},
+        {"turn east", profile("old"), [](ProtocolGame& p) { p.sendTurnEast(); }, "70"},
+        {"turn south", profile("latest"), [](ProtocolGame& p) { p.sendTurnSouth(); }, "71"},
+        {"turn west", profile("old"), [](ProtocolGame& p) { p.sendTurnWest(); }, "72"},
     };
     expectRows(rows);
 }
@@ -42,21 +40,19 @@ void sendPath(ProtocolGame& protocol, std::vector<Zmb::Direction> directions)
 // is not the order of the directions' own numbers.
 TEST_F(MovementMessagesTest, theAutoWalkCountsItsStepsAndCodesEachFromEastCounterClockwise)
 {
-    const GameProfile& old = GameProfiles::named("old");
-    const GameProfile& latest = GameProfiles::named("latest");
     const SentMessageCase rows[] = {
-        {"north, north, east", old,
+        {"north, north, east", profile("old"),
             [](ProtocolGame& p) {
                 sendPath(p, {Zmb::North, Zmb::North, Zmb::East});
             },
             "64 03 03 03 01"},
-        {"one step south-west", latest, [](ProtocolGame& p) { sendPath(p, {Zmb::SouthWest}); }, "64 01 06"},
-        {"every direction in the order of its number", latest,
+        {"one step south-west", profile("latest"), [](ProtocolGame& p) { sendPath(p, {Zmb::SouthWest}); }, "64 01 06"},
+        {"every direction in the order of its number", profile("latest"),
             [](ProtocolGame& p) {
                 sendPath(p, {Zmb::North, Zmb::East, Zmb::South, Zmb::West, Zmb::NorthEast, Zmb::SouthEast, Zmb::SouthWest, Zmb::NorthWest});
             },
             "64 08 03 01 07 05 02 08 06 04"},
-        {"no direction is code 0", old,
+        {"no direction is code 0", profile("old"),
             [](ProtocolGame& p) {
                 sendPath(p, {Zmb::InvalidDirection, static_cast<Zmb::Direction>(255), Zmb::West});
             },

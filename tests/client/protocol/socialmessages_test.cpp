@@ -17,37 +17,35 @@ using SocialMessagesTest = ClientMessageTest;
 // whatever the caller gives.
 TEST_F(SocialMessagesTest, aLineCarriesTheServersModeAndTheFieldItsModeNames)
 {
-    const GameProfile& old = GameProfiles::named("old");
-    const GameProfile& p1098 = GameProfiles::named("1098");
-    const GameProfile& p1281 = GameProfiles::named("1281");
-    const GameProfile& p1412 = GameProfiles::named("1412");
-    const GameProfile& latest = GameProfiles::named("latest");
     const SentMessageCase rows[] = {
-        {"say", latest, [](ProtocolGame& p) { p.sendTalk(1, 0, "", "hi"); }, "96 01 02 00 68 69"},
-        {"say, given a channel and a receiver", old, [](ProtocolGame& p) { p.sendTalk(1, 9, "Bob", "hi"); }, "96 01 02 00 68 69"},
-        {"private to Bob", p1098, [](ProtocolGame& p) { p.sendTalk(5, 9, "Bob", "hi"); }, "96 05 03 00 42 6F 62 02 00 68 69"},
-        {"private to Bob", old, [](ProtocolGame& p) { p.sendTalk(5, 9, "Bob", "hi"); }, "96 06 03 00 42 6F 62 02 00 68 69"},
-        {"private to Bob, mode 15", p1281, [](ProtocolGame& p) { p.sendTalk(15, 9, "Bob", "hi"); }, "96 10 03 00 42 6F 62 02 00 68 69"},
-        {"private to Bob, mode 48", old, [](ProtocolGame& p) { p.sendTalk(48, 9, "Bob", "hi"); }, "96 0A 03 00 42 6F 62 02 00 68 69"},
-        {"private to Bob, mode 48", latest, [](ProtocolGame& p) { p.sendTalk(48, 9, "Bob", "hi"); }, "96 FF 03 00 42 6F 62 02 00 68 69"},
-        {"on channel 5, mode 6", latest, [](ProtocolGame& p) { p.sendTalk(6, 5, "Bob", "hi"); }, "96 06 05 00 02 00 68 69"},
-        {"on channel 5", latest, [](ProtocolGame& p) { p.sendTalk(7, 5, "Bob", "hi"); }, "96 07 05 00 02 00 68 69"},
-        {"on channel 0x0102, mode 8", p1412, [](ProtocolGame& p) { p.sendTalk(8, 0x0102, "", "hi"); }, "96 08 02 01 02 00 68 69"},
-        {"on channel 5, mode 13", p1412, [](ProtocolGame& p) { p.sendTalk(13, 5, "", "hi"); }, "96 0E 05 00 02 00 68 69"},
-        {"an unknown mode", p1098, [](ProtocolGame& p) { p.sendTalk(60, 5, "Bob", "hi"); }, "96 FF 02 00 68 69"},
+        {"say", profile("latest"), [](ProtocolGame& p) { p.sendTalk(1, 0, "", "hi"); }, "96 01 02 00 68 69"},
+        {"say, given a channel and a receiver", profile("old"), [](ProtocolGame& p) { p.sendTalk(1, 9, "Bob", "hi"); },
+            "96 01 02 00 68 69"},
+        {"private to Bob", profile("1098"), [](ProtocolGame& p) { p.sendTalk(5, 9, "Bob", "hi"); }, "96 05 03 00 42 6F 62 02 00 68 69"},
+        {"private to Bob", profile("old"), [](ProtocolGame& p) { p.sendTalk(5, 9, "Bob", "hi"); }, "96 06 03 00 42 6F 62 02 00 68 69"},
+        {"private to Bob, mode 15", profile("1281"), [](ProtocolGame& p) { p.sendTalk(15, 9, "Bob", "hi"); },
+            "96 10 03 00 42 6F 62 02 00 68 69"},
+        {"private to Bob, mode 48", profile("old"), [](ProtocolGame& p) { p.sendTalk(48, 9, "Bob", "hi"); },
+            "96 0A 03 00 42 6F 62 02 00 68 69"},
+        {"private to Bob, mode 48", profile("latest"), [](ProtocolGame& p) { p.sendTalk(48, 9, "Bob", "hi"); },
+            "96 FF 03 00 42 6F 62 02 00 68 69"},
+        {"on channel 5, mode 6", profile("latest"), [](ProtocolGame& p) { p.sendTalk(6, 5, "Bob", "hi"); }, "96 06 05 00 02 00 68 69"},
+        {"on channel 5", profile("latest"), [](ProtocolGame& p) { p.sendTalk(7, 5, "Bob", "hi"); }, "96 07 05 00 02 00 68 69"},
+        {"on channel 0x0102, mode 8", profile("1412"), [](ProtocolGame& p) { p.sendTalk(8, 0x0102, "", "hi"); }, "96 08 02 01 02 00 68 69"},
+        {"on channel 5, mode 13", profile("1412"), [](ProtocolGame& p) { p.sendTalk(13, 5, "", "hi"); }, "96 0E 05 00 02 00 68 69"},
+        {"an unknown mode", profile("1098"), [](ProtocolGame& p) { p.sendTalk(60, 5, "Bob", "hi"); }, "96 FF 02 00 68 69"},
     };
     expectRows(rows);
 }
 
 TEST_F(SocialMessagesTest, anEmptyLineSendsNothingAndOneOf256BytesIsRefused)
 {
-    const GameProfile& latest = GameProfiles::named("latest");
     const SentMessageCase rows[] = {
-        {"no text", latest, [](ProtocolGame& p) { p.sendTalk(1, 0, "", ""); }, ""},
-        {"255 bytes", latest, [](ProtocolGame& p) { p.sendTalk(1, 0, "", std::string(255, 'a')); },
+        {"no text", profile("latest"), [](ProtocolGame& p) { p.sendTalk(1, 0, "", ""); }, ""},
+        {"255 bytes", profile("latest"), [](ProtocolGame& p) { p.sendTalk(1, 0, "", std::string(255, 'a')); },
             "96 01 FF 00 " + repeatedHex("61", 255)},
-        {"256 bytes", latest, [](ProtocolGame& p) { p.sendTalk(1, 0, "", std::string(256, 'a')); }, "", "message too large"},
-        {"70000 bytes on a channel", latest, [](ProtocolGame& p) { p.sendTalk(7, 5, "", std::string(70000, 'a')); }, "",
+        {"256 bytes", profile("latest"), [](ProtocolGame& p) { p.sendTalk(1, 0, "", std::string(256, 'a')); }, "", "message too large"},
+        {"70000 bytes on a channel", profile("latest"), [](ProtocolGame& p) { p.sendTalk(7, 5, "", std::string(70000, 'a')); }, "",
             "message too large"},
     };
     expectRows(rows);
@@ -55,30 +53,25 @@ TEST_F(SocialMessagesTest, anEmptyLineSendsNothingAndOneOf256BytesIsRefused)
 
 TEST_F(SocialMessagesTest, channelAndPartyRequestsCarryTheirIdOrName)
 {
-    const GameProfile& old = GameProfiles::named("old");
-    const GameProfile& p1098 = GameProfiles::named("1098");
-    const GameProfile& p1281 = GameProfiles::named("1281");
-    const GameProfile& p1412 = GameProfiles::named("1412");
-    const GameProfile& latest = GameProfiles::named("latest");
     const SentMessageCase rows[] = {
-        {"request the channels", old, [](ProtocolGame& p) { p.sendRequestChannels(); }, "97"},
-        {"join channel 0x0102", p1098, [](ProtocolGame& p) { p.sendJoinChannel(0x0102); }, "98 02 01"},
-        {"leave channel 5", p1281, [](ProtocolGame& p) { p.sendLeaveChannel(5); }, "99 05 00"},
-        {"open a private channel", p1412, [](ProtocolGame& p) { p.sendOpenPrivateChannel("Bob"); }, "9A 03 00 42 6F 62"},
-        {"close the NPC channel", latest, [](ProtocolGame& p) { p.sendCloseNpcChannel(); }, "9E"},
-        {"open the own channel", old, [](ProtocolGame& p) { p.sendOpenOwnChannel(); }, "AA"},
-        {"invite to the own channel", p1098, [](ProtocolGame& p) { p.sendInviteToOwnChannel("Bob"); }, "AB 03 00 42 6F 62"},
-        {"exclude from the own channel", p1281, [](ProtocolGame& p) { p.sendExcludeFromOwnChannel(""); }, "AC 00 00"},
-        {"invite to the party", p1412, [](ProtocolGame& p) { p.sendInviteToParty(0x10000001); }, "A3 01 00 00 10"},
-        {"join the party", latest, [](ProtocolGame& p) { p.sendJoinParty(0x10000002); }, "A4 02 00 00 10"},
-        {"revoke an invitation", old, [](ProtocolGame& p) { p.sendRevokeInvitation(0x10000003); }, "A5 03 00 00 10"},
-        {"pass the leadership", p1098, [](ProtocolGame& p) { p.sendPassLeadership(0x10000004); }, "A6 04 00 00 10"},
-        {"leave the party", p1281, [](ProtocolGame& p) { p.sendLeaveParty(); }, "A7"},
+        {"request the channels", profile("old"), [](ProtocolGame& p) { p.sendRequestChannels(); }, "97"},
+        {"join channel 0x0102", profile("1098"), [](ProtocolGame& p) { p.sendJoinChannel(0x0102); }, "98 02 01"},
+        {"leave channel 5", profile("1281"), [](ProtocolGame& p) { p.sendLeaveChannel(5); }, "99 05 00"},
+        {"open a private channel", profile("1412"), [](ProtocolGame& p) { p.sendOpenPrivateChannel("Bob"); }, "9A 03 00 42 6F 62"},
+        {"close the NPC channel", profile("latest"), [](ProtocolGame& p) { p.sendCloseNpcChannel(); }, "9E"},
+        {"open the own channel", profile("old"), [](ProtocolGame& p) { p.sendOpenOwnChannel(); }, "AA"},
+        {"invite to the own channel", profile("1098"), [](ProtocolGame& p) { p.sendInviteToOwnChannel("Bob"); }, "AB 03 00 42 6F 62"},
+        {"exclude from the own channel", profile("1281"), [](ProtocolGame& p) { p.sendExcludeFromOwnChannel(""); }, "AC 00 00"},
+        {"invite to the party", profile("1412"), [](ProtocolGame& p) { p.sendInviteToParty(0x10000001); }, "A3 01 00 00 10"},
+        {"join the party", profile("latest"), [](ProtocolGame& p) { p.sendJoinParty(0x10000002); }, "A4 02 00 00 10"},
+        {"revoke an invitation", profile("old"), [](ProtocolGame& p) { p.sendRevokeInvitation(0x10000003); }, "A5 03 00 00 10"},
+        {"pass the leadership", profile("1098"), [](ProtocolGame& p) { p.sendPassLeadership(0x10000004); }, "A6 04 00 00 10"},
+        {"leave the party", profile("1281"), [](ProtocolGame& p) { p.sendLeaveParty(); }, "A7"},
         {"share experience", atClientVersion("old", 909), [](ProtocolGame& p) { p.sendShareExperience(true); }, "A8 01 00"},
         {"share experience", atClientVersion("old", 910), [](ProtocolGame& p) { p.sendShareExperience(true); }, "A8 01"},
-        {"stop sharing experience", latest, [](ProtocolGame& p) { p.sendShareExperience(false); }, "A8 00"},
-        {"the analyzer's price value", p1412, [](ProtocolGame& p) { p.sendPartyAnalyzerAction(2); }, "2B 02"},
-        {"request the outfit window", latest, [](ProtocolGame& p) { p.sendRequestOutfit(); }, "D2"},
+        {"stop sharing experience", profile("latest"), [](ProtocolGame& p) { p.sendShareExperience(false); }, "A8 00"},
+        {"the analyzer's price value", profile("1412"), [](ProtocolGame& p) { p.sendPartyAnalyzerAction(2); }, "2B 02"},
+        {"request the outfit window", profile("latest"), [](ProtocolGame& p) { p.sendRequestOutfit(); }, "D2"},
     };
     expectRows(rows);
 }
@@ -126,24 +119,22 @@ TEST_F(SocialMessagesTest, theOutfitCarriesTheFieldsOfItsVersionAndFeatures)
         {"the example: look type 128, no mount",
             withFeatures(atClientVersion("latest", 1334), {GameLooktypeU16, GameOutfitAddons, GameMounts}),
             [](ProtocolGame& p) { p.sendChangeOutfit(outfitOf(128, 0)); }, "D3 00 80 00 01 02 03 04 03 00 00 00 00 00 00 00 00"},
-        {"no feature", GameProfiles::named("old"), changeOutfit, "D3 80 01 02 03 04"},
-        {"look type, addons and mount", withFeatures(GameProfiles::named("1098"), {GameLooktypeU16, GameOutfitAddons, GameMounts}),
-            changeOutfit, "D3 80 01 01 02 03 04 03 70 01"},
+        {"no feature", profile("old"), changeOutfit, "D3 80 01 02 03 04"},
+        {"look type, addons and mount", withFeatures(profile("1098"), {GameLooktypeU16, GameOutfitAddons, GameMounts}), changeOutfit,
+            "D3 80 01 01 02 03 04 03 70 01"},
         {"look type, addons and mount", withFeatures(atClientVersion("1281", 1280), {GameLooktypeU16, GameOutfitAddons, GameMounts}),
             changeOutfit, "D3 80 01 01 02 03 04 03 70 01"},
-        {"look type, addons and mount", withFeatures(GameProfiles::named("1281"), {GameLooktypeU16, GameOutfitAddons, GameMounts}),
-            changeOutfit, "D3 00 80 01 01 02 03 04 03 70 01 00 00 00 00 00"},
+        {"look type, addons and mount", withFeatures(profile("1281"), {GameLooktypeU16, GameOutfitAddons, GameMounts}), changeOutfit,
+            "D3 00 80 01 01 02 03 04 03 70 01 00 00 00 00 00"},
         {"look type, addons and mount", withFeatures(atClientVersion("1281", 1333), {GameLooktypeU16, GameOutfitAddons, GameMounts}),
             changeOutfit, "D3 00 80 01 01 02 03 04 03 70 01 00 00 00 00 00"},
         {"look type, addons and mount", withFeatures(atClientVersion("1412", 1334), {GameLooktypeU16, GameOutfitAddons, GameMounts}),
             changeOutfit, "D3 00 80 01 01 02 03 04 03 70 01 00 00 00 00 01 00"},
         {"look type and addons, no mounts", withFeatures(atClientVersion("1412", 1334), {GameLooktypeU16, GameOutfitAddons}), changeOutfit,
             "D3 00 80 01 01 02 03 04 03 01 00"},
-        {"the familiar alone", withFeatures(GameProfiles::named("1412"), {GameFamiliars}), changeOutfit,
-            "D3 00 80 01 02 03 04 01 03 02 00"},
+        {"the familiar alone", withFeatures(profile("1412"), {GameFamiliars}), changeOutfit, "D3 00 80 01 02 03 04 01 03 02 00"},
         {"every field",
-            withFeatures(
-                GameProfiles::named("latest"), {GameLooktypeU16, GameOutfitAddons, GameMounts, GameFamiliars, GameWingsAurasEffectsShader}),
+            withFeatures(profile("latest"), {GameLooktypeU16, GameOutfitAddons, GameMounts, GameFamiliars, GameWingsAurasEffectsShader}),
             changeOutfit, "D3 00 80 01 01 02 03 04 03 70 01 00 00 00 00 01 03 02 00 05 04 07 06 09 08 02 00 73 68"},
     };
     expectRows(rows);
@@ -157,10 +148,10 @@ void editVip(ProtocolGame& protocol, std::vector<uint8_t> groupIds)
 // Feature 96 adds the groups.
 TEST_F(SocialMessagesTest, aVipIsAddedByNameAndEditedWithItsGroupsOnlyWithFeature96)
 {
-    const GameProfile grouped = GameProfiles::named("latest").with(Zmb::GameVipGroups);
+    const GameProfile grouped = profile("latest").with(Zmb::GameVipGroups);
     const SentMessageCase rows[] = {
-        {"add", GameProfiles::named("old"), [](ProtocolGame& p) { p.sendAddVip("Bob"); }, "DC 03 00 42 6F 62"},
-        {"edit", GameProfiles::named("1281"),
+        {"add", profile("old"), [](ProtocolGame& p) { p.sendAddVip("Bob"); }, "DC 03 00 42 6F 62"},
+        {"edit", profile("1281"),
             [](ProtocolGame& p) {
                 editVip(p, {1, 4});
             },
