@@ -3,7 +3,10 @@
 #include "loginerror.h"
 #include "loginpacketwriter.h"
 #include "messagedispatcher.h"
+#include "movementmessages.h"
 #include "sessionmessages.h"
+#include "socialmessages.h"
+#include "thingmessages.h"
 
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
@@ -223,6 +226,263 @@ void ProtocolGame::sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bo
 void ProtocolGame::sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange)
 {
     send(SessionMessages::changeMapAwareRange(xrange, yrange));
+}
+
+void ProtocolGame::sendWalkNorth()
+{
+    send(MovementMessages::step(Zmb::North));
+}
+
+void ProtocolGame::sendWalkEast()
+{
+    send(MovementMessages::step(Zmb::East));
+}
+
+void ProtocolGame::sendWalkSouth()
+{
+    send(MovementMessages::step(Zmb::South));
+}
+
+void ProtocolGame::sendWalkWest()
+{
+    send(MovementMessages::step(Zmb::West));
+}
+
+void ProtocolGame::sendWalkNorthEast()
+{
+    send(MovementMessages::step(Zmb::NorthEast));
+}
+
+void ProtocolGame::sendWalkSouthEast()
+{
+    send(MovementMessages::step(Zmb::SouthEast));
+}
+
+void ProtocolGame::sendWalkSouthWest()
+{
+    send(MovementMessages::step(Zmb::SouthWest));
+}
+
+void ProtocolGame::sendWalkNorthWest()
+{
+    send(MovementMessages::step(Zmb::NorthWest));
+}
+
+void ProtocolGame::sendAutoWalk(const std::vector<Zmb::Direction>& directions)
+{
+    if (const OutputMessagePtr message = MovementMessages::autoWalk(directions))
+        send(message);
+}
+
+void ProtocolGame::sendStop()
+{
+    send(MovementMessages::stop());
+}
+
+void ProtocolGame::sendTurnNorth()
+{
+    send(MovementMessages::turn(Zmb::North));
+}
+
+void ProtocolGame::sendTurnEast()
+{
+    send(MovementMessages::turn(Zmb::East));
+}
+
+void ProtocolGame::sendTurnSouth()
+{
+    send(MovementMessages::turn(Zmb::South));
+}
+
+void ProtocolGame::sendTurnWest()
+{
+    send(MovementMessages::turn(Zmb::West));
+}
+
+void ProtocolGame::sendEquipItem(uint16_t itemId, uint16_t countOrSubType)
+{
+    if (const OutputMessagePtr message = ThingMessages::equipItem(itemId, countOrSubType))
+        send(message);
+}
+
+void ProtocolGame::sendEquipItemWithTier(uint16_t itemId, uint8_t tier)
+{
+    send(ThingMessages::equipItemWithTier(itemId, tier));
+}
+
+void ProtocolGame::sendMove(const Position& fromPosition, uint16_t thingId, uint8_t stackPos, const Position& toPosition, uint16_t count)
+{
+    if (const OutputMessagePtr message = ThingMessages::move(fromPosition, thingId, stackPos, toPosition, count))
+        send(message);
+}
+
+void ProtocolGame::sendUseItem(const Position& position, uint16_t itemId, uint8_t stackPos, uint8_t index)
+{
+    send(ThingMessages::useItem(position, itemId, stackPos, index));
+}
+
+void ProtocolGame::sendUseItemWith(
+    const Position& fromPosition, uint16_t itemId, uint8_t fromStackPos, const Position& toPosition, uint16_t toThingId, uint8_t toStackPos)
+{
+    send(ThingMessages::useItemWith(fromPosition, itemId, fromStackPos, toPosition, toThingId, toStackPos));
+}
+
+void ProtocolGame::sendUseOnCreature(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId)
+{
+    send(ThingMessages::useOnCreature(position, itemId, stackPos, creatureId));
+}
+
+void ProtocolGame::sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    send(ThingMessages::rotateItem(position, thingId, stackPos));
+}
+
+void ProtocolGame::sendWrapItem(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    send(ThingMessages::wrapItem(position, thingId, stackPos));
+}
+
+void ProtocolGame::sendLook(const Position& position, uint16_t thingId, uint8_t stackPos)
+{
+    send(ThingMessages::look(position, thingId, stackPos));
+}
+
+void ProtocolGame::sendLookCreature(uint32_t creatureId)
+{
+    send(ThingMessages::lookCreature(creatureId));
+}
+
+void ProtocolGame::sendCloseContainer(uint8_t containerId)
+{
+    send(ThingMessages::closeContainer(containerId));
+}
+
+void ProtocolGame::sendUpContainer(uint8_t containerId)
+{
+    send(ThingMessages::upContainer(containerId));
+}
+
+void ProtocolGame::sendRefreshContainer(uint8_t containerId)
+{
+    send(ThingMessages::refreshContainer(containerId));
+}
+
+void ProtocolGame::sendAttack(uint32_t creatureId, uint32_t seq)
+{
+    send(ThingMessages::attack(creatureId, seq));
+}
+
+void ProtocolGame::sendFollow(uint32_t creatureId, uint32_t seq)
+{
+    send(ThingMessages::follow(creatureId, seq));
+}
+
+void ProtocolGame::sendCancelAttackAndFollow()
+{
+    send(ThingMessages::cancelAttackAndFollow());
+}
+
+void ProtocolGame::sendTalk(uint8_t mode, uint16_t channelId, const std::string& receiver, const std::string& text)
+{
+    if (const OutputMessagePtr message = SocialMessages::talk(mode, channelId, receiver, text))
+        send(message);
+}
+
+void ProtocolGame::sendRequestChannels()
+{
+    send(SocialMessages::requestChannels());
+}
+
+void ProtocolGame::sendJoinChannel(uint16_t channelId)
+{
+    send(SocialMessages::joinChannel(channelId));
+}
+
+void ProtocolGame::sendLeaveChannel(uint16_t channelId)
+{
+    send(SocialMessages::leaveChannel(channelId));
+}
+
+void ProtocolGame::sendOpenPrivateChannel(const std::string& receiver)
+{
+    send(SocialMessages::openPrivateChannel(receiver));
+}
+
+void ProtocolGame::sendCloseNpcChannel()
+{
+    send(SocialMessages::closeNpcChannel());
+}
+
+void ProtocolGame::sendOpenOwnChannel()
+{
+    send(SocialMessages::openOwnChannel());
+}
+
+void ProtocolGame::sendInviteToOwnChannel(const std::string& name)
+{
+    send(SocialMessages::inviteToOwnChannel(name));
+}
+
+void ProtocolGame::sendExcludeFromOwnChannel(const std::string& name)
+{
+    send(SocialMessages::excludeFromOwnChannel(name));
+}
+
+void ProtocolGame::sendInviteToParty(uint32_t creatureId)
+{
+    send(SocialMessages::inviteToParty(creatureId));
+}
+
+void ProtocolGame::sendJoinParty(uint32_t creatureId)
+{
+    send(SocialMessages::joinParty(creatureId));
+}
+
+void ProtocolGame::sendRevokeInvitation(uint32_t creatureId)
+{
+    send(SocialMessages::revokeInvitation(creatureId));
+}
+
+void ProtocolGame::sendPassLeadership(uint32_t creatureId)
+{
+    send(SocialMessages::passLeadership(creatureId));
+}
+
+void ProtocolGame::sendLeaveParty()
+{
+    send(SocialMessages::leaveParty());
+}
+
+void ProtocolGame::sendShareExperience(bool active)
+{
+    send(SocialMessages::shareExperience(active));
+}
+
+void ProtocolGame::sendPartyAnalyzerAction(uint8_t action)
+{
+    send(SocialMessages::partyAnalyzerAction(action));
+}
+
+void ProtocolGame::sendRequestOutfit()
+{
+    send(SocialMessages::requestOutfit());
+}
+
+void ProtocolGame::sendChangeOutfit(const Outfit& outfit)
+{
+    send(SocialMessages::changeOutfit(outfit));
+}
+
+void ProtocolGame::sendAddVip(const std::string& name)
+{
+    send(SocialMessages::addVip(name));
+}
+
+void ProtocolGame::sendEditVip(
+    uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds)
+{
+    if (const OutputMessagePtr message = SocialMessages::editVip(playerId, description, iconId, notifyLogin, groupIds))
+        send(message);
 }
 
 void ProtocolGame::addPosition(OutputMessage& message, const Position& position)

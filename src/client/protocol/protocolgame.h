@@ -65,6 +65,63 @@ public:
     void sendChangeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode) override;
     void sendChangeMapAwareRange(uint8_t xrange, uint8_t yrange) override;
 
+    // The senders of movement, things and containers, combat, speech,
+    // channels, the party, the outfit and the VIP list (MovementMessages,
+    // ThingMessages, SocialMessages build them). A count that does not fit
+    // its field, an empty text and one of 256 bytes or more send nothing.
+    void sendWalkNorth() override;
+    void sendWalkEast() override;
+    void sendWalkSouth() override;
+    void sendWalkWest() override;
+    void sendWalkNorthEast() override;
+    void sendWalkSouthEast() override;
+    void sendWalkSouthWest() override;
+    void sendWalkNorthWest() override;
+    void sendAutoWalk(const std::vector<Zmb::Direction>& directions) override;
+    void sendStop() override;
+    void sendTurnNorth() override;
+    void sendTurnEast() override;
+    void sendTurnSouth() override;
+    void sendTurnWest() override;
+    void sendEquipItem(uint16_t itemId, uint16_t countOrSubType) override;
+    void sendEquipItemWithTier(uint16_t itemId, uint8_t tier) override;
+    void sendMove(const Position& fromPosition, uint16_t thingId, uint8_t stackPos, const Position& toPosition, uint16_t count) override;
+    void sendUseItem(const Position& position, uint16_t itemId, uint8_t stackPos, uint8_t index) override;
+    void sendUseItemWith(const Position& fromPosition, uint16_t itemId, uint8_t fromStackPos, const Position& toPosition,
+        uint16_t toThingId, uint8_t toStackPos) override;
+    void sendUseOnCreature(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId) override;
+    void sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendWrapItem(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos) override;
+    void sendLookCreature(uint32_t creatureId) override;
+    void sendCloseContainer(uint8_t containerId) override;
+    void sendUpContainer(uint8_t containerId) override;
+    void sendRefreshContainer(uint8_t containerId) override;
+    void sendAttack(uint32_t creatureId, uint32_t seq) override;
+    void sendFollow(uint32_t creatureId, uint32_t seq) override;
+    void sendCancelAttackAndFollow() override;
+    void sendTalk(uint8_t mode, uint16_t channelId, const std::string& receiver, const std::string& text) override;
+    void sendRequestChannels() override;
+    void sendJoinChannel(uint16_t channelId) override;
+    void sendLeaveChannel(uint16_t channelId) override;
+    void sendOpenPrivateChannel(const std::string& receiver) override;
+    void sendCloseNpcChannel() override;
+    void sendOpenOwnChannel() override;
+    void sendInviteToOwnChannel(const std::string& name) override;
+    void sendExcludeFromOwnChannel(const std::string& name) override;
+    void sendInviteToParty(uint32_t creatureId) override;
+    void sendJoinParty(uint32_t creatureId) override;
+    void sendRevokeInvitation(uint32_t creatureId) override;
+    void sendPassLeadership(uint32_t creatureId) override;
+    void sendLeaveParty() override;
+    void sendShareExperience(bool active) override;
+    void sendPartyAnalyzerAction(uint8_t action) override;
+    void sendRequestOutfit() override;
+    void sendChangeOutfit(const Outfit& outfit) override;
+    void sendAddVip(const std::string& name) override;
+    void sendEditVip(uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin,
+        const std::vector<uint8_t>& groupIds) override;
+
     // Builds and sends the login with the server's challenge (0 and 0 without
     // one). Scripts may set two fields on the protocol for it:
     // "getLoginExtendedData", a function whose text replaces the default

@@ -1,5 +1,7 @@
 #include "sessionmessages.h"
 
+#include "clientmessage.h"
+
 #include <client/game/game.h>
 #include <framework/net/outputmessage.h>
 
@@ -16,40 +18,33 @@ enum SessionOpcode : uint8_t {
     ChangeFightModes = 0xA0,
 };
 
-OutputMessagePtr messageOf(SessionOpcode opcode)
-{
-    OutputMessagePtr message = OutputMessage::create();
-    message->addU8(opcode);
-    return message;
-}
-
 }
 
 namespace SessionMessages {
 
 OutputMessagePtr logout()
 {
-    return messageOf(Logout);
+    return newClientMessage(Logout);
 }
 
 OutputMessagePtr ping()
 {
-    return messageOf(Ping);
+    return newClientMessage(Ping);
 }
 
 OutputMessagePtr pingBack()
 {
-    return messageOf(PingBack);
+    return newClientMessage(PingBack);
 }
 
 OutputMessagePtr enterGame()
 {
-    return messageOf(EnterGame);
+    return newClientMessage(EnterGame);
 }
 
 OutputMessagePtr newPing(uint32_t pingId, uint16_t lastPing, uint16_t fps)
 {
-    OutputMessagePtr message = messageOf(NewPing);
+    OutputMessagePtr message = newClientMessage(NewPing);
     message->addU32(pingId);
     message->addU16(lastPing);
     message->addU16(fps);
@@ -58,7 +53,7 @@ OutputMessagePtr newPing(uint32_t pingId, uint16_t lastPing, uint16_t fps)
 
 OutputMessagePtr changeMapAwareRange(uint8_t xRange, uint8_t yRange)
 {
-    OutputMessagePtr message = messageOf(ChangeMapAwareRange);
+    OutputMessagePtr message = newClientMessage(ChangeMapAwareRange);
     message->addU8(xRange);
     message->addU8(yRange);
     return message;
@@ -66,7 +61,7 @@ OutputMessagePtr changeMapAwareRange(uint8_t xRange, uint8_t yRange)
 
 OutputMessagePtr changeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode)
 {
-    OutputMessagePtr message = messageOf(ChangeFightModes);
+    OutputMessagePtr message = newClientMessage(ChangeFightModes);
     message->addU8(fightMode);
     message->addU8(chaseMode);
     message->addU8(safeFight ? 1 : 0);
@@ -77,7 +72,7 @@ OutputMessagePtr changeFightModes(uint8_t fightMode, uint8_t chaseMode, bool saf
 
 OutputMessagePtr extendedOpcode(uint8_t opcode, std::string_view buffer)
 {
-    OutputMessagePtr message = messageOf(ExtendedOpcode);
+    OutputMessagePtr message = newClientMessage(ExtendedOpcode);
     message->addU8(opcode);
     message->addString(buffer);
     return message;

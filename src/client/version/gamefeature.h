@@ -34,6 +34,8 @@ enum GameFeature : uint8_t {
     GameChangeMapAwareRange = 30,
     // Map slices and floor changes carry the centre they move from.
     GameMapMovePosition = 31,
+    // Attack and follow requests carry the session's sequence number.
+    GameAttackSequence = 32,
     // Animated texts drift sideways as they rise.
     GameAnimatedTextDrift = 34,
     // The server answers the login with a pending game, which the client
