@@ -265,11 +265,13 @@ ServerMessageWriter& ServerMessageWriter::mapPosition(const MapPosition& at)
 
 ServerMessageWriter& ServerMessageWriter::talk(const Talk& talk)
 {
+    // Without feature 45 there is no statement id, so no byte for it.
+    const uint32_t statementId = m_profile.has(Zmb::GameMessageStatements) ? talk.statementId : 0;
     u8(TalkMessage);
     if (m_profile.has(Zmb::GameMessageStatements))
-        u32(talk.statementId);
+        u32(statementId);
     string(talk.name);
-    if (talk.statementId != 0 && m_profile.clientVersion >= kTalkStatementByteVersion)
+    if (statementId != 0 && m_profile.clientVersion >= kTalkStatementByteVersion)
         u8(0);
     if (m_profile.has(Zmb::GameMessageLevel))
         u16(talk.level);
