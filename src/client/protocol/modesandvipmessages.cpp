@@ -80,6 +80,7 @@ void parseVipAdd(ProtocolGame&, InputMessage& message)
 void parseVipState(ProtocolGame&, InputMessage& message)
 {
     const uint32_t playerId = message.getU32();
+    // NOTE: the status comes with feature 35, the pending login's.
     const uint8_t status = g_game.getFeature(Zmb::GameLoginPending) ? message.getU8() : kOnlineStatus;
     const VipDetails details = readVipDetails(message);
     const std::vector<uint8_t> groupIds = readVipGroupIds(message);
