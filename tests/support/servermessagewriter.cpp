@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -119,6 +122,277 @@ ServerMessageWriter& ServerMessageWriter::emptyTiles(int count)
         count -= covered;
     }
     return *this;
+}
+
+// Talk, channels, text messages, fight modes and the VIP list.
+
+namespace {
+
+using ModeBytes = std::initializer_list<std::pair<uint8_t, uint8_t>>;
+
+std::optional<uint8_t> listedModeByte(ModeBytes bytes, uint8_t mode)
+{
+    for (const auto& [listed, byte] : bytes) {
+        if (listed == mode)
+            return byte;
+    }
+    return std::nullopt;
+}
+
+// Modes first to last go as themselves plus the shift.
+std::optional<uint8_t> shiftedModeByte(uint8_t mode, int first, int last, int shift)
+{
+    if (mode < first || mode > last)
+        return std::nullopt;
+    return static_cast<uint8_t>(mode + shift);
+}
+
+// What follows the mode byte of a talk, and of a text message, by mode.
+enum class TalkLayout : uint8_t {
+    Position,
+    Channel,
+    Value,
+    Plain,
+};
+
+TalkLayout talkLayoutOf(uint8_t mode)
+{
+    constexpr uint8_t kPositioned[] = {1, 2, 3, 9, 11, 34, 35, 43, 44, 51, 56};
+    constexpr uint8_t kInChannel[] = {6, 7, 8, 13};
+    if (std::find(std::begin(kPositioned), std::end(kPositioned), mode) != std::end(kPositioned))
+        return TalkLayout::Position;
+    if (std::find(std::begin(kInChannel), std::end(kInChannel), mode) != std::end(kInChannel))
+        return TalkLayout::Channel;
+    // Refused modes carry nothing either.
+    return mode == 47 ? TalkLayout::Value : TalkLayout::Plain;
+}
+
+enum class TextLayout : uint8_t {
+    Channel,
+    TwoValues,
+    Value,
+    WideValue,
+    Plain,
+};
+
+TextLayout textLayoutOf(uint8_t mode)
+{
+    switch (mode) {
+    case 6:
+    case 31:
+    case 32:
+    case 33: return TextLayout::Channel;
+    case 21:
+    case 22:
+    case 25: return TextLayout::TwoValues;
+    case 23:
+    case 26:
+    case 41: return TextLayout::Value;
+    case 24:
+    case 27: return TextLayout::WideValue;
+    default: return TextLayout::Plain;
+    }
+}
+
+constexpr uint16_t kTalkStatementByteVersion = 1281;
+constexpr uint16_t kWideTextValueVersion = 1332;
+
+enum TalkOpcode : uint8_t {
+    FightModesMessage = 0xA7,
+    TalkMessage = 0xAA,
+    ChannelListMessage = 0xAB,
+    OpenChannelMessage = 0xAC,
+    OpenPrivateChannelMessage = 0xAD,
+    ServerTextMessage = 0xB4,
+    VipAddMessage = 0xD2,
+    VipStateMessage = 0xD3,
+    VipGroupsMessage = 0xD4,
+    ChannelEventMessage = 0xF3,
+};
+
+}
+
+std::optional<uint8_t> ServerMessageWriter::serverModeByte(uint16_t protocolVersion, uint8_t mode)
+{
+    if (protocolVersion < 740 || mode >= 57)
+        return std::nullopt;
+    if (protocolVersion < 840)
+        return listedModeByte(
+            {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {7, 5}, {8, 12}, {12, 9}, {13, 10}, {14, 11}, {15, 11}, {16, 20}, {17, 18},
+                {18, 19}, {19, 23}, {20, 22}, {28, 21}, {43, 17}, {44, 16}, {45, 25}, {46, 24}, {47, 6}, {48, 7}, {49, 8}},
+            mode);
+    if (protocolVersion <= 860)
+        return listedModeByte({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 6}, {5, 6}, {6, 8}, {7, 7}, {8, 15}, {11, 4}, {12, 12}, {13, 13},
+                                  {14, 14}, {15, 14}, {16, 23}, {17, 21}, {18, 22}, {19, 26}, {20, 25}, {28, 24}, {29, 28}, {43, 20},
+                                  {44, 19}, {45, 18}, {46, 27}, {47, 9}, {48, 10}, {49, 11}, {51, 5}},
+            mode);
+    if (protocolVersion < 900)
+        return listedModeByte(
+            {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 6}, {5, 6}, {6, 8}, {7, 7}, {8, 12}, {10, 5}, {11, 4}, {12, 9}, {13, 10}, {14, 11},
+                {15, 11}, {16, 17}, {17, 15}, {18, 16}, {19, 20}, {20, 19}, {28, 18}, {29, 28}, {43, 14}, {44, 13}, {45, 22}, {46, 21}},
+            mode);
+    if (protocolVersion <= 1035)
+        return shiftedModeByte(mode, 0, 42, 0);
+    if (protocolVersion <= 1040)
+        return mode <= 10 ? mode : shiftedModeByte(mode, 11, 42, 1);
+    if (protocolVersion <= 1054) {
+        if (mode <= 9)
+            return mode;
+        return mode <= 37 ? shiftedModeByte(mode, 10, 37, 1) : listedModeByte({{38, 49}, {39, 40}, {40, 41}, {51, 10}}, mode);
+    }
+    if (mode <= 9)
+        return mode;
+    if (mode <= 18)
+        return static_cast<uint8_t>(mode + 1);
+    if (mode <= 42)
+        return static_cast<uint8_t>(mode + 2);
+    return listedModeByte({{50, 20}, {51, 10}, {52, 48}, {53, 49}, {54, 50}, {55, 51}, {56, 52}}, mode);
+}
+
+uint8_t ServerMessageWriter::modeByte(uint8_t mode) const
+{
+    const std::optional<uint8_t> byte = serverModeByte(m_profile.protocolVersion, mode);
+    if (!byte)
+        throw std::invalid_argument(
+            "protocol version " + std::to_string(m_profile.protocolVersion) + " has no message mode " + std::to_string(mode));
+    return *byte;
+}
+
+ServerMessageWriter& ServerMessageWriter::mapPosition(const MapPosition& at)
+{
+    return position(at.x, at.y, at.z);
+}
+
+ServerMessageWriter& ServerMessageWriter::talk(const Talk& talk)
+{
+    // Without feature 45 there is no statement id, so no byte for it.
+    const uint32_t statementId = m_profile.has(Zmb::GameMessageStatements) ? talk.statementId : 0;
+    u8(TalkMessage);
+    if (m_profile.has(Zmb::GameMessageStatements))
+        u32(statementId);
+    string(talk.name);
+    if (statementId != 0 && m_profile.clientVersion >= kTalkStatementByteVersion)
+        u8(0);
+    if (m_profile.has(Zmb::GameMessageLevel))
+        u16(talk.level);
+    if (talk.serverByte)
+        return u8(*talk.serverByte).string(talk.text);
+    u8(modeByte(talk.mode));
+    switch (talkLayoutOf(talk.mode)) {
+    case TalkLayout::Position: mapPosition(talk.position); break;
+    case TalkLayout::Channel: u16(talk.channelId); break;
+    case TalkLayout::Value: u32(0xDEADBEEF); break;
+    case TalkLayout::Plain: break;
+    }
+    return string(talk.text);
+}
+
+ServerMessageWriter& ServerMessageWriter::channelList(const std::vector<std::pair<uint16_t, std::string>>& channels)
+{
+    u8(ChannelListMessage).u8(static_cast<uint8_t>(channels.size()));
+    for (const auto& [id, name] : channels)
+        u16(id).string(name);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::openChannel(
+    uint16_t id, std::string_view name, const std::vector<std::string>& players, const std::vector<std::string>& invited)
+{
+    u8(OpenChannelMessage).u16(id).string(name);
+    if (!m_profile.has(Zmb::GameChannelPlayerList))
+        return *this;
+    for (const std::vector<std::string>* names : {&players, &invited}) {
+        u16(static_cast<uint16_t>(names->size()));
+        for (const std::string& player : *names)
+            string(player);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::openPrivateChannel(std::string_view name)
+{
+    return u8(OpenPrivateChannelMessage).string(name);
+}
+
+ServerMessageWriter& ServerMessageWriter::channelEvent(uint16_t id, std::string_view name, uint8_t kind)
+{
+    return u8(ChannelEventMessage).u16(id).string(name).u8(kind);
+}
+
+ServerMessageWriter& ServerMessageWriter::textMessage(const TextMessage& message)
+{
+    u8(ServerTextMessage);
+    if (message.serverByte)
+        return u8(*message.serverByte);
+    u8(modeByte(message.mode));
+    switch (textLayoutOf(message.mode)) {
+    case TextLayout::Channel: u16(message.channelId); break;
+    case TextLayout::TwoValues:
+        mapPosition(message.position).u32(static_cast<uint32_t>(message.value)).u8(message.colour);
+        u32(message.secondValue).u8(message.secondColour);
+        break;
+    case TextLayout::Value: mapPosition(message.position).u32(static_cast<uint32_t>(message.value)).u8(message.colour); break;
+    case TextLayout::WideValue:
+        mapPosition(message.position);
+        if (m_profile.clientVersion >= kWideTextValueVersion)
+            u64(message.value);
+        else
+            u32(static_cast<uint32_t>(message.value));
+        u8(message.colour);
+        break;
+    case TextLayout::Plain: break;
+    }
+    return string(message.text);
+}
+
+ServerMessageWriter& ServerMessageWriter::fightModes(uint8_t fightMode, uint8_t chaseMode, uint8_t safeFight, uint8_t pvpMode)
+{
+    u8(FightModesMessage).u8(fightMode).u8(chaseMode).u8(safeFight);
+    return m_profile.has(Zmb::GamePVPMode) ? u8(pvpMode) : *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::vipDetails(const Vip& vip)
+{
+    if (m_profile.has(Zmb::GameAdditionalVipInfo))
+        string(vip.description).u32(vip.iconId).u8(vip.notifyLogin ? 1 : 0);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::vipGroupIds(const Vip& vip)
+{
+    if (!m_profile.has(Zmb::GameVipGroups))
+        return *this;
+    u8(static_cast<uint8_t>(vip.groupIds.size()));
+    for (const uint8_t id : vip.groupIds)
+        u8(id);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::vipAdd(const Vip& vip)
+{
+    u8(VipAddMessage).u32(vip.playerId).string(vip.name);
+    return vipDetails(vip).u8(vip.status).vipGroupIds(vip);
+}
+
+ServerMessageWriter& ServerMessageWriter::vipState(const Vip& vip)
+{
+    u8(VipStateMessage).u32(vip.playerId);
+    if (m_profile.has(Zmb::GameLoginPending))
+        u8(vip.status);
+    return vipDetails(vip).vipGroupIds(vip);
+}
+
+ServerMessageWriter& ServerMessageWriter::vipGroups(const std::vector<VipGroup>& groups, uint8_t groupsLeft)
+{
+    u8(VipGroupsMessage).u8(static_cast<uint8_t>(groups.size()));
+    for (const VipGroup& group : groups)
+        u8(group.id).string(group.name).u8(group.editable ? 1 : 0);
+    return u8(groupsLeft);
+}
+
+ServerMessageWriter& ServerMessageWriter::vipLogout(uint32_t playerId)
+{
+    return u8(VipGroupsMessage).u32(playerId);
 }
 
 std::string ServerMessageWriter::take()

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class ServerMessageWriter
 {
@@ -66,6 +68,87 @@ public:
     // as they take.
     ServerMessageWriter& emptyTiles(int count);
 
+    // Talk, channels, text messages, fight modes and the VIP list. A mode
+    // is the client's: the writer sends the server's byte for it from its
+    // own copy of the bands of message modes, by the profile's protocol
+    // version, with the fields of the mode from its own copy of their
+    // layouts. A mode the version lacks throws std::invalid_argument.
+    struct MapPosition
+    {
+        uint16_t x = 100;
+        uint16_t y = 100;
+        uint8_t z = 7;
+    };
+    // The server's byte of a mode in the version; none where it lacks it.
+    static std::optional<uint8_t> serverModeByte(uint16_t protocolVersion, uint8_t mode);
+    bool hasMode(uint8_t mode) const { return serverModeByte(m_profile.protocolVersion, mode).has_value(); }
+    // 0xAA: the statement id with feature 45 (and from client version 1281
+    // a byte after the name when it is not 0), the level with feature 46.
+    struct Talk
+    {
+        uint32_t statementId = 0;
+        std::string name = "Aldric";
+        uint16_t level = 0;
+        uint8_t mode = 1;
+        // Sent in place of the mode's byte, with no fields after it.
+        std::optional<uint8_t> serverByte;
+        MapPosition position;
+        uint16_t channelId = 0;
+        std::string text = "hello";
+    };
+    ServerMessageWriter& talk(const Talk& talk);
+    // 0xAB.
+    ServerMessageWriter& channelList(const std::vector<std::pair<uint16_t, std::string>>& channels);
+    // 0xAC: the lists with feature 11.
+    ServerMessageWriter& openChannel(
+        uint16_t id, std::string_view name, const std::vector<std::string>& players = {}, const std::vector<std::string>& invited = {});
+    // 0xAD.
+    ServerMessageWriter& openPrivateChannel(std::string_view name);
+    // 0xF3.
+    ServerMessageWriter& channelEvent(uint16_t id, std::string_view name, uint8_t kind);
+    // 0xB4: the values the mode carries (the second only where it has two),
+    // the first 64-bit where the mode's value is wide from client version
+    // 1332.
+    struct TextMessage
+    {
+        uint8_t mode = 17;
+        std::optional<uint8_t> serverByte;
+        uint16_t channelId = 0;
+        MapPosition position;
+        uint64_t value = 0;
+        uint8_t colour = 0;
+        uint32_t secondValue = 0;
+        uint8_t secondColour = 0;
+        std::string text = "You see a rat.";
+    };
+    ServerMessageWriter& textMessage(const TextMessage& message);
+    // 0xA7: the PvP mode with feature 50.
+    ServerMessageWriter& fightModes(uint8_t fightMode, uint8_t chaseMode, uint8_t safeFight, uint8_t pvpMode);
+    // 0xD2 and 0xD3: the details with feature 52, the groups with feature
+    // 96; a state has no name, and its status only with feature 35.
+    struct Vip
+    {
+        uint32_t playerId = 0x10000002;
+        std::string name = "Brenna";
+        std::string description;
+        uint32_t iconId = 0;
+        bool notifyLogin = false;
+        uint8_t status = 1;
+        std::vector<uint8_t> groupIds;
+    };
+    ServerMessageWriter& vipAdd(const Vip& vip);
+    ServerMessageWriter& vipState(const Vip& vip);
+    // 0xD4 with feature 96.
+    struct VipGroup
+    {
+        uint8_t id = 0;
+        std::string name;
+        bool editable = false;
+    };
+    ServerMessageWriter& vipGroups(const std::vector<VipGroup>& groups, uint8_t groupsLeft);
+    // 0xD4 without feature 96.
+    ServerMessageWriter& vipLogout(uint32_t playerId);
+
     std::string take();
     // The buffer as the connection's first message: before client version
     // 1405, with feature 61, behind the word of its size (or of the size
@@ -76,6 +159,12 @@ public:
     std::string takeFirstMessage(std::optional<uint16_t> sizeWord = std::nullopt);
 
 private:
+    // The talk and VIP block's own fields.
+    uint8_t modeByte(uint8_t mode) const;
+    ServerMessageWriter& mapPosition(const MapPosition& at);
+    ServerMessageWriter& vipDetails(const Vip& vip);
+    ServerMessageWriter& vipGroupIds(const Vip& vip);
+
     const GameProfile& m_profile;
     std::string m_buffer;
 };

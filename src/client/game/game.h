@@ -272,6 +272,16 @@ public:
     // whole, then "onAddVip".
     void processVipAdd(uint32_t playerId, const std::string& name, uint32_t status, const std::string& description, uint32_t iconId,
         bool notifyLogin, const std::vector<uint8_t>& groupIds);
+    // Entry point of the protocol: the entry of that id (an empty one when
+    // it is not listed) takes the status, and of the details only those the
+    // server filled in (a text, an icon, a notice, groups), so that a state
+    // never clears them; then "onVipStateChange"(id, status, its groups).
+    void processVipState(uint32_t playerId, uint32_t status, const std::string& description, uint32_t iconId, bool notifyLogin,
+        const std::vector<uint8_t>& groupIds);
+    // Entry point of the protocol: the player logged out, status 0 as above.
+    void processVipLogout(uint32_t playerId);
+    // The list starts over, as the reset empties it.
+    void clearVips() { m_vips.clear(); }
     const std::map<uint32_t, VipEntry>& getVips() const { return m_vips; }
 
     // Trade, texts, reports, quests, equipping, items, dialogs, fields,
@@ -369,6 +379,10 @@ public:
     void setFightMode(uint8_t mode);
     void setSafeFight(bool on);
     void setPVPMode(uint8_t mode);
+    // Entry point of the protocol: the server's four modes are kept as they
+    // come, nothing is sent back, and the scripts hear of each of the four,
+    // changed or not, in the order fight, chase, safe fight, PvP.
+    void processFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode);
     // A name of the server as the version shows it: with feature 22 each
     // word's first letter a to z upper-cased.
     std::string formatCreatureName(const std::string& name) const;

@@ -54,3 +54,17 @@ std::string Game::formatCreatureName(const std::string& name) const
     }
     return formatted;
 }
+
+void Game::processFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode)
+{
+    m_fightMode = fightMode;
+    m_chaseMode = chaseMode;
+    m_safeFight = safeFight;
+    m_pvpMode = pvpMode;
+    // The values received: a handler may end the session, and the reset
+    // with it, before the last of the four is told.
+    raiseGameCallback("onFightModeChange", fightMode);
+    raiseGameCallback("onChaseModeChange", chaseMode);
+    raiseGameCallback("onSafeFightChange", safeFight);
+    raiseGameCallback("onPVPModeChange", pvpMode);
+}

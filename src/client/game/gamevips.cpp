@@ -67,3 +67,26 @@ void Game::processVipAdd(uint32_t playerId, const std::string& name, uint32_t st
     };
     raiseGameCallback("onAddVip", playerId, name, status, description, iconId, notifyLogin, groupIds);
 }
+
+void Game::processVipState(uint32_t playerId, uint32_t status, const std::string& description, uint32_t iconId, bool notifyLogin,
+    const std::vector<uint8_t>& groupIds)
+{
+    VipEntry& entry = m_vips[playerId];
+    entry.status = status;
+    if (!description.empty())
+        entry.description = description;
+    if (iconId != 0)
+        entry.iconId = iconId;
+    if (notifyLogin)
+        entry.notifyLogin = true;
+    if (!groupIds.empty())
+        entry.groupIds = groupIds;
+    raiseGameCallback("onVipStateChange", playerId, status, entry.groupIds);
+}
+
+void Game::processVipLogout(uint32_t playerId)
+{
+    VipEntry& entry = m_vips[playerId];
+    entry.status = 0;
+    raiseGameCallback("onVipStateChange", playerId, entry.status, entry.groupIds);
+}

@@ -5,7 +5,9 @@
 #include "gameentrymessages.h"
 #include "loginphasemessages.h"
 #include "mapdescriptionmessages.h"
+#include "modesandvipmessages.h"
 #include "protocolgame.h"
+#include "talkmessages.h"
 
 #include <client/game/game.h>
 #include <framework/core/exception.h>
@@ -135,6 +137,8 @@ const OpcodeTable& OpcodeTable::standard()
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
         MapDescriptionMessages::registerIn(families);
+        TalkMessages::registerIn(families);
+        ModesAndVipMessages::registerIn(families);
         return families;
     }();
     return table;

@@ -14,6 +14,8 @@ enum GameFeature : uint8_t {
     GameAccountNames = 2,
     // The server opens with a challenge that the login echoes.
     GameChallengeOnLogin = 3,
+    // An opened channel lists its players and the invited ones.
+    GameChannelPlayerList = 11,
     GameMounts = 12,
     // A described tile opens with an environment-effect word.
     GameEnvironmentEffect = 13,
@@ -51,6 +53,10 @@ enum GameFeature : uint8_t {
     // Outfit look types are 16-bit.
     GameLooktypeU16 = 42,
     GameOutfitAddons = 44,
+    // Spoken lines carry the id of the statement.
+    GameMessageStatements = 45,
+    // Spoken lines carry the speaker's level.
+    GameMessageLevel = 46,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,
     // The fight modes carry the PvP mode.
