@@ -1,6 +1,6 @@
 #include "nativewidgetcreates.h"
 
-#include "uiwidget.h"
+#include "widget/uiwidget.h"
 
 #include <framework/core/statszone.h>
 

@@ -1,6 +1,6 @@
 #include "uimanager.h"
 
-#include "uiwidget.h"
+#include "widget/uiwidget.h"
 
 #include <framework/core/inputevent.h>
 #include <framework/core/logger.h>

@@ -9,11 +9,11 @@
 #include <client/things/animatedtext.h>
 #include <client/things/creature.h>
 #include <client/things/missile.h>
-#include <client/things/statictext.h>
 #include <client/things/sessionstate.h>
+#include <client/things/statictext.h>
 #include <client/things/thingsworld.h>
 #include <framework/sound/soundmanager.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <support/logcapture.h>
 #include <support/vfsfixture.h>

@@ -1,0 +1,1064 @@
+#pragma once
+
+// The base of every element of the interface. A widget owns its children
+// and holds its parent by a strong pointer too; the cycle is broken by
+// destroy(), after which the object stays valid for whoever still holds it
+// but almost every operation returns at once.
+//
+// Widgets are made, changed and destroyed on the logic thread. Drawing runs
+// on the task that records the interface pool: it reads the fields and
+// writes only the drawing caches.
+//
+// Scripts reach a child with an explicit id as a field of its parent, and
+// hear of events through the widget's "on..." fields.
+
+#include <framework/ui/declarations.h>
+#include <framework/ui/styles/cssvalues.h>
+
+#include <framework/core/color.h>
+#include <framework/core/const.h>
+#include <framework/core/point.h>
+#include <framework/core/rect.h>
+#include <framework/core/size.h>
+#include <framework/core/timer.h>
+#include <framework/graphics/drawpool/drawpooltype.h>
+#include <framework/graphics/gl/coordsbuffer.h>
+#include <framework/graphics/gl/declarations.h>
+#include <framework/graphics/text/textwrapoptions.h>
+#include <framework/lua/luageometrycasts.h>
+#include <framework/lua/luaobject.h>
+#include <framework/lua/typenames.h>
+#include <framework/resources/zbmldeclarations.h>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class BitmapFont;
+using BitmapFontPtr = std::shared_ptr<BitmapFont>;
+struct AtlasRegion;
+struct BaseStyleValue;
+struct FlexItemMemo;
+enum class BoxSide : uint8_t;
+class ResolvedStyle;
+// Colours of a text by byte position (see BitmapFont).
+using TextColors = std::vector<std::pair<int, Color>>;
+using ColoredTextCoords = std::vector<std::pair<Color, CoordsBufferPtr>>;
+
+// The CSS display of a widget; 0 keeps it from being drawn.
+enum DisplayType : uint8_t {
+    DisplayNone = 0,
+    DisplayBlock = 1,
+    DisplayInline = 2,
+    DisplayInlineBlock = 3,
+    DisplayFlex = 4,
+    DisplayInlineFlex = 5,
+    DisplayGrid = 6,
+    DisplayInlineGrid = 7,
+    DisplayTable = 8,
+    DisplayTableRowGroup = 9,
+    DisplayTableHeaderGroup = 10,
+    DisplayTableFooterGroup = 11,
+    DisplayTableRow = 12,
+    DisplayTableCell = 13,
+    DisplayTableColumnGroup = 14,
+    DisplayTableColumn = 15,
+    DisplayTableCaption = 16,
+    DisplayListItem = 17,
+    DisplayRunIn = 18,
+    DisplayContents = 19,
+    DisplayInitial = 20,
+    DisplayInherit = 21,
+};
+ZB_TYPE_NAME(DisplayType, "enum DisplayType");
+
+// A requested CSS length.
+struct CssLength
+{
+    enum Unit : uint8_t {
+        Auto = 0,
+        FitContent = 1,
+        Pixels = 2,
+        Em = 3,
+        Percent = 4,
+    };
+    Unit unit = Pixels;
+    int32_t value = 0;
+    int32_t specified = -1;
+    int32_t computed = 0;
+    bool needsComputing = false;
+    // The HTML layout pass that last resolved `computed`; 0 for none.
+    uint32_t stamp = 0;
+
+    bool isSet() const { return unit != Auto; }
+};
+
+// A marked span of a widget's text: its byte range and whether it is drawn
+// without the dashed underline.
+struct TextEvent
+{
+    std::string text;
+    size_t start = 0;
+    size_t end = 0;
+    bool noUnderline = false;
+};
+
+// Where one line of a text event was drawn, edges inclusive.
+struct TextEventArea
+{
+    Rect rect;
+    std::string text;
+};
+
+// Four values, one per side, in CSS order.
+template<typename T>
+struct EdgeValues
+{
+    T top{};
+    T right{};
+    T bottom{};
+    T left{};
+};
+
+class UIWidget : public LuaObject
+{
+public:
+    using DestroyCallbacks = std::unordered_map<std::string, std::function<void()>>;
+
+    UIWidget();
+    ~UIWidget() override;
+    UIWidget(const UIWidget&) = delete;
+    UIWidget& operator=(const UIWidget&) = delete;
+
+    // A new widget in one shared allocation.
+    static UIWidgetPtr create();
+
+    // While one lives, widgets are made by native code in place of their
+    // class's script `create` (see nativewidgetcreates.h). The script that
+    // makes them is then one call level nearer than from inside that Lua
+    // function, and the source names the same script.
+    class MadeInPlaceOfScriptCreate
+    {
+    public:
+        MadeInPlaceOfScriptCreate() { ++s_inPlaceOfScriptCreate; }
+        ~MadeInPlaceOfScriptCreate() { --s_inPlaceOfScriptCreate; }
+        MadeInPlaceOfScriptCreate(const MadeInPlaceOfScriptCreate&) = delete;
+        MadeInPlaceOfScriptCreate& operator=(const MadeInPlaceOfScriptCreate&) = delete;
+    };
+
+    // Drawing, while the interface pool records (see the class comment).
+    virtual void drawSelf(DrawPoolType pool);
+    virtual void draw(const Rect& visibleRect, DrawPoolType pool);
+    virtual void drawChildren(const Rect& visibleRect, DrawPoolType pool);
+
+    // The tree. Bad arguments are logged and change nothing.
+    void addChild(const UIWidgetPtr& child);
+    void insertChild(int index, const UIWidgetPtr& child);
+    void removeChild(const UIWidgetPtr& child);
+    void removeChildByIndex(int index);
+    void removeChildren();
+    void setParent(const UIWidgetPtr& parent);
+    bool hasChild(const UIWidgetPtr& child) const;
+    int getChildIndex(const UIWidgetPtr& child = nullptr) const;
+    UIWidgetPtr getNextWidget() const;
+    UIWidgetPtr getPrevWidget() const;
+    int getChildCount() const { return static_cast<int>(m_children.size()); }
+    void focusChild(const UIWidgetPtr& child, Fw::FocusReason reason);
+    void focusNextChild(Fw::FocusReason reason, bool rotate = false);
+    void focusPreviousChild(Fw::FocusReason reason, bool rotate = false);
+    void focus();
+    void recursiveFocus(Fw::FocusReason reason = Fw::MouseFocusReason);
+    void lowerChild(const UIWidgetPtr& child);
+    void raiseChild(const UIWidgetPtr& child);
+    void lower();
+    void raise();
+    void moveChildToIndex(const UIWidgetPtr& child, int index);
+    void reorderChildren(const std::vector<UIWidgetPtr>& children);
+    void lockChild(const UIWidgetPtr& child);
+    void unlockChild(const UIWidgetPtr& child);
+    void lock();
+    void unlock();
+    bool isChildLocked(const UIWidgetPtr& child) const;
+    void hideChildren();
+    void showChildren();
+
+    // Lookups.
+    UIWidgetPtr getChildById(std::string_view id) const;
+    UIWidgetPtr getChildByIndex(int index) const;
+    UIWidgetPtr getChildAfter(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getChildBefore(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getRootParent() const;
+    UIWidgetPtr getFirstChild() const { return getChildByIndex(1); }
+    UIWidgetPtr getLastChild() const { return getChildByIndex(-1); }
+
+    // Geometry. setRect keeps the size within the limits (-1 is none) and
+    // reports a change once per dispatcher pass, from the first old
+    // rectangle to the last.
+    bool setRect(const Rect& rect);
+    bool setPixelWidth(int width);
+    bool setPixelHeight(int height);
+    void resize(int width, int height) { setRect(Rect(m_rect.topLeft(), Size(width, height))); }
+    void setSize(const Size& size) { resize(size.width, size.height); }
+    // Starts fetching what a layout pass reads of the widget (see the
+    // fields' order), for a pass that will reach it a few widgets later.
+    void prefetchLayoutFields() const
+    {
+        __builtin_prefetch(&m_rect);
+        __builtin_prefetch(&m_htmlNode);
+        __builtin_prefetch(&m_cssWidth);
+    }
+    void bindRectToParent();
+    void setVirtualOffset(const Point& offset);
+    void setMinSize(const Size& size);
+    void setMaxSize(const Size& size);
+    void setMinWidth(int width) { setMinSize(Size(width, m_minSize.height)); }
+    void setMaxWidth(int width) { setMaxSize(Size(width, m_maxSize.height)); }
+    void setMinHeight(int height) { setMinSize(Size(m_minSize.width, height)); }
+    void setMaxHeight(int height) { setMaxSize(Size(m_maxSize.width, height)); }
+    const Size& getMinSize() const { return m_minSize; }
+    const Size& getMaxSize() const { return m_maxSize; }
+    int getMinWidth() const { return m_minSize.width; }
+    int getMaxWidth() const { return m_maxSize.width; }
+    int getMinHeight() const { return m_minSize.height; }
+    int getMaxHeight() const { return m_maxSize.height; }
+    int getX() const { return m_rect.x(); }
+    int getY() const { return m_rect.y(); }
+    Point getPosition() const { return m_rect.topLeft(); }
+    int getWidth() const { return m_rect.width(); }
+    int getHeight() const { return m_rect.height(); }
+    Size getSize() const { return m_rect.size(); }
+    Point getCenter() const { return m_rect.center(); }
+
+    // Layout.
+    void setLayout(const UILayoutPtr& layout);
+    void updateLayout();
+    void updateParentLayout();
+    UIAnchorLayoutPtr getAnchoredLayout() const;
+    bool hasAnchoredLayout() const { return getAnchoredLayout() != nullptr; }
+    // Anchors in the parent's anchor layout; without one they are refused
+    // with an error.
+    void addAnchor(Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
+    void removeAnchor(Fw::AnchorEdge anchoredEdge);
+    void fill(std::string_view hookedWidgetId);
+    void centerIn(std::string_view hookedWidgetId);
+    void breakAnchors();
+    void resetAnchors();
+    std::vector<Fw::AnchorEdge> getAnchors();
+    Fw::AnchorEdge getAnchorType(Fw::AnchorEdge anchoredEdge);
+    // Whether the parent's anchor layout holds anchors for this widget.
+    bool isAnchored() const;
+
+    // Switches and identity.
+    void setId(std::string_view id);
+    void setEnabled(bool enabled);
+    void setDisabled(bool disabled) { setEnabled(!disabled); }
+    void setVisible(bool visible);
+    void setFocusable(bool focusable);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void enable() { setEnabled(true); }
+    void disable() { setEnabled(false); }
+    void setOn(bool on);
+    void setChecked(bool checked);
+    void setFixedSize(bool fixed);
+    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
+    void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
+    void setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
+    void setOpacity(float opacity);
+    void setRotation(float degrees);
+    // None hides the widget, leaving none shows it again.
+    void setDisplay(DisplayType display);
+    void setOverflow(uint8_t overflow) { m_overflow = overflow; }
+    // Hides the widget (display none) while the condition is false and
+    // brings its display back when it holds again.
+    void setConditionIf(bool condition);
+
+    // Appearance; each change asks for a repaint of the interface pool.
+    void setColor(const Color& color);
+    void setBackgroundColor(const Color& color);
+    void setBackgroundOffsetX(int x);
+    void setBackgroundOffsetY(int y);
+    void setBackgroundOffset(const Point& offset);
+    void setBackgroundWidth(int width);
+    void setBackgroundHeight(int height);
+    void setBackgroundSize(const Size& size);
+    void setBackgroundRect(const Rect& rect);
+    // Loads the icon one dispatcher pass later.
+    void setIcon(const std::string& iconFile);
+    void setIconColor(const Color& color);
+    void setIconOffsetX(int x);
+    void setIconOffsetY(int y);
+    void setIconOffset(const Point& offset);
+    void setIconWidth(int width);
+    void setIconHeight(int height);
+    void setIconSize(const Size& size);
+    void setIconRect(const Rect& rect);
+    void setIconClip(const Rect& rect);
+    void setIconAlign(Fw::AlignmentFlag align);
+    void setBorderWidth(int width);
+    void setBorderWidthTop(int width);
+    void setBorderWidthRight(int width);
+    void setBorderWidthBottom(int width);
+    void setBorderWidthLeft(int width);
+    void setBorderColor(const Color& color);
+    void setBorderColorTop(const Color& color);
+    void setBorderColorRight(const Color& color);
+    void setBorderColorBottom(const Color& color);
+    void setBorderColorLeft(const Color& color);
+    // As a byte, values above 4 taken as 4; the stored value comes back.
+    uint8_t setBackgroundDrawOrder(int order);
+    uint8_t setImageDrawOrder(int order);
+    uint8_t setIconDrawOrder(int order);
+    uint8_t setTextDrawOrder(int order);
+    uint8_t setBorderDrawOrder(int order);
+    void setPlacement(const std::string& placement);
+    void setX(int x) { move(x, m_rect.y1); }
+    void setY(int y) { move(m_rect.x1, y); }
+    void setPosition(const Point& position) { move(position.x, position.y); }
+    // A CSS length ("auto", "fit-content", pixels, "em" or "%") for the width
+    // or the height; a plain widget takes pixel lengths at once.
+    void setWidth(const std::string& width) { setCssSize(true, width); }
+    void setHeight(const std::string& height) { setCssSize(false, height); }
+    void setCssSize(bool width, std::string_view text);
+    // Applies a CSS width or height; also re-applies a stored one.
+    void applyCssSize(bool width, CssLength::Unit unit, int value);
+    void setLineHeight(const std::string& lineHeight);
+
+    // The flex values; each change lays out again.
+    void setFlexDirection(uint8_t direction);
+    void setFlexWrap(uint8_t wrap);
+    void setJustifyContent(uint8_t justify);
+    void setAlignItems(uint8_t align);
+    void setAlignContent(uint8_t align);
+    void setRowGap(int gap);
+    void setColumnGap(int gap);
+    void setGap(int rowGap, int columnGap);
+    void setFlexOrder(int order);
+    void setFlexGrow(float grow);
+    void setFlexShrink(float shrink);
+    void setFlexBasis(uint8_t unit, float value);
+    void setAlignSelf(uint8_t align);
+    void setFlex(std::string_view text);
+    // Box values; a margin setter clears that edge's auto mark.
+    void setMarginTop(int margin);
+    void setMarginRight(int margin);
+    void setMarginBottom(int margin);
+    void setMarginLeft(int margin);
+    void setMargin(int margin);
+    void setMarginHorizontal(int margin);
+    void setMarginVertical(int margin);
+    void setMarginTopAuto();
+    void setMarginBottomAuto();
+    void setMarginLeftAuto();
+    void setMarginRightAuto();
+    void setPaddingTop(int padding);
+    void setPaddingRight(int padding);
+    void setPaddingBottom(int padding);
+    void setPaddingLeft(int padding);
+    void setPadding(int padding);
+    void setPaddingHorizontal(int padding);
+    void setPaddingVertical(int padding);
+    void setPadding(int top, int right, int bottom, int left);
+    void setTextAlign(Fw::AlignmentFlag align);
+    // The CSS values that the HTML flow and the flex layout read.
+    void setPositionType(uint8_t positionType);
+    void setCssFloat(uint8_t cssFloat);
+    void setJustifyItems(uint8_t justifyItems);
+    void setHtmlFlow(bool flow) { m_htmlFlow = flow; }
+    void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value);
+    void setTop(int value);
+    void setRight(int value);
+    void setBottom(int value);
+    void setLeft(int value);
+    void setLineHeightLength(const CssLength& length) { m_cssLineHeight = length; }
+    // Marks the widget of an HTML document for the deferred HTML pass.
+    void queueDeferredRefresh(uint32_t flags);
+    // The HTML layer's node for this widget; a widget with one is an HTML widget.
+    void setHtmlNode(HtmlNodePtr node)
+    {
+        m_htmlNode = std::move(node);
+        flexItemChanged();
+    }
+    void setHtmlDocumentId(int documentId) { m_htmlDocumentId = documentId; }
+    int getHtmlDocumentId() const { return m_htmlDocumentId; }
+    // Runs the deferred HTML work the refresh pass found marked: the box
+    // layout, then the flow placement.
+    void runHtmlRefresh();
+    // Re-applies the CSS size of the outermost content-sized ancestors of an
+    // HTML widget, and queues the placement of its siblings when asked.
+    void updateAutoSizeAncestors(bool markSiblings);
+    // Marks the content-sized heights of the HTML ancestors for measuring.
+    void invalidateAutoHeightAncestors();
+    // Lays the children out by the CSS flexible box rules.
+    void layoutFlex();
+
+    // The HTML document operations; outside a document (no HTML node) each
+    // gives null, an empty list or 0.
+    UIWidgetPtr querySelector(std::string_view selector) const;
+    UIWidgetList querySelectorAll(std::string_view selectorList) const;
+    UIWidgetPtr insert(int index, std::string_view html);
+    UIWidgetPtr append(std::string_view html);
+    UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
+    UIWidgetPtr html(std::string_view html);
+    int remove(std::string_view selectorList);
+    void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
+    void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
+    void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
+    // Where the next child made from markup is inserted; -1 appends.
+    void setPendingInsertIndex(int index) { m_pendingInsertIndex = index; }
+    int getPendingInsertIndex() const { return m_pendingInsertIndex; }
+
+    // Text. Each change lays the text out again (updateText) and asks for
+    // a repaint; the Lua callbacks are "onTextChange" and "onFontChange".
+    void setText(std::string_view text, bool dontFireLuaCall = false);
+    void clearText() { setText({}); }
+    // "{text, colour}" spans coloured and "[text-event]" spans marked; the
+    // rest in the widget colour.
+    void setColoredText(std::string_view text, bool dontFireLuaCall = false);
+    virtual void updateText();
+    bool resizeToText();
+    void setFont(std::string_view name);
+    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor);
+    void setStroke(int width, const Color& color);
+    void setTextOffset(const Point& offset);
+    void setTextWrap(bool wrap);
+    void setTextAutoResize(bool autoResize);
+    void setTextHorizontalAutoResize(bool autoResize);
+    void setTextVerticalAutoResize(bool autoResize);
+    void setTextOnlyUpperCase(bool upperCase);
+    void setFontScale(float scale);
+    void setTextOverflowLength(uint16_t length);
+    void setTextOverflowCharacter(std::string_view overflow);
+    void setTextLanguage(std::string_view language) { m_textLanguage = language; }
+    void setTextWrapOptions(const TextWrapOptions& options) { m_textWrapOptions = options; }
+    // For an HTML widget: the whole text's size, laid out unwrapped.
+    void computeNaturalTextSize();
+    // The text of the first text-event area holding the point, or "".
+    std::string getTextByPos(const Point& point) const;
+    // Lays the draw text out per byte and rebuilds the text-event areas.
+    void updateTextCharRects();
+
+    // Image. "base64" takes the source as the image file's bytes in base64.
+    void setImageSource(std::string_view source, bool base64 = false);
+    void setImageClip(const Rect& clip);
+    void setImageOffsetX(int x);
+    void setImageOffsetY(int y);
+    void setImageOffset(const Point& offset);
+    void setImageWidth(int width);
+    void setImageHeight(int height);
+    void setImageSize(const Size& size);
+    void setImageRect(const Rect& rect);
+    void setImageColor(const Color& color);
+    void setImageFixedRatio(bool fixedRatio);
+    void setImageRepeated(bool repeated);
+    void setImageSmooth(bool smooth) { setFlag(FlagImageSmooth, smooth); }
+    void setImageAutoResize(bool autoResize) { setFlag(FlagImageAutoResize, autoResize); }
+    void setImageIndividualAnimation(bool individual) { setFlag(FlagImageIndividualAnimation, individual); }
+    void setImageBorderTop(int border);
+    void setImageBorderRight(int border);
+    void setImageBorderBottom(int border);
+    void setImageBorderLeft(int border);
+    void setImageBorder(int border);
+
+    // The id the widget's HTML element carries; empty outside a document.
+    const std::string& getHtmlId() const { return m_htmlId; }
+
+    // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
+    void addSound(int kind, int soundId);
+    void removeSound(int kind);
+    void setClickSound(int soundId) { addSound(1, soundId); }
+    int getSound(int kind) const;
+
+    // The UI manager's receivers of the mouse and the keyboard.
+    void grabMouse();
+    void ungrabMouse();
+    void grabKeyboard();
+    void ungrabKeyboard();
+
+    // Moves the rect at once and runs the rect change at the end of the pass.
+    void move(int x, int y);
+    // Holds the layout's updates until the end of the pass, then updates.
+    void disableUpdateTemporarily();
+    // The shader of that name from the next pass on; an empty name clears it.
+    virtual void setShader(std::string_view name);
+    virtual bool hasShader() const { return m_shader != nullptr; }
+
+    // Styles: a node's children are properties, "$" children state styles.
+    void applyStyle(const ZBMLNodePtr& styleNode);
+    void setStyle(std::string_view name);
+    void setStyleFromNode(const ZBMLNodePtr& styleNode);
+    void mergeStyle(const ZBMLNodePtr& styleNode);
+    std::string getStyleName() const;
+
+    void addOnDestroyCallback(const std::string& name, std::function<void()> callback) { m_onDestroyCallbacks[name] = std::move(callback); }
+    void removeOnDestroyCallback(const std::string& name) { m_onDestroyCallbacks.erase(name); }
+
+    // Destroys the widget and its descendants: callbacks, "onDestroy", and
+    // the release of every reference the widget holds.
+    void destroy();
+    void destroyChildren();
+
+    // States.
+    void updateState(Fw::WidgetState state, bool htmlStatus = false);
+    void updateStates();
+    bool hasState(Fw::WidgetState state) const { return (m_states & state) != 0; }
+    uint32_t getStates() const { return m_states; }
+
+    // Plain readers.
+    const std::string& getId() const { return m_id; }
+    const std::string& getSource() const { return m_source; }
+    uint8_t getStatsMark() const { return m_statsMark ? 1 : 0; }
+    const UIWidgetPtr& getParent() const { return m_parent; }
+    const UIWidgetList& getChildren() const { return m_children; }
+    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
+    bool hasChildren() const { return !m_children.empty(); }
+    const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
+    const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
+    const UILayoutPtr& getLayout() const { return m_layout; }
+    // NOTE: its child nodes may be shared with the stored style and other
+    // widgets: replace them, never change them in place.
+    const ZBMLNodePtr& getStyle() const { return m_style; }
+    const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
+    const Rect& getRect() const { return m_rect; }
+    Rect getPaddingRect() const;
+    const Point& getVirtualOffset() const { return m_virtualOffset; }
+    const EdgeValues<int32_t>& getPadding() const { return m_padding; }
+    const EdgeValues<int32_t>& getMargin() const { return m_margin; }
+    const EdgeValues<bool>& getMarginAuto() const { return m_marginAuto; }
+    int getMarginTop() const { return m_margin.top; }
+    int getMarginRight() const { return m_margin.right; }
+    int getMarginBottom() const { return m_margin.bottom; }
+    int getMarginLeft() const { return m_margin.left; }
+    int getPaddingTop() const { return m_padding.top; }
+    int getPaddingRight() const { return m_padding.right; }
+    int getPaddingBottom() const { return m_padding.bottom; }
+    int getPaddingLeft() const { return m_padding.left; }
+    Rect getMarginRect() const;
+    Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
+    uint8_t getPositionType() const { return m_positionType; }
+    uint8_t getCssFloat() const { return m_cssFloat; }
+    uint8_t getJustifyItems() const { return m_justifyItems; }
+    bool isHtmlFlow() const { return m_htmlFlow; }
+    const CssLength& getCssOffset(Fw::AnchorEdge edge) const;
+    const CssLength& getCssLineHeight() const { return m_cssLineHeight; }
+    // For an absolutely positioned widget, the nearest positioned ancestor;
+    // otherwise the parent.
+    UIWidgetPtr getContainingBlock() const;
+    DisplayType getDisplay() const { return m_display; }
+    uint8_t getOverflow() const { return m_overflow; }
+    float getOpacity() const { return m_opacity; }
+    float getRotation() const { return m_rotation; }
+    Fw::FocusReason getLastFocusReason() const { return m_lastFocusReason; }
+    Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_autoFocusPolicy; }
+    const Color& getColor() const { return m_color; }
+    const Color& getBackgroundColor() const { return m_backgroundColor; }
+    int getBackgroundOffsetX() const { return m_backgroundRect.x1; }
+    int getBackgroundOffsetY() const { return m_backgroundRect.y1; }
+    Point getBackgroundOffset() const { return m_backgroundRect.topLeft(); }
+    int getBackgroundWidth() const { return m_backgroundRect.width(); }
+    int getBackgroundHeight() const { return m_backgroundRect.height(); }
+    Size getBackgroundSize() const { return m_backgroundRect.size(); }
+    const Rect& getBackgroundRect() const { return m_backgroundRect; }
+    const Color& getIconColor() const { return m_iconColor; }
+    int getIconOffsetX() const { return m_iconOffset.x; }
+    int getIconOffsetY() const { return m_iconOffset.y; }
+    const Point& getIconOffset() const { return m_iconOffset; }
+    int getIconWidth() const { return m_iconRect.width(); }
+    int getIconHeight() const { return m_iconRect.height(); }
+    Size getIconSize() const { return m_iconRect.size(); }
+    const Rect& getIconRect() const { return m_iconRect; }
+    const Rect& getIconClip() const { return m_iconClip; }
+    Fw::AlignmentFlag getIconAlign() const { return m_iconAlign; }
+    const TexturePtr& getIconTexture() const { return m_icon; }
+    const Color& getBorderTopColor() const { return m_borderColor.top; }
+    const Color& getBorderRightColor() const { return m_borderColor.right; }
+    const Color& getBorderBottomColor() const { return m_borderColor.bottom; }
+    const Color& getBorderLeftColor() const { return m_borderColor.left; }
+    int getBorderTopWidth() const { return m_borderWidth.top; }
+    int getBorderRightWidth() const { return m_borderWidth.right; }
+    int getBorderBottomWidth() const { return m_borderWidth.bottom; }
+    int getBorderLeftWidth() const { return m_borderWidth.left; }
+    uint32_t getPlacement() const { return m_placement; }
+    // Text and image readers.
+    const std::string& getText() const { return m_text; }
+    const std::string& getDrawText() const { return m_drawText; }
+    std::string getFont() const;
+    const BitmapFontPtr& getFontPtr() const { return m_font; }
+    const Point& getTextOffset() const { return m_textOffset; }
+    const Size& getTextSize() const { return m_textSize; }
+    const Size& getNaturalTextSize() const { return m_naturalTextSize; }
+    bool isTextWrap() const { return hasFlag(FlagTextWrap); }
+    bool isTextHorizontalAutoResize() const { return hasFlag(FlagTextHorizontalAutoResize); }
+    bool isTextVerticalAutoResize() const { return hasFlag(FlagTextVerticalAutoResize); }
+    bool isTextOnlyUpperCase() const { return hasFlag(FlagTextOnlyUpperCase); }
+    float getFontScale() const { return m_fontScale; }
+    uint16_t getTextOverflowLength() const { return m_textOverflowLength; }
+    const std::string& getTextOverflowCharacter() const { return m_textOverflowCharacter; }
+    const std::string& getTextLanguage() const { return m_textLanguage; }
+    const TextWrapOptions& getTextWrapOptions() const { return m_textWrapOptions; }
+    int getStrokeWidth() const { return m_strokeWidth; }
+    const Color& getStrokeColor() const { return m_strokeColor; }
+    const TextColors& getColorSpans() const { return m_colorSpans; }
+    const std::vector<TextEvent>& getTextEvents() const { return m_textEvents; }
+    const std::vector<TextEventArea>& getTextEventAreas() const { return m_textEventAreas; }
+    const std::string& getImageSource() const { return m_imageSource; }
+    const TexturePtr& getImageTexture() const { return m_imageTexture; }
+    const Rect& getImageClip() const { return m_imageClip; }
+    int getImageOffsetX() const { return m_imageRect.x1; }
+    int getImageOffsetY() const { return m_imageRect.y1; }
+    Point getImageOffset() const { return m_imageRect.topLeft(); }
+    int getImageWidth() const { return m_imageRect.width(); }
+    int getImageHeight() const { return m_imageRect.height(); }
+    Size getImageSize() const { return m_imageRect.size(); }
+    const Rect& getImageRect() const { return m_imageRect; }
+    const Color& getImageColor() const { return m_imageColor; }
+    bool isImageFixedRatio() const { return hasFlag(FlagImageFixedRatio); }
+    bool isImageRepeated() const { return hasFlag(FlagImageRepeated); }
+    bool isImageSmooth() const { return hasFlag(FlagImageSmooth); }
+    bool isImageAutoResize() const { return hasFlag(FlagImageAutoResize); }
+    bool isImageBordered() const { return hasFlag(FlagImageBorderSet); }
+    int getImageBorderTop() const { return m_imageBorder.top; }
+    int getImageBorderRight() const { return m_imageBorder.right; }
+    int getImageBorderBottom() const { return m_imageBorder.bottom; }
+    int getImageBorderLeft() const { return m_imageBorder.left; }
+    int getImageTextureWidth() const;
+    int getImageTextureHeight() const;
+    const CssLength& getCssWidth() const { return m_cssWidth; }
+    const CssLength& getCssHeight() const { return m_cssHeight; }
+    uint8_t getFlexDirection() const { return m_flexDirection; }
+    uint8_t getFlexWrap() const { return m_flexWrap; }
+    uint8_t getJustifyContent() const { return m_justifyContent; }
+    uint8_t getAlignItems() const { return m_alignItems; }
+    uint8_t getAlignContent() const { return m_alignContent; }
+    int getRowGap() const { return m_rowGap; }
+    int getColumnGap() const { return m_columnGap; }
+    int getFlexOrder() const { return m_flexOrder; }
+    float getFlexGrow() const { return m_flexGrow; }
+    float getFlexShrink() const { return m_flexShrink; }
+    const FlexBasis& getFlexBasis() const { return m_flexBasis; }
+    uint8_t getAlignSelf() const { return m_alignSelf; }
+    bool isEffectivelyVisible() const { return !(hasState(Fw::HiddenState) && m_display == DisplayNone); }
+    bool isOnHtml() const { return m_htmlNode != nullptr; }
+    bool isDestroyed() const { return hasFlag(FlagDestroyed); }
+    bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
+    bool isExplicitlyVisible() const { return hasFlag(FlagVisible); }
+    bool isFocusable() const { return hasFlag(FlagFocusable); }
+    bool isPhantom() const { return hasFlag(FlagPhantom); }
+    bool isDraggable() const { return hasFlag(FlagDraggable); }
+    bool isFixedSize() const { return hasFlag(FlagFixedSize); }
+    bool isClipping() const { return hasFlag(FlagClipping) || (m_htmlNode && (m_overflow == 2 || m_overflow == 4)); }
+    bool hasCustomId() const { return hasFlag(FlagCustomId); }
+    bool isFirstOnStyle() const { return hasFlag(FlagFirstOnStyle); }
+    bool isEnabled() const { return !hasState(Fw::DisabledState); }
+    bool isDisabled() const { return hasState(Fw::DisabledState); }
+    bool isVisible() const { return !hasState(Fw::HiddenState); }
+    bool isHidden() const { return hasState(Fw::HiddenState); }
+    bool isActive() const { return hasState(Fw::ActiveState); }
+    bool isFocused() const { return hasState(Fw::FocusState); }
+    bool isPressed() const { return hasState(Fw::PressedState); }
+    bool isFirst() const { return hasState(Fw::FirstState); }
+    bool isMiddle() const { return hasState(Fw::MiddleState); }
+    bool isLast() const { return hasState(Fw::LastState); }
+    bool isAlternate() const { return hasState(Fw::AlternateState); }
+    bool isChecked() const { return hasState(Fw::CheckedState); }
+    bool isOn() const { return hasState(Fw::OnState); }
+    bool isDragging() const { return hasState(Fw::DraggingState); }
+    bool containsPoint(const Point& point) const { return m_rect.contains(point); }
+    // Overlap tests with inclusive corners; the other rect is taken as it is.
+    bool intersects(const Rect& rect) const { return overlaps(m_rect, rect); }
+    bool intersectsMargin(const Rect& rect) const { return overlaps(getMarginRect(), rect); }
+    bool intersectsPadding(const Rect& rect) const { return overlaps(getPaddingRect(), rect); }
+
+    // Input, as the UI manager delivers it: each returns whether a widget
+    // of the focus chain handled the key.
+    bool propagateOnKeyText(const std::string& keyText);
+    bool propagateOnKeyDown(uint8_t keyCode, int keyboardModifiers);
+    bool propagateOnKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepeatTicks);
+    bool propagateOnKeyUp(uint8_t keyCode, int keyboardModifiers);
+    // Appends the widgets that receive a mouse event at the position: the
+    // topmost branch first, the deepest widgets before their ancestors.
+    bool propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widgets, bool checkContainsPoint = true);
+    bool propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgets);
+
+    // Lookups by position, state, style and nearness.
+    UIWidgetPtr getChildByPos(const Point& childPos) const;
+    UIWidgetPtr getChildByState(Fw::WidgetState state) const;
+    UIWidgetPtr getChildByStyleName(std::string_view styleName) const;
+    UIWidgetPtr getNearestChild(const Point& point) const;
+    UIWidgetPtr getHoveredChild() const;
+    UIWidgetPtr recursiveGetChildById(std::string_view id) const;
+    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const;
+    UIWidgetPtr recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const;
+    UIWidgetList recursiveGetChildren() const;
+    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByState(Fw::WidgetState state) const;
+    UIWidgetList recursiveGetChildrenByStyleName(std::string_view styleName) const;
+    UIWidgetPtr backwardsGetWidgetById(std::string_view id) const;
+    Rect getChildrenRect() const;
+    bool containsMarginPoint(const Point& point) const { return getMarginRect().contains(point); }
+    bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
+    bool isHovered(bool includeChildren = false) const { return hasState(Fw::HoverState) || (includeChildren && isChildHovered()); }
+    bool isChildHovered() const { return getHoveredChild() != nullptr; }
+
+    void setAutoRepeatDelay(int delay) { m_autoRepeatDelay = static_cast<uint16_t>(delay); }
+    int getAutoRepeatDelay() const { return m_autoRepeatDelay; }
+    const Point& getLastClickPosition() const { return m_lastClickPosition; }
+    // Plays the widget's sound of that kind (1 click, 2 display).
+    void playSound(int kind) const;
+
+    // The kinds of text event that have listeners (1 click, 2 hover).
+    void setEventListener(uint8_t events);
+    void removeEventListener(uint8_t events);
+    bool hasEventListener(uint8_t events) const { return (m_eventListenerMask & events) != 0; }
+
+protected:
+    // The flag word. Named bits of one 64-bit switch set, so that a widget
+    // carries its many switches in one field.
+    enum Flag : uint64_t {
+        FlagTextWrap = 1ull << 0,
+        FlagTextVerticalAutoResize = 1ull << 1,
+        FlagTextHorizontalAutoResize = 1ull << 2,
+        FlagTextOnlyUpperCase = 1ull << 3,
+        FlagEnabled = 1ull << 4,
+        FlagVisible = 1ull << 5,
+        FlagFocusable = 1ull << 6,
+        FlagFixedSize = 1ull << 7,
+        FlagPhantom = 1ull << 8,
+        FlagDraggable = 1ull << 9,
+        FlagDestroyed = 1ull << 10,
+        FlagClipping = 1ull << 11,
+        FlagCustomId = 1ull << 12,
+        FlagGeometryEventPending = 1ull << 13,
+        FlagMovePending = 1ull << 14,
+        FlagStyleApplying = 1ull << 15,
+        FlagStateStyleUpdatePending = 1ull << 16,
+        FlagFirstOnStyle = 1ull << 17,
+        FlagImageBorderSet = 1ull << 18,
+        FlagImageFixedRatio = 1ull << 19,
+        FlagImageRepeated = 1ull << 20,
+        FlagImageSmooth = 1ull << 21,
+        FlagImageAutoResize = 1ull << 22,
+        FlagImageIndividualAnimation = 1ull << 23,
+        FlagChildrenIndexStatesPending = 1ull << 24,
+        FlagUpdateTemporarilyDisabled = 1ull << 25,
+        FlagHtmlAlignRefreshPending = 1ull << 26,
+        FlagHtmlTextRefreshPending = 1ull << 27,
+    };
+
+    // The kinds of the deferred HTML refresh.
+    static constexpr uint32_t kHtmlAlignRefresh = 0x4000000;
+    static constexpr uint32_t kHtmlBoxLayoutRefresh = 0x8000000;
+
+    bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }
+    void setFlag(Flag flag, bool on)
+    {
+        if (on)
+            m_flags |= flag;
+        else
+            m_flags &= ~static_cast<uint64_t>(flag);
+    }
+
+    // Event operations; the base class tells scripts.
+    virtual void onStyleApply(std::string_view styleName, const ZBMLNodePtr& styleNode);
+    // The last step of a style application, for the keys of derived widgets.
+    virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
+    // With the node's resolved form, when it has one that describes it.
+    void parseBaseStyle(const ZBMLNodePtr& styleNode, const ResolvedStyle* resolved);
+    void parseImageStyle(const ZBMLNodePtr& styleNode);
+    void parseTextStyle(const ZBMLNodePtr& styleNode);
+    void applyStyleFields(const ZBMLNode& styleNode);
+    void applyBaseProperty(const ZBMLNodePtr& property);
+    void applyBaseStyleValue(const BaseStyleValue& value);
+    void applyMarginEdge(BoxSide side, const BaseStyleValue& value, size_t edge);
+    void applyLayoutProperty(const ZBMLNodePtr& property);
+    void applyAnchorProperty(const ZBMLNode& node);
+    virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
+    virtual void onLayoutUpdate();
+    virtual void onFocusChange(bool focused, Fw::FocusReason reason);
+    virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild, Fw::FocusReason reason);
+    virtual void onVisibilityChange(bool visible);
+    virtual void onHoverChange(bool hovered);
+    virtual bool onDragEnter(const Point& mousePos);
+    virtual bool onDragLeave(const UIWidgetPtr& droppedWidget, const Point& mousePos);
+    virtual bool onDragMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onDrop(const UIWidgetPtr& draggedWidget, const Point& mousePos);
+    virtual bool onKeyText(const std::string& keyText);
+    virtual bool onKeyDown(uint8_t keyCode, int keyboardModifiers);
+    virtual bool onKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepeatTicks);
+    virtual bool onKeyUp(uint8_t keyCode, int keyboardModifiers);
+    virtual bool onMousePress(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseRelease(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onMouseWheel(const Point& mousePos, Fw::MouseWheelDirection direction);
+    virtual bool onClick(const Point& mousePos);
+    virtual bool onDoubleClick(const Point& mousePos);
+    virtual void onTextHoverChange(const std::string& text, bool hovered);
+    virtual void onTextChange(const std::string& text, const std::string& oldText);
+    virtual void onFontChange(const std::string& font);
+    virtual bool isTextEdit() const { return false; }
+
+    // The answer of the script's handler: the truth of the last value it
+    // returned; false without one. Looked up on every call.
+    template<typename... T>
+    bool askScript(const std::string& field, const T&... args)
+    {
+        return callLuaField<bool>(field, args...);
+    }
+
+    // An image made by the widget itself (no file), the widget sized to it
+    // as to a loaded one.
+    void setImageTexture(const TexturePtr& texture);
+
+    // The parts of drawSelf, each at its own draw order.
+    void drawBackground(const Rect& screenRect);
+    void drawImage(const Rect& screenRect);
+    void drawIcon(const Rect& screenRect);
+    void drawText(const Rect& screenRect);
+    void drawBorder(const Rect& screenRect);
+    Rect iconDestination(const Rect& screenRect) const;
+    bool hasBorder() const { return m_borderWidth.top > 0 || m_borderWidth.right > 0 || m_borderWidth.bottom > 0 || m_borderWidth.left > 0; }
+    // The icon's texture, its whole area the clip when none was set.
+    void setIconTexture(const TexturePtr& texture);
+
+private:
+    friend class UILayout;
+    friend class UIManager;
+    friend class FlexLayoutPass;
+    // The editor lays the widget's text out itself: it writes the draw text,
+    // the glyph positions, the drawn colour spans and the glyph rects the
+    // text events are measured on.
+    friend class UITextEdit;
+
+    UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    static void prefetchDrawnFields(const UIWidget& widget);
+    static bool overlaps(const Rect& own, const Rect& other)
+    {
+        return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
+    }
+    CssLength& cssOffset(Fw::AnchorEdge edge);
+    void setPositionOffset(Fw::AnchorEdge edge, int value);
+    void refreshFlexParent();
+    // Tells the parent that something its flex pass reads of this widget
+    // changed: the parent reads its children again on its next pass.
+    void flexItemChanged()
+    {
+        if (m_parent)
+            m_parent->m_flexItemsKept = false;
+    }
+    // The children's reads the fused flex pass keeps between passes.
+    FlexItemMemo& keptFlexItems();
+    // The list of children changed: this widget's flex pass reads them
+    // again, and so does its parent's, which reads whether it has any.
+    void flexChildrenChanged()
+    {
+        m_flexItemsKept = false;
+        flexItemChanged();
+    }
+    // Marks the content-sized and percent CSS sizes of every descendant for
+    // measuring again.
+    void invalidateContentSizes();
+    // A child position for an index that counts from 1, or from the end
+    // when 0 or negative; -1 when out of range (the caller clamps).
+    int positionOfIndex(int index) const;
+    std::optional<size_t> findChildPosition(const UIWidgetPtr& child) const;
+    void renumberChildren(size_t from, size_t to);
+    bool canAdopt(const UIWidgetPtr& child, std::string_view operation) const;
+    void ensureLayout();
+    void updateChildrenIndexStates();
+    void updateStyle();
+    void internalDestroy();
+    void postGeometryEvent(const Rect& oldRect);
+    // Whether the widget's own Lua field of that name holds a value.
+    bool hasLuaField(std::string_view name);
+    void publishChild(const UIWidgetPtr& child);
+    void unpublishChild(const UIWidgetPtr& child);
+    // The child operations repeated on the HTML nodes, when this widget and
+    // the child have one: a child's node is placed among the nodes of its
+    // sibling widgets as the child stands among them, and nodes without a
+    // widget (comments, templates, options) keep their places.
+    void placeChildNode(const UIWidgetPtr& child);
+    void takeOutChildNode(const UIWidgetPtr& child);
+    void reorderChildNodes();
+    // The node of the child widget nearest to `position` in that direction
+    // that is one of this widget's node's children; none when there is none.
+    std::optional<size_t> siblingNodePosition(size_t position, bool forward) const;
+    void releaseHtmlNode();
+    static std::string findCreatingSource();
+    // Lua thread only, as every widget creation.
+    static inline int s_inPlaceOfScriptCreate = 0;
+    // The text step of each layout.
+    std::string overflowCutText() const;
+    void autoSizeToText();
+    void clearTextMarkup();
+    void applyFontChange(const std::string& reported);
+    std::string extractTextEvents(std::string_view piece, size_t base);
+    void parseTextEvents();
+    void updateTextEventRects();
+    void addUnderline(const Rect& segment);
+    void rebuildTextCoords(const Rect& screenRect);
+    void invalidateImage() { m_imageCachedScreenRect = Rect(); }
+    void rebuildImageCoords(const Rect& screenRect);
+    void autoSizeToImage();
+
+    // What a layout pass and the drawing walk read of every widget, first
+    // and together, 64 bytes a group: a pass over many widgets costs the
+    // cache lines it touches of each. The first group holds what a plain
+    // widget's anchoring and setRect need beside the node, layout and parent
+    // pointers of the second; the CSS sizes and padding come third, the
+    // borders and flex values fourth, with the children after them.
+    // NOTE: not aligned to a cache line: an over-aligned widget is allocated
+    // apart by the aligned allocator, and passes ran slower for it.
+    Rect m_rect;
+    Size m_minSize{-1, -1};
+    Size m_maxSize{-1, -1};
+    EdgeValues<int32_t> m_margin;
+    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    // NOTE: 32 bits, not 16: a widget may hold more than 32767 children.
+    int32_t m_childIndex = -1;
+    DisplayType m_display = DisplayInline;
+    uint8_t m_positionType = 0;
+    uint8_t m_cssFloat = 0;
+    bool m_htmlFlow = true;
+
+    HtmlNodePtr m_htmlNode;
+    UILayoutPtr m_layout;
+    UIWidgetPtr m_parent;
+    Point m_virtualOffset;
+
+    CssLength m_cssWidth;
+    CssLength m_cssHeight;
+    EdgeValues<int32_t> m_padding;
+
+    EdgeValues<int32_t> m_borderWidth;
+    uint8_t m_flexDirection = 0;
+    uint8_t m_flexWrap = 0;
+    uint8_t m_justifyContent = 0;
+    uint8_t m_alignItems = 0;
+    uint8_t m_alignContent = 0;
+    uint8_t m_alignSelf = 0;
+    EdgeValues<bool> m_marginAuto;
+    bool m_flexLayoutRunning = false;
+    // Whether m_flexItemMemo still holds what the children would read as.
+    bool m_flexItemsKept = false;
+    int32_t m_rowGap = 0;
+    int32_t m_columnGap = 0;
+    int32_t m_flexOrder = 0;
+    float m_flexGrow = 0;
+    float m_flexShrink = 1;
+    FlexBasis m_flexBasis;
+    UIWidgetList m_children;
+
+    // What the drawing walk reads of every widget each frame, beside the
+    // first group and the children, in the order it reads them: whether the
+    // widget is seen and turned, whether each part draws at all, then the
+    // text's cached quads (the colour buffers last: only coloured text reads
+    // them). The walk over many widgets costs the cache lines it touches of
+    // each, and a steady text widget touches four of this group.
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+    PainterShaderProgramPtr m_shader;
+    Color m_backgroundColor = Color::transparent;
+    TexturePtr m_imageTexture;
+    TexturePtr m_icon;
+    std::string m_drawText;
+    Color m_color = Color::white;
+    BitmapFontPtr m_font;
+    const AtlasRegion* m_textAtlasRegion = nullptr;
+    Rect m_textCachedScreenRect;
+    float m_fontScale = 1.0f;
+    DrawOrder m_backgroundDrawOrder = DrawOrder::First;
+    DrawOrder m_imageDrawOrder = DrawOrder::First;
+    DrawOrder m_iconDrawOrder = DrawOrder::First;
+    DrawOrder m_textDrawOrder = DrawOrder::First;
+    DrawOrder m_borderDrawOrder = DrawOrder::First;
+    uint8_t m_overflow = 1;
+    TextColors m_wrappedColorSpans;
+    // The text's quads live in the widget, so that drawing them reads no
+    // other allocation than their arrays; m_textCoords lends them out.
+    CoordsBufferPtr m_textCoords;
+    CoordsBuffer m_textCoordsBuffer;
+    CoordsBufferPtr m_underlineCoords;
+    ColoredTextCoords m_colorCoords;
+
+    std::string m_id;
+    std::string m_htmlId;
+    int32_t m_htmlDocumentId = -1;
+    ZBMLNodePtr m_style;
+    ZBMLNodePtr m_stateStyle;
+    std::string m_source;
+    UIWidgetList m_lockedChildren;
+    UIWidgetPtr m_focusedChild;
+    boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
+    std::unique_ptr<FlexItemMemo> m_flexItemMemo;
+    DestroyCallbacks m_onDestroyCallbacks;
+    int32_t m_pendingInsertIndex = -1;
+    Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
+    Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
+    uint32_t m_states = 0;
+    Rect m_backgroundRect;
+    Color m_iconColor = Color::white;
+    Rect m_iconRect;
+    Rect m_iconClip;
+    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
+    Point m_iconOffset;
+    EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
+    uint32_t m_placement = 0;
+    DisplayType m_displayBeforeCondition = DisplayInline;
+    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
+    uint8_t m_justifyItems = 0;
+    CssLength m_cssLineHeight;
+    CssLength m_cssTop{CssLength::Auto};
+    CssLength m_cssRight{CssLength::Auto};
+    CssLength m_cssBottom{CssLength::Auto};
+    CssLength m_cssLeft{CssLength::Auto};
+    bool m_statsMark = false;
+    Timer m_clickTimer;
+    Point m_lastClickPosition;
+    uint16_t m_autoRepeatDelay = 500;
+    uint8_t m_eventListenerMask = 0;
+
+    std::string m_text;
+    Point m_textOffset;
+    Size m_textSize{-1, -1};
+    Size m_naturalTextSize{-1, -1};
+    std::vector<Point> m_glyphsPositions;
+    int32_t m_wrapWidth = -1;
+    uint16_t m_textOverflowLength = 0;
+    std::string m_textOverflowCharacter = "...";
+    std::string m_textLanguage;
+    std::string m_ttfPath;
+    std::string m_ttfStem;
+    int32_t m_ttfSize = 0;
+    int32_t m_strokeWidth = 0;
+    Color m_strokeColor = Color::black;
+    TextWrapOptions m_textWrapOptions{WordBreak::Normal, OverflowWrap::BreakWord, Hyphens::Manual};
+    TextColors m_colorSpans;
+    Color m_coloredTextBaseColor = Color::white;
+    std::vector<TextEvent> m_textEvents;
+    std::vector<TextEventArea> m_textEventAreas;
+    // One screen rect per byte of the draw text; invalid for bytes not drawn.
+    std::vector<Rect> m_glyphRects;
+
+    std::string m_imageSource;
+    Rect m_imageClip;
+    Rect m_imageRect;
+    Color m_imageColor = Color::white;
+    EdgeValues<int32_t> m_imageBorder;
+    // Lends out m_imageCoordsBuffer, as m_textCoords does the text's.
+    CoordsBufferPtr m_imageCoords;
+    CoordsBuffer m_imageCoordsBuffer;
+    Rect m_imageCachedScreenRect;
+    const AtlasRegion* m_imageAtlasRegion = nullptr;
+    uint32_t m_imageFrame = 0;
+    Timer m_imageAnimationTimer;
+    std::unordered_map<int, int> m_sounds;
+};

@@ -1,0 +1,588 @@
+// The setters of how a widget looks, its CSS sizes and its flex values,
+// with the repaints and layouts each change owes.
+
+#include "uiwidget.h"
+
+#include <framework/ui/html/htmlnode.h>
+#include <framework/ui/layouts/uilayout.h>
+
+#include <framework/core/cast.h>
+#include <framework/core/string.h>
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/gl/coordsbuffer.h>
+#include <framework/graphics/gl/texture.h>
+#include <framework/graphics/gl/texturemanager.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kFlexEpsilon = 0.000001f;
+
+void repaint()
+{
+    g_drawPool.repaint(DrawPoolType::ForegroundUI);
+}
+
+DrawOrder toDrawOrder(int order)
+{
+    return static_cast<DrawOrder>(std::min<uint8_t>(static_cast<uint8_t>(order), 4));
+}
+
+// A CSS length: its unit and the number it carries.
+std::pair<CssLength::Unit, int> readLength(std::string_view text)
+{
+    std::string value(text);
+    stdext::trim(value);
+    stdext::tolower(value);
+    if (value == "auto")
+        return {CssLength::Auto, 0};
+    if (value == "fit-content")
+        return {CssLength::FitContent, 0};
+    CssLength::Unit unit = CssLength::Pixels;
+    std::string_view number = value;
+    if (value.size() >= 2 && value.ends_with("px")) {
+        number.remove_suffix(2);
+    } else if (value.size() >= 2 && value.ends_with("em")) {
+        unit = CssLength::Em;
+        number.remove_suffix(2);
+    } else if (value.ends_with('%')) {
+        unit = CssLength::Percent;
+        number.remove_suffix(1);
+    }
+    const int64_t rounded = stdext::stringToRoundedInt(number);
+    return {unit, static_cast<int>(std::clamp<int64_t>(rounded, INT32_MIN, INT32_MAX))};
+}
+
+} // namespace
+
+void UIWidget::setOpacity(float opacity)
+{
+    m_opacity = std::clamp(opacity, 0.0f, 1.0f);
+    repaint();
+}
+
+void UIWidget::setRotation(float degrees)
+{
+    m_rotation = degrees;
+    repaint();
+}
+
+void UIWidget::setDisplay(DisplayType display)
+{
+    if (display == m_display)
+        return;
+    const DisplayType before = m_display;
+    m_display = display;
+    flexItemChanged();
+    if (display == DisplayNone)
+        setVisible(false);
+    else if (before == DisplayNone)
+        setVisible(true);
+    queueDeferredRefresh(kHtmlAlignRefresh);
+}
+
+void UIWidget::setConditionIf(bool condition)
+{
+    DisplayType display = m_display;
+    if (condition) {
+        if (m_display != DisplayNone)
+            return;
+        display = m_displayBeforeCondition;
+    } else {
+        // NOTE: a second false keeps the display saved by the first one, so
+        // that true brings the widget back as it was.
+        if (m_display != DisplayNone)
+            m_displayBeforeCondition = m_display;
+        display = DisplayNone;
+    }
+    if (display == m_display)
+        return;
+    const DisplayType before = m_display;
+    m_display = display;
+    flexItemChanged();
+    if (display == DisplayNone)
+        setVisible(false);
+    else if (before == DisplayNone)
+        setVisible(true);
+    queueDeferredRefresh(kHtmlAlignRefresh);
+}
+
+void UIWidget::setColor(const Color& color)
+{
+    if (color == m_color)
+        return;
+    // The spans of a coloured text that took the widget colour follow it.
+    if (!m_colorSpans.empty()) {
+        for (TextColors* spans : {&m_colorSpans, &m_wrappedColorSpans}) {
+            for (auto& span : *spans) {
+                if (span.second == m_coloredTextBaseColor)
+                    span.second = color;
+            }
+        }
+        m_coloredTextBaseColor = color;
+        m_colorCoords.clear();
+        m_textCoords->clear();
+        m_textCachedScreenRect = Rect();
+    }
+    m_color = color;
+    repaint();
+}
+
+void UIWidget::setBackgroundColor(const Color& color)
+{
+    m_backgroundColor = color;
+    repaint();
+}
+
+void UIWidget::setBackgroundOffsetX(int x)
+{
+    m_backgroundRect.setLeft(x);
+    repaint();
+}
+
+void UIWidget::setBackgroundOffsetY(int y)
+{
+    m_backgroundRect.setTop(y);
+    repaint();
+}
+
+void UIWidget::setBackgroundOffset(const Point& offset)
+{
+    m_backgroundRect.moveTopLeft(offset);
+    repaint();
+}
+
+void UIWidget::setBackgroundWidth(int width)
+{
+    m_backgroundRect.setWidth(width);
+    repaint();
+}
+
+void UIWidget::setBackgroundHeight(int height)
+{
+    m_backgroundRect.setHeight(height);
+    repaint();
+}
+
+void UIWidget::setBackgroundSize(const Size& size)
+{
+    m_backgroundRect.resize(size);
+    repaint();
+}
+
+void UIWidget::setBackgroundRect(const Rect& rect)
+{
+    m_backgroundRect = rect;
+    repaint();
+}
+
+void UIWidget::setIcon(const std::string& iconFile)
+{
+    g_dispatcher.addEventEx("Event", [self = self(), iconFile] {
+        if (self->isDestroyed())
+            return;
+        self->setIconTexture(iconFile.empty() ? nullptr : g_textures.getTexture(iconFile));
+    });
+}
+
+void UIWidget::setIconTexture(const TexturePtr& texture)
+{
+    m_icon = texture;
+    if (m_icon && !m_iconClip.isValid())
+        m_iconClip = Rect(Point(0, 0), m_icon->getSize());
+    repaint();
+}
+
+void UIWidget::setIconColor(const Color& color)
+{
+    m_iconColor = color;
+    repaint();
+}
+
+void UIWidget::setIconOffsetX(int x)
+{
+    m_iconOffset.x = x;
+    repaint();
+}
+
+void UIWidget::setIconOffsetY(int y)
+{
+    m_iconOffset.y = y;
+    repaint();
+}
+
+void UIWidget::setIconOffset(const Point& offset)
+{
+    m_iconOffset = offset;
+    repaint();
+}
+
+void UIWidget::setIconWidth(int width)
+{
+    m_iconRect.setWidth(width);
+    repaint();
+}
+
+void UIWidget::setIconHeight(int height)
+{
+    m_iconRect.setHeight(height);
+    repaint();
+}
+
+void UIWidget::setIconSize(const Size& size)
+{
+    m_iconRect.resize(size);
+    repaint();
+}
+
+void UIWidget::setIconRect(const Rect& rect)
+{
+    m_iconRect = rect;
+    repaint();
+}
+
+void UIWidget::setIconClip(const Rect& rect)
+{
+    m_iconClip = rect;
+    repaint();
+}
+
+void UIWidget::setIconAlign(Fw::AlignmentFlag align)
+{
+    m_iconAlign = align;
+    repaint();
+}
+
+void UIWidget::setBorderWidth(int width)
+{
+    flexItemChanged();
+    m_borderWidth = {width, width, width, width};
+    updateLayout();
+}
+
+void UIWidget::setBorderWidthTop(int width)
+{
+    flexItemChanged();
+    m_borderWidth.top = width;
+    repaint();
+}
+
+void UIWidget::setBorderWidthRight(int width)
+{
+    flexItemChanged();
+    m_borderWidth.right = width;
+    repaint();
+}
+
+void UIWidget::setBorderWidthBottom(int width)
+{
+    flexItemChanged();
+    m_borderWidth.bottom = width;
+    repaint();
+}
+
+void UIWidget::setBorderWidthLeft(int width)
+{
+    flexItemChanged();
+    m_borderWidth.left = width;
+    repaint();
+}
+
+void UIWidget::setBorderColor(const Color& color)
+{
+    m_borderColor = {color, color, color, color};
+    updateLayout();
+}
+
+void UIWidget::setBorderColorTop(const Color& color)
+{
+    m_borderColor.top = color;
+    repaint();
+}
+
+void UIWidget::setBorderColorRight(const Color& color)
+{
+    m_borderColor.right = color;
+    repaint();
+}
+
+void UIWidget::setBorderColorBottom(const Color& color)
+{
+    m_borderColor.bottom = color;
+    repaint();
+}
+
+void UIWidget::setBorderColorLeft(const Color& color)
+{
+    m_borderColor.left = color;
+    repaint();
+}
+
+uint8_t UIWidget::setBackgroundDrawOrder(int order)
+{
+    m_backgroundDrawOrder = toDrawOrder(order);
+    return static_cast<uint8_t>(m_backgroundDrawOrder);
+}
+
+uint8_t UIWidget::setImageDrawOrder(int order)
+{
+    m_imageDrawOrder = toDrawOrder(order);
+    return static_cast<uint8_t>(m_imageDrawOrder);
+}
+
+uint8_t UIWidget::setIconDrawOrder(int order)
+{
+    m_iconDrawOrder = toDrawOrder(order);
+    return static_cast<uint8_t>(m_iconDrawOrder);
+}
+
+uint8_t UIWidget::setTextDrawOrder(int order)
+{
+    m_textDrawOrder = toDrawOrder(order);
+    return static_cast<uint8_t>(m_textDrawOrder);
+}
+
+uint8_t UIWidget::setBorderDrawOrder(int order)
+{
+    m_borderDrawOrder = toDrawOrder(order);
+    return static_cast<uint8_t>(m_borderDrawOrder);
+}
+
+void UIWidget::setPlacement(const std::string& placement)
+{
+    std::string word = placement;
+    stdext::tolower(word);
+    if (word.empty() || word == "auto")
+        m_placement = 0;
+    else if (word == "top-left")
+        m_placement = Fw::AlignTopLeft;
+    else if (word == "top-right")
+        m_placement = Fw::AlignTopRight;
+    else if (word == "bottom-left")
+        m_placement = Fw::AlignBottomLeft;
+    else if (word == "bottom-right")
+        m_placement = Fw::AlignBottomRight;
+    else if (word == "left-center" || word == "center-left")
+        m_placement = Fw::AlignLeftCenter;
+    else if (word == "right-center" || word == "center-right")
+        m_placement = Fw::AlignRightCenter;
+    else if (word == "top-center" || word == "center-top")
+        m_placement = Fw::AlignTopCenter;
+    else if (word == "bottom-center" || word == "center-bottom")
+        m_placement = Fw::AlignBottomCenter;
+    else if (word == "center" || word == "middle")
+        m_placement = Fw::AlignCenter;
+    else
+        m_placement = Fw::AlignTopLeft;
+    queueDeferredRefresh(kHtmlAlignRefresh);
+}
+
+void UIWidget::setCssSize(bool width, std::string_view text)
+{
+    const auto [unit, value] = readLength(text);
+    applyCssSize(width, unit, value);
+    if (m_htmlNode) {
+        std::string declared(text);
+        stdext::trim(declared);
+        stdext::tolower(declared);
+        m_htmlNode->setInlineStyle(width ? "width" : "height", declared);
+    }
+}
+
+void UIWidget::applyCssSize(bool width, CssLength::Unit unit, int value)
+{
+    flexItemChanged();
+    CssLength& length = width ? m_cssWidth : m_cssHeight;
+    CssLength::Unit applied = unit;
+    if (m_positionType == 1 && applied == CssLength::Auto)
+        applied = CssLength::FitContent;
+    const bool blockLevel = m_display == DisplayBlock || m_display == DisplayFlex || m_display == DisplayGrid || m_display == DisplayListItem;
+    bool dirty = false;
+    switch (applied) {
+    case CssLength::Auto:
+        if (width && blockLevel) {
+            dirty = m_parent != nullptr;
+        } else {
+            applied = CssLength::FitContent;
+            dirty = true;
+        }
+        length.computed = -1;
+        length.value = value;
+        break;
+    case CssLength::FitContent:
+        dirty = true;
+        length.computed = -1;
+        length.value = value;
+        break;
+    case CssLength::Percent:
+        dirty = m_display != DisplayInline;
+        length.computed = -1;
+        length.value = value;
+        break;
+    case CssLength::Pixels:
+    case CssLength::Em: {
+        const int64_t padding = !m_htmlNode ? 0 : (width ? int64_t{m_padding.left} + m_padding.right : int64_t{m_padding.top} + m_padding.bottom);
+        const int size = static_cast<int>(std::clamp<int64_t>(value + padding, INT32_MIN, INT32_MAX));
+        length.value = size;
+        length.computed = value;
+        length.unit = applied;
+        length.needsComputing = false;
+        if (width)
+            setPixelWidth(size);
+        else
+            setPixelHeight(size);
+        break;
+    }
+    }
+    length.unit = applied;
+    length.needsComputing = dirty;
+    length.stamp = 0;
+    if (!m_htmlNode)
+        return;
+    // A fixed size applied to a flex container moves its items.
+    const bool appliedAtOnce = applied == CssLength::Pixels || applied == CssLength::Em;
+    if (dirty || (appliedAtOnce && (m_display == DisplayFlex || m_display == DisplayInlineFlex)))
+        queueDeferredRefresh(kHtmlBoxLayoutRefresh);
+    updateAutoSizeAncestors(true);
+}
+
+void UIWidget::setLineHeight(const std::string& lineHeight)
+{
+    const auto [unit, value] = readLength(lineHeight);
+    m_cssLineHeight.unit = unit;
+    m_cssLineHeight.value = value;
+    m_cssLineHeight.specified = value;
+    m_cssLineHeight.needsComputing = true;
+}
+
+void UIWidget::setFlexDirection(uint8_t direction)
+{
+    if (std::exchange(m_flexDirection, direction) != direction)
+        updateLayout();
+}
+
+void UIWidget::setFlexWrap(uint8_t wrap)
+{
+    if (std::exchange(m_flexWrap, wrap) != wrap)
+        updateLayout();
+}
+
+void UIWidget::setJustifyContent(uint8_t justify)
+{
+    if (std::exchange(m_justifyContent, justify) != justify)
+        updateLayout();
+}
+
+void UIWidget::setAlignItems(uint8_t align)
+{
+    if (std::exchange(m_alignItems, align) != align)
+        updateLayout();
+}
+
+void UIWidget::setAlignContent(uint8_t align)
+{
+    if (std::exchange(m_alignContent, align) != align)
+        updateLayout();
+}
+
+void UIWidget::setRowGap(int gap)
+{
+    gap = std::max(gap, 0);
+    if (std::exchange(m_rowGap, gap) != gap)
+        updateLayout();
+}
+
+void UIWidget::setColumnGap(int gap)
+{
+    gap = std::max(gap, 0);
+    if (std::exchange(m_columnGap, gap) != gap)
+        updateLayout();
+}
+
+void UIWidget::setGap(int rowGap, int columnGap)
+{
+    rowGap = std::max(rowGap, 0);
+    columnGap = std::max(columnGap, 0);
+    const bool changed = rowGap != m_rowGap || columnGap != m_columnGap;
+    m_rowGap = rowGap;
+    m_columnGap = columnGap;
+    if (changed)
+        updateLayout();
+}
+
+void UIWidget::setFlexOrder(int order)
+{
+    if (std::exchange(m_flexOrder, order) != order)
+        updateParentLayout();
+}
+
+void UIWidget::setFlexGrow(float grow)
+{
+    grow = std::max(grow, 0.0f);
+    if (std::abs(grow - m_flexGrow) < kFlexEpsilon)
+        return;
+    m_flexGrow = grow;
+    updateParentLayout();
+}
+
+void UIWidget::setFlexShrink(float shrink)
+{
+    shrink = std::max(shrink, 0.0f);
+    if (std::abs(shrink - m_flexShrink) < kFlexEpsilon)
+        return;
+    m_flexShrink = shrink;
+    updateParentLayout();
+}
+
+void UIWidget::setFlexBasis(uint8_t unit, float value)
+{
+    if (unit == m_flexBasis.unit && std::abs(value - m_flexBasis.value) < kFlexEpsilon)
+        return;
+    m_flexBasis = {static_cast<FlexBasis::Unit>(unit), value};
+    updateParentLayout();
+}
+
+void UIWidget::setAlignSelf(uint8_t align)
+{
+    if (std::exchange(m_alignSelf, align) != align)
+        updateParentLayout();
+}
+
+void UIWidget::setFlex(std::string_view text)
+{
+    std::vector<std::string> parts = stdext::split(text, " ");
+    for (std::string& part : parts)
+        stdext::trim(part);
+    std::erase_if(parts, [](const std::string& part) { return part.empty(); });
+    if (parts.empty())
+        return;
+    float grow = 0;
+    float shrink = 1;
+    FlexBasis basis{FlexBasis::Pixels, 0};
+    std::string first = parts[0];
+    stdext::tolower(first);
+    if (parts.size() == 1 && (first == "auto" || first == "none")) {
+        grow = shrink = first == "auto" ? 1.0f : 0.0f;
+        basis = {FlexBasis::Auto, 0};
+    } else {
+        size_t k = 0;
+        if (const auto number = stdext::parseWholeFloat(parts[k])) {
+            grow = static_cast<float>(*number);
+            ++k;
+        }
+        if (k < parts.size()) {
+            if (const auto number = stdext::parseWholeFloat(parts[k])) {
+                shrink = static_cast<float>(*number);
+                ++k;
+            }
+        }
+        if (k < parts.size())
+            basis = Fw::parseFlexBasis(parts[k]);
+    }
+    setFlexGrow(grow);
+    setFlexShrink(shrink);
+    setFlexBasis(basis.unit, basis.value);
+}
