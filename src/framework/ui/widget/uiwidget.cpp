@@ -1,6 +1,6 @@
 #include "uiwidget.h"
 
-#include <framework/ui/layouts/uiwidgetflexpass.h>
+#include <framework/ui/layouts/uiflexlayout.h>
 
 #include <framework/core/stats.h>
 #include <framework/graphics/gl/coordsbuffer.h>

@@ -46,7 +46,7 @@ class BitmapFont;
 using BitmapFontPtr = std::shared_ptr<BitmapFont>;
 struct AtlasRegion;
 struct BaseStyleValue;
-struct FlexItemMemo;
+class UIFlexLayout;
 enum class BoxSide : uint8_t;
 class ResolvedStyle;
 // Colours of a text by byte position (see BitmapFont).
@@ -397,7 +397,7 @@ public:
     void updateAutoSizeAncestors(bool markSiblings);
     // Marks the content-sized heights of the HTML ancestors for measuring.
     void invalidateAutoHeightAncestors();
-    // Lays the children out by the CSS flexible box rules.
+    // Lays the children out by the CSS flexible box rules (UIFlexLayout).
     void layoutFlex();
 
     // The HTML document operations; outside a document (no HTML node) each
@@ -752,6 +752,10 @@ protected:
         FlagUpdateTemporarilyDisabled = 1ull << 25,
         FlagHtmlAlignRefreshPending = 1ull << 26,
         FlagHtmlTextRefreshPending = 1ull << 27,
+        // While this widget's flex pass runs, and whether its flex layout
+        // still holds what its children would read as.
+        FlagFlexLayoutRunning = 1ull << 28,
+        FlagFlexItemsKept = 1ull << 29,
     };
 
     // The kinds of the deferred HTML refresh.
@@ -832,7 +836,10 @@ protected:
 private:
     friend class UILayout;
     friend class UIManager;
-    friend class FlexLayoutPass;
+    // The flex layout and its steps keep and read the flex state of its
+    // container and of the items.
+    friend class UIFlexLayout;
+    friend class FlexPass;
     // The editor lays the widget's text out itself: it writes the draw text,
     // the glyph positions, the drawn colour spans and the glyph rects the
     // text events are measured on.
@@ -852,20 +859,15 @@ private:
     void flexItemChanged()
     {
         if (m_parent)
-            m_parent->m_flexItemsKept = false;
+            m_parent->setFlag(FlagFlexItemsKept, false);
     }
-    // The children's reads the fused flex pass keeps between passes.
-    FlexItemMemo& keptFlexItems();
     // The list of children changed: this widget's flex pass reads them
     // again, and so does its parent's, which reads whether it has any.
     void flexChildrenChanged()
     {
-        m_flexItemsKept = false;
+        setFlag(FlagFlexItemsKept, false);
         flexItemChanged();
     }
-    // Marks the content-sized and percent CSS sizes of every descendant for
-    // measuring again.
-    void invalidateContentSizes();
     // A child position for an index that counts from 1, or from the end
     // when 0 or negative; -1 when out of range (the caller clamps).
     int positionOfIndex(int index) const;
@@ -946,9 +948,6 @@ private:
     uint8_t m_alignContent = 0;
     uint8_t m_alignSelf = 0;
     EdgeValues<bool> m_marginAuto;
-    bool m_flexLayoutRunning = false;
-    // Whether m_flexItemMemo still holds what the children would read as.
-    bool m_flexItemsKept = false;
     int32_t m_rowGap = 0;
     int32_t m_columnGap = 0;
     int32_t m_flexOrder = 0;
@@ -998,7 +997,8 @@ private:
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
     boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
-    std::unique_ptr<FlexItemMemo> m_flexItemMemo;
+    // Made on the first flex pass.
+    std::unique_ptr<UIFlexLayout> m_flexLayout;
     DestroyCallbacks m_onDestroyCallbacks;
     int32_t m_pendingInsertIndex = -1;
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;

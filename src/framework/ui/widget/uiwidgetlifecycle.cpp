@@ -4,6 +4,7 @@
 
 #include <framework/ui/html/htmlnode.h>
 #include <framework/ui/layouts/uianchorlayout.h>
+#include <framework/ui/layouts/uiflexlayout.h>
 #include <framework/ui/uimanager.h>
 
 #include <framework/core/exception.h>
@@ -57,7 +58,7 @@ void UIWidget::updateLayout()
         m_layout->update();
     // NOTE: the parent's own flex pass sets the rects of its items, which
     // its kept reads do not hold.
-    if (m_parent && !m_parent->m_flexLayoutRunning) {
+    if (m_parent && !m_parent->hasFlag(FlagFlexLayoutRunning)) {
         flexItemChanged();
         if (const UILayoutPtr& parentLayout = m_parent->m_layout)
             parentLayout->updateLater();
@@ -73,6 +74,13 @@ void UIWidget::updateParentLayout()
         m_parent->updateLayout();
     else
         updateLayout();
+}
+
+void UIWidget::layoutFlex()
+{
+    if (!m_flexLayout)
+        m_flexLayout = std::make_unique<UIFlexLayout>(*this);
+    m_flexLayout->layOut();
 }
 
 UIAnchorLayoutPtr UIWidget::getAnchoredLayout() const
@@ -114,7 +122,7 @@ void UIWidget::internalDestroy()
 
     const UIWidgetList children = std::move(m_children);
     m_children.clear();
-    m_flexItemsKept = false;
+    setFlag(FlagFlexItemsKept, false);
     for (const UIWidgetPtr& child : children)
         child->internalDestroy();
 

@@ -5,7 +5,7 @@
 
 #include <support/widgetfixture.h>
 
-#include <framework/ui/layouts/uiwidgetflexpass.h>
+#include <framework/ui/layouts/flexpass.h>
 
 #include <support/testhtmlnode.h>
 

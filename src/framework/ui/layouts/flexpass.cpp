@@ -1,12 +1,11 @@
-// The general pass of the CSS flexible box layout, in named steps: items
-// from the children, lines, the sizes along the main axis, their places on
-// both axes, and the rectangles; and the steps the fused pass shares.
+// The steps of the CSS flexible box layout that both passes take: the
+// container's fields and sizes, the sizes along the main axis, the places on
+// both axes, the layouts of items again; and the queues of widgets whose
+// sizes are measured again before a pass of a depth ends.
 
-#include "uiwidgetflexpass.h"
+#include "flexpass.h"
 
 #include <framework/ui/html/htmlnode.h>
-
-#include <framework/core/logger.h>
 
 #include <string_view>
 
@@ -44,7 +43,7 @@ void forceGeneralFlexPass(bool forced)
     flexContext().generalForced = forced;
 }
 
-void FlexLayoutPass::queue(UIWidget& widget)
+void FlexPass::queue(UIWidget& widget)
 {
     // Running the queue marks the sizes of descendants: a widget without
     // children would add nothing to it.
@@ -67,7 +66,7 @@ void FlexLayoutPass::queue(UIWidget& widget)
     queue.queued.insert(&widget);
 }
 
-void FlexLayoutPass::runQueue(int depth)
+void FlexPass::runQueue(int depth)
 {
     if (depth < 1 || depth > kMaxFlexDepth)
         return;
@@ -75,57 +74,20 @@ void FlexLayoutPass::runQueue(int depth)
     FlexDepthQueue& queue = flexContext().queues[static_cast<size_t>(depth)];
     for (const UIWidgetPtr& widget : queue.widgets) {
         if (!widget->isDestroyed() && queue.queued.contains(widget.get()))
-            widget->invalidateContentSizes();
+            invalidateContentSizes(*widget);
     }
     queue.widgets.clear();
     queue.queued.clear();
 }
 
-void FlexLayoutPass::run()
+void FlexPass::prepare()
 {
     takeSnapshot();
     computeAxes();
     computeContainerSizes();
-    FlexThreadContext& context = flexContext();
-    const bool fused = !context.generalForced && runFused();
-    if (!fused) {
-        m_container.m_flexItemsKept = false;
-        runGeneral();
-    }
-    if (HtmlLayout* layout = htmlLayout())
-        layout->layoutAbsoluteChildren(m_container);
-    m_scratch.children.clear();
-    context.lastPass = fused ? FlexPassKind::Fused : FlexPassKind::General;
-    context.lastPassKeptItems = m_keptItemsTaken;
 }
 
-void FlexLayoutPass::runGeneral()
-{
-    collectItems();
-    if (m_items.empty())
-        return;
-    const auto byOrder = [](const FlexItem& a, const FlexItem& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; };
-    // Most containers give no item an order: the items are sorted already.
-    if (!std::is_sorted(m_items.begin(), m_items.end(), byOrder))
-        std::stable_sort(m_items.begin(), m_items.end(), byOrder);
-    buildLines();
-    computeLineCrossSizes();
-    sizeCrossFromContent();
-    double contentMain = 0;
-    for (FlexLine& line : m_lines) {
-        resolveMainSizes(line);
-        contentMain = std::max(contentMain, placeOnMainAxis(line));
-    }
-    m_contentMain = m_mainFromContent ? contentMain : m_innerMain;
-    if (m_row)
-        updateStretchedHeights();
-    placeLines();
-    applyRects();
-    resizeContainer();
-    relayoutChangedItems();
-}
-
-void FlexLayoutPass::takeSnapshot()
+void FlexPass::takeSnapshot()
 {
     const UIWidget& c = m_container;
     m_snap = FlexSnapshot{c.getDisplay(), c.getPositionType(), c.getFlexDirection(), c.getFlexWrap(), c.getJustifyContent(),
@@ -135,7 +97,7 @@ void FlexLayoutPass::takeSnapshot()
     m_isFlexItem = parent && isFlexDisplay(parent->getDisplay()) && m_snap.positionType != 1;
 }
 
-void FlexLayoutPass::computeAxes()
+void FlexPass::computeAxes()
 {
     m_row = m_snap.direction < 2;
     m_reversed = m_snap.direction == 1 || m_snap.direction == 3;
@@ -143,7 +105,7 @@ void FlexLayoutPass::computeAxes()
     m_crossGap = m_row ? m_snap.rowGap : m_snap.columnGap;
 }
 
-void FlexLayoutPass::computeContainerSizes()
+void FlexPass::computeContainerSizes()
 {
     const Rect& rect = m_container.getRect();
     const EdgeValues<int32_t>& pad = m_snap.padding;
@@ -184,7 +146,7 @@ void FlexLayoutPass::computeContainerSizes()
     }
 }
 
-double FlexLayoutPass::widthFromAncestors()
+double FlexPass::widthFromAncestors()
 {
     if (m_ancestorWidthDone)
         return m_ancestorWidth;
@@ -204,63 +166,7 @@ double FlexLayoutPass::widthFromAncestors()
     return m_ancestorWidth;
 }
 
-void FlexLayoutPass::collectItems()
-{
-    // NOTE: only the HTML layout's steps can change the tree during a pass;
-    // with them the children are held by a copy of the list.
-    const UIWidgetList& list = m_container.getChildren();
-    const bool held = htmlLayout() != nullptr;
-    if (held)
-        m_scratch.children.assign(list.begin(), list.end());
-    const size_t count = held ? m_scratch.children.size() : list.size();
-    m_items.reserve(count);
-    int index = 0;
-    for (size_t i = 0; i < count; ++i) {
-        UIWidget& child = held ? *m_scratch.children[i] : *list[i];
-        if (child.getDisplay() == DisplayNone || child.getPositionType() == 1)
-            continue;
-        buildItem(child, index++);
-    }
-}
-
-void FlexLayoutPass::buildItem(UIWidget& child, int index)
-{
-    FlexItem& item = m_items.emplace_back(&child);
-    readFlexValues(child, index, item);
-    measureCrossFromContent(child, item);
-    // NOTE: the basis as it stands before the main axis is measured.
-    const FlexBasis basis = child.getFlexBasis();
-    const CssLength& mainCss = m_row ? child.getCssWidth() : child.getCssHeight();
-    if ((basis.unit == FlexBasis::Auto || basis.unit == FlexBasis::Content) && isContentSized(mainCss))
-        measure(child, m_row ? HtmlLayout::Axis::Width : HtmlLayout::Axis::Height);
-    readSizes(child, basis, item);
-    m_anyMainAutoMargin = m_anyMainAutoMargin || item.mainStartAuto || item.mainEndAuto;
-}
-
-// In a column, the width of a child that comes from content is measured; a
-// child that stretches is given the container's width first.
-void FlexLayoutPass::measureCrossFromContent(UIWidget& child, const FlexItem& item)
-{
-    if (!m_row && isContentSized(child.getCssWidth())) {
-        if (m_snap.wrap != 0) {
-            measure(child, HtmlLayout::Axis::Width);
-        } else if (m_innerCross > 0 && effectiveAlign(item) == 1) {
-            const int width = std::max(toPixels(m_innerCross - child.getMarginLeft() - child.getMarginRight()) -
-                child.getBorderLeftWidth() - child.getBorderRightWidth(), 0);
-            child.setPixelWidth(width);
-            const CssLength held = child.m_cssWidth;
-            child.m_cssWidth.unit = CssLength::Pixels;
-            child.m_cssWidth.value = width;
-            child.m_cssWidth.needsComputing = false;
-            queue(child);
-            runQueue(m_depth);
-            measure(child, HtmlLayout::Axis::Height);
-            child.m_cssWidth = held;
-        }
-    }
-}
-
-void FlexLayoutPass::readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const
+void FlexPass::readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const
 {
     const CssLength& crossCss = m_row ? child.getCssHeight() : child.getCssWidth();
     const CssLength& mainCss = m_row ? child.getCssWidth() : child.getCssHeight();
@@ -315,33 +221,19 @@ void FlexLayoutPass::readSizes(const UIWidget& child, const FlexBasis& basis, Fl
 }
 
 // A widget of a document stretches unless its node gives the cross size.
-bool FlexLayoutPass::stretchableByNode(const UIWidget& child, std::string_view crossAttribute)
+bool FlexPass::stretchableByNode(const UIWidget& child, std::string_view crossAttribute)
 {
     const HtmlNodePtr& node = child.getHtmlNode();
     return node && (!node->hasAttr(crossAttribute) || node->getAttr(crossAttribute) == "auto");
 }
 
-void FlexLayoutPass::buildLines()
-{
-    FlexLine line;
-    double sum = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (opensLine(line, sum, m_items[i].outerMain())) {
-            m_lines.push_back(line);
-            line = FlexLine{i, i};
-        }
-        line.end = i + 1;
-    }
-    m_lines.push_back(line);
-}
-
-void FlexLayoutPass::computeLineCrossSizes()
+void FlexPass::computeLineCrossSizes()
 {
     for (FlexLine& line : m_lines)
         line.crossSize = lineCrossSize(line);
 }
 
-double FlexLayoutPass::lineCrossSize(const FlexLine& line) const
+double FlexPass::lineCrossSize(const FlexLine& line) const
 {
     double size = 0;
     for (size_t i = line.begin; i < line.end; ++i)
@@ -349,7 +241,7 @@ double FlexLayoutPass::lineCrossSize(const FlexLine& line) const
     return size;
 }
 
-void FlexLayoutPass::sizeCrossFromContent()
+void FlexPass::sizeCrossFromContent()
 {
     const bool inlineFlex = m_snap.display == DisplayInlineFlex;
     const CssLength& crossCss = m_row ? m_snap.cssHeight : m_snap.cssWidth;
@@ -372,7 +264,7 @@ void FlexLayoutPass::sizeCrossFromContent()
     }
 }
 
-double FlexLayoutPass::sumOuterMain(const FlexLine& line) const
+double FlexPass::sumOuterMain(const FlexLine& line) const
 {
     double sum = m_mainGap * static_cast<double>(line.count() - 1);
     for (size_t i = line.begin; i < line.end; ++i)
@@ -380,7 +272,7 @@ double FlexLayoutPass::sumOuterMain(const FlexLine& line) const
     return sum;
 }
 
-void FlexLayoutPass::resolveMainSizes(FlexLine& line)
+void FlexPass::resolveMainSizes(FlexLine& line)
 {
     double freeSpace = 0;
     if (m_mainFromContent) {
@@ -419,7 +311,7 @@ void FlexLayoutPass::resolveMainSizes(FlexLine& line)
 }
 
 // NOTE: each line is distributed once a pass, so its items start unfrozen.
-void FlexLayoutPass::grow(FlexLine& line, double freeSpace)
+void FlexPass::grow(FlexLine& line, double freeSpace)
 {
     for (double free = freeSpace;;) {
         double total = 0;
@@ -451,7 +343,7 @@ void FlexLayoutPass::grow(FlexLine& line, double freeSpace)
     }
 }
 
-void FlexLayoutPass::shrink(FlexLine& line, double overflow)
+void FlexPass::shrink(FlexLine& line, double overflow)
 {
     for (double over = overflow;;) {
         double total = 0;
@@ -487,17 +379,14 @@ void FlexLayoutPass::shrink(FlexLine& line, double overflow)
 
 // Free space given out by a justify-content value: 0 flex-start, 1
 // flex-end, 2 center, 3 space-between, 4 space-around, 5 space-evenly.
-FlexLayoutPass::Spread FlexLayoutPass::spread(uint8_t justify, double free, size_t count, double gap)
+FlexPass::Spread FlexPass::spread(uint8_t justify, double free, size_t count, double gap)
 {
     const double spare = std::max(free, 0.0);
     const auto n = static_cast<double>(count);
     switch (justify) {
-    case 1:
-        return {free, gap};
-    case 2:
-        return {free / 2, gap};
-    case 3:
-        return {0, count > 1 ? spare / (n - 1) + gap : gap};
+    case 1: return {free, gap};
+    case 2: return {free / 2, gap};
+    case 3: return {0, count > 1 ? spare / (n - 1) + gap : gap};
     case 4: {
         const double spacing = spare / n + gap;
         return {spacing / 2, spacing};
@@ -506,12 +395,11 @@ FlexLayoutPass::Spread FlexLayoutPass::spread(uint8_t justify, double free, size
         const double spacing = spare / (n + 1) + gap;
         return {spacing, spacing};
     }
-    default:
-        return {0, gap};
+    default: return {0, gap};
     }
 }
 
-double FlexLayoutPass::placeOnMainAxis(FlexLine& line)
+double FlexPass::placeOnMainAxis(FlexLine& line)
 {
     const double used = sumOuterMain(line);
     const auto [lead, spacing] = spread(m_snap.justify, line.mainSize - used, line.count(), m_mainGap);
@@ -530,7 +418,7 @@ double FlexLayoutPass::placeOnMainAxis(FlexLine& line)
     return used;
 }
 
-void FlexLayoutPass::updateStretchedHeights()
+void FlexPass::updateStretchedHeights()
 {
     std::vector<size_t>& stretched = m_scratch.touched;
     stretched.clear();
@@ -554,10 +442,10 @@ void FlexLayoutPass::updateStretchedHeights()
         UIWidget& widget = *item.widget;
         if (item.widthChanged || widget.getRect().height() <= 0) {
             if (isFlexDisplay(widget.getDisplay())) {
-                const bool needsComputing = widget.m_cssWidth.needsComputing;
-                widget.m_cssWidth.needsComputing = false;
+                const bool needsComputing = cssWidthOf(widget).needsComputing;
+                cssWidthOf(widget).needsComputing = false;
                 widget.layoutFlex();
-                widget.m_cssWidth.needsComputing = needsComputing;
+                cssWidthOf(widget).needsComputing = needsComputing;
             } else if (HtmlLayout* layout = htmlLayout()) {
                 layout->updateWhiteSpace(widget);
                 layout->measureChildren(widget);
@@ -569,16 +457,7 @@ void FlexLayoutPass::updateStretchedHeights()
     sizeCrossFromContent();
 }
 
-void FlexLayoutPass::placeLines()
-{
-    computeLineOffsets();
-    for (const FlexLine& line : m_lines) {
-        for (size_t i = line.begin; i < line.end; ++i)
-            alignItem(m_items[i], line);
-    }
-}
-
-void FlexLayoutPass::computeLineOffsets()
+void FlexPass::computeLineOffsets()
 {
     double sum = m_crossGap * static_cast<double>(m_lines.size() - 1);
     for (const FlexLine& line : m_lines)
@@ -604,16 +483,7 @@ void FlexLayoutPass::computeLineOffsets()
         std::for_each(m_lines.begin(), m_lines.end(), placeLine);
 }
 
-void FlexLayoutPass::applyRects()
-{
-    const Rect& container = m_container.getRect();
-    const int64_t originX = static_cast<int64_t>(container.x1) + m_snap.padding.left;
-    const int64_t originY = static_cast<int64_t>(container.y1) + m_snap.padding.top;
-    for (FlexItem& item : m_items)
-        applyRect(item, originX, originY);
-}
-
-void FlexLayoutPass::resizeContainer()
+void FlexPass::resizeContainer()
 {
     const EdgeValues<int32_t>& pad = m_snap.padding;
     const auto extentFor = [](double padded, int minimum, int maximum) {
@@ -637,20 +507,22 @@ void FlexLayoutPass::resizeContainer()
     bool changed = false;
     if (m_mainFromContent) {
         const double padding = m_row ? pad.left + pad.right : pad.top + pad.bottom;
-        changed |= setExtent(m_row, extentFor(padding + m_contentMain, m_row ? m_snap.minSize.width : m_snap.minSize.height,
-            m_row ? m_snap.maxSize.width : m_snap.maxSize.height));
+        changed |= setExtent(m_row,
+            extentFor(padding + m_contentMain, m_row ? m_snap.minSize.width : m_snap.minSize.height,
+                m_row ? m_snap.maxSize.width : m_snap.maxSize.height));
     }
     if (m_crossFromContent) {
         double sum = m_crossGap * static_cast<double>(m_lines.size() - 1);
         for (const FlexLine& line : m_lines)
             sum += line.crossSize;
         const double padding = m_row ? pad.top + pad.bottom : pad.left + pad.right;
-        changed |= setExtent(!m_row, extentFor(padding + sum, m_row ? m_snap.minSize.height : m_snap.minSize.width,
-            m_row ? m_snap.maxSize.height : m_snap.maxSize.width));
+        changed |= setExtent(!m_row,
+            extentFor(
+                padding + sum, m_row ? m_snap.minSize.height : m_snap.minSize.width, m_row ? m_snap.maxSize.height : m_snap.maxSize.width));
     }
     const UIWidgetPtr& parent = m_container.getParent();
     if (changed && m_snap.positionType != 1 && parent) {
-        for (CssLength* length : {&parent->m_cssWidth, &parent->m_cssHeight}) {
+        for (CssLength* length : {&cssWidthOf(*parent), &cssHeightOf(*parent)}) {
             if (isContentSized(*length))
                 length->needsComputing = true;
         }
@@ -659,19 +531,8 @@ void FlexLayoutPass::resizeContainer()
     }
 }
 
-void FlexLayoutPass::relayoutChangedItems()
-{
-    std::vector<size_t>& changed = m_scratch.touched;
-    changed.clear();
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].rectChanged && m_items[i].widget->hasChildren())
-            changed.push_back(i);
-    }
-    relayoutItems(changed);
-}
-
 // The children of the items whose rects changed are laid out again.
-void FlexLayoutPass::relayoutItems(const std::vector<size_t>& changed)
+void FlexPass::relayoutItems(const std::vector<size_t>& changed)
 {
     if (changed.empty())
         return;
@@ -681,69 +542,34 @@ void FlexLayoutPass::relayoutItems(const std::vector<size_t>& changed)
     for (const size_t i : changed) {
         UIWidget* const widget = m_items[i].widget;
         if (isFlexDisplay(widget->getDisplay())) {
-            const CssLength heldWidth = widget->m_cssWidth;
-            const CssLength heldHeight = widget->m_cssHeight;
-            widget->m_cssWidth = CssLength{CssLength::Pixels, widget->getWidth(), heldWidth.specified, heldWidth.computed, false};
-            widget->m_cssHeight = CssLength{CssLength::Pixels, widget->getHeight(), heldHeight.specified, heldHeight.computed, false};
+            const CssLength heldWidth = cssWidthOf(*widget);
+            const CssLength heldHeight = cssHeightOf(*widget);
+            cssWidthOf(*widget) = CssLength{CssLength::Pixels, widget->getWidth(), heldWidth.specified, heldWidth.computed, false};
+            cssHeightOf(*widget) = CssLength{CssLength::Pixels, widget->getHeight(), heldHeight.specified, heldHeight.computed, false};
             widget->layoutFlex();
-            widget->m_cssWidth = heldWidth;
-            widget->m_cssHeight = heldHeight;
+            cssWidthOf(*widget) = heldWidth;
+            cssHeightOf(*widget) = heldHeight;
         } else if (HtmlLayout* layout = htmlLayout()) {
             layout->measureChildren(*widget);
         }
     }
 }
 
-void FlexLayoutPass::measure(UIWidget& widget, HtmlLayout::Axis axis)
+void FlexPass::measure(UIWidget& widget, HtmlLayout::Axis axis)
 {
     if (HtmlLayout* layout = htmlLayout())
         layout->measureFitContent(widget, axis);
 }
 
-void UIWidget::layoutFlex()
+void FlexPass::invalidateContentSizes(UIWidget& widget)
 {
-    if (m_flexLayoutRunning)
-        return;
-    FlexThreadContext& context = flexContext();
-    if (context.depth >= kMaxFlexDepth) {
-        g_logger.warning("layoutFlex: maximum nesting depth ({}) exceeded, skipping layout", kMaxFlexDepth);
-        return;
-    }
-    const UIWidgetPtr keepAlive = self();
-    // Ends the pass also when a step of the HTML layout throws.
-    struct PassScope
-    {
-        UIWidget& widget;
-        FlexThreadContext& context;
-        ~PassScope()
-        {
-            widget.m_flexLayoutRunning = false;
-            --context.depth;
-        }
-    };
-    m_flexLayoutRunning = true;
-    ++context.depth;
-    const PassScope scope{*this, context};
-    FlexLayoutPass(*this, context.depth, context.scratch[static_cast<size_t>(context.depth)]).run();
-    FlexLayoutPass::runQueue(context.depth);
-}
-
-FlexItemMemo& UIWidget::keptFlexItems()
-{
-    if (!m_flexItemMemo)
-        m_flexItemMemo = std::make_unique<FlexItemMemo>();
-    return *m_flexItemMemo;
-}
-
-void UIWidget::invalidateContentSizes()
-{
-    for (const UIWidgetPtr& child : m_children) {
-        for (CssLength* length : {&child->m_cssWidth, &child->m_cssHeight}) {
-            if (FlexLayoutPass::isContentSized(*length) || length->unit == CssLength::Percent) {
+    for (const UIWidgetPtr& child : widget.getChildren()) {
+        for (CssLength* length : {&cssWidthOf(*child), &cssHeightOf(*child)}) {
+            if (isContentSized(*length) || length->unit == CssLength::Percent) {
                 length->needsComputing = true;
                 length->computed = 0;
             }
         }
-        child->invalidateContentSizes();
+        invalidateContentSizes(*child);
     }
 }

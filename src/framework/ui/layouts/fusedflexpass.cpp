@@ -1,13 +1,8 @@
-// The fused pass of the CSS flexible box layout, for the common container:
-// one read of each child, every line resolved on the main axis as soon as it
-// holds its items (while they are still in the cache), and one walk that
-// aligns the items and applies their rects. It runs the general pass's steps
-// on the same items in the same order, so that it gives the same rectangles
-// and the same calls on the widgets; the general pass takes over wherever
-// that would not hold. What it read of the children stays in the container
-// for the next pass (FlexItemMemo).
+// The fused pass of the CSS flexible box layout.
 
-#include "uiwidgetflexpass.h"
+#include "fusedflexpass.h"
+
+#include "uiflexlayout.h"
 
 #include <bit>
 #include <utility>
@@ -54,7 +49,7 @@ bool sameBits(double a, double b)
 
 } // namespace
 
-bool FlexLayoutPass::runFused()
+bool FusedFlexPass::run()
 {
     // NOTE: a step of the HTML layout may change any widget in the middle of
     // a pass, which one read of each child cannot allow for.
@@ -68,14 +63,14 @@ bool FlexLayoutPass::runFused()
             handover.giveBack();
     }
     if (!m_keptItemsTaken) {
-        m_container.m_flexItemsKept = false;
+        m_layout.setItemsKept(false);
         if (!collectCommonItems()) {
             m_items.clear();
             m_lines.clear();
             return false;
         }
         if (m_itemsKeepable) {
-            FlexItemMemo& memo = m_container.keptFlexItems();
+            FlexItemMemo& memo = m_layout.keptItems();
             keepItems(memo);
             handover.handOverAtEnd(memo.items);
         }
@@ -98,7 +93,7 @@ bool FlexLayoutPass::runFused()
 
 // Reads each child once. False at the first child that only the general pass
 // serves; nothing outside the pass has changed by then.
-bool FlexLayoutPass::collectCommonItems()
+bool FusedFlexPass::collectCommonItems()
 {
     m_items.clear();
     const UIWidgetList& children = m_container.getChildren();
@@ -130,7 +125,7 @@ bool FlexLayoutPass::collectCommonItems()
 }
 
 // A read depends on the rect unless both sizes are given.
-void FlexLayoutPass::noteKeepable(const UIWidget& child)
+void FusedFlexPass::noteKeepable(const UIWidget& child)
 {
     const auto given = [](const CssLength& length) { return length.unit == CssLength::Pixels || length.unit == CssLength::Percent; };
     const CssLength& width = child.getCssWidth();
@@ -140,10 +135,10 @@ void FlexLayoutPass::noteKeepable(const UIWidget& child)
         child.getFlexBasis().unit == FlexBasis::Percent;
 }
 
-void FlexLayoutPass::keepItems(FlexItemMemo& memo) const
+void FusedFlexPass::keepItems(FlexItemMemo& memo) const
 {
     // NOTE: from here on, a change to a child marks the reads stale.
-    m_container.m_flexItemsKept = true;
+    m_layout.setItemsKept(true);
     memo.childCount = m_container.getChildren().size();
     memo.direction = m_snap.direction;
     memo.percent = m_anyPercent;
@@ -155,7 +150,7 @@ void FlexLayoutPass::keepItems(FlexItemMemo& memo) const
 // and the inner sizes when a size is a percent of them. (Whether a column
 // item needs the general pass depends on more, but only for an item whose
 // width comes from content, which is never kept.)
-bool FlexLayoutPass::keyMatches(const FlexItemMemo& memo) const
+bool FusedFlexPass::keyMatches(const FlexItemMemo& memo) const
 {
     if (memo.direction != m_snap.direction)
         return false;
@@ -164,12 +159,14 @@ bool FlexLayoutPass::keyMatches(const FlexItemMemo& memo) const
 
 // The container's kept items, when no child said it changed since they were
 // read and the container's key still holds.
-FlexItemMemo* FlexLayoutPass::keptItemsToTake() const
+FlexItemMemo* FusedFlexPass::keptItemsToTake() const
 {
-    FlexItemMemo* const memo = m_container.m_flexItemMemo.get();
-    if (!memo || !m_container.m_flexItemsKept || memo->childCount != m_container.getChildren().size() || !keyMatches(*memo))
+    if (!m_layout.holdsKeptItems())
         return nullptr;
-    return memo;
+    FlexItemMemo& memo = m_layout.keptItems();
+    if (memo.childCount != m_container.getChildren().size() || !keyMatches(memo))
+        return nullptr;
+    return &memo;
 }
 
 // Takes the kept items as the pass's items when each is still the child at
@@ -177,7 +174,7 @@ FlexItemMemo* FlexLayoutPass::keptItemsToTake() const
 // reset to the state just after reading, and the rect and the node's
 // attributes are read again. False, with nothing but the pass's own state
 // changed, when the children must be read.
-bool FlexLayoutPass::restoreKeptItems()
+bool FusedFlexPass::restoreKeptItems()
 {
     const UIWidgetList& children = m_container.getChildren();
     const std::string_view crossAttribute = m_row ? std::string_view("height") : std::string_view("width");
@@ -207,7 +204,7 @@ bool FlexLayoutPass::restoreKeptItems()
 }
 
 // What closing lines changed of the pass.
-void FlexLayoutPass::forgetLines()
+void FusedFlexPass::forgetLines()
 {
     m_lines.clear();
     m_largestLineMain = 0;
@@ -217,7 +214,7 @@ void FlexLayoutPass::forgetLines()
 
 // Starts a run at the item unless it has the same inputs to the main axis
 // as the one before it (its borders among them, for its size in pixels).
-void FlexLayoutPass::noteRun(size_t i)
+void FusedFlexPass::noteRun(size_t i)
 {
     FlexItem& item = m_items[i];
     item.runStart = static_cast<uint32_t>(i);
@@ -235,7 +232,7 @@ void FlexLayoutPass::noteRun(size_t i)
 
 // Closes the last line when the item opens a new one, and adds the item to
 // the last line.
-inline void FlexLayoutPass::addToLine(FlexLine& line, double& sum, size_t i)
+inline void FusedFlexPass::addToLine(FlexLine& line, double& sum, size_t i)
 {
     if (opensLine(line, sum, m_items[i].outerMain())) {
         closeLine(line);
@@ -248,7 +245,7 @@ inline void FlexLayoutPass::addToLine(FlexLine& line, double& sum, size_t i)
 // takes the free space of its line; and a column child whose width comes
 // from content and stretches is given the container's width before it is
 // read, a change to a widget in the middle of the reads.
-bool FlexLayoutPass::needsGeneralPass(const UIWidget& child, const FlexItem& item) const
+bool FusedFlexPass::needsGeneralPass(const UIWidget& child, const FlexItem& item) const
 {
     if (item.order != 0)
         return true;
@@ -258,7 +255,7 @@ bool FlexLayoutPass::needsGeneralPass(const UIWidget& child, const FlexItem& ite
     return !m_row && isContentSized(child.getCssWidth()) && m_snap.wrap == 0 && m_innerCross > 0 && effectiveAlign(item) == 1;
 }
 
-void FlexLayoutPass::closeLine(FlexLine line)
+void FusedFlexPass::closeLine(FlexLine line)
 {
     line.alikeBefore = !m_lines.empty() && resolvesAlike(m_lines.back(), line);
     if (line.alikeBefore) {
@@ -280,14 +277,14 @@ void FlexLayoutPass::closeLine(FlexLine line)
 // Whether the line resolves on the main axis as the done line before it did:
 // it holds as many items, and both lines lie in one run of items with the
 // same inputs to the main axis (the steps read nothing else of a line).
-bool FlexLayoutPass::resolvesAlike(const FlexLine& done, const FlexLine& line) const
+bool FusedFlexPass::resolvesAlike(const FlexLine& done, const FlexLine& line) const
 {
     return done.count() == line.count() && m_items[line.end - 1].runStart <= done.begin;
 }
 
 // Gives the line what resolving it would give: the done line's sizes and
 // places on the main axis. The largest line stays, as it would.
-void FlexLayoutPass::copyMainAxis(const FlexLine& done, FlexLine& line)
+void FusedFlexPass::copyMainAxis(const FlexLine& done, FlexLine& line)
 {
     line.mainSize = done.mainSize;
     for (size_t k = 0; k < line.count(); ++k) {
@@ -304,7 +301,7 @@ void FlexLayoutPass::copyMainAxis(const FlexLine& done, FlexLine& line)
 // its cross size comes from the height read with it. When it would change
 // one (a new width, children to mark, a height to measure), the general
 // step runs instead, once all lines are in.
-void FlexLayoutPass::prepareStretchedHeight(FlexItem& item)
+void FusedFlexPass::prepareStretchedHeight(FlexItem& item)
 {
     m_anyStretched = true;
     if (stretchedWidth(item) != item.currentWidth || item.hasChildren || item.currentHeight <= 0)
@@ -316,7 +313,7 @@ void FlexLayoutPass::prepareStretchedHeight(FlexItem& item)
 // the general pass applies them in; keeps the items with children whose
 // rects changed. A line alike to the one before it takes its pixels on the
 // main axis from there.
-void FlexLayoutPass::placeAndApplyRects()
+void FusedFlexPass::placeAndApplyRects()
 {
     computeLineOffsets();
     const Rect& container = m_container.getRect();

@@ -4,7 +4,7 @@
 
 #include "flexfixture.h"
 
-#include <framework/ui/layouts/uiwidgetflexpass.h>
+#include <framework/ui/layouts/flexpass.h>
 
 #include <support/logcapture.h>
 #include <support/recordinghtmllayout.h>

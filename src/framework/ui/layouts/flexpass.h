@@ -1,15 +1,16 @@
 #pragma once
 
-// The CSS flexible box layout of a widget's children. Two passes share the
-// steps declared here: the general pass serves every container; the fused
-// pass serves the common one (no order, no auto margin on the main axis, no
-// HTML layout, no stretched column item sized from content) in fewer walks
-// over the items, and gives the same rectangles through the same
-// arithmetic. Both run inside UIWidget::layoutFlex.
+// The steps of the CSS flexible box layout that both of its passes take over
+// one container: the state of a pass, and what it reads of the container
+// and of each item. The general pass (FlexLayoutPass) serves every
+// container; the fused pass (FusedFlexPass) serves the common one in fewer
+// walks over the items, and gives the same rectangles through the same
+// arithmetic. A container's UIFlexLayout runs them.
 
-#include <framework/ui/widget/uiwidget.h>
+#include "flexitems.h"
 
 #include <framework/ui/html/htmllayout.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
@@ -22,7 +23,6 @@
 #include <vector>
 
 constexpr int kMaxFlexDepth = 32;
-constexpr double kFlexInfinity = std::numeric_limits<double>::infinity();
 // Distribution stops once less than this is left to hand out.
 constexpr double kFlexSlack = 0.1;
 
@@ -44,99 +44,6 @@ struct FlexSnapshot
     Size maxSize;
     EdgeValues<int32_t> padding;
     EdgeValues<int32_t> margin;
-};
-
-// The steps walk all items many times, each step reading a few fields:
-// those of the main axis come first, those of the cross axis next, 64 bytes
-// each, and what only the first and last steps read after them.
-struct FlexItem
-{
-    // NOTE: a constructor, so that a new item is not zero-filled first.
-    explicit FlexItem(UIWidget* widget) : widget(widget) {}
-
-    double mainMarginStart = 0;
-    double mainSize = 0;
-    double mainMarginEnd = 0;
-    double mainPos = 0;
-    double grow = 0;
-    double maxMain = kFlexInfinity;
-    bool frozen = false;
-    bool mainStartAuto = false;
-    bool mainEndAuto = false;
-    bool crossStretchable = true;
-    bool rectChanged = false;
-    bool widthChanged = false;
-    uint8_t alignSelf = 0;
-    bool hasChildren = false;
-    // The place and size on the main axis of the rect applied, in pixels.
-    int mainPixels = 0;
-    int mainExtentPixels = 0;
-
-    double crossMarginStart = 0;
-    double crossSize = 0;
-    double crossMarginEnd = 0;
-    double crossPos = 0;
-    double minCross = 0;
-    double maxCross = kFlexInfinity;
-    // The cross size as read; the steps change crossSize only.
-    double cssCross = 0;
-    // The two border widths on each axis.
-    int horizontalBorders = 0;
-    int verticalBorders = 0;
-
-    UIWidget* widget;
-    int index = 0;
-    int order = 0;
-    double shrink = 1;
-    double baseSize = 0;
-    double minMain = 0;
-    double contentMain = 0;
-    // What the fused pass keeps of the widget from its one read of it.
-    int currentWidth = 0;
-    int currentHeight = 0;
-    // The child's place in the container's list, which a kept item is
-    // checked by.
-    int slot = 0;
-    // The first item of the run of items up to this one that have the same
-    // inputs to the main axis.
-    uint32_t runStart = 0;
-
-    double outerMain() const { return mainMarginStart + mainSize + mainMarginEnd; }
-    double outerCross() const { return crossMarginStart + crossSize + crossMarginEnd; }
-};
-
-// What the fused pass read of a container's children, kept in the container
-// between passes while no child says that it changed (flexItemChanged) and
-// the list holds the same children: the next pass reads again only what a
-// widget may change without telling its parent, its rect and its node's
-// attributes. Only items whose two sizes are given (in pixels or percent)
-// are kept, so that no read depends on a rect; the container's fields that
-// the reads depend on are the key.
-struct FlexItemMemo
-{
-    std::vector<FlexItem> items;
-    size_t childCount = 0;
-    uint8_t direction = 0;
-    // Whether a size is a percent of the container's inner sizes, which
-    // must then stay the same too.
-    bool percent = false;
-    double innerMain = 0;
-    double innerCross = 0;
-};
-
-// Lines keep the item order, so each is a range of the sorted items.
-struct FlexLine
-{
-    size_t begin = 0;
-    size_t end = 0;
-    double crossSize = 0;
-    double mainSize = 0;
-    // Where the line starts on the cross axis.
-    double offset = 0;
-    // Whether the line took its main axis from the line before it.
-    bool alikeBefore = false;
-
-    size_t count() const { return end - begin; }
 };
 
 // The widgets whose layout must be redone before the pass of a depth ends.
@@ -186,28 +93,30 @@ FlexPassKind lastFlexPass();
 bool lastFlexPassKeptItems();
 void forceGeneralFlexPass(bool forced);
 
-class FlexLayoutPass
+class FlexPass
 {
 public:
-    FlexLayoutPass(UIWidget& container, int depth, FlexScratch& scratch) :
-        m_container(container), m_depth(depth), m_scratch(scratch), m_items(scratch.items), m_lines(scratch.lines)
+    FlexPass(UIWidget& container, int depth, FlexScratch& scratch)
+        : m_container(container), m_depth(depth), m_scratch(scratch), m_items(scratch.items), m_lines(scratch.lines)
     {
         m_items.clear();
         m_lines.clear();
     }
 
-    void run();
+    // The container's own steps, before either pass: its fields, its axes
+    // and its inner sizes.
+    void prepare();
 
     static void queue(UIWidget& widget);
     static void runQueue(int depth);
 
     static bool isFlexDisplay(DisplayType display) { return display == DisplayFlex || display == DisplayInlineFlex; }
-    static bool isContentSized(const CssLength& length)
-    {
-        return length.unit == CssLength::Auto || length.unit == CssLength::FitContent;
-    }
+    static bool isContentSized(const CssLength& length) { return length.unit == CssLength::Auto || length.unit == CssLength::FitContent; }
 
-private:
+protected:
+    // A pass taking over from another one that is prepared already.
+    FlexPass(const FlexPass&) = default;
+
     // Half away from zero, kept within the integer range: no flex value turns
     // into an undefined conversion.
     static int toPixels(double value)
@@ -230,48 +139,27 @@ private:
     }
     static double clampSize(double value, double minimum, double maximum) { return std::max(minimum, std::min(value, maximum)); }
     static double percentOf(double percent, double of) { return of > 0 ? percent * of / 100.0 : 0; }
+    // The CSS sizes a pass holds at other values while it lays an item out
+    // again, and gives back after.
+    static CssLength& cssWidthOf(UIWidget& widget) { return widget.m_cssWidth; }
+    static CssLength& cssHeightOf(UIWidget& widget) { return widget.m_cssHeight; }
 
-    // The container's own steps, for both passes.
+    // Marks the content-sized and percent CSS sizes of the widget's
+    // descendants for measuring again.
+    static void invalidateContentSizes(UIWidget& widget);
+
     void takeSnapshot();
     void computeAxes();
     void computeContainerSizes();
     double widthFromAncestors();
-
-    // The general pass.
-    void runGeneral();
-    void collectItems();
-    void buildItem(UIWidget& child, int index);
-    void measureCrossFromContent(UIWidget& child, const FlexItem& item);
-    void buildLines();
-    void computeLineCrossSizes();
-    double lineCrossSize(const FlexLine& line) const;
-    void placeLines();
-    void applyRects();
-    void relayoutChangedItems();
-
-    // The fused pass.
-    bool runFused();
-    bool collectCommonItems();
-    void noteKeepable(const UIWidget& child);
-    FlexItemMemo* keptItemsToTake() const;
-    bool restoreKeptItems();
-    void keepItems(FlexItemMemo& memo) const;
-    bool keyMatches(const FlexItemMemo& memo) const;
-    void noteRun(size_t i);
-    void forgetLines();
-    void addToLine(FlexLine& line, double& sum, size_t i);
-    bool resolvesAlike(const FlexLine& done, const FlexLine& line) const;
-    void copyMainAxis(const FlexLine& done, FlexLine& line);
-    bool needsGeneralPass(const UIWidget& child, const FlexItem& item) const;
-    void closeLine(FlexLine line);
-    void prepareStretchedHeight(FlexItem& item);
-    void placeAndApplyRects();
 
     // The steps both passes run, on one item, one line or all of them.
     void readFlexValues(const UIWidget& child, int index, FlexItem& item) const;
     void readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const;
     static bool stretchableByNode(const UIWidget& child, std::string_view crossAttribute);
     bool opensLine(const FlexLine& line, double& sum, double outer) const;
+    void computeLineCrossSizes();
+    double lineCrossSize(const FlexLine& line) const;
     void sizeCrossFromContent();
     void resolveMainSizes(FlexLine& line);
     void grow(FlexLine& line, double freeSpace);
@@ -288,7 +176,6 @@ private:
     void updateStretchedHeights();
     void computeLineOffsets();
     void alignItem(FlexItem& item, const FlexLine& line) const;
-    void applyRect(FlexItem& item, int64_t originX, int64_t originY) const;
     void applyMainRect(FlexItem& item, int64_t originX, int64_t originY) const;
     void applyCrossRect(FlexItem& item, int64_t originX, int64_t originY) const;
     void resizeContainer();
@@ -320,20 +207,9 @@ private:
     bool m_ancestorWidthDone = false;
     double m_ancestorWidth = 0;
     double m_contentMain = 0;
-    // Whether an item has an auto margin on the main axis.
+    // Whether an item has an auto margin on the main axis (only the general
+    // pass takes such items).
     bool m_anyMainAutoMargin = false;
-    // The largest sum of outer main sizes and gaps over the lines placed.
-    double m_largestLineMain = 0;
-    // What the fused pass learns of the stretched items as the lines close:
-    // whether there are any, and whether bringing their heights up to date
-    // would change a widget (or needs its height read again).
-    bool m_anyStretched = false;
-    bool m_stretchChangesWidgets = false;
-    // Whether every item read can be kept for the next pass, and whether a
-    // size of one is a percent.
-    bool m_itemsKeepable = true;
-    bool m_anyPercent = false;
-    bool m_keptItemsTaken = false;
     std::vector<FlexItem>& m_items;
     std::vector<FlexLine>& m_lines;
 };
@@ -341,7 +217,7 @@ private:
 // NOTE: the steps both passes take for every item are defined here, so that
 // the walks of either pass inline them.
 
-inline void FlexLayoutPass::readFlexValues(const UIWidget& child, int index, FlexItem& item) const
+inline void FlexPass::readFlexValues(const UIWidget& child, int index, FlexItem& item) const
 {
     item.horizontalBorders = child.getBorderLeftWidth() + child.getBorderRightWidth();
     item.verticalBorders = child.getBorderTopWidth() + child.getBorderBottomWidth();
@@ -355,7 +231,7 @@ inline void FlexLayoutPass::readFlexValues(const UIWidget& child, int index, Fle
 // Whether an item of that outer size opens a new line: only when wrapping,
 // the last line holds items and the item no longer fits there. Keeps the
 // running sum of the last line's outer sizes and gaps.
-inline bool FlexLayoutPass::opensLine(const FlexLine& line, double& sum, double outer) const
+inline bool FlexPass::opensLine(const FlexLine& line, double& sum, double outer) const
 {
     const bool empty = line.end == line.begin;
     const double gap = empty ? 0 : m_mainGap;
@@ -368,12 +244,12 @@ inline bool FlexLayoutPass::opensLine(const FlexLine& line, double& sum, double 
     return opens;
 }
 
-inline int FlexLayoutPass::stretchedWidth(const FlexItem& item) const
+inline int FlexPass::stretchedWidth(const FlexItem& item) const
 {
     return std::max(toPixels(item.mainSize) - item.horizontalBorders, 0);
 }
 
-inline uint8_t FlexLayoutPass::effectiveAlign(const FlexItem& item) const
+inline uint8_t FlexPass::effectiveAlign(const FlexItem& item) const
 {
     // align-self counts stretch as 1; align-items counts it as 0.
     if (item.alignSelf != 0)
@@ -381,7 +257,7 @@ inline uint8_t FlexLayoutPass::effectiveAlign(const FlexItem& item) const
     return static_cast<uint8_t>(m_snap.alignItems + 1);
 }
 
-inline void FlexLayoutPass::alignItem(FlexItem& item, const FlexLine& line) const
+inline void FlexPass::alignItem(FlexItem& item, const FlexLine& line) const
 {
     const uint8_t align = effectiveAlign(item);
     const double available = std::max(line.crossSize - item.crossMarginStart - item.crossMarginEnd, 0.0);
@@ -390,49 +266,31 @@ inline void FlexLayoutPass::alignItem(FlexItem& item, const FlexLine& line) cons
     else
         item.crossSize = std::min(clampSize(item.crossSize, item.minCross, item.maxCross), available);
     switch (align) {
-    case 3:
-        item.crossPos = line.offset + line.crossSize - item.crossMarginEnd - item.crossSize;
-        break;
+    case 3: item.crossPos = line.offset + line.crossSize - item.crossMarginEnd - item.crossSize; break;
     case 4:
-        item.crossPos = line.offset + item.crossMarginStart +
-            (line.crossSize - item.crossSize - item.crossMarginStart - item.crossMarginEnd) / 2;
+        item.crossPos =
+            line.offset + item.crossMarginStart + (line.crossSize - item.crossSize - item.crossMarginStart - item.crossMarginEnd) / 2;
         break;
-    default:
-        item.crossPos = line.offset + item.crossMarginStart;
-        break;
+    default: item.crossPos = line.offset + item.crossMarginStart; break;
     }
 }
 
 // The rect of an item whose place and size on the main axis are worked out
 // already, in pixels.
-inline void FlexLayoutPass::applyCrossRect(FlexItem& item, int64_t originX, int64_t originY) const
+inline void FlexPass::applyCrossRect(FlexItem& item, int64_t originX, int64_t originY) const
 {
     const int borders = m_row ? item.verticalBorders : item.horizontalBorders;
     const int extent = std::max(toPixels(item.crossSize) - borders, 0);
     const int place = clampPixels((m_row ? originY : originX) + toPixels(item.crossPos));
-    const Rect rect = m_row ? Rect(item.mainPixels, place, item.mainExtentPixels, extent)
-                            : Rect(place, item.mainPixels, extent, item.mainExtentPixels);
+    const Rect rect =
+        m_row ? Rect(item.mainPixels, place, item.mainExtentPixels, extent) : Rect(place, item.mainPixels, extent, item.mainExtentPixels);
     item.rectChanged = item.widget->setRect(rect);
 }
 
-inline void FlexLayoutPass::applyMainRect(FlexItem& item, int64_t originX, int64_t originY) const
+inline void FlexPass::applyMainRect(FlexItem& item, int64_t originX, int64_t originY) const
 {
     const int borders = m_row ? item.horizontalBorders : item.verticalBorders;
     item.mainExtentPixels = std::max(toPixels(item.mainSize) - borders, 0);
     item.mainPixels = clampPixels((m_row ? originX : originY) + toPixels(item.mainPos));
     applyCrossRect(item, originX, originY);
 }
-
-inline void FlexLayoutPass::applyRect(FlexItem& item, int64_t originX, int64_t originY) const
-{
-    const double horizontalSize = m_row ? item.mainSize : item.crossSize;
-    const double verticalSize = m_row ? item.crossSize : item.mainSize;
-    const double horizontalPos = m_row ? item.mainPos : item.crossPos;
-    const double verticalPos = m_row ? item.crossPos : item.mainPos;
-    const int width = toPixels(horizontalSize) - item.horizontalBorders;
-    const int height = toPixels(verticalSize) - item.verticalBorders;
-    const int x = clampPixels(originX + toPixels(horizontalPos));
-    const int y = clampPixels(originY + toPixels(verticalPos));
-    item.rectChanged = item.widget->setRect(Rect(x, y, std::max(width, 0), std::max(height, 0)));
-}
-
