@@ -282,15 +282,15 @@ int UITextEdit::wrapWidth() const
 
 void UITextEdit::wrapText()
 {
-    if (m_font)
-        setText(m_font->wrapText(getText(), wrapWidth(), wrapOptions()));
+    if (m_drawnText.font)
+        setText(m_drawnText.font->wrapText(getText(), wrapWidth(), wrapOptions()));
 }
 
 void UITextEdit::updateText()
 {
     // Text events come out of the text before it is shown.
-    if (hasEventListener(WidgetEvent::TextClick | WidgetEvent::TextHover) && m_textEvents.empty())
-        parseTextEvents();
+    if (hasEventListener(WidgetEvent::TextClick | WidgetEvent::TextHover) && getTextEvents().empty())
+        textPart().parseEvents();
     const std::string& text = getText();
     // A new text may hold a character where the old one had a boundary.
     m_cursorPos = boundaryAt(m_cursorPos);
@@ -306,24 +306,24 @@ void UITextEdit::updateText()
 
     const std::string mask = m_textHidden ? std::string(text.size(), '*') : std::string();
     const std::string_view source = m_textHidden ? std::string_view(mask) : std::string_view(text);
-    if (hasFlag(FlagTextWrap) && getRect().isValid() && m_font) {
-        m_wrapWidth = getRect().width();
-        m_drawText = m_font->wrapText(source, wrapWidth(), wrapOptions());
+    if (hasFlag(FlagTextWrap) && getRect().isValid() && m_drawnText.font) {
+        textPart().m_wrapWidth = getRect().width();
+        m_drawnText.text = m_drawnText.font->wrapText(source, wrapWidth(), wrapOptions());
     } else {
-        m_drawText.assign(source);
+        m_drawnText.text.assign(source);
     }
-    buildTextIndexMaps(source, m_drawText, m_textToDisplayed, m_displayedToText);
+    buildTextIndexMaps(source, m_drawnText.text, m_textToDisplayed, m_displayedToText);
     mapColoredSpans();
     updateTextArea(true, false);
 }
 
 void UITextEdit::mapColoredSpans()
 {
-    TextColors& drawn = m_wrappedColorSpans;
+    TextColors& drawn = m_drawnText.wrappedColorSpans;
     drawn.clear();
     const int length = textLength();
-    const int shownLength = static_cast<int>(m_drawText.size());
-    for (const auto& [start, color] : m_colorSpans) {
+    const int shownLength = static_cast<int>(m_drawnText.text.size());
+    for (const auto& [start, color] : getColorSpans()) {
         const int mapped = std::clamp(m_textToDisplayed[static_cast<size_t>(std::clamp(start, 0, length))], 0, shownLength);
         if (!drawn.empty() && drawn.back().first == mapped)
             drawn.back().second = color;

@@ -44,19 +44,19 @@ void UITextEdit::drawSelf(DrawPoolType pool)
     if (!texture)
         return;
     const AtlasRegion* region = g_textureDrawTarget ? g_textureDrawTarget->getAtlasRegion(*texture) : nullptr;
-    if (region != m_textAtlasRegion) {
-        m_textAtlasRegion = region;
+    if (region != m_drawnText.atlasRegion) {
+        m_drawnText.atlasRegion = region;
         updateTextArea(false, true);
     }
     const bool selectionDirty = std::exchange(m_selectionDirty, false);
 
-    const size_t glyphCount = std::min(m_drawText.size(), m_glyphsCoords.size());
+    const size_t glyphCount = std::min(m_drawnText.text.size(), m_glyphsCoords.size());
     if (glyphCount == 0 && !m_placeholder.empty() && m_placeholderColor != kAlpha && m_placeholderFont)
         m_placeholderFont->drawText(m_placeholder, m_drawArea, m_placeholderColor, m_placeholderAlign);
 
     const Color& color = getColor();
     if (color != kAlpha) {
-        const TextColors& spans = m_wrappedColorSpans;
+        const TextColors& spans = m_drawnText.wrappedColorSpans;
         auto span = spans.begin();
         const Color* glyphColor = &color;
         for (size_t i = 0; i < glyphCount; ++i) {
@@ -69,8 +69,8 @@ void UITextEdit::drawSelf(DrawPoolType pool)
     }
 
     // The dashed underlines of the text events.
-    if (m_underlineCoords && m_underlineCoords->getVertexCount() > 0 && g_textureDrawTarget)
-        g_textureDrawTarget->addTexturedCoordsBuffer(nullptr, m_underlineCoords, color);
+    if (m_drawnText.underlineCoords && m_drawnText.underlineCoords->getVertexCount() > 0 && g_textureDrawTarget)
+        g_textureDrawTarget->addTexturedCoordsBuffer(nullptr, m_drawnText.underlineCoords, color);
 
     if (hasSelection())
         drawSelection(glyphCount, selectionDirty);
@@ -88,14 +88,14 @@ void UITextEdit::drawSelection(size_t glyphCount, bool selectionDirty)
         m_selectedGlyphs.clear();
         m_selectionRects.clear();
         const BitmapFont& font = *getFontPtr();
-        const std::vector<Point>& positions = m_glyphsPositions;
+        const std::vector<Point>& positions = textView().m_glyphsPositions;
         const int glyphHeight = font.getGlyphHeight();
         for (int i = a; i < b; ++i) {
             const auto index = static_cast<size_t>(i);
             const GlyphCoords& coords = m_glyphsCoords[index];
             if (coords.screen.isValid())
                 m_selectedGlyphs.push_back(coords);
-            const char byte = m_drawText[index];
+            const char byte = m_drawnText.text[index];
             if (index >= positions.size() || static_cast<unsigned char>(byte) < 32)
                 continue;
             const auto glyph = static_cast<uint8_t>(byte);
@@ -103,7 +103,7 @@ void UITextEdit::drawSelection(size_t glyphCount, bool selectionDirty)
             const int x = m_drawArea.x1 + position.x + font.getGlyphOffset(glyph).x - m_textVirtualOffset.x;
             const int y = position.y + m_drawArea.y1 - m_textVirtualOffset.y;
             int width = 0;
-            if (index + 1 < positions.size() && index + 1 < m_drawText.size() && positions[index + 1].y == position.y &&
+            if (index + 1 < positions.size() && index + 1 < m_drawnText.text.size() && positions[index + 1].y == position.y &&
                 positions[index + 1].x != position.x) {
                 width = positions[index + 1].x - position.x;
             } else {
@@ -132,7 +132,7 @@ int UITextEdit::cursorScreenX(const LineMetrics& line, int displayedPos) const
     if (!line.hasGlyph)
         return line.left;
     const auto visible = [this](int i) {
-        return i >= 0 && static_cast<size_t>(i) < m_glyphsCoords.size() && static_cast<size_t>(i) < m_drawText.size() &&
+        return i >= 0 && static_cast<size_t>(i) < m_glyphsCoords.size() && static_cast<size_t>(i) < m_drawnText.text.size() &&
             m_glyphsCoords[static_cast<size_t>(i)].screen.isValid();
     };
     if (visible(displayedPos))

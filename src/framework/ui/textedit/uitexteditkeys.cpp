@@ -50,14 +50,14 @@ bool UITextEdit::onKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepe
 int UITextEdit::lineStartOfCursor()
 {
     const std::vector<LineMetrics> lines = splitLines();
-    const LineMetrics& line = lines[lineOf(lines, displayedCursor(m_drawText.size()))];
+    const LineMetrics& line = lines[lineOf(lines, displayedCursor(m_drawnText.text.size()))];
     return toText(line.start);
 }
 
 int UITextEdit::lineEndOfCursor()
 {
     const std::vector<LineMetrics> lines = splitLines();
-    const LineMetrics& line = lines[lineOf(lines, displayedCursor(m_drawText.size()))];
+    const LineMetrics& line = lines[lineOf(lines, displayedCursor(m_drawnText.text.size()))];
     return toText(line.end);
 }
 
@@ -91,12 +91,12 @@ bool UITextEdit::handleKey(uint8_t keyCode)
         return true;
     case Fw::KeyHome:
         clearSelection();
-        if (!m_drawText.empty())
+        if (!m_drawnText.text.empty())
             setCursorPos(lineStartOfCursor(), true);
         return true;
     case Fw::KeyEnd:
         clearSelection();
-        if (!m_drawText.empty()) {
+        if (!m_drawnText.text.empty()) {
             const int end = lineEndOfCursor();
             if (end != m_cursorPos)
                 moveCursorTo(end);
@@ -217,7 +217,7 @@ bool UITextEdit::handleShiftKey(uint8_t keyCode)
         return true;
     case Fw::KeyHome:
     case Fw::KeyEnd: {
-        if (m_drawText.empty())
+        if (m_drawnText.text.empty())
             return true;
         const int target = keyCode == Fw::KeyHome ? lineStartOfCursor() : lineEndOfCursor();
         if (m_shiftNavigation) {

@@ -33,7 +33,7 @@ uint8_t glyphOf(char c)
 std::vector<UITextEdit::LineMetrics> UITextEdit::splitLines() const
 {
     std::vector<LineMetrics> lines;
-    const std::string_view shown = m_drawText;
+    const std::string_view shown = m_drawnText.text;
     int start = 0;
     for (size_t at = shown.find('\n'); at != std::string_view::npos; at = shown.find('\n', at + 1)) {
         lines.push_back({start, static_cast<int>(at), kUnset, kUnset, kUnsetLeft, kUnset, false});
@@ -55,12 +55,12 @@ size_t UITextEdit::lineOf(const std::vector<LineMetrics>& lines, int displayedPo
 int UITextEdit::displayedCursor(size_t glyphCount) const
 {
     const int c = m_textToDisplayed[static_cast<size_t>(std::clamp(m_cursorPos, 0, textLength()))];
-    return std::clamp(c, 0, static_cast<int>(std::min(m_drawText.size(), glyphCount)));
+    return std::clamp(c, 0, static_cast<int>(std::min(m_drawnText.text.size(), glyphCount)));
 }
 
 int UITextEdit::toText(int displayedPos) const
 {
-    const int shownLength = static_cast<int>(m_drawText.size());
+    const int shownLength = static_cast<int>(m_drawnText.text.size());
     const int pos = m_displayedToText[static_cast<size_t>(std::clamp(displayedPos, 0, shownLength))];
     return boundaryAt(pos);
 }
@@ -69,10 +69,10 @@ UITextEdit::LineMetrics UITextEdit::textBoxLineAt(int start, int end) const
 {
     LineMetrics line{start, end, kUnset, kUnset, kUnsetLeft, kUnset, false};
     const BitmapFont& font = *getFontPtr();
-    const std::vector<Point>& positions = m_glyphsPositions;
+    const std::vector<Point>& positions = textView().m_glyphsPositions;
     const int last = std::min(end, static_cast<int>(positions.size()));
     for (int i = start; i < last; ++i) {
-        const char byte = m_drawText[static_cast<size_t>(i)];
+        const char byte = m_drawnText.text[static_cast<size_t>(i)];
         if (!isDrawnByte(byte))
             continue;
         const Point& position = positions[static_cast<size_t>(i)];
@@ -91,7 +91,7 @@ UITextEdit::LineMetrics UITextEdit::textBoxLineOf(int displayedPos) const
     // The line holding the position, and the run of lines without a glyph
     // above it, which are placed one below the other from the last line
     // with one (or from the top).
-    const std::string_view shown = m_drawText;
+    const std::string_view shown = m_drawnText.text;
     const auto startOf = [&shown](int pos) {
         const size_t breakAt = pos == 0 ? std::string_view::npos : shown.rfind('\n', static_cast<size_t>(pos - 1));
         return breakAt == std::string_view::npos ? 0 : static_cast<int>(breakAt) + 1;
@@ -176,8 +176,8 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
     const EdgeValues<int32_t>& padding = getPadding();
     const Point& textOffset = getTextOffset();
 
-    font.calculateGlyphsPositions(m_drawText, getTextAlign(), m_glyphsPositions, &m_textSize);
-    const Size textBoxSize = m_textSize;
+    font.calculateGlyphsPositions(m_drawnText.text, getTextAlign(), textPart().m_glyphsPositions, &textPart().m_size);
+    const Size textBoxSize = getTextSize();
     Size contentSize = textBoxSize;
 
     const bool horizontalAutoResize = hasFlag(FlagTextHorizontalAutoResize);
@@ -190,7 +190,7 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
         resize(width, height);
     }
 
-    const size_t shownLength = m_drawText.size();
+    const size_t shownLength = m_drawnText.text.size();
     if (m_glyphsCoords.size() < shownLength)
         m_glyphsCoords.resize(shownLength);
 
@@ -203,17 +203,17 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
         m_textVirtualOffset.y = 0;
 
     // Where the cursor stands, in text-box coordinates.
-    const std::vector<Point>& positions = m_glyphsPositions;
+    const std::vector<Point>& positions = textView().m_glyphsPositions;
     const int c = displayedCursor(positions.size());
     const LineMetrics line = textBoxLineOf(c);
     int cursorX = line.left;
     if (line.hasGlyph) {
         const size_t positioned = std::min(shownLength, positions.size());
-        if (static_cast<size_t>(c) < positioned && isDrawnByte(m_drawText[static_cast<size_t>(c)])) {
+        if (static_cast<size_t>(c) < positioned && isDrawnByte(m_drawnText.text[static_cast<size_t>(c)])) {
             cursorX = positions[static_cast<size_t>(c)].x;
         } else {
             for (int i = c - 1; i >= line.start; --i) {
-                const char byte = m_drawText[static_cast<size_t>(i)];
+                const char byte = m_drawnText.text[static_cast<size_t>(i)];
                 if (isDrawnByte(byte) && static_cast<size_t>(i) < positions.size()) {
                     cursorX = positions[static_cast<size_t>(i)].x + font.getGlyphSize(glyphOf(byte)).width;
                     break;
@@ -273,12 +273,12 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
 void UITextEdit::layoutGlyphs(const Point& slack, const Rect& inner)
 {
     const BitmapFont& font = *getFontPtr();
-    const std::vector<Point>& positions = m_glyphsPositions;
+    const std::vector<Point>& positions = textView().m_glyphsPositions;
     const Point& offset = m_textVirtualOffset;
-    for (size_t i = 0; i < m_drawText.size(); ++i) {
+    for (size_t i = 0; i < m_drawnText.text.size(); ++i) {
         GlyphCoords& coords = m_glyphsCoords[i];
         coords.screen = Rect();
-        const char byte = m_drawText[i];
+        const char byte = m_drawnText.text[i];
         if (!isDrawnByte(byte) || i >= positions.size())
             continue;
         const uint8_t glyph = glyphOf(byte);
@@ -311,11 +311,11 @@ void UITextEdit::layoutGlyphs(const Point& slack, const Rect& inner)
 
 void UITextEdit::handGlyphRectsToTextEvents()
 {
-    const size_t shownLength = m_drawText.size();
-    m_glyphRects.resize(shownLength);
+    const size_t shownLength = m_drawnText.text.size();
+    textPart().m_glyphRects.resize(shownLength);
     for (size_t i = 0; i < shownLength; ++i)
-        m_glyphRects[i] = m_glyphsCoords[i].screen;
-    updateTextEventRects();
+        textPart().m_glyphRects[i] = m_glyphsCoords[i].screen;
+    textPart().updateEventRects();
 }
 
 void UITextEdit::onTextAreaUpdate(const Point& offset, const Size& visibleSize, const Size& totalSize)
@@ -325,7 +325,7 @@ void UITextEdit::onTextAreaUpdate(const Point& offset, const Size& visibleSize, 
 
 int UITextEdit::getTextPos(const Point& pos)
 {
-    if (m_drawText.empty() || !getFontPtr())
+    if (m_drawnText.text.empty() || !getFontPtr())
         return 0;
     const std::vector<LineMetrics> lines = screenLines();
     if (pos.y < lines.front().top)
@@ -345,7 +345,7 @@ int UITextEdit::getTextPos(const Point& pos)
         }
     }
     const LineMetrics& line = lines[index];
-    const int shownLength = static_cast<int>(m_drawText.size());
+    const int shownLength = static_cast<int>(m_drawnText.text.size());
     if (!line.hasGlyph || pos.x <= line.left)
         return toText(line.start);
     if (pos.x >= line.right) {
@@ -369,7 +369,7 @@ void UITextEdit::moveCursorVertically(bool up)
         return;
     const int c = displayedCursor(m_glyphsCoords.size());
     const auto visibleGlyph = [this](int i) -> const Rect* {
-        if (i < 0 || static_cast<size_t>(i) >= m_glyphsCoords.size() || static_cast<size_t>(i) >= m_drawText.size())
+        if (i < 0 || static_cast<size_t>(i) >= m_glyphsCoords.size() || static_cast<size_t>(i) >= m_drawnText.text.size())
             return nullptr;
         const Rect& screen = m_glyphsCoords[static_cast<size_t>(i)].screen;
         return screen.isValid() ? &screen : nullptr;
@@ -422,7 +422,7 @@ void UITextEdit::moveCursorVertically(bool up)
     }
     if (chosen + 1 == carets.size() || m_cursorPreferredX >= carets.back())
         chosen = carets.size() >= 2 ? carets.size() - 2 : 0;
-    const int shownLength = static_cast<int>(m_drawText.size());
+    const int shownLength = static_cast<int>(m_drawnText.text.size());
     const int displayed = std::clamp(target.start + static_cast<int>(chosen), 0, shownLength);
     int pos = m_displayedToText[static_cast<size_t>(displayed)];
     pos = pos < 0 ? textLength() : boundaryAt(pos);

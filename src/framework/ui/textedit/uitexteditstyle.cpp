@@ -15,7 +15,7 @@ void UITextEdit::onStyleApply(std::string_view styleName, const ZBMLNodePtr& sty
     using namespace std::string_view_literals;
     UIWidget::onStyleApply(styleName, styleNode);
     // The base applies the fonts; an editor draws its glyphs unscaled.
-    m_fontScale = 1.0f;
+    m_drawnText.fontScale = 1.0f;
     for (const ZBMLNodePtr& node : styleNode->childList()) {
         if (node->isNull())
             continue;

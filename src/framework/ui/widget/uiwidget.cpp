@@ -4,6 +4,7 @@
 
 #include <framework/core/stats.h>
 #include <framework/graphics/gl/coordsbuffer.h>
+#include <framework/graphics/text/bitmapfont.h>
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/lua/luainterface.h>
 
@@ -32,7 +33,7 @@ bool isLibrarySource(std::string_view source)
 } // namespace
 
 UIWidget::UIWidget()
-    : m_font(g_fonts.getDefaultWidgetFont()), m_textCoords(CoordsBuffer::borrow(m_textCoordsBuffer)),
+    : m_drawnText(g_fonts.getDefaultWidgetFont()),
       m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource()),
       m_imageCoords(CoordsBuffer::borrow(m_imageCoordsBuffer))
 {
@@ -87,6 +88,21 @@ bool UIWidget::hasLuaField(std::string_view name)
     const bool present = !g_lua.isNil(-1);
     g_lua.pop();
     return present;
+}
+
+std::string UIWidget::getFont() const
+{
+    return m_drawnText.font ? m_drawnText.font->getName() : std::string();
+}
+
+void UIWidget::onTextChange(const std::string& text, const std::string& oldText)
+{
+    callLuaField("onTextChange", text, oldText);
+}
+
+void UIWidget::onFontChange(const std::string& font)
+{
+    callLuaField("onFontChange", font);
 }
 
 void UIWidget::onLayoutUpdate()

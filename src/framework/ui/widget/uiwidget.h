@@ -14,6 +14,7 @@
 
 #include <framework/ui/declarations.h>
 #include <framework/ui/styles/cssvalues.h>
+#include <framework/ui/text/widgettext.h>
 
 #include <framework/core/color.h>
 #include <framework/core/const.h>
@@ -42,16 +43,11 @@
 #include <utility>
 #include <vector>
 
-class BitmapFont;
-using BitmapFontPtr = std::shared_ptr<BitmapFont>;
 struct AtlasRegion;
 struct BaseStyleValue;
 class UIFlexLayout;
 enum class BoxSide : uint8_t;
 class ResolvedStyle;
-// Colours of a text by byte position (see BitmapFont).
-using TextColors = std::vector<std::pair<int, Color>>;
-using ColoredTextCoords = std::vector<std::pair<Color, CoordsBufferPtr>>;
 
 // The CSS display of a widget; 0 keeps it from being drawn.
 enum DisplayType : uint8_t {
@@ -99,23 +95,6 @@ struct CssLength
     uint32_t stamp = 0;
 
     bool isSet() const { return unit != Auto; }
-};
-
-// A marked span of a widget's text: its byte range and whether it is drawn
-// without the dashed underline.
-struct TextEvent
-{
-    std::string text;
-    size_t start = 0;
-    size_t end = 0;
-    bool noUnderline = false;
-};
-
-// Where one line of a text event was drawn, edges inclusive.
-struct TextEventArea
-{
-    Rect rect;
-    std::string text;
 };
 
 // Four values, one per side, in CSS order.
@@ -367,7 +346,7 @@ public:
     void setPaddingHorizontal(int padding);
     void setPaddingVertical(int padding);
     void setPadding(int top, int right, int bottom, int left);
-    void setTextAlign(Fw::AlignmentFlag align);
+    void setTextAlign(Fw::AlignmentFlag align) { textPart().setAlign(align); }
     // The CSS values that the HTML flow and the flex layout read.
     void setPositionType(uint8_t positionType);
     void setCssFloat(uint8_t cssFloat);
@@ -418,33 +397,33 @@ public:
 
     // Text. Each change lays the text out again (updateText) and asks for
     // a repaint; the Lua callbacks are "onTextChange" and "onFontChange".
-    void setText(std::string_view text, bool dontFireLuaCall = false);
+    void setText(std::string_view text, bool dontFireLuaCall = false) { textPart().setText(text, dontFireLuaCall); }
     void clearText() { setText({}); }
     // "{text, colour}" spans coloured and "[text-event]" spans marked; the
     // rest in the widget colour.
-    void setColoredText(std::string_view text, bool dontFireLuaCall = false);
-    virtual void updateText();
-    bool resizeToText();
-    void setFont(std::string_view name);
-    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor);
-    void setStroke(int width, const Color& color);
-    void setTextOffset(const Point& offset);
-    void setTextWrap(bool wrap);
-    void setTextAutoResize(bool autoResize);
-    void setTextHorizontalAutoResize(bool autoResize);
-    void setTextVerticalAutoResize(bool autoResize);
-    void setTextOnlyUpperCase(bool upperCase);
-    void setFontScale(float scale);
-    void setTextOverflowLength(uint16_t length);
-    void setTextOverflowCharacter(std::string_view overflow);
-    void setTextLanguage(std::string_view language) { m_textLanguage = language; }
-    void setTextWrapOptions(const TextWrapOptions& options) { m_textWrapOptions = options; }
+    void setColoredText(std::string_view text, bool dontFireLuaCall = false) { textPart().setColoredText(text, dontFireLuaCall); }
+    virtual void updateText() { textPart().update(); }
+    bool resizeToText() { return textPart().resizeToText(); }
+    void setFont(std::string_view name) { textPart().setFont(name); }
+    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor) { textPart().setTTFFont(path, size, strokeWidth, strokeColor); }
+    void setStroke(int width, const Color& color) { textPart().setStroke(width, color); }
+    void setTextOffset(const Point& offset) { textPart().setOffset(offset); }
+    void setTextWrap(bool wrap) { textPart().setWrap(wrap); }
+    void setTextAutoResize(bool autoResize) { textPart().setAutoResize(autoResize); }
+    void setTextHorizontalAutoResize(bool autoResize) { textPart().setHorizontalAutoResize(autoResize); }
+    void setTextVerticalAutoResize(bool autoResize) { textPart().setVerticalAutoResize(autoResize); }
+    void setTextOnlyUpperCase(bool upperCase) { textPart().setOnlyUpperCase(upperCase); }
+    void setFontScale(float scale) { textPart().setFontScale(scale); }
+    void setTextOverflowLength(uint16_t length) { textPart().setOverflowLength(length); }
+    void setTextOverflowCharacter(std::string_view overflow) { textPart().setOverflowCharacter(overflow); }
+    void setTextLanguage(std::string_view language) { textPart().setLanguage(language); }
+    void setTextWrapOptions(const TextWrapOptions& options) { textPart().setWrapOptions(options); }
     // For an HTML widget: the whole text's size, laid out unwrapped.
-    void computeNaturalTextSize();
+    void computeNaturalTextSize() { textPart().computeNaturalSize(); }
     // The text of the first text-event area holding the point, or "".
-    std::string getTextByPos(const Point& point) const;
+    std::string getTextByPos(const Point& point) const { return textView().textAt(point); }
     // Lays the draw text out per byte and rebuilds the text-event areas.
-    void updateTextCharRects();
+    void updateTextCharRects() { textPart().updateCharRects(); }
 
     // Image. "base64" takes the source as the image file's bytes in base64.
     void setImageSource(std::string_view source, bool base64 = false);
@@ -542,7 +521,7 @@ public:
     int getPaddingBottom() const { return m_padding.bottom; }
     int getPaddingLeft() const { return m_padding.left; }
     Rect getMarginRect() const;
-    Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
+    Fw::AlignmentFlag getTextAlign() const { return textView().align(); }
     uint8_t getPositionType() const { return m_positionType; }
     uint8_t getCssFloat() const { return m_cssFloat; }
     uint8_t getJustifyItems() const { return m_justifyItems; }
@@ -588,27 +567,27 @@ public:
     int getBorderLeftWidth() const { return m_borderWidth.left; }
     uint32_t getPlacement() const { return m_placement; }
     // Text and image readers.
-    const std::string& getText() const { return m_text; }
-    const std::string& getDrawText() const { return m_drawText; }
+    const std::string& getText() const { return textView().text(); }
+    const std::string& getDrawText() const { return m_drawnText.text; }
     std::string getFont() const;
-    const BitmapFontPtr& getFontPtr() const { return m_font; }
-    const Point& getTextOffset() const { return m_textOffset; }
-    const Size& getTextSize() const { return m_textSize; }
-    const Size& getNaturalTextSize() const { return m_naturalTextSize; }
+    const BitmapFontPtr& getFontPtr() const { return m_drawnText.font; }
+    const Point& getTextOffset() const { return textView().offset(); }
+    const Size& getTextSize() const { return textView().size(); }
+    const Size& getNaturalTextSize() const { return textView().naturalSize(); }
     bool isTextWrap() const { return hasFlag(FlagTextWrap); }
     bool isTextHorizontalAutoResize() const { return hasFlag(FlagTextHorizontalAutoResize); }
     bool isTextVerticalAutoResize() const { return hasFlag(FlagTextVerticalAutoResize); }
     bool isTextOnlyUpperCase() const { return hasFlag(FlagTextOnlyUpperCase); }
-    float getFontScale() const { return m_fontScale; }
-    uint16_t getTextOverflowLength() const { return m_textOverflowLength; }
-    const std::string& getTextOverflowCharacter() const { return m_textOverflowCharacter; }
-    const std::string& getTextLanguage() const { return m_textLanguage; }
-    const TextWrapOptions& getTextWrapOptions() const { return m_textWrapOptions; }
-    int getStrokeWidth() const { return m_strokeWidth; }
-    const Color& getStrokeColor() const { return m_strokeColor; }
-    const TextColors& getColorSpans() const { return m_colorSpans; }
-    const std::vector<TextEvent>& getTextEvents() const { return m_textEvents; }
-    const std::vector<TextEventArea>& getTextEventAreas() const { return m_textEventAreas; }
+    float getFontScale() const { return m_drawnText.fontScale; }
+    uint16_t getTextOverflowLength() const { return textView().overflowLength(); }
+    const std::string& getTextOverflowCharacter() const { return textView().overflowCharacter(); }
+    const std::string& getTextLanguage() const { return textView().language(); }
+    const TextWrapOptions& getTextWrapOptions() const { return textView().wrapOptions(); }
+    int getStrokeWidth() const { return textView().strokeWidth(); }
+    const Color& getStrokeColor() const { return textView().strokeColor(); }
+    const TextColors& getColorSpans() const { return textView().colorSpans(); }
+    const std::vector<TextEvent>& getTextEvents() const { return textView().events(); }
+    const std::vector<TextEventArea>& getTextEventAreas() const { return textView().eventAreas(); }
     const std::string& getImageSource() const { return m_imageSource; }
     const TexturePtr& getImageTexture() const { return m_imageTexture; }
     const Rect& getImageClip() const { return m_imageClip; }
@@ -716,9 +695,9 @@ public:
     void playSound(int kind) const;
 
     // The kinds of text event that have listeners (1 click, 2 hover).
-    void setEventListener(uint8_t events);
-    void removeEventListener(uint8_t events);
-    bool hasEventListener(uint8_t events) const { return (m_eventListenerMask & events) != 0; }
+    void setEventListener(uint8_t events) { textPart().setEventListener(events); }
+    void removeEventListener(uint8_t events) { textPart().removeEventListener(events); }
+    bool hasEventListener(uint8_t events) const { return textView().hasEventListener(events); }
 
 protected:
     // The flag word. Named bits of one 64-bit switch set, so that a widget
@@ -826,7 +805,7 @@ protected:
     void drawBackground(const Rect& screenRect);
     void drawImage(const Rect& screenRect);
     void drawIcon(const Rect& screenRect);
-    void drawText(const Rect& screenRect);
+    void drawText(const Rect& screenRect) { WidgetText::draw(*this, screenRect); }
     void drawBorder(const Rect& screenRect);
     Rect iconDestination(const Rect& screenRect) const;
     bool hasBorder() const { return m_borderWidth.top > 0 || m_borderWidth.right > 0 || m_borderWidth.bottom > 0 || m_borderWidth.left > 0; }
@@ -840,12 +819,21 @@ private:
     // container and of the items.
     friend class UIFlexLayout;
     friend class FlexPass;
-    // The editor lays the widget's text out itself: it writes the draw text,
-    // the glyph positions, the drawn colour spans and the glyph rects the
-    // text events are measured on.
+    // The editor lays the widget's text out itself: it writes the draw text
+    // and the drawn colour spans, and its text part's layout.
     friend class UITextEdit;
+    friend class WidgetText;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    // The parts, made when first written; a widget without one reads as the
+    // part's defaults.
+    WidgetText& textPart()
+    {
+        if (!m_textPart)
+            m_textPart = std::make_unique<WidgetText>(*this);
+        return *m_textPart;
+    }
+    const WidgetText& textView() const { return m_textPart ? *m_textPart : WidgetText::none(); }
     static void prefetchDrawnFields(const UIWidget& widget);
     static bool overlaps(const Rect& own, const Rect& other)
     {
@@ -897,16 +885,6 @@ private:
     static std::string findCreatingSource();
     // Lua thread only, as every widget creation.
     static inline int s_inPlaceOfScriptCreate = 0;
-    // The text step of each layout.
-    std::string overflowCutText() const;
-    void autoSizeToText();
-    void clearTextMarkup();
-    void applyFontChange(const std::string& reported);
-    std::string extractTextEvents(std::string_view piece, size_t base);
-    void parseTextEvents();
-    void updateTextEventRects();
-    void addUnderline(const Rect& segment);
-    void rebuildTextCoords(const Rect& screenRect);
     void invalidateImage() { m_imageCachedScreenRect = Rect(); }
     void rebuildImageCoords(const Rect& screenRect);
     void autoSizeToImage();
@@ -958,35 +936,24 @@ private:
 
     // What the drawing walk reads of every widget each frame, beside the
     // first group and the children, in the order it reads them: whether the
-    // widget is seen and turned, whether each part draws at all, then the
-    // text's cached quads (the colour buffers last: only coloured text reads
-    // them). The walk over many widgets costs the cache lines it touches of
-    // each, and a steady text widget touches four of this group.
+    // widget is seen and turned, whether each part draws at all and in what
+    // order, then the text as drawn. The walk over many widgets costs the
+    // cache lines it touches of each, and a steady text widget touches four
+    // of this group.
     float m_opacity = 1.0f;
     float m_rotation = 0.0f;
     PainterShaderProgramPtr m_shader;
     Color m_backgroundColor = Color::transparent;
     TexturePtr m_imageTexture;
     TexturePtr m_icon;
-    std::string m_drawText;
     Color m_color = Color::white;
-    BitmapFontPtr m_font;
-    const AtlasRegion* m_textAtlasRegion = nullptr;
-    Rect m_textCachedScreenRect;
-    float m_fontScale = 1.0f;
     DrawOrder m_backgroundDrawOrder = DrawOrder::First;
     DrawOrder m_imageDrawOrder = DrawOrder::First;
     DrawOrder m_iconDrawOrder = DrawOrder::First;
     DrawOrder m_textDrawOrder = DrawOrder::First;
     DrawOrder m_borderDrawOrder = DrawOrder::First;
     uint8_t m_overflow = 1;
-    TextColors m_wrappedColorSpans;
-    // The text's quads live in the widget, so that drawing them reads no
-    // other allocation than their arrays; m_textCoords lends them out.
-    CoordsBufferPtr m_textCoords;
-    CoordsBuffer m_textCoordsBuffer;
-    CoordsBufferPtr m_underlineCoords;
-    ColoredTextCoords m_colorCoords;
+    DrawnText m_drawnText;
 
     std::string m_id;
     std::string m_htmlId;
@@ -1013,7 +980,6 @@ private:
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
     uint32_t m_placement = 0;
     DisplayType m_displayBeforeCondition = DisplayInline;
-    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
     uint8_t m_justifyItems = 0;
     CssLength m_cssLineHeight;
     CssLength m_cssTop{CssLength::Auto};
@@ -1024,29 +990,9 @@ private:
     Timer m_clickTimer;
     Point m_lastClickPosition;
     uint16_t m_autoRepeatDelay = 500;
-    uint8_t m_eventListenerMask = 0;
 
-    std::string m_text;
-    Point m_textOffset;
-    Size m_textSize{-1, -1};
-    Size m_naturalTextSize{-1, -1};
-    std::vector<Point> m_glyphsPositions;
-    int32_t m_wrapWidth = -1;
-    uint16_t m_textOverflowLength = 0;
-    std::string m_textOverflowCharacter = "...";
-    std::string m_textLanguage;
-    std::string m_ttfPath;
-    std::string m_ttfStem;
-    int32_t m_ttfSize = 0;
-    int32_t m_strokeWidth = 0;
-    Color m_strokeColor = Color::black;
-    TextWrapOptions m_textWrapOptions{WordBreak::Normal, OverflowWrap::BreakWord, Hyphens::Manual};
-    TextColors m_colorSpans;
-    Color m_coloredTextBaseColor = Color::white;
-    std::vector<TextEvent> m_textEvents;
-    std::vector<TextEventArea> m_textEventAreas;
-    // One screen rect per byte of the draw text; invalid for bytes not drawn.
-    std::vector<Rect> m_glyphRects;
+    // Made when the text or the font is first set.
+    std::unique_ptr<WidgetText> m_textPart;
 
     std::string m_imageSource;
     Rect m_imageClip;

@@ -115,18 +115,8 @@ void UIWidget::setColor(const Color& color)
     if (color == m_color)
         return;
     // The spans of a coloured text that took the widget colour follow it.
-    if (!m_colorSpans.empty()) {
-        for (TextColors* spans : {&m_colorSpans, &m_wrappedColorSpans}) {
-            for (auto& span : *spans) {
-                if (span.second == m_coloredTextBaseColor)
-                    span.second = color;
-            }
-        }
-        m_coloredTextBaseColor = color;
-        m_colorCoords.clear();
-        m_textCoords->clear();
-        m_textCachedScreenRect = Rect();
-    }
+    if (m_textPart)
+        m_textPart->followColor(color);
     m_color = color;
     repaint();
 }

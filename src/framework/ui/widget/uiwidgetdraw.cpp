@@ -70,7 +70,7 @@ void UIWidget::drawSelf(DrawPoolType pool)
         drawImage(m_rect);
     if (m_icon)
         drawIcon(m_rect);
-    if (!m_drawText.empty())
+    if (!m_drawnText.text.empty())
         drawText(m_rect);
     if (hasBorder())
         drawBorder(m_rect);
@@ -88,8 +88,8 @@ void UIWidget::prefetchDrawnFields(const UIWidget& widget)
     __builtin_prefetch(&widget.m_borderWidth);
     __builtin_prefetch(&widget.m_children);
     __builtin_prefetch(&widget.m_opacity);
-    __builtin_prefetch(&widget.m_font);
-    __builtin_prefetch(&widget.m_textCoordsBuffer);
+    __builtin_prefetch(&widget.m_drawnText.font);
+    __builtin_prefetch(&widget.m_drawnText.coordsBuffer);
 }
 
 void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType pool)

@@ -139,7 +139,7 @@ bool UIWidget::isAnchored() const
 void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
     if (hasFlag(FlagTextWrap) &&
-        (oldRect.width() != newRect.width() || oldRect.height() != newRect.height() || m_wrapWidth != newRect.width()))
+        (oldRect.width() != newRect.width() || oldRect.height() != newRect.height() || textView().wrapWidth() != newRect.width()))
         updateText();
     const UIAnchorLayoutPtr anchors = m_layout && m_layout->isUIAnchorLayout() ? std::static_pointer_cast<UIAnchorLayout>(m_layout) : nullptr;
     const UIWidgetList children = m_children;

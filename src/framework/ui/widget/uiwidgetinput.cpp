@@ -101,7 +101,7 @@ bool UIWidget::onClick(const Point& mousePos)
 {
     playSound(1);
     if (hasEventListener(1)) {
-        for (const TextEventArea& event : m_textEventAreas) {
+        for (const TextEventArea& event : getTextEventAreas()) {
             if (event.rect.contains(mousePos)) {
                 askScript("onTextClick", event.text, mousePos);
                 break;

@@ -148,11 +148,17 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
             if (size > 0)
                 setFontScale(static_cast<float>(static_cast<double>(size) * 0.1));
         } else if (tag == "word-break") {
-            m_textWrapOptions.wordBreak = static_cast<WordBreak>(widgettextstyle::wordBreakOf(node->value<std::string>()));
+            TextWrapOptions options = getTextWrapOptions();
+            options.wordBreak = static_cast<WordBreak>(widgettextstyle::wordBreakOf(node->value<std::string>()));
+            setTextWrapOptions(options);
         } else if (tag == "overflow-wrap") {
-            m_textWrapOptions.overflowWrap = static_cast<OverflowWrap>(widgettextstyle::overflowWrapOf(node->value<std::string>()));
+            TextWrapOptions options = getTextWrapOptions();
+            options.overflowWrap = static_cast<OverflowWrap>(widgettextstyle::overflowWrapOf(node->value<std::string>()));
+            setTextWrapOptions(options);
         } else if (tag == "hyphens") {
-            m_textWrapOptions.hyphens = static_cast<Hyphens>(widgettextstyle::hyphensOf(node->value<std::string>()));
+            TextWrapOptions options = getTextWrapOptions();
+            options.hyphens = static_cast<Hyphens>(widgettextstyle::hyphensOf(node->value<std::string>()));
+            setTextWrapOptions(options);
         } else if (tag == "text-lang") {
             setTextLanguage(node->value<std::string>());
         } else if (tag == "text-overflow-length") {
