@@ -692,6 +692,7 @@ void WidgetText::rebuildCoords(const Rect& screenRect)
         drawn.font->fillTextCoords(*drawn.coords, drawn.text, m_size, m_align, textRect, m_glyphsPositions);
     } else {
         drawn.colorCoords.clear();
-        drawn.font->fillTextColorCoords(drawn.colorCoords, drawn.text, drawn.wrappedColorSpans, m_size, m_align, textRect, m_glyphsPositions);
+        drawn.font->fillTextColorCoords(
+            drawn.colorCoords, drawn.text, drawn.wrappedColorSpans, m_size, m_align, textRect, m_glyphsPositions);
     }
 }

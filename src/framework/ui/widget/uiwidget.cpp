@@ -34,8 +34,7 @@ bool isLibrarySource(std::string_view source)
 
 UIWidget::UIWidget()
     : m_drawnText(g_fonts.getDefaultWidgetFont()),
-      m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource()),
-      m_imageCoords(CoordsBuffer::borrow(m_imageCoordsBuffer))
+      m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource())
 {
     m_clickTimer.stop();
     g_stats.addWidget(this);

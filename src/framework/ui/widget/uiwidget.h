@@ -12,6 +12,9 @@
 // Scripts reach a child with an explicit id as a field of its parent, and
 // hear of events through the widget's "on..." fields.
 
+#include "edgevalues.h"
+#include "widgetimage.h"
+
 #include <framework/ui/declarations.h>
 #include <framework/ui/styles/cssvalues.h>
 #include <framework/ui/text/widgettext.h>
@@ -95,16 +98,6 @@ struct CssLength
     uint32_t stamp = 0;
 
     bool isSet() const { return unit != Auto; }
-};
-
-// Four values, one per side, in CSS order.
-template<typename T>
-struct EdgeValues
-{
-    T top{};
-    T right{};
-    T bottom{};
-    T left{};
 };
 
 class UIWidget : public LuaObject
@@ -272,16 +265,16 @@ public:
     void setBackgroundRect(const Rect& rect);
     // Loads the icon one dispatcher pass later.
     void setIcon(const std::string& iconFile);
-    void setIconColor(const Color& color);
-    void setIconOffsetX(int x);
-    void setIconOffsetY(int y);
-    void setIconOffset(const Point& offset);
-    void setIconWidth(int width);
-    void setIconHeight(int height);
-    void setIconSize(const Size& size);
-    void setIconRect(const Rect& rect);
-    void setIconClip(const Rect& rect);
-    void setIconAlign(Fw::AlignmentFlag align);
+    void setIconColor(const Color& color) { imagePart().setIconColor(color); }
+    void setIconOffsetX(int x) { imagePart().setIconOffsetX(x); }
+    void setIconOffsetY(int y) { imagePart().setIconOffsetY(y); }
+    void setIconOffset(const Point& offset) { imagePart().setIconOffset(offset); }
+    void setIconWidth(int width) { imagePart().setIconWidth(width); }
+    void setIconHeight(int height) { imagePart().setIconHeight(height); }
+    void setIconSize(const Size& size) { imagePart().setIconSize(size); }
+    void setIconRect(const Rect& rect) { imagePart().setIconRect(rect); }
+    void setIconClip(const Rect& rect) { imagePart().setIconClip(rect); }
+    void setIconAlign(Fw::AlignmentFlag align) { imagePart().setIconAlign(align); }
     void setBorderWidth(int width);
     void setBorderWidthTop(int width);
     void setBorderWidthRight(int width);
@@ -405,7 +398,10 @@ public:
     virtual void updateText() { textPart().update(); }
     bool resizeToText() { return textPart().resizeToText(); }
     void setFont(std::string_view name) { textPart().setFont(name); }
-    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor) { textPart().setTTFFont(path, size, strokeWidth, strokeColor); }
+    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor)
+    {
+        textPart().setTTFFont(path, size, strokeWidth, strokeColor);
+    }
     void setStroke(int width, const Color& color) { textPart().setStroke(width, color); }
     void setTextOffset(const Point& offset) { textPart().setOffset(offset); }
     void setTextWrap(bool wrap) { textPart().setWrap(wrap); }
@@ -426,26 +422,26 @@ public:
     void updateTextCharRects() { textPart().updateCharRects(); }
 
     // Image. "base64" takes the source as the image file's bytes in base64.
-    void setImageSource(std::string_view source, bool base64 = false);
-    void setImageClip(const Rect& clip);
-    void setImageOffsetX(int x);
-    void setImageOffsetY(int y);
-    void setImageOffset(const Point& offset);
-    void setImageWidth(int width);
-    void setImageHeight(int height);
-    void setImageSize(const Size& size);
-    void setImageRect(const Rect& rect);
-    void setImageColor(const Color& color);
-    void setImageFixedRatio(bool fixedRatio);
-    void setImageRepeated(bool repeated);
+    void setImageSource(std::string_view source, bool base64 = false) { imagePart().setSource(source, base64); }
+    void setImageClip(const Rect& clip) { imagePart().setClip(clip); }
+    void setImageOffsetX(int x) { imagePart().setOffsetX(x); }
+    void setImageOffsetY(int y) { imagePart().setOffsetY(y); }
+    void setImageOffset(const Point& offset) { imagePart().setOffset(offset); }
+    void setImageWidth(int width) { imagePart().setWidth(width); }
+    void setImageHeight(int height) { imagePart().setHeight(height); }
+    void setImageSize(const Size& size) { imagePart().setSize(size); }
+    void setImageRect(const Rect& rect) { imagePart().setRect(rect); }
+    void setImageColor(const Color& color) { imagePart().setColor(color); }
+    void setImageFixedRatio(bool fixedRatio) { imagePart().setFixedRatio(fixedRatio); }
+    void setImageRepeated(bool repeated) { imagePart().setRepeated(repeated); }
     void setImageSmooth(bool smooth) { setFlag(FlagImageSmooth, smooth); }
     void setImageAutoResize(bool autoResize) { setFlag(FlagImageAutoResize, autoResize); }
     void setImageIndividualAnimation(bool individual) { setFlag(FlagImageIndividualAnimation, individual); }
-    void setImageBorderTop(int border);
-    void setImageBorderRight(int border);
-    void setImageBorderBottom(int border);
-    void setImageBorderLeft(int border);
-    void setImageBorder(int border);
+    void setImageBorderTop(int border) { imagePart().setBorderTop(border); }
+    void setImageBorderRight(int border) { imagePart().setBorderRight(border); }
+    void setImageBorderBottom(int border) { imagePart().setBorderBottom(border); }
+    void setImageBorderLeft(int border) { imagePart().setBorderLeft(border); }
+    void setImageBorder(int border) { imagePart().setBorder(border); }
 
     // The id the widget's HTML element carries; empty outside a document.
     const std::string& getHtmlId() const { return m_htmlId; }
@@ -546,16 +542,16 @@ public:
     int getBackgroundHeight() const { return m_backgroundRect.height(); }
     Size getBackgroundSize() const { return m_backgroundRect.size(); }
     const Rect& getBackgroundRect() const { return m_backgroundRect; }
-    const Color& getIconColor() const { return m_iconColor; }
-    int getIconOffsetX() const { return m_iconOffset.x; }
-    int getIconOffsetY() const { return m_iconOffset.y; }
-    const Point& getIconOffset() const { return m_iconOffset; }
-    int getIconWidth() const { return m_iconRect.width(); }
-    int getIconHeight() const { return m_iconRect.height(); }
-    Size getIconSize() const { return m_iconRect.size(); }
-    const Rect& getIconRect() const { return m_iconRect; }
-    const Rect& getIconClip() const { return m_iconClip; }
-    Fw::AlignmentFlag getIconAlign() const { return m_iconAlign; }
+    const Color& getIconColor() const { return imageView().iconColor(); }
+    int getIconOffsetX() const { return imageView().iconOffset().x; }
+    int getIconOffsetY() const { return imageView().iconOffset().y; }
+    const Point& getIconOffset() const { return imageView().iconOffset(); }
+    int getIconWidth() const { return imageView().iconRect().width(); }
+    int getIconHeight() const { return imageView().iconRect().height(); }
+    Size getIconSize() const { return imageView().iconRect().size(); }
+    const Rect& getIconRect() const { return imageView().iconRect(); }
+    const Rect& getIconClip() const { return imageView().iconClip(); }
+    Fw::AlignmentFlag getIconAlign() const { return imageView().iconAlign(); }
     const TexturePtr& getIconTexture() const { return m_icon; }
     const Color& getBorderTopColor() const { return m_borderColor.top; }
     const Color& getBorderRightColor() const { return m_borderColor.right; }
@@ -588,26 +584,26 @@ public:
     const TextColors& getColorSpans() const { return textView().colorSpans(); }
     const std::vector<TextEvent>& getTextEvents() const { return textView().events(); }
     const std::vector<TextEventArea>& getTextEventAreas() const { return textView().eventAreas(); }
-    const std::string& getImageSource() const { return m_imageSource; }
+    const std::string& getImageSource() const { return imageView().source(); }
     const TexturePtr& getImageTexture() const { return m_imageTexture; }
-    const Rect& getImageClip() const { return m_imageClip; }
-    int getImageOffsetX() const { return m_imageRect.x1; }
-    int getImageOffsetY() const { return m_imageRect.y1; }
-    Point getImageOffset() const { return m_imageRect.topLeft(); }
-    int getImageWidth() const { return m_imageRect.width(); }
-    int getImageHeight() const { return m_imageRect.height(); }
-    Size getImageSize() const { return m_imageRect.size(); }
-    const Rect& getImageRect() const { return m_imageRect; }
-    const Color& getImageColor() const { return m_imageColor; }
+    const Rect& getImageClip() const { return imageView().clip(); }
+    int getImageOffsetX() const { return imageView().rect().x1; }
+    int getImageOffsetY() const { return imageView().rect().y1; }
+    Point getImageOffset() const { return imageView().rect().topLeft(); }
+    int getImageWidth() const { return imageView().rect().width(); }
+    int getImageHeight() const { return imageView().rect().height(); }
+    Size getImageSize() const { return imageView().rect().size(); }
+    const Rect& getImageRect() const { return imageView().rect(); }
+    const Color& getImageColor() const { return imageView().color(); }
     bool isImageFixedRatio() const { return hasFlag(FlagImageFixedRatio); }
     bool isImageRepeated() const { return hasFlag(FlagImageRepeated); }
     bool isImageSmooth() const { return hasFlag(FlagImageSmooth); }
     bool isImageAutoResize() const { return hasFlag(FlagImageAutoResize); }
     bool isImageBordered() const { return hasFlag(FlagImageBorderSet); }
-    int getImageBorderTop() const { return m_imageBorder.top; }
-    int getImageBorderRight() const { return m_imageBorder.right; }
-    int getImageBorderBottom() const { return m_imageBorder.bottom; }
-    int getImageBorderLeft() const { return m_imageBorder.left; }
+    int getImageBorderTop() const { return imageView().border().top; }
+    int getImageBorderRight() const { return imageView().border().right; }
+    int getImageBorderBottom() const { return imageView().border().bottom; }
+    int getImageBorderLeft() const { return imageView().border().left; }
     int getImageTextureWidth() const;
     int getImageTextureHeight() const;
     const CssLength& getCssWidth() const { return m_cssWidth; }
@@ -799,18 +795,26 @@ protected:
 
     // An image made by the widget itself (no file), the widget sized to it
     // as to a loaded one.
-    void setImageTexture(const TexturePtr& texture);
+    void setImageTexture(const TexturePtr& texture) { imagePart().setTexture(texture); }
 
     // The parts of drawSelf, each at its own draw order.
     void drawBackground(const Rect& screenRect);
-    void drawImage(const Rect& screenRect);
-    void drawIcon(const Rect& screenRect);
+    void drawImage(const Rect& screenRect)
+    {
+        if (m_imagePart)
+            m_imagePart->draw(screenRect);
+    }
+    void drawIcon(const Rect& screenRect)
+    {
+        if (m_imagePart)
+            m_imagePart->drawIcon(screenRect);
+    }
     void drawText(const Rect& screenRect) { WidgetText::draw(*this, screenRect); }
     void drawBorder(const Rect& screenRect);
-    Rect iconDestination(const Rect& screenRect) const;
+    Rect iconDestination(const Rect& screenRect) const { return imageView().iconDestination(screenRect); }
     bool hasBorder() const { return m_borderWidth.top > 0 || m_borderWidth.right > 0 || m_borderWidth.bottom > 0 || m_borderWidth.left > 0; }
     // The icon's texture, its whole area the clip when none was set.
-    void setIconTexture(const TexturePtr& texture);
+    void setIconTexture(const TexturePtr& texture) { imagePart().setIconTexture(texture); }
 
 private:
     friend class UILayout;
@@ -823,6 +827,7 @@ private:
     // and the drawn colour spans, and its text part's layout.
     friend class UITextEdit;
     friend class WidgetText;
+    friend class WidgetImage;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     // The parts, made when first written; a widget without one reads as the
@@ -834,6 +839,13 @@ private:
         return *m_textPart;
     }
     const WidgetText& textView() const { return m_textPart ? *m_textPart : WidgetText::none(); }
+    WidgetImage& imagePart()
+    {
+        if (!m_imagePart)
+            m_imagePart = std::make_unique<WidgetImage>(*this);
+        return *m_imagePart;
+    }
+    const WidgetImage& imageView() const { return m_imagePart ? *m_imagePart : WidgetImage::none(); }
     static void prefetchDrawnFields(const UIWidget& widget);
     static bool overlaps(const Rect& own, const Rect& other)
     {
@@ -885,9 +897,6 @@ private:
     static std::string findCreatingSource();
     // Lua thread only, as every widget creation.
     static inline int s_inPlaceOfScriptCreate = 0;
-    void invalidateImage() { m_imageCachedScreenRect = Rect(); }
-    void rebuildImageCoords(const Rect& screenRect);
-    void autoSizeToImage();
 
     // What a layout pass and the drawing walk read of every widget, first
     // and together, 64 bytes a group: a pass over many widgets costs the
@@ -946,6 +955,8 @@ private:
     Color m_backgroundColor = Color::transparent;
     TexturePtr m_imageTexture;
     TexturePtr m_icon;
+    // Made when the image or the icon is first set.
+    std::unique_ptr<WidgetImage> m_imagePart;
     Color m_color = Color::white;
     DrawOrder m_backgroundDrawOrder = DrawOrder::First;
     DrawOrder m_imageDrawOrder = DrawOrder::First;
@@ -972,11 +983,6 @@ private:
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
     uint32_t m_states = 0;
     Rect m_backgroundRect;
-    Color m_iconColor = Color::white;
-    Rect m_iconRect;
-    Rect m_iconClip;
-    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
-    Point m_iconOffset;
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
     uint32_t m_placement = 0;
     DisplayType m_displayBeforeCondition = DisplayInline;
@@ -994,17 +1000,5 @@ private:
     // Made when the text or the font is first set.
     std::unique_ptr<WidgetText> m_textPart;
 
-    std::string m_imageSource;
-    Rect m_imageClip;
-    Rect m_imageRect;
-    Color m_imageColor = Color::white;
-    EdgeValues<int32_t> m_imageBorder;
-    // Lends out m_imageCoordsBuffer, as m_textCoords does the text's.
-    CoordsBufferPtr m_imageCoords;
-    CoordsBuffer m_imageCoordsBuffer;
-    Rect m_imageCachedScreenRect;
-    const AtlasRegion* m_imageAtlasRegion = nullptr;
-    uint32_t m_imageFrame = 0;
-    Timer m_imageAnimationTimer;
     std::unordered_map<int, int> m_sounds;
 };

@@ -178,74 +178,6 @@ void UIWidget::setIcon(const std::string& iconFile)
     });
 }
 
-void UIWidget::setIconTexture(const TexturePtr& texture)
-{
-    m_icon = texture;
-    if (m_icon && !m_iconClip.isValid())
-        m_iconClip = Rect(Point(0, 0), m_icon->getSize());
-    repaint();
-}
-
-void UIWidget::setIconColor(const Color& color)
-{
-    m_iconColor = color;
-    repaint();
-}
-
-void UIWidget::setIconOffsetX(int x)
-{
-    m_iconOffset.x = x;
-    repaint();
-}
-
-void UIWidget::setIconOffsetY(int y)
-{
-    m_iconOffset.y = y;
-    repaint();
-}
-
-void UIWidget::setIconOffset(const Point& offset)
-{
-    m_iconOffset = offset;
-    repaint();
-}
-
-void UIWidget::setIconWidth(int width)
-{
-    m_iconRect.setWidth(width);
-    repaint();
-}
-
-void UIWidget::setIconHeight(int height)
-{
-    m_iconRect.setHeight(height);
-    repaint();
-}
-
-void UIWidget::setIconSize(const Size& size)
-{
-    m_iconRect.resize(size);
-    repaint();
-}
-
-void UIWidget::setIconRect(const Rect& rect)
-{
-    m_iconRect = rect;
-    repaint();
-}
-
-void UIWidget::setIconClip(const Rect& rect)
-{
-    m_iconClip = rect;
-    repaint();
-}
-
-void UIWidget::setIconAlign(Fw::AlignmentFlag align)
-{
-    m_iconAlign = align;
-    repaint();
-}
-
 void UIWidget::setBorderWidth(int width)
 {
     flexItemChanged();
@@ -339,6 +271,16 @@ uint8_t UIWidget::setBorderDrawOrder(int order)
 {
     m_borderDrawOrder = toDrawOrder(order);
     return static_cast<uint8_t>(m_borderDrawOrder);
+}
+
+int UIWidget::getImageTextureWidth() const
+{
+    return m_imageTexture ? m_imageTexture->getWidth() : 0;
+}
+
+int UIWidget::getImageTextureHeight() const
+{
+    return m_imageTexture ? m_imageTexture->getHeight() : 0;
 }
 
 void UIWidget::setPlacement(const std::string& placement)
