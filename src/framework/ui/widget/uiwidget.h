@@ -16,6 +16,7 @@
 #include "widgetimage.h"
 
 #include <framework/ui/declarations.h>
+#include <framework/ui/html/widgetcssbox.h>
 #include <framework/ui/styles/cssvalues.h>
 #include <framework/ui/text/widgettext.h>
 
@@ -51,54 +52,6 @@ struct BaseStyleValue;
 class UIFlexLayout;
 enum class BoxSide : uint8_t;
 class ResolvedStyle;
-
-// The CSS display of a widget; 0 keeps it from being drawn.
-enum DisplayType : uint8_t {
-    DisplayNone = 0,
-    DisplayBlock = 1,
-    DisplayInline = 2,
-    DisplayInlineBlock = 3,
-    DisplayFlex = 4,
-    DisplayInlineFlex = 5,
-    DisplayGrid = 6,
-    DisplayInlineGrid = 7,
-    DisplayTable = 8,
-    DisplayTableRowGroup = 9,
-    DisplayTableHeaderGroup = 10,
-    DisplayTableFooterGroup = 11,
-    DisplayTableRow = 12,
-    DisplayTableCell = 13,
-    DisplayTableColumnGroup = 14,
-    DisplayTableColumn = 15,
-    DisplayTableCaption = 16,
-    DisplayListItem = 17,
-    DisplayRunIn = 18,
-    DisplayContents = 19,
-    DisplayInitial = 20,
-    DisplayInherit = 21,
-};
-ZB_TYPE_NAME(DisplayType, "enum DisplayType");
-
-// A requested CSS length.
-struct CssLength
-{
-    enum Unit : uint8_t {
-        Auto = 0,
-        FitContent = 1,
-        Pixels = 2,
-        Em = 3,
-        Percent = 4,
-    };
-    Unit unit = Pixels;
-    int32_t value = 0;
-    int32_t specified = -1;
-    int32_t computed = 0;
-    bool needsComputing = false;
-    // The HTML layout pass that last resolved `computed`; 0 for none.
-    uint32_t stamp = 0;
-
-    bool isSet() const { return unit != Auto; }
-};
 
 class UIWidget : public LuaObject
 {
@@ -247,11 +200,11 @@ public:
     void setOpacity(float opacity);
     void setRotation(float degrees);
     // None hides the widget, leaving none shows it again.
-    void setDisplay(DisplayType display);
+    void setDisplay(DisplayType display) { cssBox().setDisplay(display); }
     void setOverflow(uint8_t overflow) { m_overflow = overflow; }
     // Hides the widget (display none) while the condition is false and
     // brings its display back when it holds again.
-    void setConditionIf(bool condition);
+    void setConditionIf(bool condition) { cssBox().setConditionIf(condition); }
 
     // Appearance; each change asks for a repaint of the interface pool.
     void setColor(const Color& color);
@@ -291,7 +244,7 @@ public:
     uint8_t setIconDrawOrder(int order);
     uint8_t setTextDrawOrder(int order);
     uint8_t setBorderDrawOrder(int order);
-    void setPlacement(const std::string& placement);
+    void setPlacement(const std::string& placement) { cssBox().setPlacement(placement); }
     void setX(int x) { move(x, m_rect.y1); }
     void setY(int y) { move(m_rect.x1, y); }
     void setPosition(const Point& position) { move(position.x, position.y); }
@@ -299,10 +252,10 @@ public:
     // or the height; a plain widget takes pixel lengths at once.
     void setWidth(const std::string& width) { setCssSize(true, width); }
     void setHeight(const std::string& height) { setCssSize(false, height); }
-    void setCssSize(bool width, std::string_view text);
+    void setCssSize(bool width, std::string_view text) { cssBox().setSize(width, text); }
     // Applies a CSS width or height; also re-applies a stored one.
-    void applyCssSize(bool width, CssLength::Unit unit, int value);
-    void setLineHeight(const std::string& lineHeight);
+    void applyCssSize(bool width, CssLength::Unit unit, int value) { cssBox().applySize(width, unit, value); }
+    void setLineHeight(const std::string& lineHeight) { cssBox().setLineHeight(lineHeight); }
 
     // The flex values; each change lays out again.
     void setFlexDirection(uint8_t direction);
@@ -341,52 +294,64 @@ public:
     void setPadding(int top, int right, int bottom, int left);
     void setTextAlign(Fw::AlignmentFlag align) { textPart().setAlign(align); }
     // The CSS values that the HTML flow and the flex layout read.
-    void setPositionType(uint8_t positionType);
-    void setCssFloat(uint8_t cssFloat);
-    void setJustifyItems(uint8_t justifyItems);
+    void setPositionType(uint8_t positionType) { cssBox().setPositionType(positionType); }
+    void setCssFloat(uint8_t cssFloat) { cssBox().setFloat(cssFloat); }
+    void setJustifyItems(uint8_t justifyItems) { cssBox().setJustifyItems(justifyItems); }
     void setHtmlFlow(bool flow) { m_htmlFlow = flow; }
-    void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value);
-    void setTop(int value);
-    void setRight(int value);
-    void setBottom(int value);
-    void setLeft(int value);
-    void setLineHeightLength(const CssLength& length) { m_cssLineHeight = length; }
+    void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value) { cssBox().setOffset(edge, unit, value); }
+    void setTop(int value) { cssBox().setPositionOffset(Fw::AnchorTop, value); }
+    void setRight(int value) { cssBox().setPositionOffset(Fw::AnchorRight, value); }
+    void setBottom(int value) { cssBox().setPositionOffset(Fw::AnchorBottom, value); }
+    void setLeft(int value) { cssBox().setPositionOffset(Fw::AnchorLeft, value); }
+    void setLineHeightLength(const CssLength& length) { cssBox().setLineHeightLength(length); }
     // Marks the widget of an HTML document for the deferred HTML pass.
-    void queueDeferredRefresh(uint32_t flags);
+    void queueDeferredRefresh(uint32_t flags)
+    {
+        if (m_htmlNode)
+            cssBox().queueRefresh(flags);
+    }
     // The HTML layer's node for this widget; a widget with one is an HTML widget.
     void setHtmlNode(HtmlNodePtr node)
     {
         m_htmlNode = std::move(node);
         flexItemChanged();
     }
-    void setHtmlDocumentId(int documentId) { m_htmlDocumentId = documentId; }
-    int getHtmlDocumentId() const { return m_htmlDocumentId; }
+    void setHtmlDocumentId(int documentId) { cssBox().setDocumentId(documentId); }
+    int getHtmlDocumentId() const { return cssBoxView().documentId(); }
     // Runs the deferred HTML work the refresh pass found marked: the box
     // layout, then the flow placement.
-    void runHtmlRefresh();
+    void runHtmlRefresh() { cssBox().runRefresh(); }
     // Re-applies the CSS size of the outermost content-sized ancestors of an
     // HTML widget, and queues the placement of its siblings when asked.
-    void updateAutoSizeAncestors(bool markSiblings);
+    void updateAutoSizeAncestors(bool markSiblings)
+    {
+        if (m_htmlNode)
+            cssBox().updateAutoSizeAncestors(markSiblings);
+    }
     // Marks the content-sized heights of the HTML ancestors for measuring.
-    void invalidateAutoHeightAncestors();
+    void invalidateAutoHeightAncestors()
+    {
+        if (m_parent && m_parent->m_htmlNode)
+            cssBox().invalidateAutoHeightAncestors();
+    }
     // Lays the children out by the CSS flexible box rules (UIFlexLayout).
     void layoutFlex();
 
     // The HTML document operations; outside a document (no HTML node) each
     // gives null, an empty list or 0.
-    UIWidgetPtr querySelector(std::string_view selector) const;
-    UIWidgetList querySelectorAll(std::string_view selectorList) const;
-    UIWidgetPtr insert(int index, std::string_view html);
-    UIWidgetPtr append(std::string_view html);
+    UIWidgetPtr querySelector(std::string_view selector) const { return WidgetCssBox::querySelector(*this, selector); }
+    UIWidgetList querySelectorAll(std::string_view selectorList) const { return WidgetCssBox::querySelectorAll(*this, selectorList); }
+    UIWidgetPtr insert(int index, std::string_view html) { return m_htmlNode ? cssBox().insert(index, html) : nullptr; }
+    UIWidgetPtr append(std::string_view html) { return m_htmlNode ? cssBox().append(html) : nullptr; }
     UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
-    UIWidgetPtr html(std::string_view html);
-    int remove(std::string_view selectorList);
+    UIWidgetPtr html(std::string_view html) { return m_htmlNode ? cssBox().html(html) : nullptr; }
+    int remove(std::string_view selectorList) { return WidgetCssBox::remove(*this, selectorList); }
     void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
     void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
     void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
     // Where the next child made from markup is inserted; -1 appends.
-    void setPendingInsertIndex(int index) { m_pendingInsertIndex = index; }
-    int getPendingInsertIndex() const { return m_pendingInsertIndex; }
+    void setPendingInsertIndex(int index) { cssBox().setPendingInsertIndex(index); }
+    int getPendingInsertIndex() const { return cssBoxView().pendingInsertIndex(); }
 
     // Text. Each change lays the text out again (updateText) and asks for
     // a repaint; the Lua callbacks are "onTextChange" and "onFontChange".
@@ -444,7 +409,7 @@ public:
     void setImageBorder(int border) { imagePart().setBorder(border); }
 
     // The id the widget's HTML element carries; empty outside a document.
-    const std::string& getHtmlId() const { return m_htmlId; }
+    const std::string& getHtmlId() const { return cssBoxView().htmlId(); }
 
     // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
     void addSound(int kind, int soundId);
@@ -520,10 +485,10 @@ public:
     Fw::AlignmentFlag getTextAlign() const { return textView().align(); }
     uint8_t getPositionType() const { return m_positionType; }
     uint8_t getCssFloat() const { return m_cssFloat; }
-    uint8_t getJustifyItems() const { return m_justifyItems; }
+    uint8_t getJustifyItems() const { return cssBoxView().justifyItems(); }
     bool isHtmlFlow() const { return m_htmlFlow; }
-    const CssLength& getCssOffset(Fw::AnchorEdge edge) const;
-    const CssLength& getCssLineHeight() const { return m_cssLineHeight; }
+    const CssLength& getCssOffset(Fw::AnchorEdge edge) const { return cssBoxView().offset(edge); }
+    const CssLength& getCssLineHeight() const { return cssBoxView().lineHeight(); }
     // For an absolutely positioned widget, the nearest positioned ancestor;
     // otherwise the parent.
     UIWidgetPtr getContainingBlock() const;
@@ -561,7 +526,7 @@ public:
     int getBorderRightWidth() const { return m_borderWidth.right; }
     int getBorderBottomWidth() const { return m_borderWidth.bottom; }
     int getBorderLeftWidth() const { return m_borderWidth.left; }
-    uint32_t getPlacement() const { return m_placement; }
+    uint32_t getPlacement() const { return cssBoxView().placement(); }
     // Text and image readers.
     const std::string& getText() const { return textView().text(); }
     const std::string& getDrawText() const { return m_drawnText.text; }
@@ -828,6 +793,7 @@ private:
     friend class UITextEdit;
     friend class WidgetText;
     friend class WidgetImage;
+    friend class WidgetCssBox;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     // The parts, made when first written; a widget without one reads as the
@@ -846,14 +812,24 @@ private:
         return *m_imagePart;
     }
     const WidgetImage& imageView() const { return m_imagePart ? *m_imagePart : WidgetImage::none(); }
+    WidgetCssBox& cssBox()
+    {
+        if (!m_cssBox)
+            m_cssBox = std::make_unique<WidgetCssBox>(*this);
+        return *m_cssBox;
+    }
+    const WidgetCssBox& cssBoxView() const { return m_cssBox ? *m_cssBox : WidgetCssBox::none(); }
     static void prefetchDrawnFields(const UIWidget& widget);
     static bool overlaps(const Rect& own, const Rect& other)
     {
         return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
     }
-    CssLength& cssOffset(Fw::AnchorEdge edge);
-    void setPositionOffset(Fw::AnchorEdge edge, int value);
-    void refreshFlexParent();
+    // Only a parent of an HTML document refreshes its flex layout.
+    void refreshFlexParent()
+    {
+        if (m_parent && m_parent->m_htmlNode)
+            cssBox().refreshFlexParent();
+    }
     // Tells the parent that something its flex pass reads of this widget
     // changed: the parent reads its children again on its next pass.
     void flexItemChanged()
@@ -883,17 +859,18 @@ private:
     bool hasLuaField(std::string_view name);
     void publishChild(const UIWidgetPtr& child);
     void unpublishChild(const UIWidgetPtr& child);
-    // The child operations repeated on the HTML nodes, when this widget and
-    // the child have one: a child's node is placed among the nodes of its
-    // sibling widgets as the child stands among them, and nodes without a
-    // widget (comments, templates, options) keep their places.
-    void placeChildNode(const UIWidgetPtr& child);
-    void takeOutChildNode(const UIWidgetPtr& child);
-    void reorderChildNodes();
-    // The node of the child widget nearest to `position` in that direction
-    // that is one of this widget's node's children; none when there is none.
-    std::optional<size_t> siblingNodePosition(size_t position, bool forward) const;
-    void releaseHtmlNode();
+    // The child operations repeated on the HTML nodes (WidgetCssBox), when
+    // this widget and the child have one.
+    void placeChildNode(const UIWidgetPtr& child)
+    {
+        if (m_htmlNode && child->m_htmlNode)
+            cssBox().placeChildNode(child);
+    }
+    void takeOutChildNode(const UIWidgetPtr& child)
+    {
+        if (m_htmlNode && child->m_htmlNode)
+            cssBox().takeOutChildNode(child);
+    }
     static std::string findCreatingSource();
     // Lua thread only, as every widget creation.
     static inline int s_inPlaceOfScriptCreate = 0;
@@ -967,8 +944,6 @@ private:
     DrawnText m_drawnText;
 
     std::string m_id;
-    std::string m_htmlId;
-    int32_t m_htmlDocumentId = -1;
     ZBMLNodePtr m_style;
     ZBMLNodePtr m_stateStyle;
     std::string m_source;
@@ -978,20 +953,11 @@ private:
     // Made on the first flex pass.
     std::unique_ptr<UIFlexLayout> m_flexLayout;
     DestroyCallbacks m_onDestroyCallbacks;
-    int32_t m_pendingInsertIndex = -1;
     Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
     uint32_t m_states = 0;
     Rect m_backgroundRect;
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
-    uint32_t m_placement = 0;
-    DisplayType m_displayBeforeCondition = DisplayInline;
-    uint8_t m_justifyItems = 0;
-    CssLength m_cssLineHeight;
-    CssLength m_cssTop{CssLength::Auto};
-    CssLength m_cssRight{CssLength::Auto};
-    CssLength m_cssBottom{CssLength::Auto};
-    CssLength m_cssLeft{CssLength::Auto};
     bool m_statsMark = false;
     Timer m_clickTimer;
     Point m_lastClickPosition;
@@ -999,6 +965,9 @@ private:
 
     // Made when the text or the font is first set.
     std::unique_ptr<WidgetText> m_textPart;
+    // Made when a CSS value is first set, or the widget's node first takes
+    // part in its document.
+    std::unique_ptr<WidgetCssBox> m_cssBox;
 
     std::unordered_map<int, int> m_sounds;
 };

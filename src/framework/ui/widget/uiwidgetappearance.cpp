@@ -31,31 +31,6 @@ DrawOrder toDrawOrder(int order)
     return static_cast<DrawOrder>(std::min<uint8_t>(static_cast<uint8_t>(order), 4));
 }
 
-// A CSS length: its unit and the number it carries.
-std::pair<CssLength::Unit, int> readLength(std::string_view text)
-{
-    std::string value(text);
-    stdext::trim(value);
-    stdext::tolower(value);
-    if (value == "auto")
-        return {CssLength::Auto, 0};
-    if (value == "fit-content")
-        return {CssLength::FitContent, 0};
-    CssLength::Unit unit = CssLength::Pixels;
-    std::string_view number = value;
-    if (value.size() >= 2 && value.ends_with("px")) {
-        number.remove_suffix(2);
-    } else if (value.size() >= 2 && value.ends_with("em")) {
-        unit = CssLength::Em;
-        number.remove_suffix(2);
-    } else if (value.ends_with('%')) {
-        unit = CssLength::Percent;
-        number.remove_suffix(1);
-    }
-    const int64_t rounded = stdext::stringToRoundedInt(number);
-    return {unit, static_cast<int>(std::clamp<int64_t>(rounded, INT32_MIN, INT32_MAX))};
-}
-
 } // namespace
 
 void UIWidget::setOpacity(float opacity)
@@ -68,46 +43,6 @@ void UIWidget::setRotation(float degrees)
 {
     m_rotation = degrees;
     repaint();
-}
-
-void UIWidget::setDisplay(DisplayType display)
-{
-    if (display == m_display)
-        return;
-    const DisplayType before = m_display;
-    m_display = display;
-    flexItemChanged();
-    if (display == DisplayNone)
-        setVisible(false);
-    else if (before == DisplayNone)
-        setVisible(true);
-    queueDeferredRefresh(kHtmlAlignRefresh);
-}
-
-void UIWidget::setConditionIf(bool condition)
-{
-    DisplayType display = m_display;
-    if (condition) {
-        if (m_display != DisplayNone)
-            return;
-        display = m_displayBeforeCondition;
-    } else {
-        // NOTE: a second false keeps the display saved by the first one, so
-        // that true brings the widget back as it was.
-        if (m_display != DisplayNone)
-            m_displayBeforeCondition = m_display;
-        display = DisplayNone;
-    }
-    if (display == m_display)
-        return;
-    const DisplayType before = m_display;
-    m_display = display;
-    flexItemChanged();
-    if (display == DisplayNone)
-        setVisible(false);
-    else if (before == DisplayNone)
-        setVisible(true);
-    queueDeferredRefresh(kHtmlAlignRefresh);
 }
 
 void UIWidget::setColor(const Color& color)
@@ -281,113 +216,6 @@ int UIWidget::getImageTextureWidth() const
 int UIWidget::getImageTextureHeight() const
 {
     return m_imageTexture ? m_imageTexture->getHeight() : 0;
-}
-
-void UIWidget::setPlacement(const std::string& placement)
-{
-    std::string word = placement;
-    stdext::tolower(word);
-    if (word.empty() || word == "auto")
-        m_placement = 0;
-    else if (word == "top-left")
-        m_placement = Fw::AlignTopLeft;
-    else if (word == "top-right")
-        m_placement = Fw::AlignTopRight;
-    else if (word == "bottom-left")
-        m_placement = Fw::AlignBottomLeft;
-    else if (word == "bottom-right")
-        m_placement = Fw::AlignBottomRight;
-    else if (word == "left-center" || word == "center-left")
-        m_placement = Fw::AlignLeftCenter;
-    else if (word == "right-center" || word == "center-right")
-        m_placement = Fw::AlignRightCenter;
-    else if (word == "top-center" || word == "center-top")
-        m_placement = Fw::AlignTopCenter;
-    else if (word == "bottom-center" || word == "center-bottom")
-        m_placement = Fw::AlignBottomCenter;
-    else if (word == "center" || word == "middle")
-        m_placement = Fw::AlignCenter;
-    else
-        m_placement = Fw::AlignTopLeft;
-    queueDeferredRefresh(kHtmlAlignRefresh);
-}
-
-void UIWidget::setCssSize(bool width, std::string_view text)
-{
-    const auto [unit, value] = readLength(text);
-    applyCssSize(width, unit, value);
-    if (m_htmlNode) {
-        std::string declared(text);
-        stdext::trim(declared);
-        stdext::tolower(declared);
-        m_htmlNode->setInlineStyle(width ? "width" : "height", declared);
-    }
-}
-
-void UIWidget::applyCssSize(bool width, CssLength::Unit unit, int value)
-{
-    flexItemChanged();
-    CssLength& length = width ? m_cssWidth : m_cssHeight;
-    CssLength::Unit applied = unit;
-    if (m_positionType == 1 && applied == CssLength::Auto)
-        applied = CssLength::FitContent;
-    const bool blockLevel = m_display == DisplayBlock || m_display == DisplayFlex || m_display == DisplayGrid || m_display == DisplayListItem;
-    bool dirty = false;
-    switch (applied) {
-    case CssLength::Auto:
-        if (width && blockLevel) {
-            dirty = m_parent != nullptr;
-        } else {
-            applied = CssLength::FitContent;
-            dirty = true;
-        }
-        length.computed = -1;
-        length.value = value;
-        break;
-    case CssLength::FitContent:
-        dirty = true;
-        length.computed = -1;
-        length.value = value;
-        break;
-    case CssLength::Percent:
-        dirty = m_display != DisplayInline;
-        length.computed = -1;
-        length.value = value;
-        break;
-    case CssLength::Pixels:
-    case CssLength::Em: {
-        const int64_t padding = !m_htmlNode ? 0 : (width ? int64_t{m_padding.left} + m_padding.right : int64_t{m_padding.top} + m_padding.bottom);
-        const int size = static_cast<int>(std::clamp<int64_t>(value + padding, INT32_MIN, INT32_MAX));
-        length.value = size;
-        length.computed = value;
-        length.unit = applied;
-        length.needsComputing = false;
-        if (width)
-            setPixelWidth(size);
-        else
-            setPixelHeight(size);
-        break;
-    }
-    }
-    length.unit = applied;
-    length.needsComputing = dirty;
-    length.stamp = 0;
-    if (!m_htmlNode)
-        return;
-    // A fixed size applied to a flex container moves its items.
-    const bool appliedAtOnce = applied == CssLength::Pixels || applied == CssLength::Em;
-    if (dirty || (appliedAtOnce && (m_display == DisplayFlex || m_display == DisplayInlineFlex)))
-        queueDeferredRefresh(kHtmlBoxLayoutRefresh);
-    updateAutoSizeAncestors(true);
-}
-
-void UIWidget::setLineHeight(const std::string& lineHeight)
-{
-    const auto [unit, value] = readLength(lineHeight);
-    m_cssLineHeight.unit = unit;
-    m_cssLineHeight.value = value;
-    m_cssLineHeight.specified = value;
-    m_cssLineHeight.needsComputing = true;
 }
 
 void UIWidget::setFlexDirection(uint8_t direction)

@@ -135,7 +135,8 @@ void UIWidget::internalDestroy()
 
     callLuaField("onDestroy");
     releaseLuaFieldsTable();
-    releaseHtmlNode();
+    if (m_htmlNode)
+        cssBox().releaseNode();
     g_ui.onWidgetDestroy(keepSelf);
 }
 

@@ -431,7 +431,8 @@ void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
     }
     m_children.assign(children.begin(), children.end());
     renumberChildren(0, m_children.size());
-    reorderChildNodes();
+    if (m_htmlNode)
+        cssBox().reorderChildNodes();
     updateChildrenIndexStates();
     updateLayout();
 }
