@@ -36,7 +36,6 @@ UIWidget::UIWidget()
     : m_drawnText(g_fonts.getDefaultWidgetFont()),
       m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource())
 {
-    m_clickTimer.stop();
     g_stats.addWidget(this);
 }
 

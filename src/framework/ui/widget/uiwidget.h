@@ -14,6 +14,7 @@
 
 #include "edgevalues.h"
 #include "widgetimage.h"
+#include "widgetinput.h"
 
 #include <framework/ui/declarations.h>
 #include <framework/ui/html/widgetcssbox.h>
@@ -25,7 +26,6 @@
 #include <framework/core/point.h>
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
-#include <framework/core/timer.h>
 #include <framework/graphics/drawpool/drawpooltype.h>
 #include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/gl/declarations.h>
@@ -412,10 +412,10 @@ public:
     const std::string& getHtmlId() const { return cssBoxView().htmlId(); }
 
     // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
-    void addSound(int kind, int soundId);
-    void removeSound(int kind);
+    void addSound(int kind, int soundId) { inputPart().addSound(kind, soundId); }
+    void removeSound(int kind) { inputPart().removeSound(kind); }
     void setClickSound(int soundId) { addSound(1, soundId); }
-    int getSound(int kind) const;
+    int getSound(int kind) const { return inputView().sound(kind); }
 
     // The UI manager's receivers of the mouse and the keyboard.
     void grabMouse();
@@ -649,9 +649,9 @@ public:
     bool isHovered(bool includeChildren = false) const { return hasState(Fw::HoverState) || (includeChildren && isChildHovered()); }
     bool isChildHovered() const { return getHoveredChild() != nullptr; }
 
-    void setAutoRepeatDelay(int delay) { m_autoRepeatDelay = static_cast<uint16_t>(delay); }
-    int getAutoRepeatDelay() const { return m_autoRepeatDelay; }
-    const Point& getLastClickPosition() const { return m_lastClickPosition; }
+    void setAutoRepeatDelay(int delay) { inputPart().setAutoRepeatDelay(delay); }
+    int getAutoRepeatDelay() const { return inputView().autoRepeatDelay(); }
+    const Point& getLastClickPosition() const { return inputView().lastClickPosition(); }
     // Plays the widget's sound of that kind (1 click, 2 display).
     void playSound(int kind) const;
 
@@ -782,8 +782,10 @@ protected:
     void setIconTexture(const TexturePtr& texture) { imagePart().setIconTexture(texture); }
 
 private:
+    // A layout tells its widget that it laid the children out.
     friend class UILayout;
-    friend class UIManager;
+    // The UI manager delivers input through it.
+    friend class UIWidgetInputAccess;
     // The flex layout and its steps keep and read the flex state of its
     // container and of the items.
     friend class UIFlexLayout;
@@ -794,6 +796,7 @@ private:
     friend class WidgetText;
     friend class WidgetImage;
     friend class WidgetCssBox;
+    friend class WidgetInput;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     // The parts, made when first written; a widget without one reads as the
@@ -819,6 +822,13 @@ private:
         return *m_cssBox;
     }
     const WidgetCssBox& cssBoxView() const { return m_cssBox ? *m_cssBox : WidgetCssBox::none(); }
+    WidgetInput& inputPart()
+    {
+        if (!m_inputPart)
+            m_inputPart = std::make_unique<WidgetInput>(*this);
+        return *m_inputPart;
+    }
+    const WidgetInput& inputView() const { return m_inputPart ? *m_inputPart : WidgetInput::none(); }
     static void prefetchDrawnFields(const UIWidget& widget);
     static bool overlaps(const Rect& own, const Rect& other)
     {
@@ -959,15 +969,13 @@ private:
     Rect m_backgroundRect;
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
     bool m_statsMark = false;
-    Timer m_clickTimer;
-    Point m_lastClickPosition;
-    uint16_t m_autoRepeatDelay = 500;
 
     // Made when the text or the font is first set.
     std::unique_ptr<WidgetText> m_textPart;
     // Made when a CSS value is first set, or the widget's node first takes
     // part in its document.
     std::unique_ptr<WidgetCssBox> m_cssBox;
-
-    std::unordered_map<int, int> m_sounds;
+    // Made when the widget is first pressed or given a sound or a key
+    // repeat delay.
+    std::unique_ptr<WidgetInput> m_inputPart;
 };

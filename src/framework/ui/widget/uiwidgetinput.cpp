@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int64_t kDoubleClickMillis = 200;
-
 // The children that take part in a key's focus chain, as a snapshot.
 UIWidgetList focusChain(const UIWidgetList& children)
 {
@@ -69,16 +67,8 @@ bool UIWidget::onKeyUp(uint8_t keyCode, int keyboardModifiers)
 
 bool UIWidget::onMousePress(const Point& mousePos, Fw::MouseButton button)
 {
-    if (button == Fw::MouseLeftButton) {
-        if (!m_clickTimer.isStopped() && m_clickTimer.ticksElapsed() <= kDoubleClickMillis) {
-            if (onDoubleClick(mousePos))
-                return true;
-            m_clickTimer.stop();
-        } else {
-            m_clickTimer.restart();
-        }
-        m_lastClickPosition = mousePos;
-    }
+    if (button == Fw::MouseLeftButton && inputPart().pressLeft(mousePos))
+        return true;
     return askScript("onMousePress", mousePos, button);
 }
 
@@ -146,7 +136,7 @@ bool UIWidget::propagateOnKeyPress(uint8_t keyCode, int keyboardModifiers, int a
             return true;
     }
     // Repeats come only once the key was held for the widget's delay.
-    if (autoRepeatTicks != 0 && autoRepeatTicks < m_autoRepeatDelay)
+    if (autoRepeatTicks != 0 && autoRepeatTicks < inputView().autoRepeatDelay())
         return false;
     return onKeyPress(keyCode, keyboardModifiers, autoRepeatTicks);
 }

@@ -33,35 +33,11 @@ void UIWidget::setFixedSize(bool fixed)
     updateParentLayout();
 }
 
-void UIWidget::addSound(int kind, int soundId)
-{
-    if (kind <= 0)
-        return;
-    if (soundId <= 0)
-        m_sounds.erase(kind);
-    else
-        m_sounds[kind] = soundId;
-}
-
-void UIWidget::removeSound(int kind)
-{
-    if (kind <= 0)
-        m_sounds.clear();
-    else
-        m_sounds.erase(kind);
-}
-
 void UIWidget::playSound(int kind) const
 {
     const int soundId = kind > 0 ? getSound(kind) : 0;
     if (soundId > 0)
         g_ui.playSound(soundId);
-}
-
-int UIWidget::getSound(int kind) const
-{
-    const auto it = m_sounds.find(kind);
-    return it == m_sounds.end() ? 0 : it->second;
 }
 
 void UIWidget::grabMouse()
