@@ -15,6 +15,7 @@
 #include "edgevalues.h"
 #include "widgetimage.h"
 #include "widgetinput.h"
+#include "widgetlookups.h"
 
 #include <framework/ui/declarations.h>
 #include <framework/ui/html/widgetcssbox.h>
@@ -116,11 +117,11 @@ public:
     void showChildren();
 
     // Lookups.
-    UIWidgetPtr getChildById(std::string_view id) const;
-    UIWidgetPtr getChildByIndex(int index) const;
-    UIWidgetPtr getChildAfter(const UIWidgetPtr& relativeChild) const;
-    UIWidgetPtr getChildBefore(const UIWidgetPtr& relativeChild) const;
-    UIWidgetPtr getRootParent() const;
+    UIWidgetPtr getChildById(std::string_view id) const { return WidgetLookups::getChildById(*this, id); }
+    UIWidgetPtr getChildByIndex(int index) const { return WidgetLookups::getChildByIndex(*this, index); }
+    UIWidgetPtr getChildAfter(const UIWidgetPtr& relativeChild) const { return WidgetLookups::getChildAfter(*this, relativeChild); }
+    UIWidgetPtr getChildBefore(const UIWidgetPtr& relativeChild) const { return WidgetLookups::getChildBefore(*this, relativeChild); }
+    UIWidgetPtr getRootParent() const { return WidgetLookups::getRootParent(*this); }
     UIWidgetPtr getFirstChild() const { return getChildByIndex(1); }
     UIWidgetPtr getLastChild() const { return getChildByIndex(-1); }
 
@@ -629,21 +630,39 @@ public:
     bool propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgets);
 
     // Lookups by position, state, style and nearness.
-    UIWidgetPtr getChildByPos(const Point& childPos) const;
-    UIWidgetPtr getChildByState(Fw::WidgetState state) const;
-    UIWidgetPtr getChildByStyleName(std::string_view styleName) const;
-    UIWidgetPtr getNearestChild(const Point& point) const;
-    UIWidgetPtr getHoveredChild() const;
-    UIWidgetPtr recursiveGetChildById(std::string_view id) const;
-    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const;
-    UIWidgetPtr recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const;
-    UIWidgetList recursiveGetChildren() const;
-    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const;
-    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const;
-    UIWidgetList recursiveGetChildrenByState(Fw::WidgetState state) const;
-    UIWidgetList recursiveGetChildrenByStyleName(std::string_view styleName) const;
-    UIWidgetPtr backwardsGetWidgetById(std::string_view id) const;
-    Rect getChildrenRect() const;
+    UIWidgetPtr getChildByPos(const Point& childPos) const { return WidgetLookups::getChildByPos(*this, childPos); }
+    UIWidgetPtr getChildByState(Fw::WidgetState state) const { return WidgetLookups::getChildByState(*this, state); }
+    UIWidgetPtr getChildByStyleName(std::string_view styleName) const { return WidgetLookups::getChildByStyleName(*this, styleName); }
+    UIWidgetPtr getNearestChild(const Point& point) const { return WidgetLookups::getNearestChild(*this, point); }
+    UIWidgetPtr getHoveredChild() const { return WidgetLookups::getHoveredChild(*this); }
+    UIWidgetPtr recursiveGetChildById(std::string_view id) const { return WidgetLookups::recursiveGetChildById(*this, id); }
+    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const
+    {
+        return WidgetLookups::recursiveGetChildByPos(*this, childPos, wantsPhantom);
+    }
+    UIWidgetPtr recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const
+    {
+        return WidgetLookups::recursiveGetChildByState(*this, state, wantsPhantom);
+    }
+    UIWidgetList recursiveGetChildren() const { return WidgetLookups::recursiveGetChildren(*this); }
+    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const
+    {
+        return WidgetLookups::recursiveGetChildrenByPos(*this, childPos);
+    }
+    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const
+    {
+        return WidgetLookups::recursiveGetChildrenByMarginPos(*this, childPos);
+    }
+    UIWidgetList recursiveGetChildrenByState(Fw::WidgetState state) const
+    {
+        return WidgetLookups::recursiveGetChildrenByState(*this, state);
+    }
+    UIWidgetList recursiveGetChildrenByStyleName(std::string_view styleName) const
+    {
+        return WidgetLookups::recursiveGetChildrenByStyleName(*this, styleName);
+    }
+    UIWidgetPtr backwardsGetWidgetById(std::string_view id) const { return WidgetLookups::backwardsGetWidgetById(*this, id); }
+    Rect getChildrenRect() const { return WidgetLookups::getChildrenRect(*this); }
     bool containsMarginPoint(const Point& point) const { return getMarginRect().contains(point); }
     bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
     bool isHovered(bool includeChildren = false) const { return hasState(Fw::HoverState) || (includeChildren && isChildHovered()); }
@@ -797,6 +816,7 @@ private:
     friend class WidgetImage;
     friend class WidgetCssBox;
     friend class WidgetInput;
+    friend class WidgetLookups;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     // The parts, made when first written; a widget without one reads as the

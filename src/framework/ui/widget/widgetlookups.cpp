@@ -1,4 +1,4 @@
-// Read-only queries over a widget's children and ancestors.
+#include "widgetlookups.h"
 
 #include "uiwidget.h"
 
@@ -6,86 +6,86 @@
 
 #include <cmath>
 
-UIWidgetPtr UIWidget::getChildById(std::string_view id) const
+UIWidgetPtr WidgetLookups::getChildById(const UIWidget& widget, std::string_view id)
 {
-    const auto it = m_childrenById.find(std::string(id));
-    return it == m_childrenById.end() ? nullptr : it->second;
+    const auto it = widget.m_childrenById.find(std::string(id));
+    return it == widget.m_childrenById.end() ? nullptr : it->second;
 }
 
-UIWidgetPtr UIWidget::getChildByIndex(int index) const
+UIWidgetPtr WidgetLookups::getChildByIndex(const UIWidget& widget, int index)
 {
-    const int position = positionOfIndex(index);
-    if (index == 0 || position < 0 || position >= getChildCount())
+    const int position = widget.positionOfIndex(index);
+    if (index == 0 || position < 0 || position >= widget.getChildCount())
         return nullptr;
-    return m_children[static_cast<size_t>(position)];
+    return widget.m_children[static_cast<size_t>(position)];
 }
 
-UIWidgetPtr UIWidget::getChildAfter(const UIWidgetPtr& relativeChild) const
+UIWidgetPtr WidgetLookups::getChildAfter(const UIWidget& widget, const UIWidgetPtr& relativeChild)
 {
-    if (!relativeChild || relativeChild->m_parent.get() != this)
+    if (!relativeChild || relativeChild->m_parent.get() != &widget)
         return nullptr;
     const int index = relativeChild->m_childIndex;
-    if (index < 1 || index >= getChildCount())
+    if (index < 1 || index >= widget.getChildCount())
         return nullptr;
-    return m_children[static_cast<size_t>(index)];
+    return widget.m_children[static_cast<size_t>(index)];
 }
 
-UIWidgetPtr UIWidget::getChildBefore(const UIWidgetPtr& relativeChild) const
+UIWidgetPtr WidgetLookups::getChildBefore(const UIWidget& widget, const UIWidgetPtr& relativeChild)
 {
-    if (!relativeChild || relativeChild->m_parent.get() != this)
+    if (!relativeChild || relativeChild->m_parent.get() != &widget)
         return nullptr;
     const int index = relativeChild->m_childIndex;
-    if (index <= 1 || index > getChildCount())
+    if (index <= 1 || index > widget.getChildCount())
         return nullptr;
-    return m_children[static_cast<size_t>(index - 2)];
+    return widget.m_children[static_cast<size_t>(index - 2)];
 }
 
-UIWidgetPtr UIWidget::getRootParent() const
+UIWidgetPtr WidgetLookups::getRootParent(const UIWidget& widget)
 {
-    if (!m_parent)
-        return std::const_pointer_cast<UIWidget>(std::static_pointer_cast<const UIWidget>(shared_from_this()));
-    UIWidgetPtr root = m_parent;
+    if (!widget.m_parent)
+        return std::const_pointer_cast<UIWidget>(std::static_pointer_cast<const UIWidget>(widget.shared_from_this()));
+    UIWidgetPtr root = widget.m_parent;
     while (root->m_parent)
         root = root->m_parent;
     return root;
 }
 
-UIWidgetPtr UIWidget::getChildByPos(const Point& childPos) const
+UIWidgetPtr WidgetLookups::getChildByPos(const UIWidget& widget, const Point& childPos)
 {
-    if (!getPaddingRect().contains(childPos))
+    if (!widget.getPaddingRect().contains(childPos))
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         if ((*it)->isExplicitlyVisible() && (*it)->m_rect.contains(childPos))
             return *it;
     }
     return nullptr;
 }
 
-UIWidgetPtr UIWidget::getChildByState(Fw::WidgetState state) const
+UIWidgetPtr WidgetLookups::getChildByState(const UIWidget& widget, Fw::WidgetState state)
 {
     if (state == Fw::InvalidState)
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         if (((*it)->m_states & static_cast<uint32_t>(state)) != 0)
             return *it;
     }
     return nullptr;
 }
 
-UIWidgetPtr UIWidget::getChildByStyleName(std::string_view styleName) const
+UIWidgetPtr WidgetLookups::getChildByStyleName(const UIWidget& widget, std::string_view styleName)
 {
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         if ((*it)->m_style && (*it)->getStyleName() == styleName)
             return *it;
     }
     return nullptr;
 }
 
-UIWidgetPtr UIWidget::getNearestChild(const Point& point) const
+UIWidgetPtr WidgetLookups::getNearestChild(const UIWidget& widget, const Point& point)
 {
     UIWidgetPtr nearest;
     float nearestDistance = 0;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : widget.m_children) {
         if (!child->isExplicitlyVisible())
             continue;
         const Point centre = child->getCenter();
@@ -100,28 +100,28 @@ UIWidgetPtr UIWidget::getNearestChild(const Point& point) const
     return nearest;
 }
 
-UIWidgetPtr UIWidget::getHoveredChild() const
+UIWidgetPtr WidgetLookups::getHoveredChild(const UIWidget& widget)
 {
     const UIWidgetPtr& hovered = g_ui.getHoveredWidget();
-    return hovered ? getChildById(hovered->getId()) : nullptr;
+    return hovered ? widget.getChildById(hovered->getId()) : nullptr;
 }
 
-UIWidgetPtr UIWidget::recursiveGetChildById(std::string_view id) const
+UIWidgetPtr WidgetLookups::recursiveGetChildById(const UIWidget& widget, std::string_view id)
 {
-    if (UIWidgetPtr child = getChildById(id))
+    if (UIWidgetPtr child = widget.getChildById(id))
         return child;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : widget.m_children) {
         if (UIWidgetPtr found = child->recursiveGetChildById(id))
             return found;
     }
     return nullptr;
 }
 
-UIWidgetPtr UIWidget::recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const
+UIWidgetPtr WidgetLookups::recursiveGetChildByPos(const UIWidget& widget, const Point& childPos, bool wantsPhantom)
 {
-    if (isClipping() && !getPaddingRect().contains(childPos))
+    if (widget.isClipping() && !widget.getPaddingRect().contains(childPos))
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
@@ -133,11 +133,11 @@ UIWidgetPtr UIWidget::recursiveGetChildByPos(const Point& childPos, bool wantsPh
     return nullptr;
 }
 
-UIWidgetPtr UIWidget::recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const
+UIWidgetPtr WidgetLookups::recursiveGetChildByState(const UIWidget& widget, Fw::WidgetState state, bool wantsPhantom)
 {
     if (state == Fw::InvalidState)
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if ((child->m_states & static_cast<uint32_t>(state)) == 0)
             continue;
@@ -149,10 +149,10 @@ UIWidgetPtr UIWidget::recursiveGetChildByState(Fw::WidgetState state, bool wants
     return nullptr;
 }
 
-UIWidgetList UIWidget::recursiveGetChildren() const
+UIWidgetList WidgetLookups::recursiveGetChildren(const UIWidget& widget)
 {
     UIWidgetList widgets;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : widget.m_children) {
         const UIWidgetList descendants = child->recursiveGetChildren();
         widgets.insert(widgets.end(), descendants.begin(), descendants.end());
         widgets.push_back(child);
@@ -160,12 +160,12 @@ UIWidgetList UIWidget::recursiveGetChildren() const
     return widgets;
 }
 
-UIWidgetList UIWidget::recursiveGetChildrenByPos(const Point& childPos) const
+UIWidgetList WidgetLookups::recursiveGetChildrenByPos(const UIWidget& widget, const Point& childPos)
 {
     UIWidgetList widgets;
-    if (isClipping() && !getPaddingRect().contains(childPos))
+    if (widget.isClipping() && !widget.getPaddingRect().contains(childPos))
         return widgets;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
@@ -177,12 +177,12 @@ UIWidgetList UIWidget::recursiveGetChildrenByPos(const Point& childPos) const
     return widgets;
 }
 
-UIWidgetList UIWidget::recursiveGetChildrenByMarginPos(const Point& childPos) const
+UIWidgetList WidgetLookups::recursiveGetChildrenByMarginPos(const UIWidget& widget, const Point& childPos)
 {
     UIWidgetList widgets;
-    if (isClipping() && !getPaddingRect().contains(childPos))
+    if (widget.isClipping() && !widget.getPaddingRect().contains(childPos))
         return widgets;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
@@ -194,12 +194,12 @@ UIWidgetList UIWidget::recursiveGetChildrenByMarginPos(const Point& childPos) co
     return widgets;
 }
 
-UIWidgetList UIWidget::recursiveGetChildrenByState(Fw::WidgetState state) const
+UIWidgetList WidgetLookups::recursiveGetChildrenByState(const UIWidget& widget, Fw::WidgetState state)
 {
     UIWidgetList widgets;
     if (state == Fw::InvalidState)
         return widgets;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = widget.m_children.rbegin(); it != widget.m_children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if ((child->m_states & static_cast<uint32_t>(state)) == 0)
             continue;
@@ -210,10 +210,10 @@ UIWidgetList UIWidget::recursiveGetChildrenByState(Fw::WidgetState state) const
     return widgets;
 }
 
-UIWidgetList UIWidget::recursiveGetChildrenByStyleName(std::string_view styleName) const
+UIWidgetList WidgetLookups::recursiveGetChildrenByStyleName(const UIWidget& widget, std::string_view styleName)
 {
     UIWidgetList widgets;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : widget.m_children) {
         if (child->m_style && child->getStyleName() == styleName)
             widgets.push_back(child);
         const UIWidgetList found = child->recursiveGetChildrenByStyleName(styleName);
@@ -222,20 +222,20 @@ UIWidgetList UIWidget::recursiveGetChildrenByStyleName(std::string_view styleNam
     return widgets;
 }
 
-UIWidgetPtr UIWidget::backwardsGetWidgetById(std::string_view id) const
+UIWidgetPtr WidgetLookups::backwardsGetWidgetById(const UIWidget& widget, std::string_view id)
 {
-    for (const UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
-        if (UIWidgetPtr found = widget->getChildById(id))
+    for (const UIWidget* at = &widget; at; at = at->m_parent.get()) {
+        if (UIWidgetPtr found = at->getChildById(id))
             return found;
     }
     return nullptr;
 }
 
-Rect UIWidget::getChildrenRect() const
+Rect WidgetLookups::getChildrenRect(const UIWidget& widget)
 {
-    const Rect padding = getPaddingRect();
+    const Rect padding = widget.getPaddingRect();
     Rect united;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : widget.m_children) {
         if (child->isExplicitlyVisible() && child->m_rect.isValid())
             united = united.united(child->getMarginRect());
     }
