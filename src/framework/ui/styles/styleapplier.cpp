@@ -1,6 +1,6 @@
 // Applying style nodes, and the "$" state styles that follow the states.
 
-#include "uiwidget.h"
+#include <framework/ui/widget/uiwidget.h>
 
 #include <framework/ui/styles/resolvedstyle.h>
 #include <framework/ui/styles/stylechunkname.h>

@@ -1,7 +1,7 @@
 // The image style properties: "image-smooth" first, so that a texture the
 // style loads is filtered as the style says wherever the key stands.
 
-#include "uiwidget.h"
+#include <framework/ui/widget/uiwidget.h>
 
 #include <framework/ui/styles/stylepasskeys.h>
 

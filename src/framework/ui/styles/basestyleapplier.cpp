@@ -6,7 +6,7 @@
 // every other node is read here, property by property, with the same
 // reader (readBaseStyleValue), so that both ways call the same setters.
 
-#include "uiwidget.h"
+#include <framework/ui/widget/uiwidget.h>
 
 #include <framework/ui/layouts/uianchorlayout.h>
 #include <framework/ui/layouts/uiboxlayout.h>

@@ -1,7 +1,7 @@
 // The text style properties: first the TrueType font with its stroke, then
 // the text, its layout and its wrapping, each pass in document order.
 
-#include "uiwidget.h"
+#include <framework/ui/widget/uiwidget.h>
 
 #include <framework/ui/styles/stylepasskeys.h>
 #include <framework/ui/uitranslator.h>
