@@ -1,9 +1,11 @@
 // The image style properties: "image-smooth" first, so that a texture the
 // style loads is filtered as the style says wherever the key stands.
 
-#include <framework/ui/widget/uiwidget.h>
+#include "imagestyleapplier.h"
 
-#include <framework/ui/styles/stylepasskeys.h>
+#include "stylepasskeys.h"
+
+#include <framework/ui/widget/uiwidget.h>
 
 #include <framework/core/path.h>
 #include <framework/core/string.h>
@@ -34,11 +36,11 @@ bool mayNameImageStyleKey(std::string_view tag)
     return tag.starts_with("image-");
 }
 
-void UIWidget::parseImageStyle(const ZBMLNodePtr& styleNode)
+void ImageStyleApplier::apply(const ZBMLNodePtr& styleNode)
 {
     for (const ZBMLNodePtr& node : styleNode->childList()) {
         if (!node->isNull() && std::string_view(node->tag()) == "image-smooth")
-            setImageSmooth(node->value<bool>());
+            m_widget.setImageSmooth(node->value<bool>());
     }
     for (const ZBMLNodePtr& node : styleNode->childList()) {
         if (node->isNull())
@@ -48,42 +50,42 @@ void UIWidget::parseImageStyle(const ZBMLNodePtr& styleNode)
         if (!mayNameImageStyleKey(tag))
             continue;
         if (tag == "image-source")
-            widgetimagestyle::applyImageSource(*this, *node);
+            widgetimagestyle::applyImageSource(m_widget, *node);
         else if (tag == "image-offset-x")
-            setImageOffsetX(node->value<int>());
+            m_widget.setImageOffsetX(node->value<int>());
         else if (tag == "image-offset-y")
-            setImageOffsetY(node->value<int>());
+            m_widget.setImageOffsetY(node->value<int>());
         else if (tag == "image-offset")
-            setImageOffset(node->value<Point>());
+            m_widget.setImageOffset(node->value<Point>());
         else if (tag == "image-width")
-            setImageWidth(node->value<int>());
+            m_widget.setImageWidth(node->value<int>());
         else if (tag == "image-height")
-            setImageHeight(node->value<int>());
+            m_widget.setImageHeight(node->value<int>());
         else if (tag == "image-size")
-            setImageSize(node->value<Size>());
+            m_widget.setImageSize(node->value<Size>());
         else if (tag == "image-rect")
-            setImageRect(node->value<Rect>());
+            m_widget.setImageRect(node->value<Rect>());
         else if (tag == "image-clip")
-            setImageClip(node->value<Rect>());
+            m_widget.setImageClip(node->value<Rect>());
         else if (tag == "image-fixed-ratio")
-            setImageFixedRatio(node->value<bool>());
+            m_widget.setImageFixedRatio(node->value<bool>());
         else if (tag == "image-repeated")
-            setImageRepeated(node->value<bool>());
+            m_widget.setImageRepeated(node->value<bool>());
         else if (tag == "image-color")
-            setImageColor(node->value<Color>());
+            m_widget.setImageColor(node->value<Color>());
         else if (tag == "image-border-top")
-            setImageBorderTop(node->value<int>());
+            m_widget.setImageBorderTop(node->value<int>());
         else if (tag == "image-border-right")
-            setImageBorderRight(node->value<int>());
+            m_widget.setImageBorderRight(node->value<int>());
         else if (tag == "image-border-bottom")
-            setImageBorderBottom(node->value<int>());
+            m_widget.setImageBorderBottom(node->value<int>());
         else if (tag == "image-border-left")
-            setImageBorderLeft(node->value<int>());
+            m_widget.setImageBorderLeft(node->value<int>());
         else if (tag == "image-border")
-            setImageBorder(node->value<int>());
+            m_widget.setImageBorder(node->value<int>());
         else if (tag == "image-auto-resize")
-            setImageAutoResize(node->value<bool>());
+            m_widget.setImageAutoResize(node->value<bool>());
         else if (tag == "image-individual-animation")
-            setImageIndividualAnimation(node->value<bool>());
+            m_widget.setImageIndividualAnimation(node->value<bool>());
     }
 }

@@ -1,10 +1,15 @@
 // Applying style nodes, and the "$" state styles that follow the states.
 
-#include <framework/ui/widget/uiwidget.h>
+#include "styleapplier.h"
 
-#include <framework/ui/styles/resolvedstyle.h>
-#include <framework/ui/styles/stylechunkname.h>
+#include "basestyleapplier.h"
+#include "imagestyleapplier.h"
+#include "resolvedstyle.h"
+#include "stylechunkname.h"
+#include "textstyleapplier.h"
+
 #include <framework/ui/uimanager.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <framework/core/logger.h>
 #include <framework/core/string.h>
@@ -67,12 +72,12 @@ bool conditionHolds(std::string_view condition, uint32_t states)
 
 } // namespace
 
-void UIWidget::applyStyle(const ZBMLNodePtr& styleNode)
+void StyleApplier::apply(const ZBMLNodePtr& styleNode)
 {
-    if (isDestroyed() || !styleNode || !styleNode->hasChildren())
+    if (m_widget.isDestroyed() || !styleNode || !styleNode->hasChildren())
         return;
-    const UIWidgetPtr keepSelf = self();
-    setFlag(FlagStyleApplying, true);
+    const UIWidgetPtr keepSelf = m_widget.self();
+    m_widget.setFlag(UIWidget::FlagStyleApplying, true);
     try {
         for (const ZBMLNodePtr& node : styleNode->childList()) {
             if (node->isNull() || !node->tag().starts_with('!'))
@@ -82,46 +87,44 @@ void UIWidget::applyStyle(const ZBMLNodePtr& styleNode)
             node->setTag(node->tag().substr(1));
         }
 
-        onStyleApply(styleNode->tag(), styleNode);
-        callLuaField("onStyleApply", styleNode->tag(), styleNode);
+        m_widget.onStyleApply(styleNode->tag(), styleNode);
+        m_widget.callLuaField("onStyleApply", styleNode->tag(), styleNode);
 
-        if (hasFlag(FlagFirstOnStyle)) {
-            if (m_parent && isFocusable() && isExplicitlyVisible() && isExplicitlyEnabled()) {
-                const Fw::AutoFocusPolicy policy = m_parent->getAutoFocusPolicy();
-                if (policy == Fw::AutoFocusLast || (policy == Fw::AutoFocusFirst && !m_parent->getFocusedChild()))
-                    focus();
+        if (m_widget.hasFlag(UIWidget::FlagFirstOnStyle)) {
+            if (m_widget.m_parent && m_widget.isFocusable() && m_widget.isExplicitlyVisible() && m_widget.isExplicitlyEnabled()) {
+                const Fw::AutoFocusPolicy policy = m_widget.m_parent->getAutoFocusPolicy();
+                if (policy == Fw::AutoFocusLast || (policy == Fw::AutoFocusFirst && !m_widget.m_parent->getFocusedChild()))
+                    m_widget.focus();
             }
-            setFlag(FlagFirstOnStyle, false);
+            m_widget.setFlag(UIWidget::FlagFirstOnStyle, false);
         }
     } catch (const std::exception& e) {
-        g_logger.traceError(fmt::format("failed to apply style to widget '{}': {}", m_id, e.what()));
+        g_logger.traceError(fmt::format("failed to apply style to widget '{}': {}", m_widget.m_id, e.what()));
     }
-    setFlag(FlagStyleApplying, false);
+    m_widget.setFlag(UIWidget::FlagStyleApplying, false);
 }
 
-void UIWidget::onStyleApply(std::string_view, const ZBMLNodePtr& styleNode)
+void StyleApplier::applyProperties(const ZBMLNodePtr& styleNode)
 {
-    if (isDestroyed())
+    if (m_widget.isDestroyed())
         return;
     // A style that many widgets apply has its values read already, and
     // knows when the id and the image and text passes would find nothing.
     const ResolvedStyle* resolved = ResolvedStyle::of(*styleNode);
     if (!resolved || resolved->hasId()) {
         if (const ZBMLNodePtr idNode = styleNode->get("id"))
-            setId(idNode->value<std::string>());
+            m_widget.setId(idNode->value<std::string>());
     }
-    parseBaseStyle(styleNode, resolved);
+    BaseStyleApplier(m_widget).apply(styleNode, resolved);
     if (!resolved || resolved->hasImageProperties())
-        parseImageStyle(styleNode);
+        ImageStyleApplier(m_widget).apply(styleNode);
     if (!resolved || resolved->hasTextProperties())
-        parseTextStyle(styleNode);
-    applyCustomStyle(styleNode);
+        TextStyleApplier(m_widget).apply(styleNode);
+    m_widget.applyCustomStyle(styleNode);
     g_drawPool.repaint(DrawPoolType::ForegroundUI);
 }
 
-void UIWidget::applyCustomStyle(const ZBMLNodePtr&) {}
-
-void UIWidget::setStyle(std::string_view name)
+void StyleApplier::set(std::string_view name)
 {
     const ZBMLNodePtr style = g_ui.getStyle(name);
     if (!style) {
@@ -129,77 +132,72 @@ void UIWidget::setStyle(std::string_view name)
         return;
     }
     const ZBMLNodePtr copy = style->clone();
-    applyStyle(copy);
-    m_style = copy;
-    updateStyle();
+    apply(copy);
+    m_widget.m_style = copy;
+    updateStateStyle();
 }
 
-void UIWidget::setStyleFromNode(const ZBMLNodePtr& styleNode)
+void StyleApplier::setFromNode(const ZBMLNodePtr& styleNode)
 {
-    applyStyle(styleNode);
-    m_style = styleNode;
-    updateStyle();
+    apply(styleNode);
+    m_widget.m_style = styleNode;
+    updateStateStyle();
 }
 
-void UIWidget::mergeStyle(const ZBMLNodePtr& styleNode)
+void StyleApplier::merge(const ZBMLNodePtr& styleNode)
 {
-    applyStyle(styleNode);
+    apply(styleNode);
     if (!styleNode)
         return;
-    if (!m_style) {
-        m_style = styleNode;
+    if (!m_widget.m_style) {
+        m_widget.m_style = styleNode;
     } else {
-        const std::string tag(m_style->tag());
-        const std::string source = m_style->source();
-        m_style->merge(styleNode);
-        m_style->setTag(tag);
-        m_style->setSource(source);
+        const std::string tag(m_widget.m_style->tag());
+        const std::string source = m_widget.m_style->source();
+        m_widget.m_style->merge(styleNode);
+        m_widget.m_style->setTag(tag);
+        m_widget.m_style->setSource(source);
     }
-    updateStyle();
+    updateStateStyle();
 }
 
-void UIWidget::updateStyle()
+void StyleApplier::updateStateStyle()
 {
-    if (isDestroyed())
+    if (m_widget.isDestroyed())
         return;
-    if (hasFlag(FlagStyleApplying) && !hasFlag(FlagStateStyleUpdatePending)) {
-        setFlag(FlagStateStyleUpdatePending, true);
-        g_dispatcher.deferEvent([self = self()] {
-            self->setFlag(FlagStateStyleUpdatePending, false);
-            self->updateStyle();
+    if (m_widget.hasFlag(UIWidget::FlagStyleApplying) && !m_widget.hasFlag(UIWidget::FlagStateStyleUpdatePending)) {
+        m_widget.setFlag(UIWidget::FlagStateStyleUpdatePending, true);
+        g_dispatcher.deferEvent([self = m_widget.self()] {
+            self->setFlag(UIWidget::FlagStateStyleUpdatePending, false);
+            StyleApplier(*self).updateStateStyle();
         });
         return;
     }
-    if (!m_style)
+    if (!m_widget.m_style)
         return;
     // Nothing to undo and no state style: nothing to apply. (The common
     // case, which so allocates no empty state style per widget.)
-    if (!m_stateStyle && std::none_of(m_style->childList().begin(), m_style->childList().end(), [](const ZBMLNodePtr& child) {
-            return !child->isNull() && child->tag().starts_with('$');
-        }))
+    if (!m_widget.m_stateStyle &&
+        std::none_of(m_widget.m_style->childList().begin(), m_widget.m_style->childList().end(),
+            [](const ZBMLNodePtr& child) { return !child->isNull() && child->tag().starts_with('$'); }))
         return;
 
     const ZBMLNodePtr newStateStyle = ZBMLNode::create();
     // What the last state style changed goes back to the base style's value;
     // a property the base style does not declare keeps the state's value.
-    if (m_stateStyle) {
-        for (const ZBMLNodePtr& changed : m_stateStyle->childList()) {
+    if (m_widget.m_stateStyle) {
+        for (const ZBMLNodePtr& changed : m_widget.m_stateStyle->childList()) {
             if (changed->isNull())
                 continue;
-            if (const ZBMLNodePtr base = m_style->get(changed->tag()))
+            if (const ZBMLNodePtr base = m_widget.m_style->get(changed->tag()))
                 newStateStyle->addChild(base->clone());
         }
     }
-    for (const ZBMLNodePtr& child : m_style->childList()) {
+    for (const ZBMLNodePtr& child : m_widget.m_style->childList()) {
         const std::string_view tag = child->tag();
-        if (!child->isNull() && tag.starts_with('$') && conditionHolds(std::string_view(tag).substr(1), m_states))
+        if (!child->isNull() && tag.starts_with('$') && conditionHolds(std::string_view(tag).substr(1), m_widget.m_states))
             newStateStyle->merge(child);
     }
-    applyStyle(newStateStyle);
-    m_stateStyle = newStateStyle;
-}
-
-std::string UIWidget::getStyleName() const
-{
-    return m_style ? std::string(m_style->tag()) : std::string();
+    apply(newStateStyle);
+    m_widget.m_stateStyle = newStateStyle;
 }

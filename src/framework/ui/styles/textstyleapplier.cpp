@@ -1,10 +1,12 @@
 // The text style properties: first the TrueType font with its stroke, then
 // the text, its layout and its wrapping, each pass in document order.
 
-#include <framework/ui/widget/uiwidget.h>
+#include "textstyleapplier.h"
 
-#include <framework/ui/styles/stylepasskeys.h>
+#include "stylepasskeys.h"
+
 #include <framework/ui/uitranslator.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <framework/core/cast.h>
 #include <framework/core/logger.h>
@@ -84,7 +86,7 @@ bool mayNameTextStyleKey(std::string_view tag)
     return widgettextstyle::mayNameFontProperty(tag) || widgettextstyle::mayNameTextProperty(tag);
 }
 
-void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
+void TextStyleApplier::apply(const ZBMLNodePtr& styleNode)
 {
     int ttfSize = 12;
     int strokeWidth = 0;
@@ -112,7 +114,7 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
         g_logger.debug(fmt::format("ParseTextStyle: setting TTF font '{}' size {} stroke {} rgba({},{},{},{})", ttfPath, ttfSize, strokeWidth,
             widgettextstyle::channelByte(strokeColor.rF()), widgettextstyle::channelByte(strokeColor.gF()),
             widgettextstyle::channelByte(strokeColor.bF()), widgettextstyle::channelByte(strokeColor.aF())));
-        setTTFFont(ttfPath, ttfSize, strokeWidth, strokeColor);
+        m_widget.setTTFFont(ttfPath, ttfSize, strokeWidth, strokeColor);
     }
 
     for (const ZBMLNodePtr& node : styleNode->childList()) {
@@ -123,48 +125,48 @@ void UIWidget::parseTextStyle(const ZBMLNodePtr& styleNode)
         if (!widgettextstyle::mayNameTextProperty(tag))
             continue;
         if (tag == "text") {
-            setText(node->value<std::string>());
+            m_widget.setText(node->value<std::string>());
         } else if (tag == "text-align") {
-            setTextAlign(Fw::parseAlignment(node->value<std::string>()));
+            m_widget.setTextAlign(Fw::parseAlignment(node->value<std::string>()));
         } else if (tag == "text-offset") {
-            setTextOffset(node->value<Point>());
+            m_widget.setTextOffset(node->value<Point>());
         } else if (tag == "text-wrap") {
-            setTextWrap(node->value<bool>());
+            m_widget.setTextWrap(node->value<bool>());
         } else if (tag == "text-auto-resize") {
-            setTextAutoResize(node->value<bool>());
+            m_widget.setTextAutoResize(node->value<bool>());
         } else if (tag == "text-horizontal-auto-resize") {
-            setTextHorizontalAutoResize(node->value<bool>());
+            m_widget.setTextHorizontalAutoResize(node->value<bool>());
         } else if (tag == "text-vertical-auto-resize") {
-            setTextVerticalAutoResize(node->value<bool>());
+            m_widget.setTextVerticalAutoResize(node->value<bool>());
         } else if (tag == "text-only-upper-case") {
-            setTextOnlyUpperCase(node->value<bool>());
+            m_widget.setTextOnlyUpperCase(node->value<bool>());
         } else if (tag == "font") {
             if (ttfPath.empty())
-                setFont(node->value<std::string>());
+                m_widget.setFont(node->value<std::string>());
         } else if (tag == "font-scale") {
-            setFontScale(node->value<float>());
+            m_widget.setFontScale(node->value<float>());
         } else if (tag == "font-size") {
             const int64_t size = stdext::stringToRoundedInt(node->value<std::string>());
             if (size > 0)
-                setFontScale(static_cast<float>(static_cast<double>(size) * 0.1));
+                m_widget.setFontScale(static_cast<float>(static_cast<double>(size) * 0.1));
         } else if (tag == "word-break") {
-            TextWrapOptions options = getTextWrapOptions();
+            TextWrapOptions options = m_widget.getTextWrapOptions();
             options.wordBreak = static_cast<WordBreak>(widgettextstyle::wordBreakOf(node->value<std::string>()));
-            setTextWrapOptions(options);
+            m_widget.setTextWrapOptions(options);
         } else if (tag == "overflow-wrap") {
-            TextWrapOptions options = getTextWrapOptions();
+            TextWrapOptions options = m_widget.getTextWrapOptions();
             options.overflowWrap = static_cast<OverflowWrap>(widgettextstyle::overflowWrapOf(node->value<std::string>()));
-            setTextWrapOptions(options);
+            m_widget.setTextWrapOptions(options);
         } else if (tag == "hyphens") {
-            TextWrapOptions options = getTextWrapOptions();
+            TextWrapOptions options = m_widget.getTextWrapOptions();
             options.hyphens = static_cast<Hyphens>(widgettextstyle::hyphensOf(node->value<std::string>()));
-            setTextWrapOptions(options);
+            m_widget.setTextWrapOptions(options);
         } else if (tag == "text-lang") {
-            setTextLanguage(node->value<std::string>());
+            m_widget.setTextLanguage(node->value<std::string>());
         } else if (tag == "text-overflow-length") {
-            setTextOverflowLength(node->value<uint16_t>());
+            m_widget.setTextOverflowLength(node->value<uint16_t>());
         } else if (tag == "text-overflow-character") {
-            setTextOverflowCharacter(node->value<std::string>());
+            m_widget.setTextOverflowCharacter(node->value<std::string>());
         }
     }
 }

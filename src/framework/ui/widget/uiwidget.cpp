@@ -7,6 +7,7 @@
 #include <framework/graphics/text/bitmapfont.h>
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/lua/luainterface.h>
+#include <framework/resources/zbmlnode.h>
 
 #include <fmt/format.h>
 
@@ -123,4 +124,16 @@ void UIWidget::onVisibilityChange(bool visible)
     if (!isAnchored())
         bindRectToParent();
     callLuaField("onVisibilityChange", visible);
+}
+
+void UIWidget::onStyleApply(std::string_view, const ZBMLNodePtr& styleNode)
+{
+    StyleApplier(*this).applyProperties(styleNode);
+}
+
+void UIWidget::applyCustomStyle(const ZBMLNodePtr&) {}
+
+std::string UIWidget::getStyleName() const
+{
+    return m_style ? std::string(m_style->tag()) : std::string();
 }

@@ -20,6 +20,7 @@
 #include <framework/ui/declarations.h>
 #include <framework/ui/html/widgetcssbox.h>
 #include <framework/ui/styles/cssvalues.h>
+#include <framework/ui/styles/styleapplier.h>
 #include <framework/ui/text/widgettext.h>
 
 #include <framework/core/color.h>
@@ -49,10 +50,7 @@
 #include <vector>
 
 struct AtlasRegion;
-struct BaseStyleValue;
 class UIFlexLayout;
-enum class BoxSide : uint8_t;
-class ResolvedStyle;
 
 class UIWidget : public LuaObject
 {
@@ -433,10 +431,10 @@ public:
     virtual bool hasShader() const { return m_shader != nullptr; }
 
     // Styles: a node's children are properties, "$" children state styles.
-    void applyStyle(const ZBMLNodePtr& styleNode);
-    void setStyle(std::string_view name);
-    void setStyleFromNode(const ZBMLNodePtr& styleNode);
-    void mergeStyle(const ZBMLNodePtr& styleNode);
+    void applyStyle(const ZBMLNodePtr& styleNode) { StyleApplier(*this).apply(styleNode); }
+    void setStyle(std::string_view name) { StyleApplier(*this).set(name); }
+    void setStyleFromNode(const ZBMLNodePtr& styleNode) { StyleApplier(*this).setFromNode(styleNode); }
+    void mergeStyle(const ZBMLNodePtr& styleNode) { StyleApplier(*this).merge(styleNode); }
     std::string getStyleName() const;
 
     void addOnDestroyCallback(const std::string& name, std::function<void()> callback) { m_onDestroyCallbacks[name] = std::move(callback); }
@@ -734,16 +732,6 @@ protected:
     virtual void onStyleApply(std::string_view styleName, const ZBMLNodePtr& styleNode);
     // The last step of a style application, for the keys of derived widgets.
     virtual void applyCustomStyle(const ZBMLNodePtr& styleNode);
-    // With the node's resolved form, when it has one that describes it.
-    void parseBaseStyle(const ZBMLNodePtr& styleNode, const ResolvedStyle* resolved);
-    void parseImageStyle(const ZBMLNodePtr& styleNode);
-    void parseTextStyle(const ZBMLNodePtr& styleNode);
-    void applyStyleFields(const ZBMLNode& styleNode);
-    void applyBaseProperty(const ZBMLNodePtr& property);
-    void applyBaseStyleValue(const BaseStyleValue& value);
-    void applyMarginEdge(BoxSide side, const BaseStyleValue& value, size_t edge);
-    void applyLayoutProperty(const ZBMLNodePtr& property);
-    void applyAnchorProperty(const ZBMLNode& node);
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
     virtual void onLayoutUpdate();
     virtual void onFocusChange(bool focused, Fw::FocusReason reason);
@@ -817,6 +805,12 @@ private:
     friend class WidgetCssBox;
     friend class WidgetInput;
     friend class WidgetLookups;
+    // A style's properties reach the widget through its setters; the
+    // appliers keep its style and state style, and read its flags.
+    friend class StyleApplier;
+    friend class BaseStyleApplier;
+    friend class ImageStyleApplier;
+    friend class TextStyleApplier;
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     // The parts, made when first written; a widget without one reads as the
@@ -882,7 +876,7 @@ private:
     bool canAdopt(const UIWidgetPtr& child, std::string_view operation) const;
     void ensureLayout();
     void updateChildrenIndexStates();
-    void updateStyle();
+    void updateStyle() { StyleApplier(*this).updateStateStyle(); }
     void internalDestroy();
     void postGeometryEvent(const Rect& oldRect);
     // Whether the widget's own Lua field of that name holds a value.
