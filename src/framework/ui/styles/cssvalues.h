@@ -21,6 +21,25 @@ struct FlexBasis
     float value = 0;
 };
 
+// A widget's flex values, as a container (direction, wrap, justification,
+// alignment of items and lines, gaps) and as an item (alignment, order,
+// grow, shrink, basis); the enumerations as the readers give them.
+struct FlexValues
+{
+    uint8_t direction = 0;
+    uint8_t wrap = 0;
+    uint8_t justifyContent = 0;
+    uint8_t alignItems = 0;
+    uint8_t alignContent = 0;
+    uint8_t alignSelf = 0;
+    int32_t rowGap = 0;
+    int32_t columnGap = 0;
+    int32_t order = 0;
+    float grow = 0;
+    float shrink = 1;
+    FlexBasis basis;
+};
+
 namespace Fw {
 
 uint8_t parseFlexDirection(std::string_view text);

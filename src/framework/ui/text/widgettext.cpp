@@ -653,7 +653,7 @@ void WidgetText::draw(UIWidget& widget, const Rect& screenRect)
     if (pool) {
         if (scaled)
             pool->setScaleFactor(drawn.fontScale);
-        pool->setDrawOrder(widget.m_textDrawOrder);
+        pool->setDrawOrder(widget.m_drawOrders.text);
     }
     if (drawn.wrappedColorSpans.empty() || drawn.colorCoords.empty()) {
         g_textureDrawTarget->addTexturedCoordsBuffer(texture, drawn.coords, widget.m_color);

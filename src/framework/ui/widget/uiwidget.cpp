@@ -270,7 +270,7 @@ void UIWidget::internalDestroy()
     setFlag(FlagEnabled, false);
     setFlag(FlagVisible, false);
     setFlag(FlagDestroyed, true);
-    m_focusedChild = nullptr;
+    m_focus.child = nullptr;
     if (m_layout) {
         m_layout->setParent(nullptr);
         m_layout = nullptr;
@@ -306,7 +306,7 @@ void UIWidget::internalDestroy()
 void UIWidget::destroyChildren()
 {
     const ScopedLayoutUpdatesDisabled disabled(m_layout);
-    m_focusedChild = nullptr;
+    m_focus.child = nullptr;
     m_lockedChildren.clear();
     m_childrenById.clear();
     while (!m_children.empty()) {
@@ -476,7 +476,7 @@ void UIWidget::removeChild(const UIWidgetPtr& childEntry)
     }
     const UIWidgetPtr keepSelf = self();
 
-    const bool wasFocused = m_focusedChild == child;
+    const bool wasFocused = m_focus.child == child;
     if (wasFocused)
         focusChild(nullptr, Fw::ActiveFocusReason);
     if (isChildLocked(child))
@@ -502,7 +502,7 @@ void UIWidget::removeChild(const UIWidgetPtr& childEntry)
         child->updateStates();
     updateChildrenIndexStates();
 
-    if (m_autoFocusPolicy != Fw::AutoFocusNone && wasFocused && !m_focusedChild)
+    if (m_focus.autoPolicy != Fw::AutoFocusNone && wasFocused && !m_focus.child)
         focusPreviousChild(Fw::ActiveFocusReason, true);
     g_ui.onWidgetAppearanceChange(child);
 }
@@ -517,7 +517,7 @@ void UIWidget::removeChildByIndex(int index)
 void UIWidget::removeChildren()
 {
     const ScopedLayoutUpdatesDisabled disabled(m_layout);
-    m_focusedChild = nullptr;
+    m_focus.child = nullptr;
     m_lockedChildren.clear();
     while (!m_children.empty())
         removeChild(m_children.front());
@@ -571,22 +571,22 @@ UIWidgetPtr UIWidget::getPrevWidget() const
 
 void UIWidget::focusChild(const UIWidgetPtr& child, Fw::FocusReason reason)
 {
-    if (isDestroyed() || child == m_focusedChild)
+    if (isDestroyed() || child == m_focus.child)
         return;
     if (child && !hasChild(child)) {
         g_logger.error("Attempt to focus an unknown child in a UIWidget");
         return;
     }
-    const UIWidgetPtr previous = m_focusedChild;
-    m_focusedChild = child;
+    const UIWidgetPtr previous = m_focus.child;
+    m_focus.child = child;
     if (child) {
-        child->m_lastFocusReason = reason;
+        child->m_focus.lastReason = reason;
         child->updateState(Fw::FocusState);
         child->updateState(Fw::ActiveState);
         child->onFocusChange(true, reason);
     }
     if (previous) {
-        previous->m_lastFocusReason = reason;
+        previous->m_focus.lastReason = reason;
         previous->updateState(Fw::FocusState);
         previous->updateState(Fw::ActiveState);
         previous->onFocusChange(false, reason);
@@ -600,7 +600,7 @@ void UIWidget::focusNextChild(Fw::FocusReason reason, bool rotate)
         return;
     // A snapshot: the focus callbacks may change the tree.
     const UIWidgetList children = m_children;
-    const auto focused = std::find(children.begin(), children.end(), m_focusedChild);
+    const auto focused = std::find(children.begin(), children.end(), m_focus.child);
     const size_t count = children.size();
     const size_t start = focused == children.end() ? 0 : static_cast<size_t>(focused - children.begin()) + 1;
     // Without a focused child the circle starts at the first child and
@@ -623,7 +623,7 @@ void UIWidget::focusPreviousChild(Fw::FocusReason reason, bool rotate)
     const size_t count = children.size();
     if (count == 0)
         return;
-    const auto focused = std::find(children.begin(), children.end(), m_focusedChild);
+    const auto focused = std::find(children.begin(), children.end(), m_focus.child);
     const bool hasFocused = focused != children.end();
     const size_t focusedPosition = static_cast<size_t>(focused - children.begin());
     // Positions counted backwards from just before the focused child, or
@@ -1350,32 +1350,32 @@ void UIWidget::setBorderColorLeft(const Color& color)
 
 uint8_t UIWidget::setBackgroundDrawOrder(int order)
 {
-    m_backgroundDrawOrder = toDrawOrder(order);
-    return static_cast<uint8_t>(m_backgroundDrawOrder);
+    m_drawOrders.background = toDrawOrder(order);
+    return static_cast<uint8_t>(m_drawOrders.background);
 }
 
 uint8_t UIWidget::setImageDrawOrder(int order)
 {
-    m_imageDrawOrder = toDrawOrder(order);
-    return static_cast<uint8_t>(m_imageDrawOrder);
+    m_drawOrders.image = toDrawOrder(order);
+    return static_cast<uint8_t>(m_drawOrders.image);
 }
 
 uint8_t UIWidget::setIconDrawOrder(int order)
 {
-    m_iconDrawOrder = toDrawOrder(order);
-    return static_cast<uint8_t>(m_iconDrawOrder);
+    m_drawOrders.icon = toDrawOrder(order);
+    return static_cast<uint8_t>(m_drawOrders.icon);
 }
 
 uint8_t UIWidget::setTextDrawOrder(int order)
 {
-    m_textDrawOrder = toDrawOrder(order);
-    return static_cast<uint8_t>(m_textDrawOrder);
+    m_drawOrders.text = toDrawOrder(order);
+    return static_cast<uint8_t>(m_drawOrders.text);
 }
 
 uint8_t UIWidget::setBorderDrawOrder(int order)
 {
-    m_borderDrawOrder = toDrawOrder(order);
-    return static_cast<uint8_t>(m_borderDrawOrder);
+    m_drawOrders.border = toDrawOrder(order);
+    return static_cast<uint8_t>(m_drawOrders.border);
 }
 
 int UIWidget::getImageTextureWidth() const
@@ -1390,45 +1390,45 @@ int UIWidget::getImageTextureHeight() const
 
 void UIWidget::setFlexDirection(uint8_t direction)
 {
-    if (std::exchange(m_flexDirection, direction) != direction)
+    if (std::exchange(m_flex.direction, direction) != direction)
         updateLayout();
 }
 
 void UIWidget::setFlexWrap(uint8_t wrap)
 {
-    if (std::exchange(m_flexWrap, wrap) != wrap)
+    if (std::exchange(m_flex.wrap, wrap) != wrap)
         updateLayout();
 }
 
 void UIWidget::setJustifyContent(uint8_t justify)
 {
-    if (std::exchange(m_justifyContent, justify) != justify)
+    if (std::exchange(m_flex.justifyContent, justify) != justify)
         updateLayout();
 }
 
 void UIWidget::setAlignItems(uint8_t align)
 {
-    if (std::exchange(m_alignItems, align) != align)
+    if (std::exchange(m_flex.alignItems, align) != align)
         updateLayout();
 }
 
 void UIWidget::setAlignContent(uint8_t align)
 {
-    if (std::exchange(m_alignContent, align) != align)
+    if (std::exchange(m_flex.alignContent, align) != align)
         updateLayout();
 }
 
 void UIWidget::setRowGap(int gap)
 {
     gap = std::max(gap, 0);
-    if (std::exchange(m_rowGap, gap) != gap)
+    if (std::exchange(m_flex.rowGap, gap) != gap)
         updateLayout();
 }
 
 void UIWidget::setColumnGap(int gap)
 {
     gap = std::max(gap, 0);
-    if (std::exchange(m_columnGap, gap) != gap)
+    if (std::exchange(m_flex.columnGap, gap) != gap)
         updateLayout();
 }
 
@@ -1436,48 +1436,48 @@ void UIWidget::setGap(int rowGap, int columnGap)
 {
     rowGap = std::max(rowGap, 0);
     columnGap = std::max(columnGap, 0);
-    const bool changed = rowGap != m_rowGap || columnGap != m_columnGap;
-    m_rowGap = rowGap;
-    m_columnGap = columnGap;
+    const bool changed = rowGap != m_flex.rowGap || columnGap != m_flex.columnGap;
+    m_flex.rowGap = rowGap;
+    m_flex.columnGap = columnGap;
     if (changed)
         updateLayout();
 }
 
 void UIWidget::setFlexOrder(int order)
 {
-    if (std::exchange(m_flexOrder, order) != order)
+    if (std::exchange(m_flex.order, order) != order)
         updateParentLayout();
 }
 
 void UIWidget::setFlexGrow(float grow)
 {
     grow = std::max(grow, 0.0f);
-    if (std::abs(grow - m_flexGrow) < kFlexEpsilon)
+    if (std::abs(grow - m_flex.grow) < kFlexEpsilon)
         return;
-    m_flexGrow = grow;
+    m_flex.grow = grow;
     updateParentLayout();
 }
 
 void UIWidget::setFlexShrink(float shrink)
 {
     shrink = std::max(shrink, 0.0f);
-    if (std::abs(shrink - m_flexShrink) < kFlexEpsilon)
+    if (std::abs(shrink - m_flex.shrink) < kFlexEpsilon)
         return;
-    m_flexShrink = shrink;
+    m_flex.shrink = shrink;
     updateParentLayout();
 }
 
 void UIWidget::setFlexBasis(uint8_t unit, float value)
 {
-    if (unit == m_flexBasis.unit && std::abs(value - m_flexBasis.value) < kFlexEpsilon)
+    if (unit == m_flex.basis.unit && std::abs(value - m_flex.basis.value) < kFlexEpsilon)
         return;
-    m_flexBasis = {static_cast<FlexBasis::Unit>(unit), value};
+    m_flex.basis = {static_cast<FlexBasis::Unit>(unit), value};
     updateParentLayout();
 }
 
 void UIWidget::setAlignSelf(uint8_t align)
 {
-    if (std::exchange(m_alignSelf, align) != align)
+    if (std::exchange(m_flex.alignSelf, align) != align)
         updateParentLayout();
 }
 
@@ -1639,14 +1639,14 @@ void UIWidget::updateState(Fw::WidgetState state, bool htmlStatus)
         newStatus = true;
         for (const UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
             const UIWidget* parent = widget->m_parent.get();
-            if (!widget->isExplicitlyEnabled() || (parent && parent->m_focusedChild.get() != widget)) {
+            if (!widget->isExplicitlyEnabled() || (parent && parent->m_focus.child.get() != widget)) {
                 newStatus = false;
                 break;
             }
         }
         break;
     }
-    case Fw::FocusState: newStatus = m_parent && m_parent->m_focusedChild.get() == this; break;
+    case Fw::FocusState: newStatus = m_parent && m_parent->m_focus.child.get() == this; break;
     case Fw::HoverState: newStatus = m_htmlNode ? htmlStatus : g_ui.getHoveredWidget().get() == this && isEnabled(); break;
     case Fw::PressedState: newStatus = m_htmlNode ? htmlStatus : g_ui.getPressedWidget().get() == this; break;
     case Fw::DisabledState:
@@ -1747,7 +1747,7 @@ void UIWidget::setFocusable(bool focusable)
     setFlag(FlagFocusable, focusable);
     if (!m_parent)
         return;
-    if (focusable && !m_parent->m_focusedChild && m_parent->m_autoFocusPolicy != Fw::AutoFocusNone)
+    if (focusable && !m_parent->m_focus.child && m_parent->m_focus.autoPolicy != Fw::AutoFocusNone)
         focus();
     else if (!focusable && isFocused())
         m_parent->focusPreviousChild(Fw::ActiveFocusReason, true);
@@ -2068,7 +2068,7 @@ void UIWidget::drawBackground(const Rect& screenRect)
         rect.x2 = screenRect.x1 + m_backgroundRect.x2;
         rect.y2 = screenRect.y1 + m_backgroundRect.y2;
     }
-    current->setDrawOrder(m_backgroundDrawOrder);
+    current->setDrawOrder(m_drawOrders.background);
     g_drawPool.addFilledRect(rect, m_backgroundColor);
     current->setDrawOrder(DrawOrder::First);
 }
@@ -2082,7 +2082,7 @@ void UIWidget::drawBorder(const Rect& screenRect)
     const EdgeValues<int32_t>& width = m_borderWidth;
     if (!hasBorder())
         return;
-    current->setDrawOrder(m_borderDrawOrder);
+    current->setDrawOrder(m_drawOrders.border);
     // One opaque colour all round paints the same pixels as a frame of that
     // width, in one draw.
     const bool uniform = width.top == width.right && width.top == width.bottom && width.top == width.left &&

@@ -345,9 +345,9 @@ public:
     UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
     UIWidgetPtr html(std::string_view html) { return m_htmlNode ? cssBox().html(html) : nullptr; }
     int remove(std::string_view selectorList) { return WidgetCssBox::remove(*this, selectorList); }
-    void setLastFocusReason(Fw::FocusReason reason) { m_lastFocusReason = reason; }
-    void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_autoFocusPolicy = policy; }
-    void setStatsMark(uint8_t mark) { m_statsMark = mark != 0; }
+    void setLastFocusReason(Fw::FocusReason reason) { m_focus.lastReason = reason; }
+    void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_focus.autoPolicy = policy; }
+    void setStatsMark(uint8_t mark) { setFlag(FlagStatsMark, mark != 0); }
     // Where the next child made from markup is inserted; -1 appends.
     void setPendingInsertIndex(int index) { cssBox().setPendingInsertIndex(index); }
     int getPendingInsertIndex() const { return cssBoxView().pendingInsertIndex(); }
@@ -454,12 +454,12 @@ public:
     // Plain readers.
     const std::string& getId() const { return m_id; }
     const std::string& getSource() const { return m_source; }
-    uint8_t getStatsMark() const { return m_statsMark ? 1 : 0; }
+    uint8_t getStatsMark() const { return hasFlag(FlagStatsMark) ? 1 : 0; }
     const UIWidgetPtr& getParent() const { return m_parent; }
     const UIWidgetList& getChildren() const { return m_children; }
     UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
     bool hasChildren() const { return !m_children.empty(); }
-    const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
+    const UIWidgetPtr& getFocusedChild() const { return m_focus.child; }
     const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
     const UILayoutPtr& getLayout() const { return m_layout; }
     // NOTE: its child nodes may be shared with the stored style and other
@@ -495,8 +495,8 @@ public:
     uint8_t getOverflow() const { return m_overflow; }
     float getOpacity() const { return m_opacity; }
     float getRotation() const { return m_rotation; }
-    Fw::FocusReason getLastFocusReason() const { return m_lastFocusReason; }
-    Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_autoFocusPolicy; }
+    Fw::FocusReason getLastFocusReason() const { return m_focus.lastReason; }
+    Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_focus.autoPolicy; }
     const Color& getColor() const { return m_color; }
     const Color& getBackgroundColor() const { return m_backgroundColor; }
     int getBackgroundOffsetX() const { return m_backgroundRect.x1; }
@@ -572,18 +572,18 @@ public:
     int getImageTextureHeight() const;
     const CssLength& getCssWidth() const { return m_cssWidth; }
     const CssLength& getCssHeight() const { return m_cssHeight; }
-    uint8_t getFlexDirection() const { return m_flexDirection; }
-    uint8_t getFlexWrap() const { return m_flexWrap; }
-    uint8_t getJustifyContent() const { return m_justifyContent; }
-    uint8_t getAlignItems() const { return m_alignItems; }
-    uint8_t getAlignContent() const { return m_alignContent; }
-    int getRowGap() const { return m_rowGap; }
-    int getColumnGap() const { return m_columnGap; }
-    int getFlexOrder() const { return m_flexOrder; }
-    float getFlexGrow() const { return m_flexGrow; }
-    float getFlexShrink() const { return m_flexShrink; }
-    const FlexBasis& getFlexBasis() const { return m_flexBasis; }
-    uint8_t getAlignSelf() const { return m_alignSelf; }
+    uint8_t getFlexDirection() const { return m_flex.direction; }
+    uint8_t getFlexWrap() const { return m_flex.wrap; }
+    uint8_t getJustifyContent() const { return m_flex.justifyContent; }
+    uint8_t getAlignItems() const { return m_flex.alignItems; }
+    uint8_t getAlignContent() const { return m_flex.alignContent; }
+    int getRowGap() const { return m_flex.rowGap; }
+    int getColumnGap() const { return m_flex.columnGap; }
+    int getFlexOrder() const { return m_flex.order; }
+    float getFlexGrow() const { return m_flex.grow; }
+    float getFlexShrink() const { return m_flex.shrink; }
+    const FlexBasis& getFlexBasis() const { return m_flex.basis; }
+    uint8_t getAlignSelf() const { return m_flex.alignSelf; }
     bool isEffectivelyVisible() const { return !(hasState(Fw::HiddenState) && m_display == DisplayNone); }
     bool isOnHtml() const { return m_htmlNode != nullptr; }
     bool isDestroyed() const { return hasFlag(FlagDestroyed); }
@@ -713,6 +713,8 @@ protected:
         // still holds what its children would read as.
         FlagFlexLayoutRunning = 1ull << 28,
         FlagFlexItemsKept = 1ull << 29,
+        // A mark the statistics keep for the widget.
+        FlagStatsMark = 1ull << 30,
     };
 
     // The kinds of the deferred HTML refresh.
@@ -811,6 +813,24 @@ private:
     friend class BaseStyleApplier;
     friend class ImageStyleApplier;
     friend class TextStyleApplier;
+
+    // The order each part of the widget draws at.
+    struct PartDrawOrders
+    {
+        DrawOrder background = DrawOrder::First;
+        DrawOrder image = DrawOrder::First;
+        DrawOrder icon = DrawOrder::First;
+        DrawOrder text = DrawOrder::First;
+        DrawOrder border = DrawOrder::First;
+    };
+    // The focused child, why this widget last gained or lost the focus, and
+    // which child its parent focuses when a style first applies.
+    struct FocusState
+    {
+        UIWidgetPtr child;
+        Fw::FocusReason lastReason = Fw::ActiveFocusReason;
+        Fw::AutoFocusPolicy autoPolicy = Fw::AutoFocusLast;
+    };
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     // The parts, made when first written; a widget without one reads as the
@@ -929,19 +949,8 @@ private:
     EdgeValues<int32_t> m_padding;
 
     EdgeValues<int32_t> m_borderWidth;
-    uint8_t m_flexDirection = 0;
-    uint8_t m_flexWrap = 0;
-    uint8_t m_justifyContent = 0;
-    uint8_t m_alignItems = 0;
-    uint8_t m_alignContent = 0;
-    uint8_t m_alignSelf = 0;
     EdgeValues<bool> m_marginAuto;
-    int32_t m_rowGap = 0;
-    int32_t m_columnGap = 0;
-    int32_t m_flexOrder = 0;
-    float m_flexGrow = 0;
-    float m_flexShrink = 1;
-    FlexBasis m_flexBasis;
+    FlexValues m_flex;
     UIWidgetList m_children;
 
     // What the drawing walk reads of every widget each frame, beside the
@@ -959,11 +968,7 @@ private:
     // Made when the image or the icon is first set.
     std::unique_ptr<WidgetImage> m_imagePart;
     Color m_color = Color::white;
-    DrawOrder m_backgroundDrawOrder = DrawOrder::First;
-    DrawOrder m_imageDrawOrder = DrawOrder::First;
-    DrawOrder m_iconDrawOrder = DrawOrder::First;
-    DrawOrder m_textDrawOrder = DrawOrder::First;
-    DrawOrder m_borderDrawOrder = DrawOrder::First;
+    PartDrawOrders m_drawOrders;
     uint8_t m_overflow = 1;
     DrawnText m_drawnText;
 
@@ -972,17 +977,14 @@ private:
     ZBMLNodePtr m_stateStyle;
     std::string m_source;
     UIWidgetList m_lockedChildren;
-    UIWidgetPtr m_focusedChild;
+    FocusState m_focus;
     boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
     // Made on the first flex pass.
     std::unique_ptr<UIFlexLayout> m_flexLayout;
     DestroyCallbacks m_onDestroyCallbacks;
-    Fw::FocusReason m_lastFocusReason = Fw::ActiveFocusReason;
-    Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
     uint32_t m_states = 0;
     Rect m_backgroundRect;
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
-    bool m_statsMark = false;
 
     // Made when the text or the font is first set.
     std::unique_ptr<WidgetText> m_textPart;

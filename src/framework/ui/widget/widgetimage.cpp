@@ -259,7 +259,7 @@ void WidgetImage::draw(const Rect& screenRect)
 
     DrawPool* const pool = g_drawPool.getCurrentPool();
     if (pool)
-        pool->setDrawOrder(widget.m_imageDrawOrder);
+        pool->setDrawOrder(widget.m_drawOrders.image);
     g_textureDrawTarget->addTexturedCoordsBuffer(frame, m_coords, m_color);
     if (pool)
         pool->setDrawOrder(DrawOrder::First);
@@ -417,7 +417,7 @@ void WidgetImage::drawIcon(const Rect& screenRect)
     if (!current)
         return;
     const Rect destination = iconDestination(screenRect).translated(m_iconOffset);
-    current->setDrawOrder(widget.m_iconDrawOrder);
+    current->setDrawOrder(widget.m_drawOrders.icon);
     if (!destination.isValid() || !m_iconClip.isValid())
         current->resetOnceState();
     else
