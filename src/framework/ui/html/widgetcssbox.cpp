@@ -295,9 +295,10 @@ void WidgetCssBox::updateAutoSizeAncestors(bool markSiblings)
     // Each re-applies its own size, whose walk starts above it: no content-sized
     // ancestor of the same size lies there.
     if (outermostWidth)
-        outermostWidth->applyCssSize(true, outermostWidth->m_cssWidth.unit, outermostWidth->m_cssWidth.value);
+        outermostWidth->part(outermostWidth->m_cssBox).applySize(true, outermostWidth->m_cssWidth.unit, outermostWidth->m_cssWidth.value);
     if (outermostHeight)
-        outermostHeight->applyCssSize(false, outermostHeight->m_cssHeight.unit, outermostHeight->m_cssHeight.value);
+        outermostHeight->part(outermostHeight->m_cssBox)
+            .applySize(false, outermostHeight->m_cssHeight.unit, outermostHeight->m_cssHeight.value);
     if (markSiblings && parent && parent != g_ui.getRootWidget()) {
         const UIWidgetList siblings = parent->m_children;
         for (const UIWidgetPtr& sibling : siblings)

@@ -290,7 +290,7 @@ void UITextEdit::updateText()
 {
     // Text events come out of the text before it is shown.
     if (hasEventListener(WidgetEvent::TextClick | WidgetEvent::TextHover) && getTextEvents().empty())
-        textPart().parseEvents();
+        part(m_textPart).parseEvents();
     const std::string& text = getText();
     // A new text may hold a character where the old one had a boundary.
     m_cursorPos = boundaryAt(m_cursorPos);
@@ -307,7 +307,7 @@ void UITextEdit::updateText()
     const std::string mask = m_textHidden ? std::string(text.size(), '*') : std::string();
     const std::string_view source = m_textHidden ? std::string_view(mask) : std::string_view(text);
     if (hasFlag(FlagTextWrap) && getRect().isValid() && m_drawnText.font) {
-        textPart().m_wrapWidth = getRect().width();
+        part(m_textPart).m_wrapWidth = getRect().width();
         m_drawnText.text = m_drawnText.font->wrapText(source, wrapWidth(), wrapOptions());
     } else {
         m_drawnText.text.assign(source);

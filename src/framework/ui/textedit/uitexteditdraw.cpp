@@ -88,7 +88,7 @@ void UITextEdit::drawSelection(size_t glyphCount, bool selectionDirty)
         m_selectedGlyphs.clear();
         m_selectionRects.clear();
         const BitmapFont& font = *getFontPtr();
-        const std::vector<Point>& positions = textView().m_glyphsPositions;
+        const std::vector<Point>& positions = view(m_textPart).m_glyphsPositions;
         const int glyphHeight = font.getGlyphHeight();
         for (int i = a; i < b; ++i) {
             const auto index = static_cast<size_t>(i);

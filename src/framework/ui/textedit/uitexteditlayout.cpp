@@ -69,7 +69,7 @@ UITextEdit::LineMetrics UITextEdit::textBoxLineAt(int start, int end) const
 {
     LineMetrics line{start, end, kUnset, kUnset, kUnsetLeft, kUnset, false};
     const BitmapFont& font = *getFontPtr();
-    const std::vector<Point>& positions = textView().m_glyphsPositions;
+    const std::vector<Point>& positions = view(m_textPart).m_glyphsPositions;
     const int last = std::min(end, static_cast<int>(positions.size()));
     for (int i = start; i < last; ++i) {
         const char byte = m_drawnText.text[static_cast<size_t>(i)];
@@ -176,7 +176,7 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
     const EdgeValues<int32_t>& padding = getPadding();
     const Point& textOffset = getTextOffset();
 
-    font.calculateGlyphsPositions(m_drawnText.text, getTextAlign(), textPart().m_glyphsPositions, &textPart().m_size);
+    font.calculateGlyphsPositions(m_drawnText.text, getTextAlign(), part(m_textPart).m_glyphsPositions, &part(m_textPart).m_size);
     const Size textBoxSize = getTextSize();
     Size contentSize = textBoxSize;
 
@@ -203,7 +203,7 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
         m_textVirtualOffset.y = 0;
 
     // Where the cursor stands, in text-box coordinates.
-    const std::vector<Point>& positions = textView().m_glyphsPositions;
+    const std::vector<Point>& positions = view(m_textPart).m_glyphsPositions;
     const int c = displayedCursor(positions.size());
     const LineMetrics line = textBoxLineOf(c);
     int cursorX = line.left;
@@ -273,7 +273,7 @@ void UITextEdit::updateTextArea(bool followCursor, bool silent)
 void UITextEdit::layoutGlyphs(const Point& slack, const Rect& inner)
 {
     const BitmapFont& font = *getFontPtr();
-    const std::vector<Point>& positions = textView().m_glyphsPositions;
+    const std::vector<Point>& positions = view(m_textPart).m_glyphsPositions;
     const Point& offset = m_textVirtualOffset;
     for (size_t i = 0; i < m_drawnText.text.size(); ++i) {
         GlyphCoords& coords = m_glyphsCoords[i];
@@ -312,10 +312,10 @@ void UITextEdit::layoutGlyphs(const Point& slack, const Rect& inner)
 void UITextEdit::handGlyphRectsToTextEvents()
 {
     const size_t shownLength = m_drawnText.text.size();
-    textPart().m_glyphRects.resize(shownLength);
+    part(m_textPart).m_glyphRects.resize(shownLength);
     for (size_t i = 0; i < shownLength; ++i)
-        textPart().m_glyphRects[i] = m_glyphsCoords[i].screen;
-    textPart().updateEventRects();
+        part(m_textPart).m_glyphRects[i] = m_glyphsCoords[i].screen;
+    part(m_textPart).updateEventRects();
 }
 
 void UITextEdit::onTextAreaUpdate(const Point& offset, const Size& visibleSize, const Size& totalSize)

@@ -42,6 +42,26 @@
 #include <limits>
 #include <unordered_set>
 
+// The widget's own helpers, kept out of its header.
+struct UIWidget::Detail
+{
+    static void renumberChildren(UIWidget& widget, size_t from, size_t to);
+    static bool canAdopt(const UIWidget& widget, const UIWidgetPtr& child, std::string_view operation);
+    static void ensureLayout(UIWidget& widget);
+    static void updateChildrenIndexStates(UIWidget& widget);
+    static void internalDestroy(UIWidget& widget);
+    static void postGeometryEvent(UIWidget& widget, const Rect& oldRect);
+    static bool hasLuaField(UIWidget& widget, std::string_view name);
+    static void publishChild(UIWidget& widget, const UIWidgetPtr& child);
+    static void unpublishChild(UIWidget& widget, const UIWidgetPtr& child);
+    static void placeChildNode(UIWidget& widget, const UIWidgetPtr& child);
+    static void takeOutChildNode(UIWidget& widget, const UIWidgetPtr& child);
+    static void flexChildrenChanged(UIWidget& widget);
+    static void refreshFlexParent(UIWidget& widget);
+    static std::string findCreatingSource();
+    static void prefetchDrawnFields(const UIWidget& widget);
+};
+
 // Making a widget and naming the script that made it.
 
 namespace {
@@ -65,7 +85,7 @@ bool isLibrarySource(std::string_view source)
 
 UIWidget::UIWidget()
     : m_drawnText(g_fonts.getDefaultWidgetFont()),
-      m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(findCreatingSource())
+      m_id(fmt::format("widget{}", g_widgetNumber.fetch_add(1, std::memory_order_relaxed) + 1)), m_source(Detail::findCreatingSource())
 {
     g_stats.addWidget(this);
 }
@@ -80,7 +100,7 @@ UIWidgetPtr UIWidget::create()
     return std::make_shared<UIWidget>();
 }
 
-std::string UIWidget::findCreatingSource()
+std::string UIWidget::Detail::findCreatingSource()
 {
     // Native code (a test, a benchmark, the manager's root) may build
     // widgets with no script running.
@@ -112,11 +132,11 @@ Rect UIWidget::getPaddingRect() const
     return rect;
 }
 
-bool UIWidget::hasLuaField(std::string_view name)
+bool UIWidget::Detail::hasLuaField(UIWidget& widget, std::string_view name)
 {
     if (!g_lua.hasState())
         return false;
-    getField(name);
+    widget.getField(name);
     const bool present = !g_lua.isNil(-1);
     g_lua.pop();
     return present;
@@ -261,45 +281,45 @@ void UIWidget::destroy()
     setFlag(FlagDestroyed, true);
     if (const UIWidgetPtr parent = m_parent)
         parent->removeChild(keepSelf);
-    internalDestroy();
+    Detail::internalDestroy(*this);
 }
 
-void UIWidget::internalDestroy()
+void UIWidget::Detail::internalDestroy(UIWidget& widget)
 {
-    const UIWidgetPtr keepSelf = self();
-    setFlag(FlagEnabled, false);
-    setFlag(FlagVisible, false);
-    setFlag(FlagDestroyed, true);
-    m_focus.child = nullptr;
-    if (m_layout) {
-        m_layout->setParent(nullptr);
-        m_layout = nullptr;
+    const UIWidgetPtr keepSelf = widget.self();
+    widget.setFlag(FlagEnabled, false);
+    widget.setFlag(FlagVisible, false);
+    widget.setFlag(FlagDestroyed, true);
+    widget.m_focus.child = nullptr;
+    if (widget.m_layout) {
+        widget.m_layout->setParent(nullptr);
+        widget.m_layout = nullptr;
     }
-    m_parent = nullptr;
-    m_lockedChildren.clear();
-    m_childrenById.clear();
+    widget.m_parent = nullptr;
+    widget.m_lockedChildren.clear();
+    widget.m_childrenById.clear();
     // The node leaves its document with its subtree at once, before the
     // children's nodes leave it one by one.
-    if (m_htmlNode)
-        m_htmlNode->remove();
+    if (widget.m_htmlNode)
+        widget.m_htmlNode->remove();
 
-    const UIWidgetList children = std::move(m_children);
-    m_children.clear();
-    setFlag(FlagFlexItemsKept, false);
+    const UIWidgetList children = std::move(widget.m_children);
+    widget.m_children.clear();
+    widget.setFlag(FlagFlexItemsKept, false);
     for (const UIWidgetPtr& child : children)
-        child->internalDestroy();
+        internalDestroy(*child);
 
-    DestroyCallbacks callbacks = std::move(m_onDestroyCallbacks);
-    m_onDestroyCallbacks.clear();
+    auto callbacks = std::move(widget.m_onDestroyCallbacks);
+    widget.m_onDestroyCallbacks.clear();
     for (auto& [name, callback] : callbacks) {
         if (callback)
             callback();
     }
 
-    callLuaField("onDestroy");
-    releaseLuaFieldsTable();
-    if (m_htmlNode)
-        cssBox().releaseNode();
+    widget.callLuaField("onDestroy");
+    widget.releaseLuaFieldsTable();
+    if (widget.m_htmlNode)
+        widget.part(widget.m_cssBox).releaseNode();
     g_ui.onWidgetDestroy(keepSelf);
 }
 
@@ -317,7 +337,7 @@ void UIWidget::destroyChildren()
             m_layout->removeWidget(child);
         child->destroy();
         child->m_childIndex = -1;
-        if (child->hasCustomId() && hasLuaField(child->getId()))
+        if (child->hasCustomId() && Detail::hasLuaField(*this, child->getId()))
             clearField(child->getId());
     }
 }
@@ -347,20 +367,20 @@ int UIWidget::positionOfIndex(int index) const
     return index > 0 ? index - 1 : getChildCount() + index;
 }
 
-void UIWidget::renumberChildren(size_t from, size_t to)
+void UIWidget::Detail::renumberChildren(UIWidget& widget, size_t from, size_t to)
 {
     // Every insertion, removal and move of a child renumbers the children.
-    flexChildrenChanged();
-    to = std::min(to, m_children.size());
+    flexChildrenChanged(widget);
+    to = std::min(to, widget.m_children.size());
     for (size_t i = from; i < to; ++i)
-        m_children[i]->m_childIndex = static_cast<int32_t>(i + 1);
+        widget.m_children[i]->m_childIndex = static_cast<int32_t>(i + 1);
 }
 
-bool UIWidget::canAdopt(const UIWidgetPtr& child, std::string_view operation) const
+bool UIWidget::Detail::canAdopt(const UIWidget& widget, const UIWidgetPtr& child, std::string_view operation)
 {
     // A widget inside its own subtree would make drawing and destroying
     // recurse forever.
-    for (const UIWidget* ancestor = this; ancestor; ancestor = ancestor->m_parent.get()) {
+    for (const UIWidget* ancestor = &widget; ancestor; ancestor = ancestor->m_parent.get()) {
         if (ancestor == child.get()) {
             g_logger.traceWarning(fmt::format("attempt to {} a widget into itself or one of its descendants", operation));
             return false;
@@ -369,25 +389,25 @@ bool UIWidget::canAdopt(const UIWidgetPtr& child, std::string_view operation) co
     return true;
 }
 
-void UIWidget::ensureLayout()
+void UIWidget::Detail::ensureLayout(UIWidget& widget)
 {
-    if (!m_layout)
-        m_layout = UIAnchorLayout::create(self());
+    if (!widget.m_layout)
+        widget.m_layout = UIAnchorLayout::create(widget.self());
 }
 
-void UIWidget::publishChild(const UIWidgetPtr& child)
+void UIWidget::Detail::publishChild(UIWidget& widget, const UIWidgetPtr& child)
 {
     // Widgets made by native code alone have no script fields.
     if (!g_lua.hasState())
         return;
-    if (child->hasCustomId() && !hasLuaField(child->getId()))
-        setLuaField(child->getId(), child);
+    if (child->hasCustomId() && !hasLuaField(widget, child->getId()))
+        widget.setLuaField(child->getId(), child);
 }
 
-void UIWidget::unpublishChild(const UIWidgetPtr& child)
+void UIWidget::Detail::unpublishChild(UIWidget& widget, const UIWidgetPtr& child)
 {
-    if (child->hasCustomId() && hasLuaField(child->getId()))
-        clearField(child->getId());
+    if (child->hasCustomId() && hasLuaField(widget, child->getId()))
+        widget.clearField(child->getId());
 }
 
 void UIWidget::addChild(const UIWidgetPtr& child)
@@ -404,7 +424,7 @@ void UIWidget::addChild(const UIWidgetPtr& child)
         g_logger.traceWarning("attempt to add a child again into a UIWidget");
         return;
     }
-    if (!canAdopt(child, "add"))
+    if (!Detail::canAdopt(*this, child, "add"))
         return;
 
     // Out of its old parent first, which renumbers the child as it goes.
@@ -415,15 +435,15 @@ void UIWidget::addChild(const UIWidgetPtr& child)
     m_children.push_back(child);
     m_childrenById[child->getId()] = child;
     child->m_childIndex = static_cast<int32_t>(m_children.size());
-    flexChildrenChanged();
+    Detail::flexChildrenChanged(*this);
     child->setParent(self());
-    placeChildNode(child);
+    Detail::placeChildNode(*this, child);
 
-    ensureLayout();
+    Detail::ensureLayout(*this);
     m_layout->addWidget(child);
 
     child->updateStates();
-    publishChild(child);
+    Detail::publishChild(*this, child);
     if (oldLastChild) {
         oldLastChild->updateState(Fw::MiddleState);
         oldLastChild->updateState(Fw::LastState);
@@ -441,7 +461,7 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
         g_logger.traceWarning("attempt to insert a child again into a UIWidget");
         return;
     }
-    if (!canAdopt(child, "insert"))
+    if (!Detail::canAdopt(*this, child, "insert"))
         return;
 
     if (const UIWidgetPtr oldParent = child->m_parent; oldParent && oldParent.get() != this)
@@ -450,16 +470,16 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     const int position = std::clamp(positionOfIndex(index), 0, getChildCount());
     m_children.insert(m_children.begin() + position, child);
     m_childrenById[child->getId()] = child;
-    renumberChildren(static_cast<size_t>(position), m_children.size());
+    Detail::renumberChildren(*this, static_cast<size_t>(position), m_children.size());
     child->setParent(self());
-    placeChildNode(child);
+    Detail::placeChildNode(*this, child);
 
-    ensureLayout();
+    Detail::ensureLayout(*this);
     m_layout->addWidget(child);
 
     if (!child->isDestroyed())
         child->updateStates();
-    updateChildrenIndexStates();
+    Detail::updateChildrenIndexStates(*this);
     g_ui.onWidgetAppearanceChange(child);
 }
 
@@ -489,18 +509,18 @@ void UIWidget::removeChild(const UIWidgetPtr& childEntry)
     const size_t position = *found;
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
     m_childrenById.erase(child->getId());
-    renumberChildren(position, m_children.size());
+    Detail::renumberChildren(*this, position, m_children.size());
     child->m_childIndex = -1;
-    takeOutChildNode(child);
+    Detail::takeOutChildNode(*this, child);
 
     child->setParent(nullptr);
     if (m_layout)
         m_layout->removeWidget(child);
 
-    unpublishChild(child);
+    Detail::unpublishChild(*this, child);
     if (!child->isDestroyed())
         child->updateStates();
-    updateChildrenIndexStates();
+    Detail::updateChildrenIndexStates(*this);
 
     if (m_focus.autoPolicy != Fw::AutoFocusNone && wasFocused && !m_focus.child)
         focusPreviousChild(Fw::ActiveFocusReason, true);
@@ -527,7 +547,7 @@ void UIWidget::setParent(const UIWidgetPtr& parent)
 {
     if (m_parent == parent)
         return;
-    if (parent && !parent->canAdopt(self(), "re-parent"))
+    if (parent && !Detail::canAdopt(*parent, self(), "re-parent"))
         return;
     const UIWidgetPtr keepSelf = self();
     if (const UIWidgetPtr oldParent = m_parent; oldParent && oldParent->hasChild(keepSelf))
@@ -666,9 +686,9 @@ void UIWidget::lowerChild(const UIWidgetPtr& child)
     }
     m_children.erase(it);
     m_children.push_front(child);
-    renumberChildren(0, m_children.size());
-    placeChildNode(child);
-    updateChildrenIndexStates();
+    Detail::renumberChildren(*this, 0, m_children.size());
+    Detail::placeChildNode(*this, child);
+    Detail::updateChildrenIndexStates(*this);
 }
 
 void UIWidget::raiseChild(const UIWidgetPtr& child)
@@ -683,9 +703,9 @@ void UIWidget::raiseChild(const UIWidgetPtr& child)
     const size_t position = static_cast<size_t>(it - m_children.begin());
     m_children.erase(it);
     m_children.push_back(child);
-    renumberChildren(position, m_children.size());
-    placeChildNode(child);
-    updateChildrenIndexStates();
+    Detail::renumberChildren(*this, position, m_children.size());
+    Detail::placeChildNode(*this, child);
+    Detail::updateChildrenIndexStates(*this);
 }
 
 void UIWidget::lower()
@@ -719,9 +739,9 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& childEntry, int index)
     const size_t newPosition = static_cast<size_t>(index - 1);
     m_children.erase(it);
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(newPosition), child);
-    renumberChildren(std::min(oldPosition, newPosition), std::max(oldPosition, newPosition) + 1);
-    placeChildNode(child);
-    updateChildrenIndexStates();
+    Detail::renumberChildren(*this, std::min(oldPosition, newPosition), std::max(oldPosition, newPosition) + 1);
+    Detail::placeChildNode(*this, child);
+    Detail::updateChildrenIndexStates(*this);
     updateLayout();
 }
 
@@ -744,10 +764,10 @@ void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
         return;
     }
     m_children.assign(children.begin(), children.end());
-    renumberChildren(0, m_children.size());
+    Detail::renumberChildren(*this, 0, m_children.size());
     if (m_htmlNode)
-        cssBox().reorderChildNodes();
-    updateChildrenIndexStates();
+        part(m_cssBox).reorderChildNodes();
+    Detail::updateChildrenIndexStates(*this);
     updateLayout();
 }
 
@@ -821,6 +841,41 @@ void UIWidget::showChildren()
         child->setVisible(true);
 }
 
+UIWidgetPtr UIWidget::recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const
+{
+    return WidgetLookups::recursiveGetChildByPos(*this, childPos, wantsPhantom);
+}
+
+UIWidgetPtr UIWidget::recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const
+{
+    return WidgetLookups::recursiveGetChildByState(*this, state, wantsPhantom);
+}
+
+UIWidgetList UIWidget::recursiveGetChildrenByPos(const Point& childPos) const
+{
+    return WidgetLookups::recursiveGetChildrenByPos(*this, childPos);
+}
+
+UIWidgetList UIWidget::recursiveGetChildrenByMarginPos(const Point& childPos) const
+{
+    return WidgetLookups::recursiveGetChildrenByMarginPos(*this, childPos);
+}
+
+UIWidgetList UIWidget::recursiveGetChildrenByState(Fw::WidgetState state) const
+{
+    return WidgetLookups::recursiveGetChildrenByState(*this, state);
+}
+
+UIWidgetList UIWidget::recursiveGetChildrenByStyleName(std::string_view styleName) const
+{
+    return WidgetLookups::recursiveGetChildrenByStyleName(*this, styleName);
+}
+
+bool UIWidget::overlaps(const Rect& own, const Rect& other)
+{
+    return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
+}
+
 // Placing and sizing a widget, and the one geometry event per pass.
 
 namespace {
@@ -869,14 +924,14 @@ bool UIWidget::setRect(const Rect& requested)
 
     updateLayout();
     if (!hasFlag(FlagGeometryEventPending))
-        postGeometryEvent(oldRect);
+        Detail::postGeometryEvent(*this, oldRect);
     return true;
 }
 
-void UIWidget::postGeometryEvent(const Rect& oldRect)
+void UIWidget::Detail::postGeometryEvent(UIWidget& widget, const Rect& oldRect)
 {
-    setFlag(FlagGeometryEventPending, true);
-    g_dispatcher.deferEvent([self = self(), oldRect] {
+    widget.setFlag(FlagGeometryEventPending, true);
+    g_dispatcher.deferEvent([self = widget.self(), oldRect] {
         self->setFlag(FlagGeometryEventPending, false);
         const Rect newRect = self->m_rect;
         if (newRect == oldRect)
@@ -950,7 +1005,7 @@ bool UIWidget::isAnchored() const
 void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
     if (hasFlag(FlagTextWrap) &&
-        (oldRect.width() != newRect.width() || oldRect.height() != newRect.height() || textView().wrapWidth() != newRect.width()))
+        (oldRect.width() != newRect.width() || oldRect.height() != newRect.height() || view(m_textPart).wrapWidth() != newRect.width()))
         updateText();
     const UIAnchorLayoutPtr anchors =
         m_layout && m_layout->isUIAnchorLayout() ? std::static_pointer_cast<UIAnchorLayout>(m_layout) : nullptr;
@@ -971,7 +1026,7 @@ void UIWidget::setMarginTop(int margin)
     m_margin.top = margin;
     m_marginAuto.top = false;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginRight(int margin)
@@ -979,7 +1034,7 @@ void UIWidget::setMarginRight(int margin)
     m_margin.right = margin;
     m_marginAuto.right = false;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginBottom(int margin)
@@ -987,7 +1042,7 @@ void UIWidget::setMarginBottom(int margin)
     m_margin.bottom = margin;
     m_marginAuto.bottom = false;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginLeft(int margin)
@@ -995,7 +1050,7 @@ void UIWidget::setMarginLeft(int margin)
     m_margin.left = margin;
     m_marginAuto.left = false;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMargin(int margin)
@@ -1003,7 +1058,7 @@ void UIWidget::setMargin(int margin)
     m_margin = {margin, margin, margin, margin};
     m_marginAuto = {};
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginHorizontal(int margin)
@@ -1011,7 +1066,7 @@ void UIWidget::setMarginHorizontal(int margin)
     m_margin.left = m_margin.right = margin;
     m_marginAuto.left = m_marginAuto.right = false;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginVertical(int margin)
@@ -1019,21 +1074,21 @@ void UIWidget::setMarginVertical(int margin)
     m_margin.top = m_margin.bottom = margin;
     m_marginAuto.top = m_marginAuto.bottom = false;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginTopAuto()
 {
     m_marginAuto.top = true;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginBottomAuto()
 {
     m_marginAuto.bottom = true;
     updateParentLayout();
-    refreshFlexParent();
+    Detail::refreshFlexParent(*this);
 }
 
 void UIWidget::setMarginLeftAuto()
@@ -1110,6 +1165,67 @@ UIWidgetPtr UIWidget::getContainingBlock() const
     while (ancestor && ancestor->m_positionType == 0 && ancestor->m_parent)
         ancestor = ancestor->m_parent;
     return ancestor;
+}
+
+void UIWidget::setHtmlNode(HtmlNodePtr node)
+{
+    m_htmlNode = std::move(node);
+    flexItemChanged();
+}
+
+void UIWidget::queueDeferredRefresh(uint32_t flags)
+{
+    if (m_htmlNode)
+        part(m_cssBox).queueRefresh(flags);
+}
+
+void UIWidget::updateAutoSizeAncestors(bool markSiblings)
+{
+    if (m_htmlNode)
+        part(m_cssBox).updateAutoSizeAncestors(markSiblings);
+}
+
+void UIWidget::invalidateAutoHeightAncestors()
+{
+    if (m_parent && m_parent->m_htmlNode)
+        part(m_cssBox).invalidateAutoHeightAncestors();
+}
+
+// Only a parent of an HTML document refreshes its flex layout.
+void UIWidget::Detail::refreshFlexParent(UIWidget& widget)
+{
+    if (widget.m_parent && widget.m_parent->m_htmlNode)
+        widget.part(widget.m_cssBox).refreshFlexParent();
+}
+
+// Tells the parent that something its flex pass reads of this widget
+// changed: the parent reads its children again on its next pass.
+void UIWidget::flexItemChanged()
+{
+    if (m_parent)
+        m_parent->setFlag(FlagFlexItemsKept, false);
+}
+
+// The list of children changed: this widget's flex pass reads them again,
+// and so does its parent's, which reads whether it has any.
+void UIWidget::Detail::flexChildrenChanged(UIWidget& widget)
+{
+    widget.setFlag(FlagFlexItemsKept, false);
+    widget.flexItemChanged();
+}
+
+// The child operations repeated on the HTML nodes (WidgetCssBox), when this
+// widget and the child have one.
+void UIWidget::Detail::placeChildNode(UIWidget& widget, const UIWidgetPtr& child)
+{
+    if (widget.m_htmlNode && child->m_htmlNode)
+        widget.part(widget.m_cssBox).placeChildNode(child);
+}
+
+void UIWidget::Detail::takeOutChildNode(UIWidget& widget, const UIWidgetPtr& child)
+{
+    if (widget.m_htmlNode && child->m_htmlNode)
+        widget.part(widget.m_cssBox).takeOutChildNode(child);
 }
 
 // A widget's entry points into its parent's anchor layout.
@@ -1517,6 +1633,11 @@ void UIWidget::setFlex(std::string_view text)
     setFlexBasis(basis.unit, basis.value);
 }
 
+void UIWidget::setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor)
+{
+    part(m_textPart).setTTFFont(path, size, strokeWidth, strokeColor);
+}
+
 // The switches that are set rather than derived, sounds, input grabs, and
 // the deferred move, update suspension and shader change.
 
@@ -1698,12 +1819,12 @@ void UIWidget::updateStates()
         updateState(static_cast<Fw::WidgetState>(state));
 }
 
-void UIWidget::updateChildrenIndexStates()
+void UIWidget::Detail::updateChildrenIndexStates(UIWidget& widget)
 {
-    if (isDestroyed() || hasFlag(FlagChildrenIndexStatesPending))
+    if (widget.isDestroyed() || widget.hasFlag(FlagChildrenIndexStatesPending))
         return;
-    setFlag(FlagChildrenIndexStatesPending, true);
-    g_dispatcher.deferEvent([self = self()] {
+    widget.setFlag(FlagChildrenIndexStatesPending, true);
+    g_dispatcher.deferEvent([self = widget.self()] {
         const UIWidgetList children = self->m_children;
         for (const UIWidgetPtr& child : children) {
             child->updateState(Fw::FirstState);
@@ -1818,7 +1939,7 @@ bool UIWidget::onKeyUp(uint8_t keyCode, int keyboardModifiers)
 
 bool UIWidget::onMousePress(const Point& mousePos, Fw::MouseButton button)
 {
-    if (button == Fw::MouseLeftButton && inputPart().pressLeft(mousePos))
+    if (button == Fw::MouseLeftButton && part(m_inputPart).pressLeft(mousePos))
         return true;
     return askScript("onMousePress", mousePos, button);
 }
@@ -1887,7 +2008,7 @@ bool UIWidget::propagateOnKeyPress(uint8_t keyCode, int keyboardModifiers, int a
             return true;
     }
     // Repeats come only once the key was held for the widget's delay.
-    if (autoRepeatTicks != 0 && autoRepeatTicks < inputView().autoRepeatDelay())
+    if (autoRepeatTicks != 0 && autoRepeatTicks < view(m_inputPart).autoRepeatDelay())
         return false;
     return onKeyPress(keyCode, keyboardModifiers, autoRepeatTicks);
 }
@@ -2004,7 +2125,7 @@ void UIWidget::drawSelf(DrawPoolType pool)
         current->resetShaderProgram();
 }
 
-void UIWidget::prefetchDrawnFields(const UIWidget& widget)
+void UIWidget::Detail::prefetchDrawnFields(const UIWidget& widget)
 {
     // Every line the walk reads of a steady widget: those of the first group
     // and the children it tests, then the drawing group's. The pool's copies
@@ -2029,7 +2150,7 @@ void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType pool)
         // Children are separate allocations that the walk touches in turn:
         // fetching the next one's fields while this one draws hides the miss.
         if (const auto next = std::next(it); next != m_children.end() && *next)
-            prefetchDrawnFields(**next);
+            Detail::prefetchDrawnFields(**next);
         if (!child || !child->isExplicitlyVisible() || child->m_opacity <= kMinDrawnAlpha || child->m_display == DisplayNone)
             continue;
         if (!child->m_rect.isValid() && !child->m_htmlNode)
@@ -2102,4 +2223,21 @@ void UIWidget::drawBorder(const Rect& screenRect)
     if (m_borderWidth.left > 0)
         g_drawPool.addFilledRect(Rect(Point(r.x1, r.y1), Point(r.x1 + m_borderWidth.left - 1, r.y2)), m_borderColor.left);
     current->setDrawOrder(DrawOrder::First);
+}
+
+void UIWidget::drawImage(const Rect& screenRect)
+{
+    if (m_imagePart)
+        m_imagePart->draw(screenRect);
+}
+
+void UIWidget::drawIcon(const Rect& screenRect)
+{
+    if (m_imagePart)
+        m_imagePart->drawIcon(screenRect);
+}
+
+bool UIWidget::hasBorder() const
+{
+    return m_borderWidth.top > 0 || m_borderWidth.right > 0 || m_borderWidth.bottom > 0 || m_borderWidth.left > 0;
 }

@@ -1,21 +1,23 @@
 #pragma once
 
-// The base of every element of the interface. A widget owns its children
-// and holds its parent by a strong pointer too; the cycle is broken by
-// destroy(), after which the object stays valid for whoever still holds it
-// but almost every operation returns at once.
+// The base of every element of the interface, and a front over the parts it
+// owns, each made when first written (until then reads give its defaults):
+// text (WidgetText), image and icon (WidgetImage), CSS box and HTML side
+// (WidgetCssBox), input (WidgetInput). Flex layout (UIFlexLayout), searches
+// (WidgetLookups) and styles (StyleApplier) are classes of their own.
 //
-// Widgets are made, changed and destroyed on the logic thread. Drawing runs
-// on the task that records the interface pool: it reads the fields and
-// writes only the drawing caches.
-//
-// Scripts reach a child with an explicit id as a field of its parent, and
-// hear of events through the widget's "on..." fields.
+// A widget owns its children and holds its parent strongly; destroy() breaks
+// the cycle, after which almost every operation returns at once. Widgets live
+// on the logic thread; drawing runs on the task that records the interface
+// pool and writes only the drawing caches. Scripts reach a child with an id as
+// a field of its parent, and hear of events through its "on..." fields.
 
 #include "edgevalues.h"
+#include "widgetflags.h"
 #include "widgetimage.h"
 #include "widgetinput.h"
 #include "widgetlookups.h"
+#include "widgetvalues.h"
 
 #include <framework/ui/declarations.h>
 #include <framework/ui/html/widgetcssbox.h>
@@ -23,67 +25,44 @@
 #include <framework/ui/styles/styleapplier.h>
 #include <framework/ui/text/widgettext.h>
 
-#include <framework/core/color.h>
-#include <framework/core/const.h>
-#include <framework/core/point.h>
-#include <framework/core/rect.h>
-#include <framework/core/size.h>
-#include <framework/graphics/drawpool/drawpooltype.h>
-#include <framework/graphics/gl/coordsbuffer.h>
 #include <framework/graphics/gl/declarations.h>
-#include <framework/graphics/text/textwrapoptions.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/lua/luaobject.h>
 #include <framework/lua/typenames.h>
-#include <framework/resources/zbmldeclarations.h>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
-struct AtlasRegion;
 class UIFlexLayout;
 
 class UIWidget : public LuaObject
 {
 public:
-    using DestroyCallbacks = std::unordered_map<std::string, std::function<void()>>;
-
     UIWidget();
     ~UIWidget() override;
     UIWidget(const UIWidget&) = delete;
     UIWidget& operator=(const UIWidget&) = delete;
-
-    // A new widget in one shared allocation.
     static UIWidgetPtr create();
+    // While one lives, native code stands in for script `create`s (nativewidgetcreates).
+    class MadeInPlaceOfScriptCreate;
 
-    // While one lives, widgets are made by native code in place of their
-    // class's script `create` (see nativewidgetcreates.h). The script that
-    // makes them is then one call level nearer than from inside that Lua
-    // function, and the source names the same script.
-    class MadeInPlaceOfScriptCreate
-    {
-    public:
-        MadeInPlaceOfScriptCreate() { ++s_inPlaceOfScriptCreate; }
-        ~MadeInPlaceOfScriptCreate() { --s_inPlaceOfScriptCreate; }
-        MadeInPlaceOfScriptCreate(const MadeInPlaceOfScriptCreate&) = delete;
-        MadeInPlaceOfScriptCreate& operator=(const MadeInPlaceOfScriptCreate&) = delete;
-    };
+    // Identity and lifetime; destroy() runs the callbacks and "onDestroy", then lets go.
+    void setId(std::string_view id);
+    const std::string& getId() const { return m_id; }
+    const std::string& getSource() const { return m_source; }
+    bool hasCustomId() const { return hasFlag(FlagCustomId); }
+    void setStatsMark(uint8_t mark) { setFlag(FlagStatsMark, mark != 0); }
+    uint8_t getStatsMark() const { return hasFlag(FlagStatsMark) ? 1 : 0; }
+    void addOnDestroyCallback(const std::string& name, std::function<void()> callback) { m_onDestroyCallbacks[name] = std::move(callback); }
+    void removeOnDestroyCallback(const std::string& name) { m_onDestroyCallbacks.erase(name); }
+    void destroy();
+    void destroyChildren();
+    bool isDestroyed() const { return hasFlag(FlagDestroyed); }
 
-    // Drawing, while the interface pool records (see the class comment).
-    virtual void drawSelf(DrawPoolType pool);
-    virtual void draw(const Rect& visibleRect, DrawPoolType pool);
-    virtual void drawChildren(const Rect& visibleRect, DrawPoolType pool);
-
-    // The tree. Bad arguments are logged and change nothing.
+    // The tree: children in drawing order, from 1; bad arguments are logged, and ignored.
     void addChild(const UIWidgetPtr& child);
     void insertChild(int index, const UIWidgetPtr& child);
     void removeChild(const UIWidgetPtr& child);
@@ -95,11 +74,6 @@ public:
     UIWidgetPtr getNextWidget() const;
     UIWidgetPtr getPrevWidget() const;
     int getChildCount() const { return static_cast<int>(m_children.size()); }
-    void focusChild(const UIWidgetPtr& child, Fw::FocusReason reason);
-    void focusNextChild(Fw::FocusReason reason, bool rotate = false);
-    void focusPreviousChild(Fw::FocusReason reason, bool rotate = false);
-    void focus();
-    void recursiveFocus(Fw::FocusReason reason = Fw::MouseFocusReason);
     void lowerChild(const UIWidgetPtr& child);
     void raiseChild(const UIWidgetPtr& child);
     void lower();
@@ -113,8 +87,13 @@ public:
     bool isChildLocked(const UIWidgetPtr& child) const;
     void hideChildren();
     void showChildren();
+    const UIWidgetPtr& getParent() const { return m_parent; }
+    const UIWidgetList& getChildren() const { return m_children; }
+    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
+    bool hasChildren() const { return !m_children.empty(); }
+    const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
 
-    // Lookups.
+    // Searches of the children, the subtree and the ancestors (WidgetLookups).
     UIWidgetPtr getChildById(std::string_view id) const { return WidgetLookups::getChildById(*this, id); }
     UIWidgetPtr getChildByIndex(int index) const { return WidgetLookups::getChildByIndex(*this, index); }
     UIWidgetPtr getChildAfter(const UIWidgetPtr& relativeChild) const { return WidgetLookups::getChildAfter(*this, relativeChild); }
@@ -122,23 +101,48 @@ public:
     UIWidgetPtr getRootParent() const { return WidgetLookups::getRootParent(*this); }
     UIWidgetPtr getFirstChild() const { return getChildByIndex(1); }
     UIWidgetPtr getLastChild() const { return getChildByIndex(-1); }
+    UIWidgetPtr getChildByPos(const Point& childPos) const { return WidgetLookups::getChildByPos(*this, childPos); }
+    UIWidgetPtr getChildByState(Fw::WidgetState state) const { return WidgetLookups::getChildByState(*this, state); }
+    UIWidgetPtr getChildByStyleName(std::string_view styleName) const { return WidgetLookups::getChildByStyleName(*this, styleName); }
+    UIWidgetPtr getNearestChild(const Point& point) const { return WidgetLookups::getNearestChild(*this, point); }
+    UIWidgetPtr getHoveredChild() const { return WidgetLookups::getHoveredChild(*this); }
+    UIWidgetPtr recursiveGetChildById(std::string_view id) const { return WidgetLookups::recursiveGetChildById(*this, id); }
+    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const;
+    UIWidgetPtr recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const;
+    UIWidgetList recursiveGetChildren() const { return WidgetLookups::recursiveGetChildren(*this); }
+    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByState(Fw::WidgetState state) const;
+    UIWidgetList recursiveGetChildrenByStyleName(std::string_view styleName) const;
+    UIWidgetPtr backwardsGetWidgetById(std::string_view id) const { return WidgetLookups::backwardsGetWidgetById(*this, id); }
+    Rect getChildrenRect() const { return WidgetLookups::getChildrenRect(*this); }
+    bool isHovered(bool includeChildren = false) const { return hasState(Fw::HoverState) || (includeChildren && isChildHovered()); }
+    bool isChildHovered() const { return getHoveredChild() != nullptr; }
 
-    // Geometry. setRect keeps the size within the limits (-1 is none) and
-    // reports a change once per dispatcher pass, from the first old
-    // rectangle to the last.
+    // Focus among the children.
+    void focusChild(const UIWidgetPtr& child, Fw::FocusReason reason);
+    void focusNextChild(Fw::FocusReason reason, bool rotate = false);
+    void focusPreviousChild(Fw::FocusReason reason, bool rotate = false);
+    void focus();
+    void recursiveFocus(Fw::FocusReason reason = Fw::MouseFocusReason);
+    void setLastFocusReason(Fw::FocusReason reason) { m_focus.lastReason = reason; }
+    void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_focus.autoPolicy = policy; }
+    const UIWidgetPtr& getFocusedChild() const { return m_focus.child; }
+    Fw::FocusReason getLastFocusReason() const { return m_focus.lastReason; }
+    Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_focus.autoPolicy; }
+
+    // Geometry: setRect keeps the limits (-1 none) and reports once per dispatcher pass.
     bool setRect(const Rect& rect);
     bool setPixelWidth(int width);
     bool setPixelHeight(int height);
     void resize(int width, int height) { setRect(Rect(m_rect.topLeft(), Size(width, height))); }
     void setSize(const Size& size) { resize(size.width, size.height); }
-    // Starts fetching what a layout pass reads of the widget (see the
-    // fields' order), for a pass that will reach it a few widgets later.
-    void prefetchLayoutFields() const
-    {
-        __builtin_prefetch(&m_rect);
-        __builtin_prefetch(&m_htmlNode);
-        __builtin_prefetch(&m_cssWidth);
-    }
+    void setX(int x) { move(x, m_rect.y1); }
+    void setY(int y) { move(m_rect.x1, y); }
+    void setPosition(const Point& position) { move(position.x, position.y); }
+    void move(int x, int y);
+    // Fetches what a layout pass reads (see the fields), for a pass a few widgets on.
+    void prefetchLayoutFields() const { __builtin_prefetch(&m_rect), __builtin_prefetch(&m_htmlNode), __builtin_prefetch(&m_cssWidth); }
     void bindRectToParent();
     void setVirtualOffset(const Point& offset);
     void setMinSize(const Size& size);
@@ -147,6 +151,8 @@ public:
     void setMaxWidth(int width) { setMaxSize(Size(width, m_maxSize.height)); }
     void setMinHeight(int height) { setMinSize(Size(m_minSize.width, height)); }
     void setMaxHeight(int height) { setMaxSize(Size(m_maxSize.width, height)); }
+    const Rect& getRect() const { return m_rect; }
+    const Point& getVirtualOffset() const { return m_virtualOffset; }
     const Size& getMinSize() const { return m_minSize; }
     const Size& getMaxSize() const { return m_maxSize; }
     int getMinWidth() const { return m_minSize.width; }
@@ -160,15 +166,22 @@ public:
     int getHeight() const { return m_rect.height(); }
     Size getSize() const { return m_rect.size(); }
     Point getCenter() const { return m_rect.center(); }
+    bool containsPoint(const Point& point) const { return m_rect.contains(point); }
+    bool containsMarginPoint(const Point& point) const { return getMarginRect().contains(point); }
+    bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
+    bool intersects(const Rect& rect) const { return overlaps(m_rect, rect); }
+    bool intersectsMargin(const Rect& rect) const { return overlaps(getMarginRect(), rect); }
+    bool intersectsPadding(const Rect& rect) const { return overlaps(getPaddingRect(), rect); }
 
-    // Layout.
+    // Layout, and anchors in the parent's anchor layout (refused without one).
     void setLayout(const UILayoutPtr& layout);
     void updateLayout();
     void updateParentLayout();
+    void disableUpdateTemporarily();
+    void layoutFlex();
+    const UILayoutPtr& getLayout() const { return m_layout; }
     UIAnchorLayoutPtr getAnchoredLayout() const;
     bool hasAnchoredLayout() const { return getAnchoredLayout() != nullptr; }
-    // Anchors in the parent's anchor layout; without one they are refused
-    // with an error.
     void addAnchor(Fw::AnchorEdge anchoredEdge, std::string_view hookedWidgetId, Fw::AnchorEdge hookedEdge);
     void removeAnchor(Fw::AnchorEdge anchoredEdge);
     void fill(std::string_view hookedWidgetId);
@@ -177,101 +190,9 @@ public:
     void resetAnchors();
     std::vector<Fw::AnchorEdge> getAnchors();
     Fw::AnchorEdge getAnchorType(Fw::AnchorEdge anchoredEdge);
-    // Whether the parent's anchor layout holds anchors for this widget.
     bool isAnchored() const;
 
-    // Switches and identity.
-    void setId(std::string_view id);
-    void setEnabled(bool enabled);
-    void setDisabled(bool disabled) { setEnabled(!disabled); }
-    void setVisible(bool visible);
-    void setFocusable(bool focusable);
-    void show() { setVisible(true); }
-    void hide() { setVisible(false); }
-    void enable() { setEnabled(true); }
-    void disable() { setEnabled(false); }
-    void setOn(bool on);
-    void setChecked(bool checked);
-    void setFixedSize(bool fixed);
-    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
-    void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
-    void setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
-    void setOpacity(float opacity);
-    void setRotation(float degrees);
-    // None hides the widget, leaving none shows it again.
-    void setDisplay(DisplayType display) { cssBox().setDisplay(display); }
-    void setOverflow(uint8_t overflow) { m_overflow = overflow; }
-    // Hides the widget (display none) while the condition is false and
-    // brings its display back when it holds again.
-    void setConditionIf(bool condition) { cssBox().setConditionIf(condition); }
-
-    // Appearance; each change asks for a repaint of the interface pool.
-    void setColor(const Color& color);
-    void setBackgroundColor(const Color& color);
-    void setBackgroundOffsetX(int x);
-    void setBackgroundOffsetY(int y);
-    void setBackgroundOffset(const Point& offset);
-    void setBackgroundWidth(int width);
-    void setBackgroundHeight(int height);
-    void setBackgroundSize(const Size& size);
-    void setBackgroundRect(const Rect& rect);
-    // Loads the icon one dispatcher pass later.
-    void setIcon(const std::string& iconFile);
-    void setIconColor(const Color& color) { imagePart().setIconColor(color); }
-    void setIconOffsetX(int x) { imagePart().setIconOffsetX(x); }
-    void setIconOffsetY(int y) { imagePart().setIconOffsetY(y); }
-    void setIconOffset(const Point& offset) { imagePart().setIconOffset(offset); }
-    void setIconWidth(int width) { imagePart().setIconWidth(width); }
-    void setIconHeight(int height) { imagePart().setIconHeight(height); }
-    void setIconSize(const Size& size) { imagePart().setIconSize(size); }
-    void setIconRect(const Rect& rect) { imagePart().setIconRect(rect); }
-    void setIconClip(const Rect& rect) { imagePart().setIconClip(rect); }
-    void setIconAlign(Fw::AlignmentFlag align) { imagePart().setIconAlign(align); }
-    void setBorderWidth(int width);
-    void setBorderWidthTop(int width);
-    void setBorderWidthRight(int width);
-    void setBorderWidthBottom(int width);
-    void setBorderWidthLeft(int width);
-    void setBorderColor(const Color& color);
-    void setBorderColorTop(const Color& color);
-    void setBorderColorRight(const Color& color);
-    void setBorderColorBottom(const Color& color);
-    void setBorderColorLeft(const Color& color);
-    // As a byte, values above 4 taken as 4; the stored value comes back.
-    uint8_t setBackgroundDrawOrder(int order);
-    uint8_t setImageDrawOrder(int order);
-    uint8_t setIconDrawOrder(int order);
-    uint8_t setTextDrawOrder(int order);
-    uint8_t setBorderDrawOrder(int order);
-    void setPlacement(const std::string& placement) { cssBox().setPlacement(placement); }
-    void setX(int x) { move(x, m_rect.y1); }
-    void setY(int y) { move(m_rect.x1, y); }
-    void setPosition(const Point& position) { move(position.x, position.y); }
-    // A CSS length ("auto", "fit-content", pixels, "em" or "%") for the width
-    // or the height; a plain widget takes pixel lengths at once.
-    void setWidth(const std::string& width) { setCssSize(true, width); }
-    void setHeight(const std::string& height) { setCssSize(false, height); }
-    void setCssSize(bool width, std::string_view text) { cssBox().setSize(width, text); }
-    // Applies a CSS width or height; also re-applies a stored one.
-    void applyCssSize(bool width, CssLength::Unit unit, int value) { cssBox().applySize(width, unit, value); }
-    void setLineHeight(const std::string& lineHeight) { cssBox().setLineHeight(lineHeight); }
-
-    // The flex values; each change lays out again.
-    void setFlexDirection(uint8_t direction);
-    void setFlexWrap(uint8_t wrap);
-    void setJustifyContent(uint8_t justify);
-    void setAlignItems(uint8_t align);
-    void setAlignContent(uint8_t align);
-    void setRowGap(int gap);
-    void setColumnGap(int gap);
-    void setGap(int rowGap, int columnGap);
-    void setFlexOrder(int order);
-    void setFlexGrow(float grow);
-    void setFlexShrink(float shrink);
-    void setFlexBasis(uint8_t unit, float value);
-    void setAlignSelf(uint8_t align);
-    void setFlex(std::string_view text);
-    // Box values; a margin setter clears that edge's auto mark.
+    // Margins and paddings; a margin setter clears that edge's auto mark.
     void setMarginTop(int margin);
     void setMarginRight(int margin);
     void setMarginBottom(int margin);
@@ -288,187 +209,11 @@ public:
     void setPaddingBottom(int padding);
     void setPaddingLeft(int padding);
     void setPadding(int padding);
+    void setPadding(int top, int right, int bottom, int left);
     void setPaddingHorizontal(int padding);
     void setPaddingVertical(int padding);
-    void setPadding(int top, int right, int bottom, int left);
-    void setTextAlign(Fw::AlignmentFlag align) { textPart().setAlign(align); }
-    // The CSS values that the HTML flow and the flex layout read.
-    void setPositionType(uint8_t positionType) { cssBox().setPositionType(positionType); }
-    void setCssFloat(uint8_t cssFloat) { cssBox().setFloat(cssFloat); }
-    void setJustifyItems(uint8_t justifyItems) { cssBox().setJustifyItems(justifyItems); }
-    void setHtmlFlow(bool flow) { m_htmlFlow = flow; }
-    void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value) { cssBox().setOffset(edge, unit, value); }
-    void setTop(int value) { cssBox().setPositionOffset(Fw::AnchorTop, value); }
-    void setRight(int value) { cssBox().setPositionOffset(Fw::AnchorRight, value); }
-    void setBottom(int value) { cssBox().setPositionOffset(Fw::AnchorBottom, value); }
-    void setLeft(int value) { cssBox().setPositionOffset(Fw::AnchorLeft, value); }
-    void setLineHeightLength(const CssLength& length) { cssBox().setLineHeightLength(length); }
-    // Marks the widget of an HTML document for the deferred HTML pass.
-    void queueDeferredRefresh(uint32_t flags)
-    {
-        if (m_htmlNode)
-            cssBox().queueRefresh(flags);
-    }
-    // The HTML layer's node for this widget; a widget with one is an HTML widget.
-    void setHtmlNode(HtmlNodePtr node)
-    {
-        m_htmlNode = std::move(node);
-        flexItemChanged();
-    }
-    void setHtmlDocumentId(int documentId) { cssBox().setDocumentId(documentId); }
-    int getHtmlDocumentId() const { return cssBoxView().documentId(); }
-    // Runs the deferred HTML work the refresh pass found marked: the box
-    // layout, then the flow placement.
-    void runHtmlRefresh() { cssBox().runRefresh(); }
-    // Re-applies the CSS size of the outermost content-sized ancestors of an
-    // HTML widget, and queues the placement of its siblings when asked.
-    void updateAutoSizeAncestors(bool markSiblings)
-    {
-        if (m_htmlNode)
-            cssBox().updateAutoSizeAncestors(markSiblings);
-    }
-    // Marks the content-sized heights of the HTML ancestors for measuring.
-    void invalidateAutoHeightAncestors()
-    {
-        if (m_parent && m_parent->m_htmlNode)
-            cssBox().invalidateAutoHeightAncestors();
-    }
-    // Lays the children out by the CSS flexible box rules (UIFlexLayout).
-    void layoutFlex();
-
-    // The HTML document operations; outside a document (no HTML node) each
-    // gives null, an empty list or 0.
-    UIWidgetPtr querySelector(std::string_view selector) const { return WidgetCssBox::querySelector(*this, selector); }
-    UIWidgetList querySelectorAll(std::string_view selectorList) const { return WidgetCssBox::querySelectorAll(*this, selectorList); }
-    UIWidgetPtr insert(int index, std::string_view html) { return m_htmlNode ? cssBox().insert(index, html) : nullptr; }
-    UIWidgetPtr append(std::string_view html) { return m_htmlNode ? cssBox().append(html) : nullptr; }
-    UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
-    UIWidgetPtr html(std::string_view html) { return m_htmlNode ? cssBox().html(html) : nullptr; }
-    int remove(std::string_view selectorList) { return WidgetCssBox::remove(*this, selectorList); }
-    void setLastFocusReason(Fw::FocusReason reason) { m_focus.lastReason = reason; }
-    void setAutoFocusPolicy(Fw::AutoFocusPolicy policy) { m_focus.autoPolicy = policy; }
-    void setStatsMark(uint8_t mark) { setFlag(FlagStatsMark, mark != 0); }
-    // Where the next child made from markup is inserted; -1 appends.
-    void setPendingInsertIndex(int index) { cssBox().setPendingInsertIndex(index); }
-    int getPendingInsertIndex() const { return cssBoxView().pendingInsertIndex(); }
-
-    // Text. Each change lays the text out again (updateText) and asks for
-    // a repaint; the Lua callbacks are "onTextChange" and "onFontChange".
-    void setText(std::string_view text, bool dontFireLuaCall = false) { textPart().setText(text, dontFireLuaCall); }
-    void clearText() { setText({}); }
-    // "{text, colour}" spans coloured and "[text-event]" spans marked; the
-    // rest in the widget colour.
-    void setColoredText(std::string_view text, bool dontFireLuaCall = false) { textPart().setColoredText(text, dontFireLuaCall); }
-    virtual void updateText() { textPart().update(); }
-    bool resizeToText() { return textPart().resizeToText(); }
-    void setFont(std::string_view name) { textPart().setFont(name); }
-    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor)
-    {
-        textPart().setTTFFont(path, size, strokeWidth, strokeColor);
-    }
-    void setStroke(int width, const Color& color) { textPart().setStroke(width, color); }
-    void setTextOffset(const Point& offset) { textPart().setOffset(offset); }
-    void setTextWrap(bool wrap) { textPart().setWrap(wrap); }
-    void setTextAutoResize(bool autoResize) { textPart().setAutoResize(autoResize); }
-    void setTextHorizontalAutoResize(bool autoResize) { textPart().setHorizontalAutoResize(autoResize); }
-    void setTextVerticalAutoResize(bool autoResize) { textPart().setVerticalAutoResize(autoResize); }
-    void setTextOnlyUpperCase(bool upperCase) { textPart().setOnlyUpperCase(upperCase); }
-    void setFontScale(float scale) { textPart().setFontScale(scale); }
-    void setTextOverflowLength(uint16_t length) { textPart().setOverflowLength(length); }
-    void setTextOverflowCharacter(std::string_view overflow) { textPart().setOverflowCharacter(overflow); }
-    void setTextLanguage(std::string_view language) { textPart().setLanguage(language); }
-    void setTextWrapOptions(const TextWrapOptions& options) { textPart().setWrapOptions(options); }
-    // For an HTML widget: the whole text's size, laid out unwrapped.
-    void computeNaturalTextSize() { textPart().computeNaturalSize(); }
-    // The text of the first text-event area holding the point, or "".
-    std::string getTextByPos(const Point& point) const { return textView().textAt(point); }
-    // Lays the draw text out per byte and rebuilds the text-event areas.
-    void updateTextCharRects() { textPart().updateCharRects(); }
-
-    // Image. "base64" takes the source as the image file's bytes in base64.
-    void setImageSource(std::string_view source, bool base64 = false) { imagePart().setSource(source, base64); }
-    void setImageClip(const Rect& clip) { imagePart().setClip(clip); }
-    void setImageOffsetX(int x) { imagePart().setOffsetX(x); }
-    void setImageOffsetY(int y) { imagePart().setOffsetY(y); }
-    void setImageOffset(const Point& offset) { imagePart().setOffset(offset); }
-    void setImageWidth(int width) { imagePart().setWidth(width); }
-    void setImageHeight(int height) { imagePart().setHeight(height); }
-    void setImageSize(const Size& size) { imagePart().setSize(size); }
-    void setImageRect(const Rect& rect) { imagePart().setRect(rect); }
-    void setImageColor(const Color& color) { imagePart().setColor(color); }
-    void setImageFixedRatio(bool fixedRatio) { imagePart().setFixedRatio(fixedRatio); }
-    void setImageRepeated(bool repeated) { imagePart().setRepeated(repeated); }
-    void setImageSmooth(bool smooth) { setFlag(FlagImageSmooth, smooth); }
-    void setImageAutoResize(bool autoResize) { setFlag(FlagImageAutoResize, autoResize); }
-    void setImageIndividualAnimation(bool individual) { setFlag(FlagImageIndividualAnimation, individual); }
-    void setImageBorderTop(int border) { imagePart().setBorderTop(border); }
-    void setImageBorderRight(int border) { imagePart().setBorderRight(border); }
-    void setImageBorderBottom(int border) { imagePart().setBorderBottom(border); }
-    void setImageBorderLeft(int border) { imagePart().setBorderLeft(border); }
-    void setImageBorder(int border) { imagePart().setBorder(border); }
-
-    // The id the widget's HTML element carries; empty outside a document.
-    const std::string& getHtmlId() const { return cssBoxView().htmlId(); }
-
-    // Sounds by kind (1 click, 2 display); an id of 0 or less removes one.
-    void addSound(int kind, int soundId) { inputPart().addSound(kind, soundId); }
-    void removeSound(int kind) { inputPart().removeSound(kind); }
-    void setClickSound(int soundId) { addSound(1, soundId); }
-    int getSound(int kind) const { return inputView().sound(kind); }
-
-    // The UI manager's receivers of the mouse and the keyboard.
-    void grabMouse();
-    void ungrabMouse();
-    void grabKeyboard();
-    void ungrabKeyboard();
-
-    // Moves the rect at once and runs the rect change at the end of the pass.
-    void move(int x, int y);
-    // Holds the layout's updates until the end of the pass, then updates.
-    void disableUpdateTemporarily();
-    // The shader of that name from the next pass on; an empty name clears it.
-    virtual void setShader(std::string_view name);
-    virtual bool hasShader() const { return m_shader != nullptr; }
-
-    // Styles: a node's children are properties, "$" children state styles.
-    void applyStyle(const ZBMLNodePtr& styleNode) { StyleApplier(*this).apply(styleNode); }
-    void setStyle(std::string_view name) { StyleApplier(*this).set(name); }
-    void setStyleFromNode(const ZBMLNodePtr& styleNode) { StyleApplier(*this).setFromNode(styleNode); }
-    void mergeStyle(const ZBMLNodePtr& styleNode) { StyleApplier(*this).merge(styleNode); }
-    std::string getStyleName() const;
-
-    void addOnDestroyCallback(const std::string& name, std::function<void()> callback) { m_onDestroyCallbacks[name] = std::move(callback); }
-    void removeOnDestroyCallback(const std::string& name) { m_onDestroyCallbacks.erase(name); }
-
-    // Destroys the widget and its descendants: callbacks, "onDestroy", and
-    // the release of every reference the widget holds.
-    void destroy();
-    void destroyChildren();
-
-    // States.
-    void updateState(Fw::WidgetState state, bool htmlStatus = false);
-    void updateStates();
-    bool hasState(Fw::WidgetState state) const { return (m_states & state) != 0; }
-    uint32_t getStates() const { return m_states; }
-
-    // Plain readers.
-    const std::string& getId() const { return m_id; }
-    const std::string& getSource() const { return m_source; }
-    uint8_t getStatsMark() const { return hasFlag(FlagStatsMark) ? 1 : 0; }
-    const UIWidgetPtr& getParent() const { return m_parent; }
-    const UIWidgetList& getChildren() const { return m_children; }
-    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
-    bool hasChildren() const { return !m_children.empty(); }
-    const UIWidgetPtr& getFocusedChild() const { return m_focus.child; }
-    const UIWidgetList& getLockedChildren() const { return m_lockedChildren; }
-    const UILayoutPtr& getLayout() const { return m_layout; }
-    // NOTE: its child nodes may be shared with the stored style and other
-    // widgets: replace them, never change them in place.
-    const ZBMLNodePtr& getStyle() const { return m_style; }
-    const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
-    const Rect& getRect() const { return m_rect; }
     Rect getPaddingRect() const;
-    const Point& getVirtualOffset() const { return m_virtualOffset; }
+    Rect getMarginRect() const;
     const EdgeValues<int32_t>& getPadding() const { return m_padding; }
     const EdgeValues<int32_t>& getMargin() const { return m_margin; }
     const EdgeValues<bool>& getMarginAuto() const { return m_marginAuto; }
@@ -480,113 +225,22 @@ public:
     int getPaddingRight() const { return m_padding.right; }
     int getPaddingBottom() const { return m_padding.bottom; }
     int getPaddingLeft() const { return m_padding.left; }
-    Rect getMarginRect() const;
-    Fw::AlignmentFlag getTextAlign() const { return textView().align(); }
-    uint8_t getPositionType() const { return m_positionType; }
-    uint8_t getCssFloat() const { return m_cssFloat; }
-    uint8_t getJustifyItems() const { return cssBoxView().justifyItems(); }
-    bool isHtmlFlow() const { return m_htmlFlow; }
-    const CssLength& getCssOffset(Fw::AnchorEdge edge) const { return cssBoxView().offset(edge); }
-    const CssLength& getCssLineHeight() const { return cssBoxView().lineHeight(); }
-    // For an absolutely positioned widget, the nearest positioned ancestor;
-    // otherwise the parent.
-    UIWidgetPtr getContainingBlock() const;
-    DisplayType getDisplay() const { return m_display; }
-    uint8_t getOverflow() const { return m_overflow; }
-    float getOpacity() const { return m_opacity; }
-    float getRotation() const { return m_rotation; }
-    Fw::FocusReason getLastFocusReason() const { return m_focus.lastReason; }
-    Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_focus.autoPolicy; }
-    const Color& getColor() const { return m_color; }
-    const Color& getBackgroundColor() const { return m_backgroundColor; }
-    int getBackgroundOffsetX() const { return m_backgroundRect.x1; }
-    int getBackgroundOffsetY() const { return m_backgroundRect.y1; }
-    Point getBackgroundOffset() const { return m_backgroundRect.topLeft(); }
-    int getBackgroundWidth() const { return m_backgroundRect.width(); }
-    int getBackgroundHeight() const { return m_backgroundRect.height(); }
-    Size getBackgroundSize() const { return m_backgroundRect.size(); }
-    const Rect& getBackgroundRect() const { return m_backgroundRect; }
-    const Color& getIconColor() const { return imageView().iconColor(); }
-    int getIconOffsetX() const { return imageView().iconOffset().x; }
-    int getIconOffsetY() const { return imageView().iconOffset().y; }
-    const Point& getIconOffset() const { return imageView().iconOffset(); }
-    int getIconWidth() const { return imageView().iconRect().width(); }
-    int getIconHeight() const { return imageView().iconRect().height(); }
-    Size getIconSize() const { return imageView().iconRect().size(); }
-    const Rect& getIconRect() const { return imageView().iconRect(); }
-    const Rect& getIconClip() const { return imageView().iconClip(); }
-    Fw::AlignmentFlag getIconAlign() const { return imageView().iconAlign(); }
-    const TexturePtr& getIconTexture() const { return m_icon; }
-    const Color& getBorderTopColor() const { return m_borderColor.top; }
-    const Color& getBorderRightColor() const { return m_borderColor.right; }
-    const Color& getBorderBottomColor() const { return m_borderColor.bottom; }
-    const Color& getBorderLeftColor() const { return m_borderColor.left; }
-    int getBorderTopWidth() const { return m_borderWidth.top; }
-    int getBorderRightWidth() const { return m_borderWidth.right; }
-    int getBorderBottomWidth() const { return m_borderWidth.bottom; }
-    int getBorderLeftWidth() const { return m_borderWidth.left; }
-    uint32_t getPlacement() const { return cssBoxView().placement(); }
-    // Text and image readers.
-    const std::string& getText() const { return textView().text(); }
-    const std::string& getDrawText() const { return m_drawnText.text; }
-    std::string getFont() const;
-    const BitmapFontPtr& getFontPtr() const { return m_drawnText.font; }
-    const Point& getTextOffset() const { return textView().offset(); }
-    const Size& getTextSize() const { return textView().size(); }
-    const Size& getNaturalTextSize() const { return textView().naturalSize(); }
-    bool isTextWrap() const { return hasFlag(FlagTextWrap); }
-    bool isTextHorizontalAutoResize() const { return hasFlag(FlagTextHorizontalAutoResize); }
-    bool isTextVerticalAutoResize() const { return hasFlag(FlagTextVerticalAutoResize); }
-    bool isTextOnlyUpperCase() const { return hasFlag(FlagTextOnlyUpperCase); }
-    float getFontScale() const { return m_drawnText.fontScale; }
-    uint16_t getTextOverflowLength() const { return textView().overflowLength(); }
-    const std::string& getTextOverflowCharacter() const { return textView().overflowCharacter(); }
-    const std::string& getTextLanguage() const { return textView().language(); }
-    const TextWrapOptions& getTextWrapOptions() const { return textView().wrapOptions(); }
-    int getStrokeWidth() const { return textView().strokeWidth(); }
-    const Color& getStrokeColor() const { return textView().strokeColor(); }
-    const TextColors& getColorSpans() const { return textView().colorSpans(); }
-    const std::vector<TextEvent>& getTextEvents() const { return textView().events(); }
-    const std::vector<TextEventArea>& getTextEventAreas() const { return textView().eventAreas(); }
-    const std::string& getImageSource() const { return imageView().source(); }
-    const TexturePtr& getImageTexture() const { return m_imageTexture; }
-    const Rect& getImageClip() const { return imageView().clip(); }
-    int getImageOffsetX() const { return imageView().rect().x1; }
-    int getImageOffsetY() const { return imageView().rect().y1; }
-    Point getImageOffset() const { return imageView().rect().topLeft(); }
-    int getImageWidth() const { return imageView().rect().width(); }
-    int getImageHeight() const { return imageView().rect().height(); }
-    Size getImageSize() const { return imageView().rect().size(); }
-    const Rect& getImageRect() const { return imageView().rect(); }
-    const Color& getImageColor() const { return imageView().color(); }
-    bool isImageFixedRatio() const { return hasFlag(FlagImageFixedRatio); }
-    bool isImageRepeated() const { return hasFlag(FlagImageRepeated); }
-    bool isImageSmooth() const { return hasFlag(FlagImageSmooth); }
-    bool isImageAutoResize() const { return hasFlag(FlagImageAutoResize); }
-    bool isImageBordered() const { return hasFlag(FlagImageBorderSet); }
-    int getImageBorderTop() const { return imageView().border().top; }
-    int getImageBorderRight() const { return imageView().border().right; }
-    int getImageBorderBottom() const { return imageView().border().bottom; }
-    int getImageBorderLeft() const { return imageView().border().left; }
-    int getImageTextureWidth() const;
-    int getImageTextureHeight() const;
-    const CssLength& getCssWidth() const { return m_cssWidth; }
-    const CssLength& getCssHeight() const { return m_cssHeight; }
-    uint8_t getFlexDirection() const { return m_flex.direction; }
-    uint8_t getFlexWrap() const { return m_flex.wrap; }
-    uint8_t getJustifyContent() const { return m_flex.justifyContent; }
-    uint8_t getAlignItems() const { return m_flex.alignItems; }
-    uint8_t getAlignContent() const { return m_flex.alignContent; }
-    int getRowGap() const { return m_flex.rowGap; }
-    int getColumnGap() const { return m_flex.columnGap; }
-    int getFlexOrder() const { return m_flex.order; }
-    float getFlexGrow() const { return m_flex.grow; }
-    float getFlexShrink() const { return m_flex.shrink; }
-    const FlexBasis& getFlexBasis() const { return m_flex.basis; }
-    uint8_t getAlignSelf() const { return m_flex.alignSelf; }
-    bool isEffectivelyVisible() const { return !(hasState(Fw::HiddenState) && m_display == DisplayNone); }
-    bool isOnHtml() const { return m_htmlNode != nullptr; }
-    bool isDestroyed() const { return hasFlag(FlagDestroyed); }
+
+    // Switches: set, not derived.
+    void setEnabled(bool enabled);
+    void setDisabled(bool disabled) { setEnabled(!disabled); }
+    void setVisible(bool visible);
+    void setFocusable(bool focusable);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void enable() { setEnabled(true); }
+    void disable() { setEnabled(false); }
+    void setOn(bool on);
+    void setChecked(bool checked);
+    void setFixedSize(bool fixed);
+    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
+    void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
+    void setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
     bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
     bool isExplicitlyVisible() const { return hasFlag(FlagVisible); }
     bool isFocusable() const { return hasFlag(FlagFocusable); }
@@ -594,8 +248,13 @@ public:
     bool isDraggable() const { return hasFlag(FlagDraggable); }
     bool isFixedSize() const { return hasFlag(FlagFixedSize); }
     bool isClipping() const { return hasFlag(FlagClipping) || (m_htmlNode && (m_overflow == 2 || m_overflow == 4)); }
-    bool hasCustomId() const { return hasFlag(FlagCustomId); }
     bool isFirstOnStyle() const { return hasFlag(FlagFirstOnStyle); }
+
+    // States, derived from the switches, the tree, the focus and the input.
+    void updateState(Fw::WidgetState state, bool htmlStatus = false);
+    void updateStates();
+    bool hasState(Fw::WidgetState state) const { return (m_states & state) != 0; }
+    uint32_t getStates() const { return m_states; }
     bool isEnabled() const { return !hasState(Fw::DisabledState); }
     bool isDisabled() const { return hasState(Fw::DisabledState); }
     bool isVisible() const { return !hasState(Fw::HiddenState); }
@@ -610,125 +269,283 @@ public:
     bool isChecked() const { return hasState(Fw::CheckedState); }
     bool isOn() const { return hasState(Fw::OnState); }
     bool isDragging() const { return hasState(Fw::DraggingState); }
-    bool containsPoint(const Point& point) const { return m_rect.contains(point); }
-    // Overlap tests with inclusive corners; the other rect is taken as it is.
-    bool intersects(const Rect& rect) const { return overlaps(m_rect, rect); }
-    bool intersectsMargin(const Rect& rect) const { return overlaps(getMarginRect(), rect); }
-    bool intersectsPadding(const Rect& rect) const { return overlaps(getPaddingRect(), rect); }
 
-    // Input, as the UI manager delivers it: each returns whether a widget
-    // of the focus chain handled the key.
+    // Appearance; each change repaints. Draw orders above 4 are taken as 4, and returned.
+    void setColor(const Color& color);
+    void setBackgroundColor(const Color& color);
+    void setBackgroundOffsetX(int x);
+    void setBackgroundOffsetY(int y);
+    void setBackgroundOffset(const Point& offset);
+    void setBackgroundWidth(int width);
+    void setBackgroundHeight(int height);
+    void setBackgroundSize(const Size& size);
+    void setBackgroundRect(const Rect& rect);
+    void setBorderWidth(int width);
+    void setBorderWidthTop(int width);
+    void setBorderWidthRight(int width);
+    void setBorderWidthBottom(int width);
+    void setBorderWidthLeft(int width);
+    void setBorderColor(const Color& color);
+    void setBorderColorTop(const Color& color);
+    void setBorderColorRight(const Color& color);
+    void setBorderColorBottom(const Color& color);
+    void setBorderColorLeft(const Color& color);
+    void setOpacity(float opacity);
+    void setRotation(float degrees);
+    uint8_t setBackgroundDrawOrder(int order);
+    uint8_t setImageDrawOrder(int order);
+    uint8_t setIconDrawOrder(int order);
+    uint8_t setTextDrawOrder(int order);
+    uint8_t setBorderDrawOrder(int order);
+    virtual void setShader(std::string_view name);
+    virtual bool hasShader() const { return m_shader != nullptr; }
+    const Color& getColor() const { return m_color; }
+    const Color& getBackgroundColor() const { return m_backgroundColor; }
+    int getBackgroundOffsetX() const { return m_backgroundRect.x1; }
+    int getBackgroundOffsetY() const { return m_backgroundRect.y1; }
+    Point getBackgroundOffset() const { return m_backgroundRect.topLeft(); }
+    int getBackgroundWidth() const { return m_backgroundRect.width(); }
+    int getBackgroundHeight() const { return m_backgroundRect.height(); }
+    Size getBackgroundSize() const { return m_backgroundRect.size(); }
+    const Rect& getBackgroundRect() const { return m_backgroundRect; }
+    const Color& getBorderTopColor() const { return m_borderColor.top; }
+    const Color& getBorderRightColor() const { return m_borderColor.right; }
+    const Color& getBorderBottomColor() const { return m_borderColor.bottom; }
+    const Color& getBorderLeftColor() const { return m_borderColor.left; }
+    int getBorderTopWidth() const { return m_borderWidth.top; }
+    int getBorderRightWidth() const { return m_borderWidth.right; }
+    int getBorderBottomWidth() const { return m_borderWidth.bottom; }
+    int getBorderLeftWidth() const { return m_borderWidth.left; }
+    float getOpacity() const { return m_opacity; }
+    float getRotation() const { return m_rotation; }
+
+    // Text (WidgetText); coloured text has "{text, colour}" and "[text-event]" spans.
+    void setText(std::string_view text, bool dontFireLuaCall = false) { part(m_textPart).setText(text, dontFireLuaCall); }
+    void clearText() { setText({}); }
+    void setColoredText(std::string_view text, bool dontFireLuaCall = false) { part(m_textPart).setColoredText(text, dontFireLuaCall); }
+    virtual void updateText() { part(m_textPart).update(); }
+    bool resizeToText() { return part(m_textPart).resizeToText(); }
+    void setFont(std::string_view name) { part(m_textPart).setFont(name); }
+    void setTTFFont(std::string_view path, int size, int strokeWidth, const Color& strokeColor);
+    void setStroke(int width, const Color& color) { part(m_textPart).setStroke(width, color); }
+    void setTextAlign(Fw::AlignmentFlag align) { part(m_textPart).setAlign(align); }
+    void setTextOffset(const Point& offset) { part(m_textPart).setOffset(offset); }
+    void setTextWrap(bool wrap) { part(m_textPart).setWrap(wrap); }
+    void setTextAutoResize(bool autoResize) { part(m_textPart).setAutoResize(autoResize); }
+    void setTextHorizontalAutoResize(bool autoResize) { part(m_textPart).setHorizontalAutoResize(autoResize); }
+    void setTextVerticalAutoResize(bool autoResize) { part(m_textPart).setVerticalAutoResize(autoResize); }
+    void setTextOnlyUpperCase(bool upperCase) { part(m_textPart).setOnlyUpperCase(upperCase); }
+    void setFontScale(float scale) { part(m_textPart).setFontScale(scale); }
+    void setTextOverflowLength(uint16_t length) { part(m_textPart).setOverflowLength(length); }
+    void setTextOverflowCharacter(std::string_view overflow) { part(m_textPart).setOverflowCharacter(overflow); }
+    void setTextLanguage(std::string_view language) { part(m_textPart).setLanguage(language); }
+    void setTextWrapOptions(const TextWrapOptions& options) { part(m_textPart).setWrapOptions(options); }
+    void updateTextCharRects() { part(m_textPart).updateCharRects(); }
+    std::string getTextByPos(const Point& point) const { return view(m_textPart).textAt(point); }
+    // Text events with listeners: 1 click, 2 hover.
+    void setEventListener(uint8_t events) { part(m_textPart).setEventListener(events); }
+    void removeEventListener(uint8_t events) { part(m_textPart).removeEventListener(events); }
+    bool hasEventListener(uint8_t events) const { return view(m_textPart).hasEventListener(events); }
+    const std::string& getText() const { return view(m_textPart).text(); }
+    const std::string& getDrawText() const { return m_drawnText.text; }
+    std::string getFont() const;
+    const BitmapFontPtr& getFontPtr() const { return m_drawnText.font; }
+    Fw::AlignmentFlag getTextAlign() const { return view(m_textPart).align(); }
+    const Point& getTextOffset() const { return view(m_textPart).offset(); }
+    const Size& getTextSize() const { return view(m_textPart).size(); }
+    bool isTextWrap() const { return hasFlag(FlagTextWrap); }
+    float getFontScale() const { return m_drawnText.fontScale; }
+    uint16_t getTextOverflowLength() const { return view(m_textPart).overflowLength(); }
+    const TextWrapOptions& getTextWrapOptions() const { return view(m_textPart).wrapOptions(); }
+    int getStrokeWidth() const { return view(m_textPart).strokeWidth(); }
+    const Color& getStrokeColor() const { return view(m_textPart).strokeColor(); }
+    const TextColors& getColorSpans() const { return view(m_textPart).colorSpans(); }
+    const std::vector<TextEvent>& getTextEvents() const { return view(m_textPart).events(); }
+    const std::vector<TextEventArea>& getTextEventAreas() const { return view(m_textPart).eventAreas(); }
+
+    // Image (WidgetImage). "base64" takes the source as the image file's bytes in base64.
+    void setImageSource(std::string_view source, bool base64 = false) { part(m_imagePart).setSource(source, base64); }
+    void setImageClip(const Rect& clip) { part(m_imagePart).setClip(clip); }
+    void setImageOffsetX(int x) { part(m_imagePart).setOffsetX(x); }
+    void setImageOffsetY(int y) { part(m_imagePart).setOffsetY(y); }
+    void setImageOffset(const Point& offset) { part(m_imagePart).setOffset(offset); }
+    void setImageWidth(int width) { part(m_imagePart).setWidth(width); }
+    void setImageHeight(int height) { part(m_imagePart).setHeight(height); }
+    void setImageSize(const Size& size) { part(m_imagePart).setSize(size); }
+    void setImageRect(const Rect& rect) { part(m_imagePart).setRect(rect); }
+    void setImageColor(const Color& color) { part(m_imagePart).setColor(color); }
+    void setImageFixedRatio(bool fixedRatio) { part(m_imagePart).setFixedRatio(fixedRatio); }
+    void setImageRepeated(bool repeated) { part(m_imagePart).setRepeated(repeated); }
+    void setImageSmooth(bool smooth) { setFlag(FlagImageSmooth, smooth); }
+    void setImageAutoResize(bool autoResize) { setFlag(FlagImageAutoResize, autoResize); }
+    void setImageIndividualAnimation(bool individual) { setFlag(FlagImageIndividualAnimation, individual); }
+    void setImageBorderTop(int border) { part(m_imagePart).setBorderTop(border); }
+    void setImageBorderRight(int border) { part(m_imagePart).setBorderRight(border); }
+    void setImageBorderBottom(int border) { part(m_imagePart).setBorderBottom(border); }
+    void setImageBorderLeft(int border) { part(m_imagePart).setBorderLeft(border); }
+    void setImageBorder(int border) { part(m_imagePart).setBorder(border); }
+    const std::string& getImageSource() const { return view(m_imagePart).source(); }
+    const TexturePtr& getImageTexture() const { return m_imageTexture; }
+    const Rect& getImageClip() const { return view(m_imagePart).clip(); }
+    int getImageOffsetX() const { return view(m_imagePart).rect().x1; }
+    int getImageOffsetY() const { return view(m_imagePart).rect().y1; }
+    Point getImageOffset() const { return view(m_imagePart).rect().topLeft(); }
+    int getImageWidth() const { return view(m_imagePart).rect().width(); }
+    int getImageHeight() const { return view(m_imagePart).rect().height(); }
+    Size getImageSize() const { return view(m_imagePart).rect().size(); }
+    const Rect& getImageRect() const { return view(m_imagePart).rect(); }
+    const Color& getImageColor() const { return view(m_imagePart).color(); }
+    bool isImageFixedRatio() const { return hasFlag(FlagImageFixedRatio); }
+    bool isImageSmooth() const { return hasFlag(FlagImageSmooth); }
+    bool isImageAutoResize() const { return hasFlag(FlagImageAutoResize); }
+    int getImageBorderTop() const { return view(m_imagePart).border().top; }
+    int getImageBorderRight() const { return view(m_imagePart).border().right; }
+    int getImageBorderBottom() const { return view(m_imagePart).border().bottom; }
+    int getImageBorderLeft() const { return view(m_imagePart).border().left; }
+    int getImageTextureWidth() const;
+    int getImageTextureHeight() const;
+
+    // Icon (WidgetImage); setIcon loads it one dispatcher pass later.
+    void setIcon(const std::string& iconFile);
+    void setIconColor(const Color& color) { part(m_imagePart).setIconColor(color); }
+    void setIconOffsetX(int x) { part(m_imagePart).setIconOffsetX(x); }
+    void setIconOffsetY(int y) { part(m_imagePart).setIconOffsetY(y); }
+    void setIconOffset(const Point& offset) { part(m_imagePart).setIconOffset(offset); }
+    void setIconWidth(int width) { part(m_imagePart).setIconWidth(width); }
+    void setIconHeight(int height) { part(m_imagePart).setIconHeight(height); }
+    void setIconSize(const Size& size) { part(m_imagePart).setIconSize(size); }
+    void setIconRect(const Rect& rect) { part(m_imagePart).setIconRect(rect); }
+    void setIconClip(const Rect& rect) { part(m_imagePart).setIconClip(rect); }
+    void setIconAlign(Fw::AlignmentFlag align) { part(m_imagePart).setIconAlign(align); }
+    const Color& getIconColor() const { return view(m_imagePart).iconColor(); }
+    int getIconOffsetX() const { return view(m_imagePart).iconOffset().x; }
+    int getIconOffsetY() const { return view(m_imagePart).iconOffset().y; }
+    const Point& getIconOffset() const { return view(m_imagePart).iconOffset(); }
+    int getIconWidth() const { return view(m_imagePart).iconRect().width(); }
+    int getIconHeight() const { return view(m_imagePart).iconRect().height(); }
+    Size getIconSize() const { return view(m_imagePart).iconRect().size(); }
+    const Rect& getIconRect() const { return view(m_imagePart).iconRect(); }
+    const Rect& getIconClip() const { return view(m_imagePart).iconClip(); }
+    Fw::AlignmentFlag getIconAlign() const { return view(m_imagePart).iconAlign(); }
+    const TexturePtr& getIconTexture() const { return m_icon; }
+
+    // The CSS box and HTML side (WidgetCssBox): lengths, display, position, HTML node.
+    void setWidth(const std::string& width) { part(m_cssBox).setSize(true, width); }
+    void setHeight(const std::string& height) { part(m_cssBox).setSize(false, height); }
+    void setLineHeight(const std::string& lineHeight) { part(m_cssBox).setLineHeight(lineHeight); }
+    void setDisplay(DisplayType display) { part(m_cssBox).setDisplay(display); }
+    void setConditionIf(bool condition) { part(m_cssBox).setConditionIf(condition); }
+    void setOverflow(uint8_t overflow) { m_overflow = overflow; }
+    void setPlacement(const std::string& placement) { part(m_cssBox).setPlacement(placement); }
+    void setPositionType(uint8_t positionType) { part(m_cssBox).setPositionType(positionType); }
+    void setCssFloat(uint8_t cssFloat) { part(m_cssBox).setFloat(cssFloat); }
+    void setJustifyItems(uint8_t justifyItems) { part(m_cssBox).setJustifyItems(justifyItems); }
+    void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value) { part(m_cssBox).setOffset(edge, unit, value); }
+    void setTop(int value) { part(m_cssBox).setPositionOffset(Fw::AnchorTop, value); }
+    void setRight(int value) { part(m_cssBox).setPositionOffset(Fw::AnchorRight, value); }
+    void setBottom(int value) { part(m_cssBox).setPositionOffset(Fw::AnchorBottom, value); }
+    void setLeft(int value) { part(m_cssBox).setPositionOffset(Fw::AnchorLeft, value); }
+    const CssLength& getCssWidth() const { return m_cssWidth; }
+    const CssLength& getCssHeight() const { return m_cssHeight; }
+    const CssLength& getCssLineHeight() const { return view(m_cssBox).lineHeight(); }
+    DisplayType getDisplay() const { return m_display; }
+    uint8_t getOverflow() const { return m_overflow; }
+    uint8_t getPositionType() const { return m_positionType; }
+    uint8_t getCssFloat() const { return m_cssFloat; }
+    uint8_t getJustifyItems() const { return view(m_cssBox).justifyItems(); }
+    bool isHtmlFlow() const { return m_htmlFlow; }
+    const CssLength& getCssOffset(Fw::AnchorEdge edge) const { return view(m_cssBox).offset(edge); }
+    UIWidgetPtr getContainingBlock() const;
+    bool isEffectivelyVisible() const { return !(hasState(Fw::HiddenState) && m_display == DisplayNone); }
+    void setHtmlNode(HtmlNodePtr node);
+    const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
+    bool isOnHtml() const { return m_htmlNode != nullptr; }
+    const std::string& getHtmlId() const { return view(m_cssBox).htmlId(); }
+    void setHtmlDocumentId(int documentId) { part(m_cssBox).setDocumentId(documentId); }
+    void setPendingInsertIndex(int index) { part(m_cssBox).setPendingInsertIndex(index); }
+    int getPendingInsertIndex() const { return view(m_cssBox).pendingInsertIndex(); }
+    // The deferred HTML pass, and the document operations (outside one: null or 0).
+    void queueDeferredRefresh(uint32_t flags);
+    void runHtmlRefresh() { part(m_cssBox).runRefresh(); }
+    void updateAutoSizeAncestors(bool markSiblings);
+    void invalidateAutoHeightAncestors();
+    UIWidgetPtr querySelector(std::string_view selector) const { return WidgetCssBox::querySelector(*this, selector); }
+    UIWidgetList querySelectorAll(std::string_view selectorList) const { return WidgetCssBox::querySelectorAll(*this, selectorList); }
+    UIWidgetPtr insert(int index, std::string_view html) { return m_htmlNode ? part(m_cssBox).insert(index, html) : nullptr; }
+    UIWidgetPtr append(std::string_view html) { return m_htmlNode ? part(m_cssBox).append(html) : nullptr; }
+    UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
+    UIWidgetPtr html(std::string_view html) { return m_htmlNode ? part(m_cssBox).html(html) : nullptr; }
+    int remove(std::string_view selectorList) { return WidgetCssBox::remove(*this, selectorList); }
+
+    // The flex values, as a container and as an item; each change lays out again.
+    void setFlexDirection(uint8_t direction);
+    void setFlexWrap(uint8_t wrap);
+    void setJustifyContent(uint8_t justify);
+    void setAlignItems(uint8_t align);
+    void setAlignContent(uint8_t align);
+    void setRowGap(int gap);
+    void setColumnGap(int gap);
+    void setGap(int rowGap, int columnGap);
+    void setFlexOrder(int order);
+    void setFlexGrow(float grow);
+    void setFlexShrink(float shrink);
+    void setFlexBasis(uint8_t unit, float value);
+    void setAlignSelf(uint8_t align);
+    void setFlex(std::string_view text);
+    uint8_t getFlexDirection() const { return m_flex.direction; }
+    uint8_t getFlexWrap() const { return m_flex.wrap; }
+    uint8_t getJustifyContent() const { return m_flex.justifyContent; }
+    uint8_t getAlignItems() const { return m_flex.alignItems; }
+    uint8_t getAlignContent() const { return m_flex.alignContent; }
+    int getRowGap() const { return m_flex.rowGap; }
+    int getColumnGap() const { return m_flex.columnGap; }
+    int getFlexOrder() const { return m_flex.order; }
+    float getFlexGrow() const { return m_flex.grow; }
+    float getFlexShrink() const { return m_flex.shrink; }
+    const FlexBasis& getFlexBasis() const { return m_flex.basis; }
+    uint8_t getAlignSelf() const { return m_flex.alignSelf; }
+
+    // Styles (StyleApplier): a node's children are properties, "$" children state styles.
+    void applyStyle(const ZBMLNodePtr& styleNode) { StyleApplier(*this).apply(styleNode); }
+    void setStyle(std::string_view name) { StyleApplier(*this).set(name); }
+    void setStyleFromNode(const ZBMLNodePtr& styleNode) { StyleApplier(*this).setFromNode(styleNode); }
+    void mergeStyle(const ZBMLNodePtr& styleNode) { StyleApplier(*this).merge(styleNode); }
+    std::string getStyleName() const;
+    // NOTE: its child nodes may be shared: replace them, never change them.
+    const ZBMLNodePtr& getStyle() const { return m_style; }
+
+    // Input as the UI manager delivers it; sounds by kind, 1 click and 2 display.
     bool propagateOnKeyText(const std::string& keyText);
     bool propagateOnKeyDown(uint8_t keyCode, int keyboardModifiers);
     bool propagateOnKeyPress(uint8_t keyCode, int keyboardModifiers, int autoRepeatTicks);
     bool propagateOnKeyUp(uint8_t keyCode, int keyboardModifiers);
-    // Appends the widgets that receive a mouse event at the position: the
-    // topmost branch first, the deepest widgets before their ancestors.
+    // The mouse's receivers at the position: topmost branch first, deepest first.
     bool propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widgets, bool checkContainsPoint = true);
     bool propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgets);
-
-    // Lookups by position, state, style and nearness.
-    UIWidgetPtr getChildByPos(const Point& childPos) const { return WidgetLookups::getChildByPos(*this, childPos); }
-    UIWidgetPtr getChildByState(Fw::WidgetState state) const { return WidgetLookups::getChildByState(*this, state); }
-    UIWidgetPtr getChildByStyleName(std::string_view styleName) const { return WidgetLookups::getChildByStyleName(*this, styleName); }
-    UIWidgetPtr getNearestChild(const Point& point) const { return WidgetLookups::getNearestChild(*this, point); }
-    UIWidgetPtr getHoveredChild() const { return WidgetLookups::getHoveredChild(*this); }
-    UIWidgetPtr recursiveGetChildById(std::string_view id) const { return WidgetLookups::recursiveGetChildById(*this, id); }
-    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const
-    {
-        return WidgetLookups::recursiveGetChildByPos(*this, childPos, wantsPhantom);
-    }
-    UIWidgetPtr recursiveGetChildByState(Fw::WidgetState state, bool wantsPhantom) const
-    {
-        return WidgetLookups::recursiveGetChildByState(*this, state, wantsPhantom);
-    }
-    UIWidgetList recursiveGetChildren() const { return WidgetLookups::recursiveGetChildren(*this); }
-    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const
-    {
-        return WidgetLookups::recursiveGetChildrenByPos(*this, childPos);
-    }
-    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const
-    {
-        return WidgetLookups::recursiveGetChildrenByMarginPos(*this, childPos);
-    }
-    UIWidgetList recursiveGetChildrenByState(Fw::WidgetState state) const
-    {
-        return WidgetLookups::recursiveGetChildrenByState(*this, state);
-    }
-    UIWidgetList recursiveGetChildrenByStyleName(std::string_view styleName) const
-    {
-        return WidgetLookups::recursiveGetChildrenByStyleName(*this, styleName);
-    }
-    UIWidgetPtr backwardsGetWidgetById(std::string_view id) const { return WidgetLookups::backwardsGetWidgetById(*this, id); }
-    Rect getChildrenRect() const { return WidgetLookups::getChildrenRect(*this); }
-    bool containsMarginPoint(const Point& point) const { return getMarginRect().contains(point); }
-    bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
-    bool isHovered(bool includeChildren = false) const { return hasState(Fw::HoverState) || (includeChildren && isChildHovered()); }
-    bool isChildHovered() const { return getHoveredChild() != nullptr; }
-
-    void setAutoRepeatDelay(int delay) { inputPart().setAutoRepeatDelay(delay); }
-    int getAutoRepeatDelay() const { return inputView().autoRepeatDelay(); }
-    const Point& getLastClickPosition() const { return inputView().lastClickPosition(); }
-    // Plays the widget's sound of that kind (1 click, 2 display).
+    void grabMouse();
+    void ungrabMouse();
+    void grabKeyboard();
+    void ungrabKeyboard();
+    void setAutoRepeatDelay(int delay) { part(m_inputPart).setAutoRepeatDelay(delay); }
+    int getAutoRepeatDelay() const { return view(m_inputPart).autoRepeatDelay(); }
+    const Point& getLastClickPosition() const { return view(m_inputPart).lastClickPosition(); }
+    void addSound(int kind, int soundId) { part(m_inputPart).addSound(kind, soundId); }
+    void removeSound(int kind) { part(m_inputPart).removeSound(kind); }
+    void setClickSound(int soundId) { addSound(1, soundId); }
+    int getSound(int kind) const { return view(m_inputPart).sound(kind); }
     void playSound(int kind) const;
 
-    // The kinds of text event that have listeners (1 click, 2 hover).
-    void setEventListener(uint8_t events) { textPart().setEventListener(events); }
-    void removeEventListener(uint8_t events) { textPart().removeEventListener(events); }
-    bool hasEventListener(uint8_t events) const { return textView().hasEventListener(events); }
+    // Drawing, while the interface pool records (see the class comment).
+    virtual void drawSelf(DrawPoolType pool);
+    virtual void draw(const Rect& visibleRect, DrawPoolType pool);
+    virtual void drawChildren(const Rect& visibleRect, DrawPoolType pool);
 
 protected:
-    // The flag word. Named bits of one 64-bit switch set, so that a widget
-    // carries its many switches in one field.
-    enum Flag : uint64_t {
-        FlagTextWrap = 1ull << 0,
-        FlagTextVerticalAutoResize = 1ull << 1,
-        FlagTextHorizontalAutoResize = 1ull << 2,
-        FlagTextOnlyUpperCase = 1ull << 3,
-        FlagEnabled = 1ull << 4,
-        FlagVisible = 1ull << 5,
-        FlagFocusable = 1ull << 6,
-        FlagFixedSize = 1ull << 7,
-        FlagPhantom = 1ull << 8,
-        FlagDraggable = 1ull << 9,
-        FlagDestroyed = 1ull << 10,
-        FlagClipping = 1ull << 11,
-        FlagCustomId = 1ull << 12,
-        FlagGeometryEventPending = 1ull << 13,
-        FlagMovePending = 1ull << 14,
-        FlagStyleApplying = 1ull << 15,
-        FlagStateStyleUpdatePending = 1ull << 16,
-        FlagFirstOnStyle = 1ull << 17,
-        FlagImageBorderSet = 1ull << 18,
-        FlagImageFixedRatio = 1ull << 19,
-        FlagImageRepeated = 1ull << 20,
-        FlagImageSmooth = 1ull << 21,
-        FlagImageAutoResize = 1ull << 22,
-        FlagImageIndividualAnimation = 1ull << 23,
-        FlagChildrenIndexStatesPending = 1ull << 24,
-        FlagUpdateTemporarilyDisabled = 1ull << 25,
-        FlagHtmlAlignRefreshPending = 1ull << 26,
-        FlagHtmlTextRefreshPending = 1ull << 27,
-        // While this widget's flex pass runs, and whether its flex layout
-        // still holds what its children would read as.
-        FlagFlexLayoutRunning = 1ull << 28,
-        FlagFlexItemsKept = 1ull << 29,
-        // A mark the statistics keep for the widget.
-        FlagStatsMark = 1ull << 30,
-    };
-
-    // The kinds of the deferred HTML refresh.
+    using enum UIWidgetFlag;
     static constexpr uint32_t kHtmlAlignRefresh = 0x4000000;
     static constexpr uint32_t kHtmlBoxLayoutRefresh = 0x8000000;
-
-    bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }
-    void setFlag(Flag flag, bool on)
-    {
-        if (on)
-            m_flags |= flag;
-        else
-            m_flags &= ~static_cast<uint64_t>(flag);
-    }
+    bool hasFlag(UIWidgetFlag flag) const { return (m_flags & widgetFlagBit(flag)) != 0; }
+    void setFlag(UIWidgetFlag flag, bool on) { m_flags = on ? m_flags | widgetFlagBit(flag) : m_flags & ~widgetFlagBit(flag); }
 
     // Event operations; the base class tells scripts.
     virtual void onStyleApply(std::string_view styleName, const ZBMLNodePtr& styleNode);
@@ -758,180 +575,73 @@ protected:
     virtual void onTextChange(const std::string& text, const std::string& oldText);
     virtual void onFontChange(const std::string& font);
     virtual bool isTextEdit() const { return false; }
-
-    // The answer of the script's handler: the truth of the last value it
-    // returned; false without one. Looked up on every call.
+    // The truth of the script handler's last returned value; false without one.
     template<typename... T>
     bool askScript(const std::string& field, const T&... args)
     {
         return callLuaField<bool>(field, args...);
     }
 
-    // An image made by the widget itself (no file), the widget sized to it
-    // as to a loaded one.
-    void setImageTexture(const TexturePtr& texture) { imagePart().setTexture(texture); }
-
     // The parts of drawSelf, each at its own draw order.
     void drawBackground(const Rect& screenRect);
-    void drawImage(const Rect& screenRect)
-    {
-        if (m_imagePart)
-            m_imagePart->draw(screenRect);
-    }
-    void drawIcon(const Rect& screenRect)
-    {
-        if (m_imagePart)
-            m_imagePart->drawIcon(screenRect);
-    }
+    void drawImage(const Rect& screenRect);
+    void drawIcon(const Rect& screenRect);
     void drawText(const Rect& screenRect) { WidgetText::draw(*this, screenRect); }
     void drawBorder(const Rect& screenRect);
-    Rect iconDestination(const Rect& screenRect) const { return imageView().iconDestination(screenRect); }
-    bool hasBorder() const { return m_borderWidth.top > 0 || m_borderWidth.right > 0 || m_borderWidth.bottom > 0 || m_borderWidth.left > 0; }
-    // The icon's texture, its whole area the clip when none was set.
-    void setIconTexture(const TexturePtr& texture) { imagePart().setIconTexture(texture); }
+    Rect iconDestination(const Rect& screenRect) const { return view(m_imagePart).iconDestination(screenRect); }
+    bool hasBorder() const;
+    // Textures the widget made itself, used as loaded ones.
+    void setImageTexture(const TexturePtr& texture) { part(m_imagePart).setTexture(texture); }
+    void setIconTexture(const TexturePtr& texture) { part(m_imagePart).setIconTexture(texture); }
 
 private:
-    // A layout tells its widget that it laid the children out.
+    // Layouts report their updates; the editor lays its text out itself.
     friend class UILayout;
-    // The UI manager delivers input through it.
     friend class UIWidgetInputAccess;
-    // The flex layout and its steps keep and read the flex state of its
-    // container and of the items.
+    friend class UITextEdit;
     friend class UIFlexLayout;
     friend class FlexPass;
-    // The editor lays the widget's text out itself: it writes the draw text
-    // and the drawn colour spans, and its text part's layout.
-    friend class UITextEdit;
     friend class WidgetText;
     friend class WidgetImage;
     friend class WidgetCssBox;
     friend class WidgetInput;
     friend class WidgetLookups;
-    // A style's properties reach the widget through its setters; the
-    // appliers keep its style and state style, and read its flags.
     friend class StyleApplier;
     friend class BaseStyleApplier;
     friend class ImageStyleApplier;
     friend class TextStyleApplier;
 
-    // The order each part of the widget draws at.
-    struct PartDrawOrders
-    {
-        DrawOrder background = DrawOrder::First;
-        DrawOrder image = DrawOrder::First;
-        DrawOrder icon = DrawOrder::First;
-        DrawOrder text = DrawOrder::First;
-        DrawOrder border = DrawOrder::First;
-    };
-    // The focused child, why this widget last gained or lost the focus, and
-    // which child its parent focuses when a style first applies.
-    struct FocusState
-    {
-        UIWidgetPtr child;
-        Fw::FocusReason lastReason = Fw::ActiveFocusReason;
-        Fw::AutoFocusPolicy autoPolicy = Fw::AutoFocusLast;
-    };
-
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
-    // The parts, made when first written; a widget without one reads as the
-    // part's defaults.
-    WidgetText& textPart()
+    // The parts, made when first written; until then, reads see the defaults.
+    template<typename Part>
+    Part& part(std::unique_ptr<Part>& slot)
     {
-        if (!m_textPart)
-            m_textPart = std::make_unique<WidgetText>(*this);
-        return *m_textPart;
+        return slot ? *slot : *(slot = std::make_unique<Part>(*this));
     }
-    const WidgetText& textView() const { return m_textPart ? *m_textPart : WidgetText::none(); }
-    WidgetImage& imagePart()
+    template<typename Part>
+    static const Part& view(const std::unique_ptr<Part>& slot)
     {
-        if (!m_imagePart)
-            m_imagePart = std::make_unique<WidgetImage>(*this);
-        return *m_imagePart;
+        return slot ? *slot : Part::none();
     }
-    const WidgetImage& imageView() const { return m_imagePart ? *m_imagePart : WidgetImage::none(); }
-    WidgetCssBox& cssBox()
-    {
-        if (!m_cssBox)
-            m_cssBox = std::make_unique<WidgetCssBox>(*this);
-        return *m_cssBox;
-    }
-    const WidgetCssBox& cssBoxView() const { return m_cssBox ? *m_cssBox : WidgetCssBox::none(); }
-    WidgetInput& inputPart()
-    {
-        if (!m_inputPart)
-            m_inputPart = std::make_unique<WidgetInput>(*this);
-        return *m_inputPart;
-    }
-    const WidgetInput& inputView() const { return m_inputPart ? *m_inputPart : WidgetInput::none(); }
-    static void prefetchDrawnFields(const UIWidget& widget);
-    static bool overlaps(const Rect& own, const Rect& other)
-    {
-        return !(other.x2 < own.x1 || other.x1 > own.x2 || other.y2 < own.y1 || other.y1 > own.y2);
-    }
-    // Only a parent of an HTML document refreshes its flex layout.
-    void refreshFlexParent()
-    {
-        if (m_parent && m_parent->m_htmlNode)
-            cssBox().refreshFlexParent();
-    }
-    // Tells the parent that something its flex pass reads of this widget
-    // changed: the parent reads its children again on its next pass.
-    void flexItemChanged()
-    {
-        if (m_parent)
-            m_parent->setFlag(FlagFlexItemsKept, false);
-    }
-    // The list of children changed: this widget's flex pass reads them
-    // again, and so does its parent's, which reads whether it has any.
-    void flexChildrenChanged()
-    {
-        setFlag(FlagFlexItemsKept, false);
-        flexItemChanged();
-    }
-    // A child position for an index that counts from 1, or from the end
-    // when 0 or negative; -1 when out of range (the caller clamps).
+
+    static bool overlaps(const Rect& own, const Rect& other);
+    // The widget's own helpers, in its source file.
+    struct Detail;
+    // What a flex pass reads of the widget changed: the parent's reads it again.
+    void flexItemChanged();
+    // A position for an index from 1 (from the end when 0 or below); -1 out of range.
     int positionOfIndex(int index) const;
     std::optional<size_t> findChildPosition(const UIWidgetPtr& child) const;
-    void renumberChildren(size_t from, size_t to);
-    bool canAdopt(const UIWidgetPtr& child, std::string_view operation) const;
-    void ensureLayout();
-    void updateChildrenIndexStates();
     void updateStyle() { StyleApplier(*this).updateStateStyle(); }
-    void internalDestroy();
-    void postGeometryEvent(const Rect& oldRect);
-    // Whether the widget's own Lua field of that name holds a value.
-    bool hasLuaField(std::string_view name);
-    void publishChild(const UIWidgetPtr& child);
-    void unpublishChild(const UIWidgetPtr& child);
-    // The child operations repeated on the HTML nodes (WidgetCssBox), when
-    // this widget and the child have one.
-    void placeChildNode(const UIWidgetPtr& child)
-    {
-        if (m_htmlNode && child->m_htmlNode)
-            cssBox().placeChildNode(child);
-    }
-    void takeOutChildNode(const UIWidgetPtr& child)
-    {
-        if (m_htmlNode && child->m_htmlNode)
-            cssBox().takeOutChildNode(child);
-    }
-    static std::string findCreatingSource();
-    // Lua thread only, as every widget creation.
     static inline int s_inPlaceOfScriptCreate = 0;
 
-    // What a layout pass and the drawing walk read of every widget, first
-    // and together, 64 bytes a group: a pass over many widgets costs the
-    // cache lines it touches of each. The first group holds what a plain
-    // widget's anchoring and setRect need beside the node, layout and parent
-    // pointers of the second; the CSS sizes and padding come third, the
-    // borders and flex values fourth, with the children after them.
-    // NOTE: not aligned to a cache line: an over-aligned widget is allocated
-    // apart by the aligned allocator, and passes ran slower for it.
+    // What a layout pass and the drawing walk read of every widget, 64 bytes a group.
+    // NOTE: not aligned to a line: an over-aligned widget is allocated apart, slower.
     Rect m_rect;
     Size m_minSize{-1, -1};
     Size m_maxSize{-1, -1};
     EdgeValues<int32_t> m_margin;
-    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    uint64_t m_flags = kNewWidgetFlags;
     // NOTE: 32 bits, not 16: a widget may hold more than 32767 children.
     int32_t m_childIndex = -1;
     DisplayType m_display = DisplayInline;
@@ -953,22 +663,16 @@ private:
     FlexValues m_flex;
     UIWidgetList m_children;
 
-    // What the drawing walk reads of every widget each frame, beside the
-    // first group and the children, in the order it reads them: whether the
-    // widget is seen and turned, whether each part draws at all and in what
-    // order, then the text as drawn. The walk over many widgets costs the
-    // cache lines it touches of each, and a steady text widget touches four
-    // of this group.
+    // What the drawing walk reads of every widget, in its order.
     float m_opacity = 1.0f;
     float m_rotation = 0.0f;
     PainterShaderProgramPtr m_shader;
     Color m_backgroundColor = Color::transparent;
     TexturePtr m_imageTexture;
     TexturePtr m_icon;
-    // Made when the image or the icon is first set.
     std::unique_ptr<WidgetImage> m_imagePart;
     Color m_color = Color::white;
-    PartDrawOrders m_drawOrders;
+    WidgetDrawOrders m_drawOrders;
     uint8_t m_overflow = 1;
     DrawnText m_drawnText;
 
@@ -977,21 +681,16 @@ private:
     ZBMLNodePtr m_stateStyle;
     std::string m_source;
     UIWidgetList m_lockedChildren;
-    FocusState m_focus;
+    WidgetFocusState m_focus;
     boost::unordered_flat_map<std::string, UIWidgetPtr> m_childrenById;
-    // Made on the first flex pass.
     std::unique_ptr<UIFlexLayout> m_flexLayout;
-    DestroyCallbacks m_onDestroyCallbacks;
+    std::unordered_map<std::string, std::function<void()>> m_onDestroyCallbacks;
     uint32_t m_states = 0;
     Rect m_backgroundRect;
     EdgeValues<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
 
-    // Made when the text or the font is first set.
+    // The parts, beside the image's above and the flex layout (its first pass).
     std::unique_ptr<WidgetText> m_textPart;
-    // Made when a CSS value is first set, or the widget's node first takes
-    // part in its document.
     std::unique_ptr<WidgetCssBox> m_cssBox;
-    // Made when the widget is first pressed or given a sound or a key
-    // repeat delay.
     std::unique_ptr<WidgetInput> m_inputPart;
 };

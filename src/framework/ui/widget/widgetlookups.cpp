@@ -111,7 +111,7 @@ UIWidgetPtr WidgetLookups::recursiveGetChildById(const UIWidget& widget, std::st
     if (UIWidgetPtr child = widget.getChildById(id))
         return child;
     for (const UIWidgetPtr& child : widget.m_children) {
-        if (UIWidgetPtr found = child->recursiveGetChildById(id))
+        if (UIWidgetPtr found = recursiveGetChildById(*child, id))
             return found;
     }
     return nullptr;
@@ -125,7 +125,7 @@ UIWidgetPtr WidgetLookups::recursiveGetChildByPos(const UIWidget& widget, const 
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
-        if (UIWidgetPtr found = child->recursiveGetChildByPos(childPos, wantsPhantom))
+        if (UIWidgetPtr found = recursiveGetChildByPos(*child, childPos, wantsPhantom))
             return found;
         if (child->m_rect.contains(childPos) && (!child->isPhantom() || wantsPhantom))
             return child;
@@ -141,7 +141,7 @@ UIWidgetPtr WidgetLookups::recursiveGetChildByState(const UIWidget& widget, Fw::
         const UIWidgetPtr& child = *it;
         if ((child->m_states & static_cast<uint32_t>(state)) == 0)
             continue;
-        if (UIWidgetPtr found = child->recursiveGetChildByState(state, wantsPhantom))
+        if (UIWidgetPtr found = recursiveGetChildByState(*child, state, wantsPhantom))
             return found;
         if (!child->isPhantom() || wantsPhantom)
             return child;
@@ -153,7 +153,7 @@ UIWidgetList WidgetLookups::recursiveGetChildren(const UIWidget& widget)
 {
     UIWidgetList widgets;
     for (const UIWidgetPtr& child : widget.m_children) {
-        const UIWidgetList descendants = child->recursiveGetChildren();
+        const UIWidgetList descendants = recursiveGetChildren(*child);
         widgets.insert(widgets.end(), descendants.begin(), descendants.end());
         widgets.push_back(child);
     }
@@ -169,7 +169,7 @@ UIWidgetList WidgetLookups::recursiveGetChildrenByPos(const UIWidget& widget, co
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
-        const UIWidgetList found = child->recursiveGetChildrenByPos(childPos);
+        const UIWidgetList found = recursiveGetChildrenByPos(*child, childPos);
         widgets.insert(widgets.end(), found.begin(), found.end());
         if (child->m_rect.contains(childPos))
             widgets.push_back(child);
@@ -186,7 +186,7 @@ UIWidgetList WidgetLookups::recursiveGetChildrenByMarginPos(const UIWidget& widg
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
-        const UIWidgetList found = child->recursiveGetChildrenByMarginPos(childPos);
+        const UIWidgetList found = recursiveGetChildrenByMarginPos(*child, childPos);
         widgets.insert(widgets.end(), found.begin(), found.end());
         if (child->containsMarginPoint(childPos))
             widgets.push_back(child);
@@ -203,7 +203,7 @@ UIWidgetList WidgetLookups::recursiveGetChildrenByState(const UIWidget& widget, 
         const UIWidgetPtr& child = *it;
         if ((child->m_states & static_cast<uint32_t>(state)) == 0)
             continue;
-        const UIWidgetList found = child->recursiveGetChildrenByState(state);
+        const UIWidgetList found = recursiveGetChildrenByState(*child, state);
         widgets.insert(widgets.end(), found.begin(), found.end());
         widgets.push_back(child);
     }
@@ -216,7 +216,7 @@ UIWidgetList WidgetLookups::recursiveGetChildrenByStyleName(const UIWidget& widg
     for (const UIWidgetPtr& child : widget.m_children) {
         if (child->m_style && child->getStyleName() == styleName)
             widgets.push_back(child);
-        const UIWidgetList found = child->recursiveGetChildrenByStyleName(styleName);
+        const UIWidgetList found = recursiveGetChildrenByStyleName(*child, styleName);
         widgets.insert(widgets.end(), found.begin(), found.end());
     }
     return widgets;
