@@ -1,5 +1,10 @@
 #pragma once
 
+// This folder holds the layouts that place a widget's children: this base,
+// the box (horizontal and vertical), grid and anchor layouts with the anchor
+// solver, their Lua bindings, and the CSS flexible box layout (UIFlexLayout)
+// with its fused and general passes and the item reads they share.
+//
 // The base of the layouts that place a widget's children. An update asked
 // for during another one is deferred to the end of the dispatcher pass, and
 // any number of deferred requests fold into one update; while updates are

@@ -1,5 +1,10 @@
 #pragma once
 
+// This folder holds the styles: the readers of base and CSS style values,
+// the values a shared style keeps read (ResolvedStyle), the names its Lua
+// chunks carry, and the classes that apply a style to a widget (this one,
+// BaseStyleApplier, ImageStyleApplier, TextStyleApplier).
+//
 // How a style reaches a widget: an application evaluates the "!" values,
 // runs the widget's style handler (onStyleApply, whose default reads the
 // base, image and text properties with the appliers beside this one), tells

@@ -1,5 +1,9 @@
 #pragma once
 
+// This folder holds a widget's text: this part (WidgetText), the markup
+// reader of coloured and event spans, the maps between text and display
+// positions, and the names of the text-event kinds.
+//
 // A widget's text, the part a widget makes when its text or its font is
 // first set: the text itself with its coloured spans and text events, its
 // layout (cut, wrapped, laid out per glyph, the widget sized to it), its

@@ -1,5 +1,9 @@
 #pragma once
 
+// This folder holds the text editor, one widget class whose code is split by
+// what it does: editing and the cursor, layout, drawing, keys, mouse, style
+// keys and its Lua bindings.
+//
 // The one text-entry widget: single- and multi-line boxes, chat lines,
 // password fields and read-only selectable text. The widget's text is the
 // model; the editor adds a cursor and a selection over it, the displayed

@@ -1,10 +1,11 @@
 #pragma once
 
-// The base of every element of the interface, and a front over the parts it
-// owns, each made when first written (until then reads give its defaults):
-// text (WidgetText), image and icon (WidgetImage), CSS box and HTML side
-// (WidgetCssBox), input (WidgetInput). Flex layout (UIFlexLayout), searches
-// (WidgetLookups) and styles (StyleApplier) are classes of their own.
+// This folder holds UIWidget, the base of every element of the interface: a
+// front over parts it makes when first written (reads give their defaults
+// until then): text (WidgetText), image and icon (WidgetImage), CSS box and
+// HTML side (WidgetCssBox), input (WidgetInput); its searches, flags and small
+// values; and the small widgets (QR code, particles). The flex layout and the
+// style appliers are in layouts/ and styles/.
 //
 // A widget owns its children and holds its parent strongly; destroy() breaks
 // the cycle, after which almost every operation returns at once. Widgets live
