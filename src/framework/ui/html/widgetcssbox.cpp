@@ -141,9 +141,8 @@ void WidgetCssBox::setLineHeight(const std::string& lineHeight)
     m_lineHeight.needsComputing = true;
 }
 
-void WidgetCssBox::setDisplay(DisplayType display)
+void WidgetCssBox::setDisplay(UIWidget& widget, DisplayType display)
 {
-    UIWidget& widget = *m_widget;
     if (display == widget.m_display)
         return;
     const DisplayType before = widget.m_display;
@@ -171,7 +170,7 @@ void WidgetCssBox::setConditionIf(bool condition)
             m_displayBeforeCondition = widget.m_display;
         display = DisplayNone;
     }
-    setDisplay(display);
+    setDisplay(widget, display);
 }
 
 void WidgetCssBox::setPositionType(uint8_t positionType)

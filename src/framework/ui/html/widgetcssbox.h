@@ -95,8 +95,9 @@ public:
     void setLineHeight(const std::string& lineHeight);
     void setLineHeightLength(const CssLength& length) { m_lineHeight = length; }
 
-    // None hides the widget, leaving none shows it again.
-    void setDisplay(DisplayType display);
+    // None hides the widget, leaving none shows it again. The display is the
+    // widget's own: setting it makes no CSS box.
+    static void setDisplay(UIWidget& widget, DisplayType display);
     // Hides the widget (display none) while the condition is false and
     // brings its display back when it holds again.
     void setConditionIf(bool condition);

@@ -1198,14 +1198,6 @@ void UIWidget::Detail::refreshFlexParent(UIWidget& widget)
         widget.part(widget.m_cssBox).refreshFlexParent();
 }
 
-// Tells the parent that something its flex pass reads of this widget
-// changed: the parent reads its children again on its next pass.
-void UIWidget::flexItemChanged()
-{
-    if (m_parent)
-        m_parent->setFlag(FlagFlexItemsKept, false);
-}
-
 // The list of children changed: this widget's flex pass reads them again,
 // and so does its parent's, which reads whether it has any.
 void UIWidget::Detail::flexChildrenChanged(UIWidget& widget)
@@ -1397,6 +1389,12 @@ void UIWidget::setIcon(const std::string& iconFile)
             return;
         self->setIconTexture(iconFile.empty() ? nullptr : g_textures.getTexture(iconFile));
     });
+}
+
+void UIWidget::setIconAlign(Fw::AlignmentFlag align)
+{
+    m_iconAlign = align;
+    repaint();
 }
 
 void UIWidget::setBorderWidth(int width)

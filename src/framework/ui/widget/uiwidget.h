@@ -417,7 +417,7 @@ public:
     void setIconSize(const Size& size) { part(m_imagePart).setIconSize(size); }
     void setIconRect(const Rect& rect) { part(m_imagePart).setIconRect(rect); }
     void setIconClip(const Rect& rect) { part(m_imagePart).setIconClip(rect); }
-    void setIconAlign(Fw::AlignmentFlag align) { part(m_imagePart).setIconAlign(align); }
+    void setIconAlign(Fw::AlignmentFlag align);
     const Color& getIconColor() const { return view(m_imagePart).iconColor(); }
     int getIconOffsetX() const { return view(m_imagePart).iconOffset().x; }
     int getIconOffsetY() const { return view(m_imagePart).iconOffset().y; }
@@ -427,14 +427,14 @@ public:
     Size getIconSize() const { return view(m_imagePart).iconRect().size(); }
     const Rect& getIconRect() const { return view(m_imagePart).iconRect(); }
     const Rect& getIconClip() const { return view(m_imagePart).iconClip(); }
-    Fw::AlignmentFlag getIconAlign() const { return view(m_imagePart).iconAlign(); }
+    Fw::AlignmentFlag getIconAlign() const { return m_iconAlign; }
     const TexturePtr& getIconTexture() const { return m_icon; }
 
     // The CSS box and HTML side (WidgetCssBox): lengths, display, position, HTML node.
     void setWidth(const std::string& width) { part(m_cssBox).setSize(true, width); }
     void setHeight(const std::string& height) { part(m_cssBox).setSize(false, height); }
     void setLineHeight(const std::string& lineHeight) { part(m_cssBox).setLineHeight(lineHeight); }
-    void setDisplay(DisplayType display) { part(m_cssBox).setDisplay(display); }
+    void setDisplay(DisplayType display) { WidgetCssBox::setDisplay(*this, display); }
     void setConditionIf(bool condition) { part(m_cssBox).setConditionIf(condition); }
     void setOverflow(uint8_t overflow) { m_overflow = overflow; }
     void setPlacement(const std::string& placement) { part(m_cssBox).setPlacement(placement); }
@@ -543,8 +543,7 @@ public:
 
 protected:
     using enum UIWidgetFlag;
-    static constexpr uint32_t kHtmlAlignRefresh = 0x4000000;
-    static constexpr uint32_t kHtmlBoxLayoutRefresh = 0x8000000;
+    static constexpr uint32_t kHtmlAlignRefresh = 0x4000000, kHtmlBoxLayoutRefresh = 0x8000000;
     bool hasFlag(UIWidgetFlag flag) const { return (m_flags & widgetFlagBit(flag)) != 0; }
     void setFlag(UIWidgetFlag flag, bool on) { m_flags = on ? m_flags | widgetFlagBit(flag) : m_flags & ~widgetFlagBit(flag); }
 
@@ -589,14 +588,13 @@ protected:
     void drawIcon(const Rect& screenRect);
     void drawText(const Rect& screenRect) { WidgetText::draw(*this, screenRect); }
     void drawBorder(const Rect& screenRect);
-    Rect iconDestination(const Rect& screenRect) const { return view(m_imagePart).iconDestination(screenRect); }
     bool hasBorder() const;
     // Textures the widget made itself, used as loaded ones.
     void setImageTexture(const TexturePtr& texture) { part(m_imagePart).setTexture(texture); }
     void setIconTexture(const TexturePtr& texture) { part(m_imagePart).setIconTexture(texture); }
 
 private:
-    // Layouts report their updates; the editor lays its text out itself.
+    // The layouts, the editor, the parts and the style appliers work on its fields.
     friend class UILayout;
     friend class UIWidgetInputAccess;
     friend class UITextEdit;
@@ -626,10 +624,13 @@ private:
     }
 
     static bool overlaps(const Rect& own, const Rect& other);
-    // The widget's own helpers, in its source file.
-    struct Detail;
+    struct Detail; // the widget's own helpers, in its source file
     // What a flex pass reads of the widget changed: the parent's reads it again.
-    void flexItemChanged();
+    void flexItemChanged()
+    {
+        if (m_parent)
+            m_parent->setFlag(FlagFlexItemsKept, false);
+    }
     // A position for an index from 1 (from the end when 0 or below); -1 out of range.
     int positionOfIndex(int index) const;
     std::optional<size_t> findChildPosition(const UIWidgetPtr& child) const;
@@ -675,6 +676,7 @@ private:
     Color m_color = Color::white;
     WidgetDrawOrders m_drawOrders;
     uint8_t m_overflow = 1;
+    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
     DrawnText m_drawnText;
 
     std::string m_id;

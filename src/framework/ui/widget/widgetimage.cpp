@@ -376,13 +376,7 @@ void WidgetImage::setIconClip(const Rect& rect)
     widgetimage::repaintImage();
 }
 
-void WidgetImage::setIconAlign(Fw::AlignmentFlag align)
-{
-    m_iconAlign = align;
-    widgetimage::repaintImage();
-}
-
-Rect WidgetImage::iconDestination(const Rect& screenRect) const
+Rect WidgetImage::iconDestination(const Rect& screenRect, Fw::AlignmentFlag iconAlign) const
 {
     if (m_iconRect.isValid())
         return m_iconRect.translated(screenRect.topLeft());
@@ -394,7 +388,7 @@ Rect WidgetImage::iconDestination(const Rect& screenRect) const
     // NOTE: an alignment of other bits than the table's is placed by its
     // horizontal and vertical bits, centred on an axis without one, rather
     // than at the screen origin.
-    const uint32_t align = m_iconAlign;
+    const uint32_t align = iconAlign;
     int left = cx - w / 2;
     if ((align & Fw::AlignLeft) != 0)
         left = r.x1;
@@ -416,7 +410,7 @@ void WidgetImage::drawIcon(const Rect& screenRect)
     DrawPool* const current = g_drawPool.getCurrentPool();
     if (!current)
         return;
-    const Rect destination = iconDestination(screenRect).translated(m_iconOffset);
+    const Rect destination = iconDestination(screenRect, widget.m_iconAlign).translated(m_iconOffset);
     current->setDrawOrder(widget.m_drawOrders.icon);
     if (!destination.isValid() || !m_iconClip.isValid())
         current->resetOnceState();

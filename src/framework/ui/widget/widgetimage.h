@@ -4,12 +4,13 @@
 // set: the image's source (a file or base64 data), where it is placed and
 // how (stretched, tiled, cropped to the widget's aspect ratio or
 // nine-sliced), its quads built once per screen rect and its own animation
-// clock; the icon's clip, place, alignment and colour. A widget without one
-// reads as one that has neither (WidgetImage::none()).
+// clock; the icon's clip, place and colour. A widget without one reads as
+// one that has neither (WidgetImage::none()).
 //
 // The textures stay in the widget, which the drawing walk asks of every
 // widget whether it draws an image or an icon; so do the image switches
-// (smooth, repeated, fixed ratio...), in its flag word.
+// (smooth, repeated, fixed ratio...), in its flag word, and the icon's
+// alignment, which styles give many widgets that never show an icon.
 //
 // Logic thread only, as its widget; draw() and drawIcon() run on the task
 // that records the interface pool and write only the drawing caches.
@@ -77,8 +78,7 @@ public:
     void setIconSize(const Size& size);
     void setIconRect(const Rect& rect);
     void setIconClip(const Rect& rect);
-    void setIconAlign(Fw::AlignmentFlag align);
-    Rect iconDestination(const Rect& screenRect) const;
+    Rect iconDestination(const Rect& screenRect, Fw::AlignmentFlag align) const;
     void drawIcon(const Rect& screenRect);
 
     const std::string& source() const { return m_source; }
@@ -90,7 +90,6 @@ public:
     const Point& iconOffset() const { return m_iconOffset; }
     const Rect& iconRect() const { return m_iconRect; }
     const Rect& iconClip() const { return m_iconClip; }
-    Fw::AlignmentFlag iconAlign() const { return m_iconAlign; }
 
 private:
     WidgetImage();
@@ -117,6 +116,5 @@ private:
     Color m_iconColor = Color::white;
     Rect m_iconRect;
     Rect m_iconClip;
-    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
     Point m_iconOffset;
 };

@@ -45,7 +45,7 @@ TEST_F(WidgetTest, theCssBoxKeepsAnOffsetPerEdgeAndTheDisplayAConditionHid)
 
     // The display is the widget's; the box remembers the one a false
     // condition replaced, through a second false.
-    box.setDisplay(DisplayFlex);
+    WidgetCssBox::setDisplay(*widget, DisplayFlex);
     box.setConditionIf(false);
     EXPECT_EQ(widget->getDisplay(), DisplayNone);
     EXPECT_FALSE(widget->isExplicitlyVisible());
