@@ -57,7 +57,8 @@ public:
 
     void sendMessage(const OutputMessagePtr& message) override { send(message); }
     void sendLogout() override;
-    // With feature 25 as extended opcode 2.
+    // 0x1D; with feature 25 the session pings through extended opcode 2
+    // instead.
     void sendPing() override;
     // Nothing until the server has switched extended opcodes on.
     void sendExtendedOpcode(uint8_t opcode, const std::string& buffer) override;
