@@ -1,6 +1,8 @@
 #include "opcodetable.h"
 
+#include "decorationmessages.h"
 #include "droppedmessages.h"
+#include "effectmessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
 #include "loginphasemessages.h"
@@ -135,6 +137,8 @@ const OpcodeTable& OpcodeTable::standard()
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
         MapDescriptionMessages::registerIn(families);
+        EffectMessages::registerIn(families);
+        DecorationMessages::registerIn(families);
         return families;
     }();
     return table;
