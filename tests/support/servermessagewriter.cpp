@@ -16,7 +16,34 @@ enum ServerOpcode : uint8_t {
     EnterGameMessage = 0x0F,
     LoginAnswerMessage = 0x17,
     Challenge = 0x1F,
+    AttachEffectMessage = 0x34,
+    CreatureShaderMessage = 0x36,
+    MapShaderMessage = 0x37,
+    AttachPaperdollMessage = 0x3C,
+    DetachPaperdollMessage = 0x3D,
+    MagicEffectMessage = 0x83,
+    RemoveEffectOrTextMessage = 0x84,
+    DistanceMissileMessage = 0x85,
 };
+
+// The effect list's entry kinds.
+enum ListedEffectKind : uint8_t {
+    ListEnd = 0,
+    ListedMagicEffect = 3,
+    ListedMissileFromPosition = 4,
+    ListedMissileToPosition = 5,
+    ListedSound = 6,
+    ListedSecondarySound = 7,
+};
+
+constexpr uint16_t kEffectListProtocolVersion = 1203;
+constexpr uint16_t kEffectRemovalClientVersion = 1320;
+
+void requireForm(bool spoken, const char* form)
+{
+    if (!spoken)
+        throw std::logic_error(std::string("the profile does not speak ") + form);
+}
 
 void appendServerField(std::string& buffer, uint64_t value, int width)
 {
@@ -393,6 +420,117 @@ ServerMessageWriter& ServerMessageWriter::vipGroups(const std::vector<VipGroup>&
 ServerMessageWriter& ServerMessageWriter::vipLogout(uint32_t playerId)
 {
     return u8(VipGroupsMessage).u32(playerId);
+// Effects, missiles, animated texts and decorations.
+
+ServerMessageWriter& ServerMessageWriter::magicEffect(const Position& position, uint16_t id)
+{
+    requireForm(m_profile.protocolVersion < kEffectListProtocolVersion, "the single magic effect");
+    u8(MagicEffectMessage).position(position);
+    return m_profile.has(Zmb::GameWideMagicEffectIds) ? u16(id) : u8(static_cast<uint8_t>(id));
+}
+
+ServerMessageWriter& ServerMessageWriter::effectList(const Position& position)
+{
+    requireForm(m_profile.protocolVersion >= kEffectListProtocolVersion, "the effect list");
+    return u8(MagicEffectMessage).position(position);
+}
+
+ServerMessageWriter& ServerMessageWriter::listedEffect(uint16_t id, uint8_t sourceKind)
+{
+    u8(ListedMagicEffect).effectId(id);
+    return m_profile.has(Zmb::GameEffectSource) ? u8(sourceKind) : *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::listedMissileFrom(uint16_t id, int8_t dx, int8_t dy, uint8_t sourceKind)
+{
+    return listedMissile(ListedMissileFromPosition, id, dx, dy, sourceKind);
+}
+
+ServerMessageWriter& ServerMessageWriter::listedMissileTo(uint16_t id, int8_t dx, int8_t dy, uint8_t sourceKind)
+{
+    return listedMissile(ListedMissileToPosition, id, dx, dy, sourceKind);
+}
+
+ServerMessageWriter& ServerMessageWriter::listedMissile(uint8_t kind, uint16_t id, int8_t dx, int8_t dy, uint8_t sourceKind)
+{
+    u8(kind).effectId(id).u8(static_cast<uint8_t>(dx)).u8(static_cast<uint8_t>(dy));
+    return m_profile.has(Zmb::GameEffectSource) ? u8(sourceKind) : *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::listedSound(uint8_t source, uint16_t soundId)
+{
+    return u8(ListedSound).u8(source).u16(soundId);
+}
+
+ServerMessageWriter& ServerMessageWriter::listedSecondarySound(uint8_t first, uint8_t source, uint16_t soundId)
+{
+    return u8(ListedSecondarySound).u8(first).u8(source).u16(soundId);
+}
+
+ServerMessageWriter& ServerMessageWriter::listedOther(uint8_t kind, uint8_t byte)
+{
+    return u8(kind).u8(byte);
+}
+
+ServerMessageWriter& ServerMessageWriter::effectListEnd()
+{
+    return u8(ListEnd);
+}
+
+ServerMessageWriter& ServerMessageWriter::removeMagicEffect(const Position& position, uint16_t id)
+{
+    requireForm(m_profile.clientVersion >= kEffectRemovalClientVersion, "the effect removal");
+    return u8(RemoveEffectOrTextMessage).position(position).effectId(id);
+}
+
+ServerMessageWriter& ServerMessageWriter::animatedText(const Position& position, uint8_t colour, std::string_view text)
+{
+    requireForm(m_profile.clientVersion < kEffectRemovalClientVersion, "the animated text");
+    return u8(RemoveEffectOrTextMessage).position(position).u8(colour).string(text);
+}
+
+ServerMessageWriter& ServerMessageWriter::distanceMissile(const Position& from, const Position& to, uint16_t id)
+{
+    requireForm(!m_profile.has(Zmb::GameMissileNotice), "the distance missile");
+    u8(DistanceMissileMessage).position(from).position(to);
+    return m_profile.has(Zmb::GameWideMissileIds) ? u16(id) : u8(static_cast<uint8_t>(id));
+}
+
+ServerMessageWriter& ServerMessageWriter::attachedEffect(uint32_t creatureId, uint16_t effectId)
+{
+    return u8(AttachEffectMessage).u32(creatureId).u16(effectId);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureShader(uint32_t creatureId, std::string_view shader)
+{
+    return u8(CreatureShaderMessage).u32(creatureId).string(shader);
+}
+
+ServerMessageWriter& ServerMessageWriter::mapShader(std::string_view shader)
+{
+    return u8(MapShaderMessage).string(shader);
+}
+
+ServerMessageWriter& ServerMessageWriter::attachPaperdoll(uint32_t creatureId, const PaperdollReference& paperdoll)
+{
+    u8(AttachPaperdollMessage).u32(creatureId).u16(paperdoll.id).u8(paperdoll.slot);
+    u8(paperdoll.colour).u8(paperdoll.head).u8(paperdoll.body).u8(paperdoll.legs).u8(paperdoll.feet);
+    return string(paperdoll.shader);
+}
+
+ServerMessageWriter& ServerMessageWriter::detachPaperdoll(uint32_t creatureId, uint8_t bySlot, uint16_t value)
+{
+    return u8(DetachPaperdollMessage).u32(creatureId).u8(bySlot).u16(value);
+}
+
+ServerMessageWriter& ServerMessageWriter::position(const Position& position)
+{
+    return this->position(static_cast<uint16_t>(position.x), static_cast<uint16_t>(position.y), position.z);
+}
+
+ServerMessageWriter& ServerMessageWriter::effectId(uint16_t id)
+{
+    return m_profile.has(Zmb::GameWideEffectIds) ? u16(id) : u8(static_cast<uint8_t>(id));
 }
 
 std::string ServerMessageWriter::take()

@@ -12,6 +12,8 @@
 
 #include "gameprofiles.h"
 
+#include <framework/core/position.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -148,6 +150,52 @@ public:
     ServerMessageWriter& vipGroups(const std::vector<VipGroup>& groups, uint8_t groupsLeft);
     // 0xD4 without feature 96.
     ServerMessageWriter& vipLogout(uint32_t playerId);
+    // Effects, missiles, animated texts, and the decorations of creatures
+    // and of the map view. An effect or missile id of the effect list and
+    // of the removal is 16-bit with feature 105. A form the profile does
+    // not speak throws std::logic_error.
+    ServerMessageWriter& position(const Position& position);
+    // 0x83 before protocol version 1203: the id as the wire carries it
+    // (16-bit with feature 16).
+    ServerMessageWriter& magicEffect(const Position& position, uint16_t id);
+    // 0x83 from 1203: the position, then the entries, then the end.
+    ServerMessageWriter& effectList(const Position& position);
+    // Kind 3; the source kind goes with feature 133.
+    ServerMessageWriter& listedEffect(uint16_t id, uint8_t sourceKind = 0);
+    // Kind 4, from the position to its offset, and kind 5, to the position.
+    ServerMessageWriter& listedMissileFrom(uint16_t id, int8_t dx, int8_t dy, uint8_t sourceKind = 0);
+    ServerMessageWriter& listedMissileTo(uint16_t id, int8_t dx, int8_t dy, uint8_t sourceKind = 0);
+    // Kinds 6 and 7.
+    ServerMessageWriter& listedSound(uint8_t source, uint16_t soundId);
+    ServerMessageWriter& listedSecondarySound(uint8_t first, uint8_t source, uint16_t soundId);
+    // Any other kind, with its one byte.
+    ServerMessageWriter& listedOther(uint8_t kind, uint8_t byte);
+    ServerMessageWriter& effectListEnd();
+    // 0x84 from client version 1320, and before it.
+    ServerMessageWriter& removeMagicEffect(const Position& position, uint16_t id);
+    ServerMessageWriter& animatedText(const Position& position, uint8_t colour, std::string_view text);
+    // 0x85 without feature 95; the id 16-bit with feature 77.
+    ServerMessageWriter& distanceMissile(const Position& from, const Position& to, uint16_t id);
+    // 0x34, 0x36, 0x37.
+    ServerMessageWriter& attachedEffect(uint32_t creatureId, uint16_t effectId);
+    ServerMessageWriter& creatureShader(uint32_t creatureId, std::string_view shader);
+    ServerMessageWriter& mapShader(std::string_view shader);
+    // 0x3C; a slot of 255 keeps the registered one's, a colour of 0 its own.
+    struct PaperdollReference
+    {
+        uint16_t id = 0;
+        uint8_t slot = 255;
+        uint8_t colour = 0;
+        uint8_t head = 0;
+        uint8_t body = 0;
+        uint8_t legs = 0;
+        uint8_t feet = 0;
+        std::string shader;
+    };
+    ServerMessageWriter& attachPaperdoll(uint32_t creatureId, const PaperdollReference& paperdoll);
+    // 0x3D in its paperdoll form: by slot (the value's low byte) when bySlot
+    // is not 0, else by paperdoll id.
+    ServerMessageWriter& detachPaperdoll(uint32_t creatureId, uint8_t bySlot, uint16_t value);
 
     std::string take();
     // The buffer as the connection's first message: before client version
@@ -164,6 +212,8 @@ private:
     ServerMessageWriter& mapPosition(const MapPosition& at);
     ServerMessageWriter& vipDetails(const Vip& vip);
     ServerMessageWriter& vipGroupIds(const Vip& vip);
+    ServerMessageWriter& effectId(uint16_t id);
+    ServerMessageWriter& listedMissile(uint8_t kind, uint16_t id, int8_t dx, int8_t dy, uint8_t sourceKind);
 
     const GameProfile& m_profile;
     std::string m_buffer;

@@ -39,6 +39,8 @@ enum CreatureKind : uint8_t {
 };
 
 constexpr uint8_t kHiddenSquareMark = 255;
+// A paperdoll's slot byte that keeps the slot of its definition.
+constexpr uint8_t kDefinitionSlot = 255;
 // The attached-effect transparency kinds of the effect alpha source.
 constexpr uint8_t kOwnAlphaKind = 1;
 constexpr uint8_t kOtherPlayerAlphaKind = 2;
@@ -195,13 +197,6 @@ CommonPart readCommonPart(ProtocolGame& protocol, InputMessage& message, uint32_
     return part;
 }
 
-uint8_t attachedEffectAlphaKind(const Creature& creature)
-{
-    if (creature.isLocalPlayer())
-        return kOwnAlphaKind;
-    return creature.isPlayer() ? kOtherPlayerAlphaKind : kCreatureAlphaKind;
-}
-
 // The server's list replaces the effects it sent before; those that
 // scripts attached for good stay.
 void replaceAttachedEffects(Creature& creature, const std::vector<uint16_t>& ids)
@@ -211,7 +206,7 @@ void replaceAttachedEffects(Creature& creature, const std::vector<uint16_t>& ids
         if (!effect->isPermanent())
             creature.detachEffect(effect);
     }
-    const float opacity = effectAlphaSource().getEffectAlpha(attachedEffectAlphaKind(creature));
+    const float opacity = CreatureReader::attachedEffectOpacity(creature);
     for (const uint16_t id : ids) {
         const AttachedEffectList& held = creature.getAttachedEffects();
         if (std::any_of(held.begin(), held.end(), [id](const AttachedEffectPtr& effect) { return effect->getId() == id; }))
@@ -357,11 +352,20 @@ void addCreatureIcon(InputMessage& message, uint32_t creatureId)
         g_logger.debug("ProtocolGame::addCreatureIcon: could not get creature with id {}", creatureId);
 }
 
+float attachedEffectOpacity(const Creature& creature)
+{
+    uint8_t kind = kCreatureAlphaKind;
+    if (creature.isLocalPlayer())
+        kind = kOwnAlphaKind;
+    else if (creature.isPlayer())
+        kind = kOtherPlayerAlphaKind;
+    return effectAlphaSource().getEffectAlpha(kind);
+}
+
 PaperdollPtr readPaperdoll(InputMessage& message)
 {
     const uint16_t id = message.getU16();
-    // The slot: a paperdoll here draws in its definition's place.
-    message.getU8();
+    const uint8_t slot = message.getU8();
     uint8_t colours[5];
     for (uint8_t& colour : colours)
         colour = message.getU8();
@@ -371,6 +375,8 @@ PaperdollPtr readPaperdoll(InputMessage& message)
     if (!registered)
         return nullptr;
     PaperdollPtr copy = registered->clone();
+    if (slot != kDefinitionSlot)
+        copy->setSlot(slot);
     if (colours[0] != 0)
         copy->setColor(colours[0]);
     if (colours[1] != 0)

@@ -39,9 +39,12 @@ CreaturePtr getCreature(ProtocolGame& protocol, InputMessage& message, uint16_t 
 // A uint8 count of (uint8 icon, uint8 group, uint16 number), given to the
 // creature of that id when the map knows it.
 void addCreatureIcon(InputMessage& message, uint32_t creatureId);
-// A uint16 id, uint8 slot, five colour bytes and a shader name; a copy of
-// the registered paperdoll with them, or null for an id none is registered
-// under.
+// A uint16 id, uint8 slot (255 keeps the definition's), five colour bytes
+// and a shader name; a copy of the registered paperdoll with them, or null
+// for an id none is registered under.
 PaperdollPtr readPaperdoll(InputMessage& message);
+// What the server's attached effects are drawn with on the creature: the
+// own, the other players' or the creatures' spell-effect alpha.
+float attachedEffectOpacity(const Creature& creature);
 
 }

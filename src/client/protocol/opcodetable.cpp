@@ -1,6 +1,8 @@
 #include "opcodetable.h"
 
+#include "decorationmessages.h"
 #include "droppedmessages.h"
+#include "effectmessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
 #include "loginphasemessages.h"
@@ -139,6 +141,8 @@ const OpcodeTable& OpcodeTable::standard()
         MapDescriptionMessages::registerIn(families);
         TalkMessages::registerIn(families);
         ModesAndVipMessages::registerIn(families);
+        EffectMessages::registerIn(families);
+        DecorationMessages::registerIn(families);
         return families;
     }();
     return table;

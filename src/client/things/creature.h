@@ -244,6 +244,9 @@ public:
     // comes from a posted event.
     void attachPaperdoll(const PaperdollPtr& paperdoll);
     bool detachPaperdollById(uint16_t id);
+    // Every paperdoll of the slot, in list order, each told "onDetach"
+    // before it leaves the list.
+    void detachPaperdollsBySlot(uint8_t slot);
     PaperdollPtr getPaperdollById(uint16_t id) const;
     const std::vector<PaperdollPtr>& getPaperdolls() const { return m_paperdolls; }
     void clearPaperdolls();

@@ -23,6 +23,9 @@ enum GameFeature : uint8_t {
     GameCreatureEmblems = 14,
     // Animated items carry their animation phase.
     GameItemAnimationPhase = 15,
+    // The single magic effect (before protocol version 1203) carries a
+    // 16-bit effect id.
+    GameWideMagicEffectIds = 16,
     // The names the server sends are shown with each word capitalised.
     GameFormatCreatureName = 22,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
@@ -96,6 +99,8 @@ enum GameFeature : uint8_t {
     // The store's offers carry highlights; the client's default login data
     // announces them.
     GameStoreHighlights = 74,
+    // The distance missile carries a 16-bit missile id.
+    GameWideMissileIds = 77,
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
@@ -142,6 +147,9 @@ enum GameFeature : uint8_t {
     GameCreatureAttachedEffects = 103,
     // Item counts are 16-bit.
     GameWideCounts = 104,
+    // The effect list's effect and missile ids and the removed effect's id
+    // are 16-bit.
+    GameWideEffectIds = 105,
     // Containers carry their loot type and its values.
     GameContainerLootValues = 106,
     // The login answer carries no bug-report permission: reports are off.
@@ -167,9 +175,9 @@ enum GameFeature : uint8_t {
     GamePaperdolls = 128,
     // Every item carries its tier.
     GameTierOfEveryItem = 131,
-    // Effects and missiles carry who caused them, for their transparency.
     // The map keeps tiles within four times the aware range.
     GameWideTileAwareRange = 125,
+    // Effects and missiles carry who caused them, for their transparency.
     GameEffectSource = 133,
     GameFamiliars = 138,
     // Items carry a flag before their charges.

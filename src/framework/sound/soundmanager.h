@@ -120,6 +120,10 @@ public:
     // and pan from its distance to the local player.
     void playSoundEffect(uint8_t source, uint16_t effectId, const Position& position);
     void playSecondarySoundEffect(uint8_t source, uint16_t effectId, const Position& position);
+    // The secondary sound as the effect list reports it, with a volume byte
+    // that the server always sends as 2; what it would change is unknown,
+    // so it changes nothing yet.
+    void playSoundEffectWithVolume(uint8_t volume, uint8_t source, uint16_t effectId, const Position& position);
     // Reads the player's options from the settings configuration.
     void refreshProtocolSoundSettings();
     int getVolumePercent(uint8_t source, ClientSoundType kind) const;

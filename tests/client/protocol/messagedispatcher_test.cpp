@@ -424,7 +424,8 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         // The sentinel is the byte ahead.
         {"0xB1 before 1310 ahead of a byte of 2 or more", old, "\xB1", {"onRuleViolationLock()"}, 1},
         {"0xE6 with feature 97", old.with(Zmb::GameWidePreyFields), std::string("\xE6\x01\x02\x03\x04", 5), {}, 5},
-        {"0x85 without feature 95: the missile", old, "\x85\x03", {}, -1},
+        // 14 bytes ahead with the sentinel, the fifth of them 3.
+        {"0x3D in its reshape form", old, std::string("\x3D\x01\x00\x00\x40\x03", 6) + std::string(8, '\0'), {}, -1},
         {"0x69: a tile", old, std::string("\x69\x64\x00\x64\x00\x07", 6), {}, -1},
     };
     for (const Case& row : rows) {
