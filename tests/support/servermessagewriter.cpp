@@ -420,6 +420,8 @@ ServerMessageWriter& ServerMessageWriter::vipGroups(const std::vector<VipGroup>&
 ServerMessageWriter& ServerMessageWriter::vipLogout(uint32_t playerId)
 {
     return u8(VipGroupsMessage).u32(playerId);
+}
+
 // Effects, missiles, animated texts and decorations.
 
 ServerMessageWriter& ServerMessageWriter::magicEffect(const Position& position, uint16_t id)
