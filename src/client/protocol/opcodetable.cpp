@@ -1,10 +1,13 @@
 #include "opcodetable.h"
 
+#include "containermessages.h"
 #include "droppedmessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
+#include "itemmessages.h"
 #include "loginphasemessages.h"
 #include "mapdescriptionmessages.h"
+#include "mapupdatemessages.h"
 #include "protocolgame.h"
 
 #include <client/game/game.h>
@@ -135,6 +138,9 @@ const OpcodeTable& OpcodeTable::standard()
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
         MapDescriptionMessages::registerIn(families);
+        MapUpdateMessages::registerIn(families);
+        ContainerMessages::registerIn(families);
+        ItemMessages::registerIn(families);
         return families;
     }();
     return table;
