@@ -7,8 +7,9 @@
 // modulo the table's size), one byte whose bits switch features against the
 // profile (bit 0: 35, 1: 24, 2: 121, 3: 95, 4: 97), then the buffer.
 //
-// Seeds: messages of the login phase, the game entry and the dropped kinds,
-// written by the tests' server message writer.
+// Seeds: messages of the login phase, the game entry, the dropped kinds,
+// the map descriptions and the tile, container and item messages, written
+// by the tests' server message writer.
 
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The dispatcher offers each message to the object's script field.
     g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
     SyntheticGameWorld::loadThingTypes();
-    SyntheticGameWorld::buildMap();
     std::atexit([] {
+        g_game.clearContainers();
         SyntheticGameWorld::clear();
         g_dispatcher.shutdown();
         g_lua.terminate();
@@ -72,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const ScopedGameProfile speaking(profileOf(data[0], data[1]));
+    SyntheticGameWorld::buildMap();
     {
         const auto protocol = std::make_shared<ReceivingProtocolGame>();
         const auto message = std::make_shared<InputMessage>();
@@ -84,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // What the parsers left for later (the enter-game event) runs now.
     g_dispatcher.poll();
+    // Each input starts from the small map again, with no container open:
+    // what the tile and container messages made does not pile up.
+    g_game.clearContainers();
+    g_map.clean();
     g_lua.collectGarbage();
     return 0;
 }

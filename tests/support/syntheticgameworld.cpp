@@ -24,6 +24,8 @@ void loadThingTypes(uint16_t effects, uint16_t missiles)
     dat.item(DatRecord().attr(ThingAttrGround).u16(150).group(DatGroup{}))
         .item(DatRecord().group(DatGroup{}))
         .item(DatRecord().group(DatGroup{}))
+        .item(DatRecord().attr(ThingAttrStackable).group(DatGroup{}))
+        .item(DatRecord().attr(ThingAttrContainer).group(DatGroup{}))
         .creature(DatRecord().group(DatGroup{}));
     for (uint16_t effect = 0; effect < effects; ++effect)
         dat.effect(DatRecord().group(DatGroup{}));

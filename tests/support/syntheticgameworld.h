@@ -13,12 +13,15 @@
 namespace SyntheticGameWorld {
 
 // Items from 100: a ground, one whose type has an upgrade classification
-// (as the appearances give it), and a plain one. One creature look, id 1;
-// effects and missiles from id 1, one of each unless more are asked for.
+// (as the appearances give it), a plain one, a stackable one and a
+// container. One creature look, id 1; effects and missiles from id 1, one
+// of each unless more are asked for.
 constexpr uint16_t kGround = 100;
 constexpr uint16_t kClassifiedItem = 101;
 constexpr uint16_t kPlainItem = 102;
-constexpr uint16_t kLastItem = kPlainItem;
+constexpr uint16_t kStackableItem = 103;
+constexpr uint16_t kContainerItem = 104;
+constexpr uint16_t kLastItem = kContainerItem;
 inline const Position kCentre{100, 100, 7};
 
 // Reads the types in the dat layout of client version 860, whatever

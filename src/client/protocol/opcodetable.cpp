@@ -1,12 +1,15 @@
 #include "opcodetable.h"
 
+#include "containermessages.h"
 #include "decorationmessages.h"
 #include "droppedmessages.h"
 #include "effectmessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
+#include "itemmessages.h"
 #include "loginphasemessages.h"
 #include "mapdescriptionmessages.h"
+#include "mapupdatemessages.h"
 #include "modesandvipmessages.h"
 #include "protocolgame.h"
 #include "talkmessages.h"
@@ -139,6 +142,9 @@ const OpcodeTable& OpcodeTable::standard()
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
         MapDescriptionMessages::registerIn(families);
+        MapUpdateMessages::registerIn(families);
+        ContainerMessages::registerIn(families);
+        ItemMessages::registerIn(families);
         TalkMessages::registerIn(families);
         ModesAndVipMessages::registerIn(families);
         EffectMessages::registerIn(families);

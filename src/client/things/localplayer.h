@@ -188,6 +188,8 @@ public:
     // An entry that falls to 0 or below goes; a negative change creates none.
     void adjustInventoryCountCache(uint16_t id, uint8_t tier, int32_t delta);
     const std::map<ItemKind, uint32_t>& getInventoryCountCache() const { return m_inventoryCountCache; }
+    // The server's whole list, in place of every entry before.
+    void setInventoryCountCache(std::map<ItemKind, uint32_t> cache) { m_inventoryCountCache = std::move(cache); }
 
     // On the player's floor and inside the map's aware range less one
     // square to the left and top.

@@ -156,6 +156,9 @@ enum GameFeature : uint8_t {
     GameNoBugReportFlag = 111,
     // Some items carry one more word.
     GameItemExtraWord = 112,
+    // An opened container's message ends with a list the client drops: a
+    // byte, then a count of pairs of a byte and a text.
+    GameContainerExtraList = 113,
     // A walking creature's elevation slides from the old tile's to the new.
     GameSmoothWalkElevation = 115,
     // Thing displacements are signed.
@@ -168,6 +171,8 @@ enum GameFeature : uint8_t {
     GameSkippedPriceList = 121,
     // The quick-loot message carries its action; corpses are quick-looted.
     GameQuickLootActions = 123,
+    // A thing added to a tile comes with its stack position.
+    GameAddThingStackPos = 124,
     // The server says whether an item's clock runs; a worn item's clock runs
     // unless the server stopped it, and one taken off stops.
     GameServerItemClock = 129,
@@ -182,6 +187,9 @@ enum GameFeature : uint8_t {
     GameFamiliars = 138,
     // Items carry a flag before their charges.
     GameItemChargesFlag = 139,
+    // The item counts of the player's inventory are numbers of one, two or
+    // four bytes (so they are from protocol version 1500 on, too).
+    GameVariableInventoryCounts = 140,
     // A quiver's count is 16-bit.
     GameWideQuiverCount = 141,
     // On-bottom things (walls) are drawn with a tile's items, after all of

@@ -33,7 +33,7 @@ using GameMapSeeds = LuaFixture;
 
 std::string surfaceDescription(ServerMessageWriter& server, int window)
 {
-    server.u8(0x64).position(100, 100, 7).u16(SyntheticGameWorld::kGround).u16(SyntheticGameWorld::kPlainItem).tileEnd();
+    server.u8(0x64).position(100, 100, 7).item({.id = SyntheticGameWorld::kGround}).item({.id = SyntheticGameWorld::kPlainItem}).tileEnd();
     return server.emptyTiles(kSurfaceFloors * window - 1).take();
 }
 
@@ -61,7 +61,7 @@ TEST_F(GameMapSeeds, DISABLED_writeTheFuzzSeeds)
         // Slices and floor changes from the map's centre, (100, 100, 7).
         server.u8(0x65).emptyTiles(kSurfaceFloors * 3).u8(0x66).emptyTiles(kSurfaceFloors * 3).u8(0xBE).u8(0xBF);
         writeMap(name + "-moves", index, kDispatcher, server.take());
-        writeMap(name + "-item", index, kItemReader, server.u16(SyntheticGameWorld::kPlainItem).take());
+        writeMap(name + "-item", index, kItemReader, server.item({.id = SyntheticGameWorld::kPlainItem}).take());
     }
     // The old profile's forms: a new creature (ids, name, health, direction,
     // outfit, light, speed, skull, shield, unpassable) and an outfit.

@@ -172,7 +172,7 @@ TEST_F(MessageDispatcherTest, thePacketLogMovesAsideWhenItWouldPassItsLimit)
 }
 
 // 0x53 at client versions 860 to 1199 with feature 121 is skipped whole and
-// silently; elsewhere it is the item price list, whose parser is not built.
+// silently; elsewhere it is the item price list.
 TEST_F(MessageDispatcherTest, thePriceListIsSkippedWholeOnlyFrom860To1199WithFeature121)
 {
     struct Case
@@ -190,15 +190,14 @@ TEST_F(MessageDispatcherTest, thePriceListIsSkippedWholeOnlyFrom860To1199WithFea
     for (const Case& row : rows) {
         SCOPED_TRACE(row.profile.name);
         DispatchHarness& harness = speakInGame(row.profile);
-        const DispatchOutcome outcome = harness.dispatch(ServerMessageWriter(row.profile).u8(0x53).u16(3).u8(0x14).string("x").take());
-        EXPECT_EQ(outcome.events, Events{});
+        const DispatchOutcome outcome =
+            harness.dispatch(ServerMessageWriter(row.profile).itemsPriceList({{.id = 102, .name = "x", .value = 20, .flag = 1}}).take());
+        EXPECT_EQ(outcome.log, Lines{});
         if (row.skipped) {
-            EXPECT_EQ(outcome.log, Lines{});
+            EXPECT_EQ(outcome.events, Events{});
             EXPECT_EQ(outcome.opcodes.size(), 1U) << "nothing after it is read";
         } else {
-            ASSERT_EQ(outcome.log.size(), 1U);
-            EXPECT_NE(outcome.log[0].find("last opcode: 0x53 (83)"), std::string::npos);
-            EXPECT_NE(outcome.log[0].find("parser not built"), std::string::npos);
+            EXPECT_EQ(outcome.events, Events{"onItemsPriceList({{102, \"x\", 20, 1}})"});
         }
     }
 }
@@ -426,7 +425,7 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         {"0xE6 with feature 97", old.with(Zmb::GameWidePreyFields), std::string("\xE6\x01\x02\x03\x04", 5), {}, 5},
         // 14 bytes ahead with the sentinel, the fifth of them 3.
         {"0x3D in its reshape form", old, std::string("\x3D\x01\x00\x00\x40\x03", 6) + std::string(8, '\0'), {}, -1},
-        {"0x69: a tile", old, std::string("\x69\x64\x00\x64\x00\x07", 6), {}, -1},
+        {"0xF0: the quest log", old, std::string("\xF0\x01\x00", 3), {}, -1},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);

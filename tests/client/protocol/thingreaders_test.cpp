@@ -40,57 +40,79 @@ InputMessage messageOf(const std::string& bytes)
 struct ItemCase
 {
     const char* name;
-    GameProfile profile;
-    uint16_t id;
-    std::string fields;
+    // Switched on over each profile.
+    std::vector<Zmb::GameFeature> features;
+    ServerMessageWriter::ItemFields item;
+    // What follows the id in the old profile.
+    std::string oldFields;
     std::function<void(const Item&)> check;
 };
 
+// Each row over every profile, the item written by the server message
+// writer; its bytes in the old profile are pinned here too, so that the
+// writer is no copy of a reader's mistake.
 TEST_F(ThingReadersTest, anItemReadsExactlyThePartsItsFeaturesAndTypeCallFor)
 {
-    const GameProfile old = GameProfiles::named("old");
-    const GameProfile latest = GameProfiles::named("latest");
+    using Fields = ServerMessageWriter::ItemFields;
+    const uint16_t plain = SyntheticGameWorld::kPlainItem;
+    const uint16_t container = SyntheticGameWorld::kContainerItem;
     const ItemCase rows[] = {
-        {"old: the id alone", old, SyntheticGameWorld::kPlainItem, "", nullptr},
-        {"feature 41 before 1281: a mark byte", old.with(Zmb::GameThingMarks), SyntheticGameWorld::kPlainItem, "\x07", nullptr},
-        {"feature 41 from 1281: no mark", latest.with(Zmb::GameThingMarks), SyntheticGameWorld::kPlainItem, "", nullptr},
-        {"feature 131: a tier for every item", old.with(Zmb::GameTierOfEveryItem), SyntheticGameWorld::kPlainItem, "\x05",
+        {"the id alone", {}, {.id = plain}, "", nullptr},
+        {"feature 41: a mark byte before 1281", {Zmb::GameThingMarks}, {.id = plain}, std::string(1, '\0'), nullptr},
+        {"a stackable type's count, 8-bit", {}, {.id = SyntheticGameWorld::kStackableItem, .count = 7}, "\x07",
+            [](const Item& item) { EXPECT_EQ(item.getCount(), 7); }},
+        {"feature 104: 16-bit", {Zmb::GameWideCounts}, {.id = SyntheticGameWorld::kStackableItem, .count = 300}, std::string("\x2C\x01", 2),
+            [](const Item& item) { EXPECT_EQ(item.getCount(), 300); }},
+        {"feature 131: a tier for every item", {Zmb::GameTierOfEveryItem}, {.id = plain, .tier = 5}, "\x05",
             [](const Item& item) { EXPECT_EQ(item.getTier(), 5); }},
-        {"feature 86: a tier for a classified item, read once", old.with(Zmb::GameThingUpgradeClassification),
-            SyntheticGameWorld::kClassifiedItem, "\x03", [](const Item& item) { EXPECT_EQ(item.getTier(), 3); }},
-        {"feature 86: none for an unclassified one", old.with(Zmb::GameThingUpgradeClassification), SyntheticGameWorld::kPlainItem, "",
-            nullptr},
-        {"feature 129, flag 0", old.with(Zmb::GameServerItemClock), SyntheticGameWorld::kPlainItem, std::string(1, '\0'), nullptr},
-        {"feature 129, flag 1: a paused clock", old.with(Zmb::GameServerItemClock), SyntheticGameWorld::kPlainItem,
+        {"feature 86: a tier for a classified item, read once", {Zmb::GameThingUpgradeClassification},
+            {.id = SyntheticGameWorld::kClassifiedItem, .classified = true, .tier = 3}, "\x03",
+            [](const Item& item) { EXPECT_EQ(item.getTier(), 3); }},
+        {"feature 86: none for an unclassified one", {Zmb::GameThingUpgradeClassification}, {.id = plain}, "", nullptr},
+        {"feature 129, flag 0", {Zmb::GameServerItemClock}, {.id = plain}, std::string(1, '\0'), nullptr},
+        {"feature 129, flag 1: a paused clock", {Zmb::GameServerItemClock}, {.id = plain, .clock = Fields::Clock{60, true}},
             std::string("\x01\x3C\x00\x00\x00\x01", 6),
             [](const Item& item) {
                 EXPECT_EQ(item.getDurationTime(), 60U);
                 EXPECT_FALSE(item.isDurationRunning());
                 EXPECT_TRUE(item.isClockStoppedByServer());
             }},
-        {"feature 139, flag 1: the charges", old.with(Zmb::GameItemChargesFlag), SyntheticGameWorld::kPlainItem,
+        {"feature 139, flag 1: the charges", {Zmb::GameItemChargesFlag}, {.id = plain, .charges = Fields::Charges{7, 9}},
             std::string("\x01\x07\x00\x00\x00\x09", 6),
             [](const Item& item) {
                 EXPECT_EQ(item.getCharges(), 7U);
                 EXPECT_EQ(item.getMaxCharges(), 9U);
             }},
-        {"feature 101: the shader's name", old.with(Zmb::GameItemShaders), SyntheticGameWorld::kPlainItem, std::string("\x00\x00", 2),
-            nullptr},
-        {"feature 117: the tooltip", old.with(Zmb::GameItemTooltips), SyntheticGameWorld::kPlainItem, std::string("\x02\x00hi", 4),
+        {"feature 106: loot type 4 shows the loot highlight", {Zmb::GameContainerLootValues},
+            {.id = container, .container = true, .lootType = 4}, "\x04", [](const Item& item) { EXPECT_TRUE(item.hasLootHighlight()); }},
+        {"feature 106: loot type 11, two values before 1332 and three from it", {Zmb::GameContainerLootValues},
+            {.id = container, .container = true, .lootType = 11}, "\x0B" + std::string(8, '\0'),
+            [](const Item& item) { EXPECT_FALSE(item.hasLootHighlight()); }},
+        {"features 83 and 84: a byte each, a word after one not 0", {Zmb::GameContainerLootTypes, Zmb::GameContainerLootSecondField},
+            {.id = container, .container = true, .lootType = 1}, std::string("\x01\x00\x00\x00\x00\x01\x00\x00\x00\x00", 10), nullptr},
+        {"feature 101: the shader's name", {Zmb::GameItemShaders}, {.id = plain}, std::string("\x00\x00", 2), nullptr},
+        {"feature 117: the tooltip", {Zmb::GameItemTooltips}, {.id = plain, .tooltip = "hi"}, std::string("\x02\x00hi", 4),
             [](const Item& item) { EXPECT_EQ(item.getTooltip(), "hi"); }},
     };
-    for (const ItemCase& row : rows) {
-        SCOPED_TRACE(row.name);
-        const ScopedGameProfile speaking(row.profile);
-        SyntheticGameWorld::loadThingTypes();
-        // A byte after the item shows that it stops where it must.
-        InputMessage message = messageOf(row.fields + "\xEE");
-        const ItemPtr item = ItemReader::getItem(message, row.id);
-        ASSERT_TRUE(item);
-        EXPECT_EQ(item->getId(), row.id);
-        EXPECT_EQ(message.getReadSize(), static_cast<int>(row.fields.size()));
-        if (row.check)
-            row.check(*item);
+    for (const GameProfile& base : GameProfiles::all()) {
+        for (const ItemCase& row : rows) {
+            SCOPED_TRACE(std::string(base.name) + ": " + row.name);
+            GameProfile profile = base;
+            for (const Zmb::GameFeature feature : row.features)
+                profile = profile.with(feature);
+            const ScopedGameProfile speaking(profile);
+            const std::string written = ServerMessageWriter(profile).item(row.item).take();
+            if (base.name == "old")
+                EXPECT_EQ(written.substr(2), row.oldFields);
+            // A byte after the item shows that it stops where it must.
+            InputMessage message = messageOf(written + "\xEE");
+            const ItemPtr item = ItemReader::getItem(message);
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->getId(), row.item.id);
+            EXPECT_EQ(message.getReadSize(), static_cast<int>(written.size()));
+            if (row.check)
+                row.check(*item);
+        }
     }
 }
 
