@@ -55,11 +55,15 @@ OutputMessagePtr storePageMessage(StorePage page)
     return message;
 }
 
-// Whether the item is offered and browsed by its tier.
+// Whether the item is offered and browsed by its tier. An id the assets do
+// not know (0 for no item) is no classified item, and no error either.
 bool isClassifiedItem(uint16_t itemId)
 {
-    const ThingType* type = g_things.getThingTypePtr(itemId, ThingCategoryItem);
-    return type && !type->isNull() && type->getClassification() > 0;
+    const ThingTypeList& items = g_things.getThingTypes(ThingCategoryItem);
+    if (itemId >= items.size() || !items[itemId])
+        return false;
+    const ThingType& type = *items[itemId];
+    return !type.isNull() && type.getClassification() > 0;
 }
 
 }

@@ -64,8 +64,6 @@ std::vector<RequestRow> interactionRows()
         {"a rule violation closed", old, [](ProtocolGame& p) { p.sendCloseRuleViolation("Eve"); }, "9C 03 00 45 76 65"},
         {"a rule violation cancelled", old, [](ProtocolGame& p) { p.sendCancelRuleViolation(); }, "9D"},
         {"a bug report", latest, [](ProtocolGame& p) { p.sendBugReport("hi"); }, "E6 03 02 00 68 69"},
-        {"a rule violation reported", latest, [](ProtocolGame& p) { p.sendRuleViolation("Eve", 1, 2, "a", "b", 300, true); },
-            "E7 03 00 45 76 65 01 02 01 00 61 01 00 62 2C 01 01"},
         {"a debug report: four texts in order", old, [](ProtocolGame& p) { p.sendDebugReport("a", "b", "c", "d"); },
             "E8 01 00 61 01 00 62 01 00 63 01 00 64"},
         {"the quest log", old, [](ProtocolGame& p) { p.sendRequestQuestLog(); }, "F0"},
@@ -81,12 +79,6 @@ std::vector<RequestRow> interactionRows()
         {"a container page sought", old, [](ProtocolGame& p) { p.sendSeekInContainer(1, 300); }, "CC 01 2C 01"},
         {"a container page sought, feature 113", old.with(Zmb::GameContainerSeekExtraByte),
             [](ProtocolGame& p) { p.sendSeekInContainer(1, 300); }, "CC 01 2C 01 00"},
-
-        {"a stash withdraw", latest, [](ProtocolGame& p) { p.sendStashWithdraw(3031, 100000, 1); }, "28 03 D7 0B A0 86 01 00 01"},
-        {"a stow of a count", latest, [](ProtocolGame& p) { p.sendStashAction(0, kSquare, 3031, 2, 5); },
-            "28 00 00 7D 18 79 07 D7 0B 02 05 00 00 00"},
-        {"a stow of a whole stack", latest, [](ProtocolGame& p) { p.sendStashAction(1, kSquare, 3031, 2, 5); },
-            "28 01 00 7D 18 79 07 D7 0B 02"},
 
         {"quick loot of an item, feature 123", old.with(Zmb::GameQuickLootActions),
             [](ProtocolGame& p) { p.sendQuickLoot(1, kSquare, 3031, 2); }, "8F 01 00 7D 18 79 07 D7 0B 02"},
@@ -115,8 +107,6 @@ std::vector<RequestRow> interactionRows()
             "90 07"},
 
         {"a game master's teleport", old, [](ProtocolGame& p) { p.sendGmTeleport(kSquare); }, "73 00 7D 18 79 07"},
-        {"a normal object inspected", latest, [](ProtocolGame& p) { p.sendInspectionNormalObject(kSquare); }, "CD 00 00 7D 18 79 07"},
-        {"an object of type 1 inspected", latest, [](ProtocolGame& p) { p.sendInspectionObject(1, 3031, 3); }, "CD 01 D7 0B 03"},
         {"no object of type 2", latest, [](ProtocolGame& p) { p.sendInspectionObject(2, 3031, 3); }, ""},
         {"a player inspected by id 0", latest, [](ProtocolGame& p) { p.sendInspectPlayer(1, 0); }, "CE 01 00 00 00 00"},
         {"a player inspected", latest, [](ProtocolGame& p) { p.sendInspectPlayer(2, 0x01020304); }, "CE 02 04 03 02 01"},

@@ -4,13 +4,9 @@
 
 #include <support/luafixture.h>
 
-#include <numeric>
-
 namespace {
 
 using requesttable::atVersion;
-using requesttable::kSquare;
-using requesttable::repeated;
 using requesttable::RequestRow;
 
 class ProgressionRequestsTest : public LuaFixture
@@ -18,14 +14,6 @@ class ProgressionRequestsTest : public LuaFixture
 protected:
     ProgressionRequestsTest() : LuaFixture(LuaApi::Client) {}
 };
-
-// The point values 1, 2, ... count.
-std::vector<uint16_t> wheelPoints(size_t count)
-{
-    std::vector<uint16_t> points(count);
-    std::iota(points.begin(), points.end(), uint16_t{1});
-    return points;
-}
 
 }
 
@@ -68,39 +56,10 @@ std::vector<RequestRow> progressionRows()
             "D5 01 04 03 02 01"},
         {"an imbuement cleared", latest, [](ProtocolGame& p) { p.sendClearImbuement(2); }, "D6 02"},
         {"the imbuing window closed", latest, [](ProtocolGame& p) { p.sendCloseImbuingWindow(); }, "D7"},
-        {"an item to imbue", latest, [](ProtocolGame& p) { p.sendSelectImbuementItem(3031, kSquare, 1); }, "B2 01 00 7D 18 79 07 D7 0B 01"},
-        {"a scroll to imbue", latest, [](ProtocolGame& p) { p.sendSelectImbuementScroll(); }, "B2 02"},
         {"the imbuements' durations", latest, [](ProtocolGame& p) { p.sendImbuementDurations(true); }, "60 01"},
-
-        {"a proficiency action 0", latest, [](ProtocolGame& p) { p.sendWeaponProficiencyAction(0, 300); }, "B3 00 2C 01"},
-        {"a proficiency action 2", latest, [](ProtocolGame& p) { p.sendWeaponProficiencyAction(2, 300); }, "B3 02 2C 01"},
-        {"a proficiency action without an id", latest, [](ProtocolGame& p) { p.sendWeaponProficiencyAction(1, 300); }, "B3 01"},
-        {"proficiency pairs of the shorter list", latest,
-            [](ProtocolGame& p) {
-                p.sendWeaponProficiencyApply(300, {1, 2, 3}, {4, 5});
-            },
-            "B3 03 2C 01 02 01 04 02 05"},
-        {"a proficiency slot action 8", latest, [](ProtocolGame& p) { p.sendWeaponProficiencySlotAction(8, 300, 1, 2, 3); },
-            "B3 08 2C 01 01 02 03"},
-        {"another proficiency slot action", latest, [](ProtocolGame& p) { p.sendWeaponProficiencySlotAction(5, 300, 1, 2, 3); },
-            "B3 05 2C 01 01 02"},
 
         {"player 0's wheel", latest, [](ProtocolGame& p) { p.sendOpenWheel(0); }, "61 00 00 00 00"},
         {"a player's wheel", latest, [](ProtocolGame& p) { p.sendOpenWheel(7); }, "61 07 00 00 00"},
-        {"the wheel's points and gems", latest,
-            [](ProtocolGame& p) {
-                p.sendApplyWheel({1, 300}, {0, 5});
-            },
-            "62 01 00 2C 01 00 01 05 00"},
-        {"the wheel without gems ends after the points", latest, [](ProtocolGame& p) { p.sendApplyWheel({1}, {}); }, "62 01 00"},
-        {"ten points fill ten of the 36 slots", latest, [](ProtocolGame& p) { p.sendApplyWheelPoints(wheelPoints(10), 5, 0, 0x0102, 0); },
-            "62 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 " + repeated("00 00", 26) + " 01 05 00 00 01 02 01 00 00"},
-        {"forty points fill the 36 slots and no more", latest, [](ProtocolGame& p) { p.sendApplyWheelPoints(wheelPoints(40), 0, 0, 0, 0); },
-            "62 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B 00 0C 00 0D 00 0E 00 0F 00 10 00 11 00 12 00 13 00 14 00 "
-            "15 00 16 00 17 00 18 00 19 00 1A 00 1B 00 1C 00 1D 00 1E 00 1F 00 20 00 21 00 22 00 23 00 24 00 00 00 00 00 00"},
-        {"a gem action 4", latest, [](ProtocolGame& p) { p.sendGemAction(4, 1, 2); }, "E7 04 01 02"},
-        {"another gem action", latest, [](ProtocolGame& p) { p.sendGemAction(1, 1, 2); }, "E7 01 01"},
-
         {"a highscore page", latest, [](ProtocolGame& p) { p.sendHighscoreInfo(0, 1, 70000, "a", 2, 3, 4, 20); },
             "B1 00 01 70 11 01 00 01 00 61 02 03 04 00 14"},
         {"another highscore action: no page", latest, [](ProtocolGame& p) { p.sendHighscoreInfo(1, 1, 70000, "a", 2, 3, 4, 20); },

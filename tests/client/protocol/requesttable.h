@@ -94,5 +94,7 @@ inline std::string repeated(std::string_view bytes, size_t count)
 std::vector<RequestRow> interactionRows();
 std::vector<RequestRow> storeRows();
 std::vector<RequestRow> progressionRows();
+// The forms of the opcodes that carry several.
+std::vector<RequestRow> sharedOpcodeRows();
 
 }
