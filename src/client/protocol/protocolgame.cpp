@@ -588,7 +588,7 @@ void ProtocolGame::sendApplyWheelPoints(
     const std::vector<uint16_t>& points, uint16_t greenGem, uint16_t redGem, uint16_t acquaGem, uint16_t purpleGem)
 {
     sendBuiltRequest(*this, ProgressionRequests::applyWheelPoints(points, greenGem, redGem, acquaGem, purpleGem));
-    g_logger.debug("ProtocolGame::sendApplyWheelPoints: sent");
+    g_logger.debug("ProtocolGame::sendApplyWheelPoints: sent successfully");
 }
 
 void ProtocolGame::sendGemAction(uint8_t action, uint8_t param, uint8_t pos)
