@@ -76,8 +76,9 @@ inline void expectRows(std::span<const RequestRow> rows)
         const LogCapture log;
         row.send(*protocol);
         EXPECT_EQ(protocol->sent, row.hex.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.hex});
-        if (!row.hex.empty())
+        if (!row.hex.empty()) {
             EXPECT_EQ(log.lines(), std::vector<std::string>{});
+        }
     }
 }
 
