@@ -3,7 +3,9 @@
 
 #include "game.h"
 
+#include "cyclopediacharacterstats.h"
 #include "gamecallbacks.h"
+#include "sessionrecordpushes.h"
 
 void Game::processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>& deaths)
 {
@@ -13,4 +15,14 @@ void Game::processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>
 void Game::processCyclopediaCharacterRecentKills(const std::vector<RecentKill>& kills)
 {
     raiseGameCallback("onCyclopediaCharacterRecentKills", kills);
+}
+
+void Game::processCyclopediaCharacterDefenceStats(const CyclopediaCharacterDefenceStats& stats)
+{
+    raiseGameCallback("onCyclopediaCharacterDefenceStats", stats);
+}
+
+void Game::processCyclopediaCharacterMiscStats(const CyclopediaCharacterMiscStats& stats)
+{
+    raiseGameCallback("onCyclopediaCharacterMiscStats", stats);
 }

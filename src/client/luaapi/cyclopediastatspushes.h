@@ -5,22 +5,19 @@
 // ("critChanceEquipament", "XpBoostPercent", "XpBoostBonusRemainingTime").
 // NOTE: the general page's experience is "xperiencee"; it has no
 // "experience" key.
+//
+// The defence and miscellaneous pages are the session's records, pushed as
+// the session pushes its own (client/game/sessionrecordpushes.h).
+
+#include <client/game/sessionrecordpushes.h>
 
 struct CyclopediaCharacterGeneralStats;
 struct CyclopediaCharacterCombatStats;
 struct CyclopediaCombatPair;
 struct CyclopediaCharacterOffenceStats;
-struct ElementResistance;
-struct CyclopediaCharacterDefenceStats;
-struct ConcoctionEntry;
-struct CyclopediaCharacterMiscStats;
 
 int luavalue_push(const CyclopediaCharacterGeneralStats& stats);
 int luavalue_push(const CyclopediaCharacterCombatStats& stats);
 // {storedSecond, storedFirst}: the server's order.
 int luavalue_push(const CyclopediaCombatPair& pair);
 int luavalue_push(const CyclopediaCharacterOffenceStats& stats);
-int luavalue_push(const ElementResistance& resistance);
-int luavalue_push(const CyclopediaCharacterDefenceStats& stats);
-int luavalue_push(const ConcoctionEntry& concoction);
-int luavalue_push(const CyclopediaCharacterMiscStats& stats);

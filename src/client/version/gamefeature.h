@@ -48,6 +48,8 @@ enum GameFeature : uint8_t {
     GameLoginPending = 35,
     // Step times follow the logarithmic speed formula of the login message.
     GameNewSpeedLaw = 36,
+    // NPC trade amounts are 16-bit.
+    GameWideTradeAmounts = 39,
     // Containers are shown a page at a time, and the player seeks through
     // them.
     GameContainerPagination = 40,
@@ -99,6 +101,8 @@ enum GameFeature : uint8_t {
     // The store's offers carry highlights; the client's default login data
     // announces them.
     GameStoreHighlights = 74,
+    // Opening the store names the kind of service and a text.
+    GameStoreServiceType = 75,
     // The distance missile carries a 16-bit missile id.
     GameWideMissileIds = 77,
     // Effects take their pattern from their signed distance to the map's
@@ -134,7 +138,8 @@ enum GameFeature : uint8_t {
     GameMissileNotice = 95,
     // VIP entries belong to groups the player names.
     GameVipGroups = 96,
-    // The prey's free-reroll message is one dropped double word.
+    // The prey's free-reroll message is one dropped double word, and the
+    // bestiary tracker names a race by a double word.
     GameWidePreyFields = 97,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
@@ -156,8 +161,9 @@ enum GameFeature : uint8_t {
     GameNoBugReportFlag = 111,
     // Some items carry one more word.
     GameItemExtraWord = 112,
-    // An opened container's message ends with a list the client drops: a
-    // byte, then a count of pairs of a byte and a text.
+    // An opened container's message ends with a list the client drops (a
+    // byte, then a count of pairs of a byte and a text), and seeking in a
+    // container ends with one more zero byte.
     GameContainerExtraList = 113,
     // A walking creature's elevation slides from the old tile's to the new.
     GameSmoothWalkElevation = 115,
