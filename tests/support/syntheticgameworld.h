@@ -23,8 +23,8 @@ inline const Position kCentre{100, 100, 7};
 
 // Reads the types in the dat layout of client version 860, whatever
 // version is spoken (the version goes back to what it was, and with it the
-// features are cleared).
-void loadThingTypes();
+// features are cleared). With more effects, ids 1 to effectTypes.
+void loadThingTypes(uint16_t effectTypes = 1);
 // g_map with the centre and a 3 x 3 square of ground around it.
 void buildMap();
 // The map's tiles and the thing types go.
