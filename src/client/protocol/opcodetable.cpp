@@ -1,5 +1,6 @@
 #include "opcodetable.h"
 
+#include "creaturemessages.h"
 #include "droppedmessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
@@ -135,6 +136,7 @@ const OpcodeTable& OpcodeTable::standard()
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
         MapDescriptionMessages::registerIn(families);
+        CreatureMessages::registerIn(families);
         return families;
     }();
     return table;
