@@ -311,12 +311,6 @@ CreaturePtr readNew(ProtocolGame& protocol, InputMessage& message)
 {
     const uint32_t removeId = message.getU32();
     const uint32_t id = message.getU32();
-    CreaturePtr creature;
-    if (removeId == id)
-        creature = knownCreature(id);
-    else
-        g_map.removeCreatureById(removeId);
-
     const uint16_t clientVersion = creatureClientVersion();
     uint8_t kind = clientVersion >= 910 ? message.getU8() : kindOfId(id);
     uint32_t master = 0;
@@ -325,7 +319,13 @@ CreaturePtr readNew(ProtocolGame& protocol, InputMessage& message)
     std::string name = message.getString();
     if (creatureFeature(Zmb::GameFormatCreatureName) && !name.empty())
         name = capitaliseWords(std::move(name));
+    const CommonPart part = readCommonPart(protocol, message, true);
 
+    CreaturePtr creature;
+    if (removeId == id)
+        creature = knownCreature(id);
+    else
+        g_map.removeCreatureById(removeId);
     if (!creature) {
         const LocalPlayerPtr& player = protocol.getLocalPlayer();
         creature = describesLocalPlayer(player, id, kind, name) ? player : makeCreatureOfKind(kind);
@@ -335,10 +335,8 @@ CreaturePtr readNew(ProtocolGame& protocol, InputMessage& message)
         creature->setName(name);
         creature->setMasterId(master);
         g_map.addCreature(creature);
-    }
-    const CommonPart part = readCommonPart(protocol, message, true);
-    if (creature)
         applyCommonPart(protocol, creature, part);
+    }
     return creature;
 }
 

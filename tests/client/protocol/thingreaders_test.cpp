@@ -428,9 +428,10 @@ TEST_F(ThingReadersTest, theKnownAndShortFormsUpdateAKnownCreature)
     }
 }
 
-// From 1281 the icon list leads the common part; a message that ends
-// after it gives the creature none of it.
-TEST_F(ThingReadersTest, iconsAreGivenOnlyOnceTheCreatureIsReadToItsEnd)
+// Every field is read before anything changes: a form cut short (here
+// from 1281, where the icon list leads the common part) changes, makes and
+// registers nothing.
+TEST_F(ThingReadersTest, aCreatureCutShortChangesNothing)
 {
     const GameProfile profile = GameProfiles::named("1281");
     DispatchHarness& harness = speak(profile);
@@ -439,14 +440,27 @@ TEST_F(ThingReadersTest, iconsAreGivenOnlyOnceTheCreatureIsReadToItsEnd)
     InputMessage first = messageOf(writer.newCreature({.id = 0x40000007}).take());
     const CreaturePtr rat = CreatureReader::getCreature(*harness.protocol(), first);
     ASSERT_TRUE(rat);
-    harness.watch(rat, "rat", {"onIconsChange"});
+    harness.watch(rat, "rat", {"onIconsChange", "onHealthPercentChange", "onChangeName"});
+    run("Monster.onCreate = function() __dispatch.record('Monster.onCreate') end");
 
-    std::string cut = writer.knownCreature({.id = 0x40000007, .icons = {{1, 2, 3}}}).take();
-    cut.pop_back();
-    InputMessage shortMessage = messageOf(cut);
-    EXPECT_THROW(CreatureReader::getCreature(*harness.protocol(), shortMessage), std::exception);
-    EXPECT_TRUE(rat->getIcons().empty());
+    const auto cut = [](std::string bytes) {
+        bytes.pop_back();
+        return messageOf(bytes);
+    };
+    InputMessage known = cut(writer.knownCreature({.id = 0x40000007, .health = 5, .icons = {{1, 2, 3}}}).take());
+    EXPECT_THROW(CreatureReader::getCreature(*harness.protocol(), known), std::exception);
+    // The new form replacing the rat, and one for a new creature.
+    InputMessage replacing = cut(writer.newCreature({.id = 0x40000007, .removeId = 0x40000007, .name = "Bat"}).take());
+    EXPECT_THROW(CreatureReader::getCreature(*harness.protocol(), replacing), std::exception);
+    InputMessage fresh = cut(writer.newCreature({.id = 0x40000008, .removeId = 0x40000007}).take());
+    EXPECT_THROW(CreatureReader::getCreature(*harness.protocol(), fresh), std::exception);
+
     EXPECT_EQ(harness.dispatch("").events, std::vector<std::string>{});
+    EXPECT_TRUE(rat->getIcons().empty());
+    EXPECT_EQ(rat->getName(), "rat");
+    EXPECT_EQ(g_map.getCreatureById(0x40000007), rat);
+    EXPECT_FALSE(g_map.getCreatureById(0x40000008));
+    run("Monster.onCreate = nil");
     g_map.clean();
 }
 
