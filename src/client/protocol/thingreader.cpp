@@ -5,6 +5,8 @@
 
 #include <client/map/map.h>
 #include <client/map/tile.h>
+#include <client/things/creature.h>
+#include <client/things/item.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
 #include <framework/core/position.h>
