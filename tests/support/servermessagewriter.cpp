@@ -149,7 +149,8 @@ ServerMessageWriter& ServerMessageWriter::emptyTiles(int count)
     return *this;
 }
 
-// Creatures.
+// Creatures: the outfit, the creature forms and the messages that move or
+// change a creature.
 
 ServerMessageWriter& ServerMessageWriter::outfit(const OutfitFields& outfit, bool withMount)
 {
