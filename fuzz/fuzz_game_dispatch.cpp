@@ -8,7 +8,10 @@
 // profile (bit 0: 35, 1: 24, 2: 121, 3: 95, 4: 97), then the buffer.
 //
 // Seeds: messages of the login phase, the game entry and the dropped kinds,
-// written by the tests' server message writer.
+// written by the tests' server message writer, and those of the map and
+// creature targets.
+
+#include "fuzzworkdirectory.h"
 
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
@@ -16,7 +19,6 @@
 #include <client/map/map.h>
 #include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
-#include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
@@ -51,7 +53,8 @@ GameProfile profileOf(uint8_t selector, uint8_t switches)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
+    // Creatures made from the bytes look for their icons in the resources.
+    fuzzwork::open();
     g_lua.init();
     registerFrameworkLuaApi();
     Client::registerLuaFunctions();
