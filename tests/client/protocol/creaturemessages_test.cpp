@@ -57,7 +57,7 @@ std::vector<GameProfile> profilesNamed(std::initializer_list<const char*> names)
     return profiles;
 }
 
-struct Case
+struct CreatureMessageCase
 {
     const char* name;
     std::function<void(Writer&)> write;
@@ -113,10 +113,10 @@ protected:
         g_map.clean();
     }
 
-    void runRows(std::span<const Case> rows, std::span<const GameProfile> profiles)
+    void runRows(std::span<const CreatureMessageCase> rows, std::span<const GameProfile> profiles)
     {
         for (const GameProfile& profile : profiles) {
-            for (const Case& row : rows) {
+            for (const CreatureMessageCase& row : rows) {
                 SCOPED_TRACE(std::string(profile.name) + ": " + row.name);
                 DispatchHarness& harness = enterWorld(profile);
                 if (row.before) {
@@ -138,7 +138,7 @@ protected:
         }
     }
 
-    void runRows(std::span<const Case> rows) { runRows(rows, GameProfiles::all()); }
+    void runRows(std::span<const CreatureMessageCase> rows) { runRows(rows, GameProfiles::all()); }
 
     std::optional<Creatures> m_creatures;
 };
@@ -163,7 +163,7 @@ TEST_F(CreatureMessagesTest, aStepToANeighbourWalksAndAnyOtherMoveTeleports)
     const Position south{101, 101, 7};
     const Position twoEast{103, 100, 7};
     const Position above{101, 100, 6};
-    const Case rows[] = {
+    const CreatureMessageCase rows[] = {
         {"by id to the tile south", [&](Writer& w) { w.creatureMove(kRatId, south); },
             {"rat.onWalk({x=101, y=100, z=7}, {x=101, y=101, z=7})"}, {},
             [&](const Creatures& c) {
@@ -204,7 +204,7 @@ TEST_F(CreatureMessagesTest, creatureDataChangesWhatItsKindCarries)
 {
     const auto vocation = [](const Creatures& c) { return c.rat->getVocation(); };
     const auto icons = [](const Creatures& c) { return c.rat->getIcons(); };
-    const Case rows[] = {
+    const CreatureMessageCase rows[] = {
         {"kind 12, the same vocation", [](Writer& w) { w.creatureVocation(kRatId, 0); }, {}},
         {"kind 12, a new vocation", [](Writer& w) { w.creatureVocation(kRatId, 3); }, {"rat.onVocationChange(3, 0)"}, {},
             [&](const Creatures& c) { EXPECT_EQ(vocation(c), 3); }},
@@ -247,10 +247,10 @@ TEST_F(CreatureMessagesTest, creatureDataChangesWhatItsKindCarries)
 TEST_F(CreatureMessagesTest, aSpeedCarriesItsBaseSpeedFromClientVersion1059)
 {
     const auto unchangedBase = [](const Creatures& c) { EXPECT_EQ(c.rat->getBaseSpeed(), 0); };
-    const Case below[] = {
+    const CreatureMessageCase below[] = {
         {"id and speed", [](Writer& w) { w.creatureSpeed(kRatId, 250, 300); }, {"rat.onSpeedChange(300, 220)"}, {}, unchangedBase},
     };
-    const Case from[] = {
+    const CreatureMessageCase from[] = {
         {"base speed and speed", [](Writer& w) { w.creatureSpeed(kRatId, 250, 300); },
             {"rat.onSpeedChange(300, 220)", "rat.onBaseSpeedChange(250, 0)"}, {},
             [](const Creatures& c) {
@@ -274,7 +274,7 @@ TEST_F(CreatureMessagesTest, aSpeedCarriesItsBaseSpeedFromClientVersion1059)
 
 TEST_F(CreatureMessagesTest, trappersAreReadInFullAndOnlyTraced)
 {
-    const Case rows[] = {
+    const CreatureMessageCase rows[] = {
         {"nine",
             [](Writer& w) {
                 w.trappers({kRatId, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -292,7 +292,7 @@ TEST_F(CreatureMessagesTest, trappersAreReadInFullAndOnlyTraced)
 
 TEST_F(CreatureMessagesTest, updatesChangeTheCreatureTheyName)
 {
-    const Case rows[] = {
+    const CreatureMessageCase rows[] = {
         {"health", [](Writer& w) { w.creatureHealth(kRatId, 40); }, {"rat.onHealthPercentChange(40, 100)"}, {},
             [](const Creatures& c) { EXPECT_EQ(c.rat->getHealthPercent(), 40); }},
         {"health of an unknown id", [](Writer& w) { w.creatureHealth(kUnknownId, 40); }, {}, {},
@@ -356,7 +356,7 @@ TEST_F(CreatureMessagesTest, theOldMarkShowsATimedSquareWhenTheScriptsShowFrames
                 EXPECT_EQ(c.rat->getTimedSquareColor(), Color::from8bit(9));
         };
     };
-    const Case rows[] = {
+    const CreatureMessageCase rows[] = {
         {"no function", [](Writer& w) { w.creatureMark(kRatId, 9); }, {}, {}, square(true)},
         {"combat frames false", [](Writer& w) { w.creatureMark(kRatId, 9); }, {}, {}, square(false),
             [](const Creatures&) { run("g_game.shouldShowCombatFrames = function() return false end"); }},
@@ -412,7 +412,7 @@ TEST_F(CreatureMessagesTest, theMarkEffectShowsOnTheAttackedCreatureTowardThePla
         EXPECT_TRUE(effectsAt(kRatPosition).empty());
         EXPECT_TRUE(effectsAt(SyntheticCreatures::kWolfPosition).empty());
     };
-    const Case rows[] = {
+    const CreatureMessageCase rows[] = {
         {"type 4 on the attacked rat", [](Writer& w) { w.creaturesMark(kRatId, 3, 4); }, {}, {},
             [&](const Creatures&) {
                 effectOn(kRatPosition, 309, {2, 1});
@@ -459,7 +459,7 @@ TEST_F(CreatureMessagesTest, creaturesMarksBeforeAndFromClientVersion1076)
     };
     const auto framesOff = [](const Creatures&) { run("g_game.shouldShowCombatFrames = function() return false end"); };
     // The value byte follows the type only for types 1 and 3.
-    const Case below[] = {
+    const CreatureMessageCase below[] = {
         {"type 2 is its own value", [](Writer& w) { w.u8(0x93).u32(kRatId).u8(2); }, {}, {}, timed(2)},
         {"type 1 with its value", [](Writer& w) { w.u8(0x93).u32(kRatId).u8(1).u8(9); }, {}, {}, timed(9)},
         {"type 0 is a square too", [](Writer& w) { w.u8(0x93).u32(kRatId).u8(0); }, {}, {},
@@ -467,7 +467,7 @@ TEST_F(CreatureMessagesTest, creaturesMarksBeforeAndFromClientVersion1076)
         {"without frames", [](Writer& w) { w.u8(0x93).u32(kRatId).u8(2); }, {}, {}, nothingShown, framesOff},
         {"an unknown id", [](Writer& w) { w.u8(0x93).u32(kUnknownId).u8(2); }, {}},
     };
-    const Case from[] = {
+    const CreatureMessageCase from[] = {
         {"type 2, value 0: an opaque black static square", [](Writer& w) { w.u8(0x93).u32(kRatId).u8(2).u8(0); }, {}, {},
             [](const Creatures& c) {
                 EXPECT_TRUE(c.rat->isStaticSquareVisible());
