@@ -9,7 +9,10 @@
 //
 // Seeds: messages of the login phase, the game entry, the dropped kinds,
 // the map descriptions and the tile, container and item messages, written
-// by the tests' server message writer.
+// by the tests' server message writer, and those of the other game
+// targets.
+
+#include "fuzzworkdirectory.h"
 
 #include <client/assets/thingtypemanager.h>
 #include <client/client.h>
@@ -17,7 +20,6 @@
 #include <client/map/map.h>
 #include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
-#include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
@@ -52,7 +54,8 @@ GameProfile profileOf(uint8_t selector, uint8_t switches)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
+    // Creatures made from the bytes look for their icons in the resources.
+    fuzzwork::open();
     g_lua.init();
     registerFrameworkLuaApi();
     Client::registerLuaFunctions();

@@ -24,7 +24,34 @@ enum ServerOpcode : uint8_t {
     MagicEffectMessage = 0x83,
     RemoveEffectOrTextMessage = 0x84,
     DistanceMissileMessage = 0x85,
+    DetachEffectMessage = 0x35,
+    CreatureTypingMessage = 0x38,
+    CreatureMoveMessage = 0x6D,
+    CreatureMarkMessage = 0x86,
+    TrappersMessage = 0x87,
+    CreatureDataMessage = 0x8B,
+    CreatureHealthMessage = 0x8C,
+    CreatureLightMessage = 0x8D,
+    CreatureOutfitMessage = 0x8E,
+    CreatureSpeedMessage = 0x8F,
+    CreatureSkullMessage = 0x90,
+    CreatureShieldMessage = 0x91,
+    CreatureUnpassMessage = 0x92,
+    CreaturesMarkMessage = 0x93,
+    PlayerHelpersMessage = 0x94,
+    CreatureTypeMessage = 0x95,
 };
+
+// The forms of a creature in a thing's place, and a creature by its id in
+// a map reference.
+constexpr uint16_t kNewCreatureForm = 0x61;
+constexpr uint16_t kKnownCreatureForm = 0x62;
+constexpr uint16_t kCreatureTurnForm = 0x63;
+constexpr uint16_t kCreatureByIdReference = 0xFFFF;
+constexpr uint8_t kOwnSummonKind = 3;
+constexpr uint8_t kPlayerKind = 0;
+// From this client version the forge's messages take 0x86 and 0x87.
+constexpr uint16_t kForgeOpcodesVersion = 1281;
 
 // The effect list's entry kinds.
 enum ListedEffectKind : uint8_t {
@@ -808,6 +835,239 @@ ServerMessageWriter& ServerMessageWriter::supplyStash(const std::vector<StashEnt
         u16(entry.id).u32(entry.count).u8(entry.tier);
     if (m_profile.protocolVersion < 1410)
         u16(0);
+    return *this;
+}
+
+// Creatures: the outfit, the creature forms and the messages that move or
+// change a creature.
+
+ServerMessageWriter& ServerMessageWriter::outfit(const OutfitFields& outfit, bool withMount)
+{
+    if (m_profile.has(Zmb::GameLooktypeU16))
+        u16(outfit.lookType);
+    else
+        u8(static_cast<uint8_t>(outfit.lookType));
+    if (outfit.lookType != 0) {
+        u8(outfit.head).u8(outfit.body).u8(outfit.legs).u8(outfit.feet);
+        if (m_profile.has(Zmb::GameOutfitAddons))
+            u8(outfit.addons);
+    } else {
+        u16(outfit.itemLook);
+    }
+    if (!withMount)
+        return *this;
+    if (m_profile.has(Zmb::GameMounts)) {
+        u16(outfit.mount);
+        if (m_profile.clientVersion >= 1281 && outfit.mount != 0) {
+            for (const uint8_t colour : outfit.mountColours)
+                u8(colour);
+        }
+    }
+    if (m_profile.has(Zmb::GameWingsAurasEffectsShader))
+        u16(outfit.wings).u16(outfit.aura).u16(outfit.effect).string(outfit.shader);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::newCreature(const CreatureFields& creature)
+{
+    u16(kNewCreatureForm).u32(creature.removeId).u32(creature.id);
+    if (m_profile.clientVersion >= 910)
+        u8(creature.kind);
+    if (m_profile.clientVersion >= 1281 && creature.kind == kOwnSummonKind)
+        u32(creature.master);
+    string(creature.name);
+    return creatureCommonPart(creature, true);
+}
+
+ServerMessageWriter& ServerMessageWriter::knownCreature(const CreatureFields& creature)
+{
+    u16(kKnownCreatureForm).u32(creature.id);
+    return creatureCommonPart(creature, false);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureCommonPart(const CreatureFields& creature, bool isNew)
+{
+    const uint16_t version = m_profile.clientVersion;
+    u8(creature.health).u8(creature.direction);
+    outfit(creature.outfit);
+    u8(creature.lightIntensity).u8(creature.lightColour).u16(creature.speed);
+    if (version >= 1281)
+        creatureIcons(creature.icons);
+    u8(creature.skull).u8(creature.shield);
+    if (isNew && m_profile.has(Zmb::GameCreatureEmblems))
+        u8(creature.emblem);
+    // Without feature 41 the kind counts as 0, a player's.
+    const bool marks = m_profile.has(Zmb::GameThingMarks);
+    const uint8_t kind = marks ? creature.kind : kPlayerKind;
+    if (marks)
+        u8(kind);
+    if (version >= 1281 && kind == kOwnSummonKind)
+        u32(creature.master);
+    else if (version >= 1281 && kind == kPlayerKind)
+        u8(creature.vocation);
+    if (m_profile.has(Zmb::GameCreatureIcons))
+        u8(creature.icon);
+    if (marks) {
+        u8(creature.mark);
+        if (version < 1281)
+            u16(0);
+    }
+    if (version >= 1281)
+        u8(0);
+    if (version >= 854)
+        u8(creature.unpassable ? 1 : 0);
+    if (m_profile.has(Zmb::GamePaperdolls)) {
+        u8(static_cast<uint8_t>(creature.paperdolls.size()));
+        for (const PaperdollFields& worn : creature.paperdolls)
+            paperdoll(worn);
+    }
+    if (m_profile.has(Zmb::GameCreatureShaders))
+        string(creature.shader);
+    if (m_profile.has(Zmb::GameCreatureAttachedEffects)) {
+        u8(static_cast<uint8_t>(creature.attachedEffects.size()));
+        for (const uint16_t effect : creature.attachedEffects)
+            u16(effect);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureTurn(uint32_t id, uint8_t direction, bool unpassable)
+{
+    u16(kCreatureTurnForm).u32(id).u8(direction);
+    if (m_profile.clientVersion >= 953)
+        u8(unpassable ? 1 : 0);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureIcons(const std::vector<CreatureIcon>& icons)
+{
+    u8(static_cast<uint8_t>(icons.size()));
+    for (const CreatureIcon& icon : icons)
+        u8(icon.icon).u8(icon.group).u16(icon.number);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::paperdoll(const PaperdollFields& paperdoll)
+{
+    u16(paperdoll.id).u8(paperdoll.slot);
+    for (const uint8_t colour : paperdoll.colours)
+        u8(colour);
+    return string(paperdoll.shader);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureMove(const Position& from, uint8_t stackPos, const Position& to)
+{
+    u8(CreatureMoveMessage).position(static_cast<uint16_t>(from.x), static_cast<uint16_t>(from.y), from.z).u8(stackPos);
+    return position(static_cast<uint16_t>(to.x), static_cast<uint16_t>(to.y), to.z);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureMove(uint32_t id, const Position& to)
+{
+    u8(CreatureMoveMessage).u16(kCreatureByIdReference).u32(id);
+    return position(static_cast<uint16_t>(to.x), static_cast<uint16_t>(to.y), to.z);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureData(uint32_t id, uint8_t kind)
+{
+    return u8(CreatureDataMessage).u32(id).u8(kind);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureDescription(uint32_t id, const CreatureFields& creature)
+{
+    return creatureData(id, 0).newCreature(creature);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureVocation(uint32_t id, uint8_t vocation, uint8_t kind)
+{
+    return creatureData(id, kind).u8(vocation);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureIconList(uint32_t id, const std::vector<CreatureIcon>& icons)
+{
+    return creatureData(id, 14).creatureIcons(icons);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureSpeed(uint32_t id, uint16_t baseSpeed, uint16_t speed)
+{
+    u8(CreatureSpeedMessage).u32(id);
+    if (m_profile.clientVersion >= 1059)
+        u16(baseSpeed);
+    return u16(speed);
+}
+
+ServerMessageWriter& ServerMessageWriter::trappers(const std::vector<uint32_t>& ids)
+{
+    if (m_profile.clientVersion >= kForgeOpcodesVersion)
+        throw std::logic_error("0x87 is the forge's from client version 1281");
+    u8(TrappersMessage).u8(static_cast<uint8_t>(ids.size()));
+    for (const uint32_t id : ids)
+        u32(id);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureMark(uint32_t id, uint8_t colour)
+{
+    if (m_profile.clientVersion >= kForgeOpcodesVersion)
+        throw std::logic_error("0x86 is the forge's from client version 1281");
+    return u8(CreatureMarkMessage).u32(id).u8(colour);
+}
+
+ServerMessageWriter& ServerMessageWriter::detachEffect(uint32_t id, uint16_t effectId)
+{
+    return u8(DetachEffectMessage).u32(id).u16(effectId);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureTyping(uint32_t id, uint8_t typing)
+{
+    return u8(CreatureTypingMessage).u32(id).u8(typing);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureHealth(uint32_t id, uint8_t percent)
+{
+    return u8(CreatureHealthMessage).u32(id).u8(percent);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureLight(uint32_t id, uint8_t intensity, uint8_t colour)
+{
+    return u8(CreatureLightMessage).u32(id).u8(intensity).u8(colour);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureOutfit(uint32_t id, const OutfitFields& look)
+{
+    u8(CreatureOutfitMessage).u32(id);
+    return outfit(look);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureSkull(uint32_t id, uint8_t skull)
+{
+    return u8(CreatureSkullMessage).u32(id).u8(skull);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureShield(uint32_t id, uint8_t shield)
+{
+    return u8(CreatureShieldMessage).u32(id).u8(shield);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureUnpassable(uint32_t id, uint8_t unpassable)
+{
+    return u8(CreatureUnpassMessage).u32(id).u8(unpassable);
+}
+
+ServerMessageWriter& ServerMessageWriter::playerHelpers(uint32_t id, uint16_t helpers)
+{
+    return u8(PlayerHelpersMessage).u32(id).u16(helpers);
+}
+
+ServerMessageWriter& ServerMessageWriter::creatureType(uint32_t id, uint8_t type)
+{
+    return u8(CreatureTypeMessage).u32(id).u8(type);
+}
+
+ServerMessageWriter& ServerMessageWriter::creaturesMark(uint32_t id, uint8_t type, uint8_t value)
+{
+    u8(CreaturesMarkMessage).u32(id).u8(type);
+    if (type == 1 || type == 3 || m_profile.clientVersion >= 1076)
+        u8(value);
     return *this;
 }
 

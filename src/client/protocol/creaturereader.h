@@ -16,8 +16,9 @@
 // the shader; feature 103 the attached effects.
 //
 // Every field is read whether or not the creature is found, so the message
-// goes on at the right place; a missing creature is logged and comes back
-// null. The local player is never made anew: a new-creature form with its
+// goes on at the right place, and before anything changes: a form cut
+// short makes, registers and updates no creature. A missing creature is
+// logged and comes back null. The local player is never made anew: a new-creature form with its
 // id (or with its name while its id is still 0) describes it.
 
 #include <client/things/declarations.h>

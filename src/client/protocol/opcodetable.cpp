@@ -1,6 +1,7 @@
 #include "opcodetable.h"
 
 #include "containermessages.h"
+#include "creaturemessages.h"
 #include "decorationmessages.h"
 #include "droppedmessages.h"
 #include "effectmessages.h"
@@ -149,6 +150,7 @@ const OpcodeTable& OpcodeTable::standard()
         ModesAndVipMessages::registerIn(families);
         EffectMessages::registerIn(families);
         DecorationMessages::registerIn(families);
+        CreatureMessages::registerIn(families);
         return families;
     }();
     return table;

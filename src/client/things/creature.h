@@ -204,6 +204,8 @@ public:
     void addTimedSquare(uint8_t colorIndex);
     void showStaticSquare(const Color& color);
     void hideStaticSquare() { m_showStaticSquare = false; }
+    // The square goes before its time; its scheduled end changes nothing.
+    void hideTimedSquare() { m_showTimedSquare = false; }
     bool isTimedSquareVisible() const { return m_showTimedSquare; }
     Color getTimedSquareColor() const { return m_timedSquareColor; }
     bool isStaticSquareVisible() const { return m_showStaticSquare; }
