@@ -5,6 +5,9 @@
 #include "gameentrymessages.h"
 #include "loginphasemessages.h"
 #include "mapdescriptionmessages.h"
+#include "noticemessages.h"
+#include "playersheetmessages.h"
+#include "playerstatemessages.h"
 #include "protocolgame.h"
 
 #include <client/game/game.h>
@@ -135,6 +138,9 @@ const OpcodeTable& OpcodeTable::standard()
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
         MapDescriptionMessages::registerIn(families);
+        PlayerStateMessages::registerIn(families);
+        PlayerSheetMessages::registerIn(families);
+        NoticeMessages::registerIn(families);
         return families;
     }();
     return table;
