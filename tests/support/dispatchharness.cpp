@@ -52,7 +52,7 @@ local function show(value)
     return tostring(value)
 end
 
-__dispatch = {opcodes = {}}
+__dispatch = {opcodes = {}, show = show}
 setmetatable(g_game, {__index = function(_, key)
     if type(key) ~= 'string' or key:sub(1, 2) ~= 'on' then
         return nil
@@ -144,6 +144,31 @@ void DispatchHarness::setConnected(bool connected)
 void DispatchHarness::setScriptHook(const std::string& function)
 {
     g_lua.loadBuffer("__dispatch.hook = " + (function.empty() ? std::string("nil") : function), "=hook");
+    g_lua.call(0, 0);
+}
+
+void DispatchHarness::recordFields(
+    const std::shared_ptr<LuaObject>& object, std::string_view name, std::initializer_list<std::string_view> fields)
+{
+    std::string list;
+    for (const std::string_view field : fields)
+        list += fmt::format("'{}', ", field);
+    g_lua.pushObject(object);
+    g_lua.setGlobal("__dispatchObject");
+    g_lua.loadBuffer(fmt::format(R"lua(
+        for _, field in ipairs({{{}}}) do
+            __dispatchObject[field] = function(self, ...)
+                local shown = {{}}
+                for i = 1, select('#', ...) do
+                    shown[i] = __dispatch.show((select(i, ...)))
+                end
+                __dispatchRecord('{}.' .. field .. '(' .. table.concat(shown, ', ') .. ')')
+            end
+        end
+        __dispatchObject = nil
+    )lua",
+                         list, name),
+        "=recordFields");
     g_lua.call(0, 0);
 }
 
