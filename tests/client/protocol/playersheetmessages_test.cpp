@@ -88,6 +88,9 @@ TEST_F(PlayerSheetMessagesTest, theSheetIsReadInTheWidthsAndLayoutOfEachProfileA
         // skills.
         std::array<size_t, 3> sizes;
         const char* sheet;
+        // One of the callbacks the three raise, the one the row's form
+        // shows in.
+        const char* told;
     };
     const GameProfile p1098 = GameProfiles::named("1098");
     const GameProfile p1281 = GameProfiles::named("1281");
@@ -100,19 +103,23 @@ TEST_F(PlayerSheetMessagesTest, theSheetIsReadInTheWidthsAndLayoutOfEachProfileA
         "3600, spells {1 23 120}";
     const Case rows[] = {
         {"old: no experience boost yet", GameProfiles::named("old"), same, {7, 18, 14},
-            "450/500 hp, 90/120 mana, 150 free, 4200 xp, level 12, magic 5/5 30%, skill 10/10 1%, shield 0/0, boost 0, spells {1 23 120}"},
-        {"1098", p1098, same, {7, 21, 14}, olderSheet},
-        {"1281: magic level and percents in the skills, the shield", p1281, same, {8, 23, 43}, newerSheet},
-        {"1412", GameProfiles::named("1412"), same, {8, 23, 43}, newerSheet},
-        {"latest", GameProfiles::named("latest"), same, {8, 23, 43}, newerSheet},
+            "450/500 hp, 90/120 mana, 150 free, 4200 xp, level 12, magic 5/5 30%, skill 10/10 1%, shield 0/0, boost 0, spells {1 23 120}",
+            "player.onMagicLevelChange(5, 30, 0, 0)"},
+        {"1098", p1098, same, {7, 21, 14}, olderSheet, "player.onExpBoostChange(3600, false)"},
+        {"1281: magic level and percents in the skills, the shield", p1281, same, {8, 23, 43}, newerSheet,
+            "player.onMagicLevelChange(70, 45, 0, 0)"},
+        {"1412", GameProfiles::named("1412"), same, {8, 23, 43}, newerSheet, "player.onManaShieldChange(10, 20, 0, 0)"},
+        {"latest", GameProfiles::named("latest"), same, {8, 23, 43}, newerSheet, "player.onSkillChange(0, 10, 1, 0, 0)"},
         {"6: wide free capacity", p1098.with(Zmb::GameWideFreeCapacity), [](SheetInputs& in) { in.stats.freeCapacity = 150000; },
             {7, 23, 14},
             "450/500 hp, 90/120 mana, 1500 free, 4200 xp, level 12, magic 5/5 30%, skill 10/10 1%, shield 0/0, boost 3600, spells {1 23 "
-            "120}"},
+            "120}",
+            "player.onFreeCapacityChange(1500, 0)"},
         {"7: wide experience", p1098.with(Zmb::GameWideExperience), [](SheetInputs& in) { in.stats.experience = 1099511627781; },
             {7, 25, 14},
             "450/500 hp, 90/120 mana, 150 free, 1099511627781 xp, level 12, magic 5/5 30%, skill 10/10 1%, shield 0/0, boost 3600, "
-            "spells {1 23 120}"},
+            "spells {1 23 120}",
+            "player.onExperienceChange(1099511627781, 0)"},
         {"28: wide health, mana and shield", p1281.with(Zmb::GameWideHealthAndMana),
             [](SheetInputs& in) {
                 in.stats.health = 70000;
@@ -124,42 +131,51 @@ TEST_F(PlayerSheetMessagesTest, theSheetIsReadInTheWidthsAndLayoutOfEachProfileA
             },
             {8, 35, 43},
             "70000/80000 hp, 90000/100000 mana, 150 free, 4200 xp, level 12, magic 70/65 45%, skill 10/10 1%, shield 70001/80001, "
-            "boost 3600, spells {1 23 120}"},
+            "boost 3600, spells {1 23 120}",
+            "player.onHealthChange(70000, 80000, 0, 0)"},
         {"29: wide skill levels", p1098.with(Zmb::GameWideSkillLevels), [](SheetInputs& in) { in.skills.skills[0].level = 300; },
             {7, 21, 21},
             "450/500 hp, 90/120 mana, 150 free, 4200 xp, level 12, magic 5/5 30%, skill 300/300 1%, shield 0/0, boost 3600, spells {1 23 "
-            "120}"},
+            "120}",
+            "player.onSkillChange(0, 300, 1, 0, 0)"},
         {"9: base values", p1098.with(Zmb::GameBaseValues), same, {7, 24, 21},
             "450/500 hp, 90/120 mana, 150 free, 4200 xp, level 12, magic 5/4 30%, skill 10/9 1%, shield 0/0, boost 3600, spells {1 23 "
-            "120}"},
+            "120}",
+            "player.onBaseMagicLevelChange(4, 0)"},
         {"53 with 9: wide base skill levels", p1098.with(Zmb::GameBaseValues).with(Zmb::GameWideBaseSkillLevels),
             [](SheetInputs& in) { in.skills.skills[0].baseLevel = 300; }, {7, 24, 28},
             "450/500 hp, 90/120 mana, 150 free, 4200 xp, level 12, magic 5/4 30%, skill 10/300 1%, shield 0/0, boost 3600, spells {1 23 "
-            "120}"},
+            "120}",
+            "player.onBaseSkillChange(0, 300, 0)"},
         {"78: wide level", p1098.with(Zmb::GameWideLevel), [](SheetInputs& in) { in.stats.level = 700; }, {7, 22, 14},
             "450/500 hp, 90/120 mana, 150 free, 4200 xp, level 700, magic 5/5 30%, skill 10/10 1%, shield 0/0, boost 3600, spells {1 23 "
-            "120}"},
+            "120}",
+            "player.onLevelChange(700, 40, 0, 0)"},
         {"91: wide spell ids", p1098.with(Zmb::GameWideSpellIds),
             [](SheetInputs& in) {
                 in.basicData.spells = {1, 300, 65535};
             },
             {10, 21, 14},
             "450/500 hp, 90/120 mana, 150 free, 4200 xp, level 12, magic 5/5 30%, skill 10/10 1%, shield 0/0, boost 3600, "
-            "spells {1 300 65535}"},
+            "spells {1 300 65535}",
+            "player.onSpellsChange({1, 300, 65535}, {})"},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
-        DispatchHarness& harness = speakInGame(row.profile);
+        DispatchHarness& harness = speakWithPlayer(row.profile);
         SheetInputs in;
         row.adjust(in);
+        Events told;
         ServerMessageWriter server(row.profile);
         const std::array<std::string, 3> messages = {
             server.playerBasicData(in.basicData).take(), server.playerStats(in.stats).take(), server.playerSkills(in.skills).take()};
         for (size_t index = 0; index < messages.size(); ++index) {
             EXPECT_EQ(messages[index].size(), 1 + row.sizes[index]) << "message " << index;
-            dispatchWhole(harness, messages[index]);
+            for (std::string& event : dispatchWhole(harness, messages[index]))
+                told.push_back(std::move(event));
         }
         EXPECT_EQ(describeSheet(*player()), row.sheet);
+        EXPECT_NE(std::find(told.begin(), told.end(), row.told), told.end()) << fmt::format("{}", fmt::join(told, "\n"));
     }
 }
 
