@@ -27,6 +27,18 @@ using Lines = std::vector<std::string>;
 constexpr int64_t kNowMillis = 2'000'000;
 constexpr uint32_t kTargetId = 6;
 
+struct PlayerMessageCase
+{
+    const char* name;
+    GameProfile profile;
+    std::function<void(ServerMessageWriter&)> write;
+    // The bytes after the opcode.
+    size_t fields;
+    Events events;
+    std::function<void()> setup = [] {};
+    std::function<void()> check = [] {};
+};
+
 // The creature of id 6 on the map, attacked: from protocol version 963
 // the session's sequence is the target's id.
 CreaturePtr attackTarget()
@@ -75,6 +87,17 @@ protected:
 
     static LocalPlayerPtr player() { return g_game.getLocalPlayer(); }
 
+    // The row's setup done, and what it raised and sent forgotten; the row's
+    // message.
+    static std::string prepare(DispatchHarness& harness, const PlayerMessageCase& row)
+    {
+        row.setup();
+        harness.dispatch({});
+        ServerMessageWriter server(row.profile);
+        row.write(server);
+        return server.take();
+    }
+
     // What the messages sent, left out: the session's senders are another
     // part's, checked where the test asks for them.
     static Events withoutSends(Events events)
@@ -82,18 +105,6 @@ protected:
         std::erase_if(events, [](const std::string& event) { return event.rfind("send ", 0) == 0; });
         return events;
     }
-};
-
-struct PlayerMessageCase
-{
-    const char* name;
-    GameProfile profile;
-    std::function<void(ServerMessageWriter&)> write;
-    // The bytes after the opcode.
-    size_t fields;
-    Events events;
-    std::function<void()> setup = [] {};
-    std::function<void()> check = [] {};
 };
 
 std::vector<PlayerMessageCase> stateCases()
@@ -239,20 +250,21 @@ std::vector<PlayerMessageCase> noticeCases()
     };
 }
 
-TEST_F(PlayerStateMessagesTest, eachMessageReadsItsFieldsAndDoesWhatItSays)
+// The state messages and the notices, as one list.
+std::vector<PlayerMessageCase> messageCases()
 {
     std::vector<PlayerMessageCase> rows = stateCases();
     for (PlayerMessageCase& notice : noticeCases())
         rows.push_back(std::move(notice));
-    for (const PlayerMessageCase& row : rows) {
+    return rows;
+}
+
+TEST_F(PlayerStateMessagesTest, eachMessageReadsItsFieldsAndDoesWhatItSays)
+{
+    for (const PlayerMessageCase& row : messageCases()) {
         SCOPED_TRACE(row.name);
         DispatchHarness& harness = speakOnMap(row.profile);
-        row.setup();
-        // What the setup raised and sent goes.
-        harness.dispatch({});
-        ServerMessageWriter server(row.profile);
-        row.write(server);
-        const std::string message = server.take();
+        const std::string message = prepare(harness, row);
         EXPECT_EQ(message.size(), 1 + row.fields);
         const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
         EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
@@ -264,19 +276,12 @@ TEST_F(PlayerStateMessagesTest, eachMessageReadsItsFieldsAndDoesWhatItSays)
 
 TEST_F(PlayerStateMessagesTest, aMessageCutShortRaisesNothing)
 {
-    std::vector<PlayerMessageCase> rows = stateCases();
-    for (PlayerMessageCase& notice : noticeCases())
-        rows.push_back(std::move(notice));
-    for (const PlayerMessageCase& row : rows) {
+    for (const PlayerMessageCase& row : messageCases()) {
         if (row.fields == 0)
             continue;
         SCOPED_TRACE(row.name);
         DispatchHarness& harness = speakOnMap(row.profile);
-        row.setup();
-        harness.dispatch({});
-        ServerMessageWriter server(row.profile);
-        row.write(server);
-        std::string message = server.take();
+        std::string message = prepare(harness, row);
         message.pop_back();
         const DispatchOutcome outcome = harness.dispatch(message);
         EXPECT_EQ(withoutSends(outcome.events), Events{});
