@@ -12,6 +12,9 @@
 #include "mapdescriptionmessages.h"
 #include "mapupdatemessages.h"
 #include "modesandvipmessages.h"
+#include "noticemessages.h"
+#include "playersheetmessages.h"
+#include "playerstatemessages.h"
 #include "protocolgame.h"
 #include "talkmessages.h"
 
@@ -151,6 +154,9 @@ const OpcodeTable& OpcodeTable::standard()
         EffectMessages::registerIn(families);
         DecorationMessages::registerIn(families);
         CreatureMessages::registerIn(families);
+        PlayerStateMessages::registerIn(families);
+        PlayerSheetMessages::registerIn(families);
+        NoticeMessages::registerIn(families);
         return families;
     }();
     return table;

@@ -14,6 +14,20 @@ enum GameFeature : uint8_t {
     GameAccountNames = 2,
     // The server opens with a challenge that the login echoes.
     GameChallengeOnLogin = 3,
+    // The death message carries the penalty of a plain death.
+    GameDeathPenalty = 4,
+    // The player's free capacity is 32-bit.
+    GameWideFreeCapacity = 6,
+    // The player's experience is 64-bit.
+    GameWideExperience = 7,
+    // The stats message carries the total capacity (before client version
+    // 1281).
+    GameTotalCapacity = 8,
+    // The player's sheet carries base values: the base magic level, the
+    // base speed and each skill's base level.
+    GameBaseValues = 9,
+    // The stats message carries the regeneration time.
+    GameRegenerationTime = 10,
     // An opened channel lists its players and the invited ones.
     GameChannelPlayerList = 11,
     GameMounts = 12,
@@ -30,16 +44,23 @@ enum GameFeature : uint8_t {
     GameFormatCreatureName = 22,
     // Sprite ids and the sprite count of the sprite file are 32-bit.
     GameWideSpriteIds = 18,
+    // The stats message carries the offline training time.
+    GameOfflineTrainingTime = 20,
     // The session measures its round trip with the plain ping message.
     GamePing = 24,
     // ... and with the new ping, which carries its id, the last round trip
     // and the frame rate.
     GameNewPing = 25,
+    // Health and mana, and the mana shield, are 32-bit.
+    GameWideHealthAndMana = 28,
+    // Skill levels are 16-bit.
+    GameWideSkillLevels = 29,
     // The player may ask the server for another aware range of the map.
     GameChangeMapAwareRange = 30,
     // Map slices and floor changes carry the centre they move from.
     GameMapMovePosition = 31,
-    // Attack and follow requests carry the session's sequence number.
+    // Attack and follow requests carry the session's sequence number, and
+    // the attack's cancellation the sequence number of the attack it ends.
     GameAttackSequence = 32,
     // Animated texts drift sideways as they rise.
     GameAnimatedTextDrift = 34,
@@ -57,6 +78,8 @@ enum GameFeature : uint8_t {
     GameThingMarks = 41,
     // Outfit look types are 16-bit.
     GameLooktypeU16 = 42,
+    // The stats message carries the stamina.
+    GameStamina = 43,
     GameOutfitAddons = 44,
     // Spoken lines carry the id of the statement.
     GameMessageStatements = 45,
@@ -64,15 +87,21 @@ enum GameFeature : uint8_t {
     GameMessageLevel = 46,
     // Fluid values of the server are translated to the drawn fluid colours.
     GameFluidColorTable = 47,
+    // The player's states are 16-bit (before client version 1281).
+    GameWidePlayerStates = 48,
     // The fight modes carry the PvP mode.
     GamePVPMode = 50,
     // A VIP entry carries a description, an icon and a login notice, which
     // the player may edit.
     GameAdditionalVipInfo = 52,
+    // Base skill levels are 16-bit.
+    GameWideBaseSkillLevels = 53,
     // Creatures carry one more icon byte.
     GameCreatureIcons = 54,
     // Coloured sprite pixels carry an alpha byte.
     GameSpriteAlphaChannel = 56,
+    // The basic data carries a double word after the premium flag.
+    GamePremiumExpiry = 57,
     // The player browses the things of a field.
     GameBrowseField = 58,
     // Animated frame groups carry their phase timings.
@@ -88,12 +117,16 @@ enum GameFeature : uint8_t {
     GameClientVersion = 64,
     // The login carries the assets' content revision.
     GameContentRevision = 65,
+    // The stats message carries the experience rates.
+    GameExperienceRates = 66,
     // The login carries an authenticator token.
     GameAuthenticator = 67,
     // The session keeps the unjustified kills the server reports.
     GameUnjustifiedPoints = 68,
     // The login carries a session key in place of account and password.
     GameSessionKey = 69,
+    // The death message carries the kind of death.
+    GameDeathType = 70,
     // Creature looks hold several frame groups (idle, moving).
     GameFrameGroups = 71,
     // The login answer opens the in-game store with its text and number.
@@ -103,8 +136,15 @@ enum GameFeature : uint8_t {
     GameStoreHighlights = 74,
     // Opening the store names the kind of service and a text.
     GameStoreServiceType = 75,
+    // The skills message carries the extra skills 7 to 12 (without 10 and
+    // 12 unless feature 109 is on).
+    GameExtraSkills = 76,
     // The distance missile carries a 16-bit missile id.
     GameWideMissileIds = 77,
+    // The player's level is 16-bit.
+    GameWideLevel = 78,
+    // The stats message carries the soul points.
+    GameSoul = 79,
     // Effects take their pattern from their signed distance to the map's
     // centre.
     GameEffectPatternByDistance = 80,
@@ -113,6 +153,8 @@ enum GameFeature : uint8_t {
     // Lying corpses are drawn like any other item: the tile keeps no mark
     // of them.
     GameNoLyingCorpseFlag = 81,
+    // The basic data carries one more byte after the vocation.
+    GameBasicDataExtraByte = 82,
     // Containers carry their loot data; corpses are quick-looted.
     GameContainerLootTypes = 83,
     // ... and one more loot field after it.
@@ -130,9 +172,13 @@ enum GameFeature : uint8_t {
     GamePodiumItemLook = 89,
     // Messages carry a sequence number once the login is sent.
     GameSequencedPackets = 90,
+    // Spell ids are 16-bit.
+    GameWideSpellIds = 91,
     // Some messages carry one more field: the login answer a byte after
-    // the Exiva flag.
+    // the Exiva flag, the store's coin message a double word at its end.
     GameExtraSessionFields = 92,
+    // The skills message carries one more byte after the extra skills.
+    GameSkillsExtraByte = 94,
     // Opcode 0x85 is no distance missile but a notice that the client
     // drops: a kind byte and, for kinds 0 to 2, a word.
     GameMissileNotice = 95,
@@ -157,6 +203,10 @@ enum GameFeature : uint8_t {
     GameWideEffectIds = 105,
     // Containers carry their loot type and its values.
     GameContainerLootValues = 106,
+    // The player's states carry one more byte (from client version 1281).
+    GamePlayerStatesExtraByte = 108,
+    // The extra skills include 10 and 12.
+    GameAllExtraSkills = 109,
     // The login answer carries no bug-report permission: reports are off.
     GameNoBugReportFlag = 111,
     // Some items carry one more word.
@@ -179,6 +229,13 @@ enum GameFeature : uint8_t {
     GameQuickLootActions = 123,
     // A thing added to a tile comes with its stack position.
     GameAddThingStackPos = 124,
+    // The skills message carries the skills from 13 on, then the total and
+    // the base capacity.
+    GameSkillsWithCapacity = 126,
+    // The skills message carries the capacities and the combat values: flat
+    // damage and healing, attack, converted damage, imbuements, defense,
+    // absorb values and forge bonuses.
+    GameCombatValues = 127,
     // The server says whether an item's clock runs; a worn item's clock runs
     // unless the server stopped it, and one taken off stops.
     GameServerItemClock = 129,
