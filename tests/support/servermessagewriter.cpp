@@ -1092,7 +1092,7 @@ namespace {
 
 enum PlayerMessageOpcode : uint8_t {
     DeathMessage = 0x28,
-    SupplyStashMessage = 0x2A,
+    SupplyStashAvailableMessage = 0x2A,
     WeaponProficiencyExperienceMessage = 0x5C,
     PassiveDataMessage = 0x5E,
     TakeScreenshotMessage = 0x75,
@@ -1291,7 +1291,7 @@ ServerMessageWriter& ServerMessageWriter::death(uint8_t type, uint8_t penalty)
 
 ServerMessageWriter& ServerMessageWriter::supplyStashAvailability(bool available)
 {
-    u8(SupplyStashMessage).u8(available ? 1 : 0);
+    u8(SupplyStashAvailableMessage).u8(available ? 1 : 0);
     if (m_profile.protocolVersion >= 1220)
         u8(0);
     return *this;
