@@ -16,21 +16,15 @@
 // message writer (see creatureseeds_test.cpp); they also join the
 // dispatcher's corpus.
 
-#include "fuzzworkdirectory.h"
+#include "fuzzgamesession.h"
 
 #include <client/assets/thingtypemanager.h>
-#include <client/client.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
-#include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
 #include <client/things/localplayer.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
-#include <framework/net/inputmessage.h>
-#include <support/gameprofiles.h>
-#include <support/receivingprotocolgame.h>
 #include <support/syntheticcreatures.h>
 #include <support/syntheticgameworld.h>
 
@@ -47,16 +41,6 @@ constexpr std::array kCreatureFeatures = {Zmb::GameThingMarks, Zmb::GameLooktype
     Zmb::GameCreatureIcons, Zmb::GamePaperdolls, Zmb::GameCreatureAttachedEffects, Zmb::GameCreatureEmblems};
 constexpr size_t kHeaderSize = 3;
 constexpr uint8_t kHiddenFrames = 0x08;
-
-GameProfile creatureProfileOf(uint8_t selector, uint8_t switches)
-{
-    GameProfile profile = GameProfiles::all()[selector % GameProfiles::all().size()];
-    for (size_t bit = 0; bit < kCreatureFeatures.size(); ++bit) {
-        if ((switches >> bit) & 1)
-            profile = profile.with(kCreatureFeatures[bit], !profile.has(kCreatureFeatures[bit]));
-    }
-    return profile;
-}
 
 CreaturePtr attackedOf(const SyntheticCreatures::Creatures& creatures, uint8_t bits)
 {
@@ -82,20 +66,9 @@ void setFramesHidden(bool hidden)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Creatures made from the bytes look for their icons in the resources.
-    fuzzwork::open();
-    g_lua.init();
-    registerFrameworkLuaApi();
-    Client::registerLuaFunctions();
-    g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
+    fuzzgame::start([] { g_game.setLocalPlayer(nullptr); });
     SyntheticGameWorld::loadThingTypes(SyntheticCreatures::kEffectTypes);
     g_game.setLocalPlayer(std::make_shared<LocalPlayer>());
-    std::atexit([] {
-        g_game.setLocalPlayer(nullptr);
-        SyntheticGameWorld::clear();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-    });
     return 0;
 }
 
@@ -103,22 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeaderSize)
         return 0;
-    const ScopedGameProfile speaking(creatureProfileOf(data[0], data[1]));
+    const ScopedGameProfile speaking(fuzzgame::profileOf(data[0], data[1], kCreatureFeatures));
     SyntheticGameWorld::buildMap();
     const auto player = std::static_pointer_cast<LocalPlayer>(g_game.getLocalPlayer());
     const SyntheticCreatures::Creatures creatures = SyntheticCreatures::place(player);
     g_game.setAttackingCreature(attackedOf(creatures, data[2]));
     setFramesHidden((data[2] & kHiddenFrames) != 0);
-    {
-        const auto protocol = std::make_shared<ReceivingProtocolGame>();
-        const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(std::string_view(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize));
-        message->setReadPos(message->getHeaderPos());
-        const MessageDispatcher::End end = MessageDispatcher(*protocol).parseMessage(message);
-        const int unread = message->getUnreadSize();
-        if (unread < 0 || (end == MessageDispatcher::End::Consumed && unread != 0))
-            __builtin_trap();
-    }
+    fuzzgame::dispatch(fuzzgame::bodyOf(data, size, kHeaderSize));
     SyntheticCreatures::stop(creatures);
     g_dispatcher.poll();
     // Each input starts from the tiny map again: nothing piles up.

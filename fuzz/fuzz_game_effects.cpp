@@ -15,14 +15,12 @@
 // Seeds: the messages of both forms, written by the tests' server message
 // writer (see effectseeds_test.cpp); they also join the dispatcher's corpus.
 
-#include "fuzzworkdirectory.h"
+#include "fuzzgamesession.h"
 
 #include <client/assets/thingtypemanager.h>
-#include <client/client.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/map/view/mapview.h>
-#include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
 #include <client/things/attachedeffectmanager.h>
 #include <client/things/localplayer.h>
@@ -31,10 +29,6 @@
 #include <client/things/player.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
-#include <framework/net/inputmessage.h>
-#include <support/gameprofiles.h>
-#include <support/receivingprotocolgame.h>
 #include <support/syntheticgameworld.h>
 
 #include <array>
@@ -56,11 +50,7 @@ constexpr size_t kHeaderSize = 4;
 
 GameProfile effectProfileOf(uint8_t selector, uint8_t switches)
 {
-    GameProfile profile = GameProfiles::all()[selector % GameProfiles::all().size()];
-    for (size_t bit = 0; bit < kEffectFeatures.size(); ++bit) {
-        if ((switches >> bit) & 1)
-            profile = profile.with(kEffectFeatures[bit], !profile.has(kEffectFeatures[bit]));
-    }
+    GameProfile profile = fuzzgame::profileOf(selector, switches, kEffectFeatures);
     if (switches & kOldEffectIdsBit)
         profile.clientVersion = kOldEffectIdsVersion;
     return profile;
@@ -94,18 +84,9 @@ void addCreature(const std::shared_ptr<Kind>& creature, uint32_t id)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The local player looks for its icons in the resources.
-    fuzzwork::open();
-    g_lua.init();
-    registerFrameworkLuaApi();
-    Client::registerLuaFunctions();
-    g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
-    std::atexit([] {
+    fuzzgame::start([] {
         g_paperdolls.clear();
         g_attachedEffects.clear();
-        SyntheticGameWorld::clear();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
     });
     return 0;
 }
@@ -123,16 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     addCreature(std::make_shared<LocalPlayer>(), 0x10000001);
     addCreature(Player::create(), 0x10000002);
     addCreature(Monster::create(), 0x40000001);
-    {
-        const auto protocol = std::make_shared<ReceivingProtocolGame>();
-        const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(std::string_view(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize));
-        message->setReadPos(message->getHeaderPos());
-        const MessageDispatcher::End end = MessageDispatcher(*protocol).parseMessage(message);
-        const int unread = message->getUnreadSize();
-        if (unread < 0 || (end == MessageDispatcher::End::Consumed && unread != 0))
-            __builtin_trap();
-    }
+    fuzzgame::dispatch(fuzzgame::bodyOf(data, size, kHeaderSize));
     g_dispatcher.poll();
     // Each input starts from the tiny map again: nothing piles up.
     g_map.clean();

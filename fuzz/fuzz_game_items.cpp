@@ -12,22 +12,16 @@
 // Seeds: those messages written by the tests' server message writer (see
 // itemseeds_test.cpp); they also join the dispatcher's corpus.
 
-#include "fuzzworkdirectory.h"
+#include "fuzzgamesession.h"
 
 #include <client/assets/thingtypemanager.h>
-#include <client/client.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
-#include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
 #include <client/things/item.h>
 #include <client/things/localplayer.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
-#include <framework/net/inputmessage.h>
-#include <support/gameprofiles.h>
-#include <support/receivingprotocolgame.h>
 #include <support/syntheticgameworld.h>
 
 #include <array>
@@ -44,16 +38,6 @@ constexpr std::array kItemFeatures = {Zmb::GameContainerPagination, Zmb::GameCon
     Zmb::GameContainerLootValues};
 constexpr size_t kItemsHeaderSize = 3;
 constexpr uint8_t kWithoutLocalPlayer = 0x01;
-
-GameProfile itemsProfileOf(uint8_t selector, uint8_t switches)
-{
-    GameProfile profile = GameProfiles::all()[selector % GameProfiles::all().size()];
-    for (size_t bit = 0; bit < kItemFeatures.size(); ++bit) {
-        if ((switches >> bit) & 1)
-            profile = profile.with(kItemFeatures[bit], !profile.has(kItemFeatures[bit]));
-    }
-    return profile;
-}
 
 ItemPtr stackOf(uint16_t id, int count)
 {
@@ -75,20 +59,11 @@ void openTwoContainers()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The local player looks for its icon in the resources.
-    fuzzwork::open();
-    g_lua.init();
-    registerFrameworkLuaApi();
-    Client::registerLuaFunctions();
-    g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
-    SyntheticGameWorld::loadThingTypes();
-    std::atexit([] {
+    fuzzgame::start([] {
         g_game.clearContainers();
         g_game.setLocalPlayer(nullptr);
-        SyntheticGameWorld::clear();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
     });
+    SyntheticGameWorld::loadThingTypes();
     return 0;
 }
 
@@ -96,23 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kItemsHeaderSize)
         return 0;
-    const ScopedGameProfile speaking(itemsProfileOf(data[0], data[1]));
+    const ScopedGameProfile speaking(fuzzgame::profileOf(data[0], data[1], kItemFeatures));
     SyntheticGameWorld::buildMap();
     g_map.setAwareRange({1, 1, 1, 1});
     g_map.setLight({});
     if ((data[2] & kWithoutLocalPlayer) == 0)
         g_game.setLocalPlayer(std::make_shared<LocalPlayer>());
     openTwoContainers();
-    {
-        const auto protocol = std::make_shared<ReceivingProtocolGame>();
-        const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(std::string_view(reinterpret_cast<const char*>(data) + kItemsHeaderSize, size - kItemsHeaderSize));
-        message->setReadPos(message->getHeaderPos());
-        const MessageDispatcher::End end = MessageDispatcher(*protocol).parseMessage(message);
-        const int unread = message->getUnreadSize();
-        if (unread < 0 || (end == MessageDispatcher::End::Consumed && unread != 0))
-            __builtin_trap();
-    }
+    fuzzgame::dispatch(fuzzgame::bodyOf(data, size, kItemsHeaderSize));
     g_dispatcher.poll();
     // Each input starts from the same world again: nothing piles up.
     g_game.clearContainers();

@@ -19,23 +19,18 @@
 // Seeds: the messages of each profile written by the tests' server message
 // writer (see playerseeds_test.cpp); they also join the dispatcher's corpus.
 
-#include <client/client.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
-#include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
 #include <client/things/localplayer.h>
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
-#include <framework/net/inputmessage.h>
 #include <support/gameprofiles.h>
-#include <support/receivingprotocolgame.h>
 #include <support/syntheticgameworld.h>
 
-#include "fuzzworkdirectory.h"
+#include "fuzzgamesession.h"
 
 #include <array>
 #include <cstddef>
@@ -105,21 +100,11 @@ void dropPlayer(const LocalPlayerPtr& player)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The local player looks for its typing icon in the resources.
-    fuzzwork::open();
     // The player's disappearance from the map runs as a posted event, which
     // ends its step.
     g_dispatcher.init();
-    g_lua.init();
-    registerFrameworkLuaApi();
-    Client::registerLuaFunctions();
-    g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
+    fuzzgame::start();
     SyntheticGameWorld::loadThingTypes();
-    std::atexit([] {
-        SyntheticGameWorld::clear();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-    });
     return 0;
 }
 
@@ -130,16 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ScopedGameProfile speaking(playerProfileOf(data));
     SyntheticGameWorld::buildMap();
     const LocalPlayerPtr player = makePlayer(data[kPlayerByte]);
-    {
-        const auto protocol = std::make_shared<ReceivingProtocolGame>();
-        const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(std::string_view(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize));
-        message->setReadPos(message->getHeaderPos());
-        const MessageDispatcher::End end = MessageDispatcher(*protocol).parseMessage(message);
-        const int unread = message->getUnreadSize();
-        if (unread < 0 || (end == MessageDispatcher::End::Consumed && unread != 0))
-            __builtin_trap();
-    }
+    fuzzgame::dispatch(fuzzgame::bodyOf(data, size, kHeaderSize));
     dropPlayer(player);
     // A second later, what the input scheduled (the end of a step's
     // animation) has run: nothing waits for a clock that nobody moves.
