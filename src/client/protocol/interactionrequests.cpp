@@ -1,7 +1,7 @@
 #include "interactionrequests.h"
 
+#include "clientmessage.h"
 #include "protocolgame.h"
-#include "requestfields.h"
 
 #include <client/game/game.h>
 #include <framework/core/logger.h>
@@ -58,23 +58,16 @@ constexpr uint16_t kQuickLootActionVersion = 1332;
 // The quick-loot action that names the position alone.
 constexpr uint8_t kQuickLootPositionOnly = 2;
 
-OutputMessagePtr interactionMessage(InteractionOpcode opcode)
-{
-    OutputMessagePtr message = OutputMessage::create();
-    message->addU8(static_cast<uint8_t>(opcode));
-    return message;
-}
-
 OutputMessagePtr interactionTextMessage(InteractionOpcode opcode, std::string_view text)
 {
-    OutputMessagePtr message = interactionMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addString(text);
     return message;
 }
 
 OutputMessagePtr interactionPositionMessage(InteractionOpcode opcode, const Position& position)
 {
-    OutputMessagePtr message = interactionMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     ProtocolGame::addPosition(*message, position);
     return message;
 }
@@ -84,8 +77,8 @@ OutputMessagePtr interactionPositionMessage(InteractionOpcode opcode, const Posi
 bool fitsTradeField(std::string_view sender, std::string_view field, uint32_t value, Zmb::GameFeature wideFeature)
 {
     if (g_game.getFeature(wideFeature))
-        return RequestFields::fits<uint16_t>(sender, field, value);
-    return RequestFields::fits<uint8_t>(sender, field, value);
+        return fitsField<uint16_t>(sender, field, value);
+    return fitsField<uint8_t>(sender, field, value);
 }
 
 void addTradeField(OutputMessage& message, uint32_t value, Zmb::GameFeature wideFeature)
@@ -101,7 +94,7 @@ OutputMessagePtr tradeItemMessage(
 {
     if (!fitsTradeField(sender, "amount", amount, Zmb::GameWideTradeAmounts))
         return nullptr;
-    OutputMessagePtr message = interactionMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addU16(itemId);
     message->addU8(subType);
     addTradeField(*message, amount, Zmb::GameWideTradeAmounts);
@@ -118,7 +111,7 @@ using enum InteractionOpcode;
 
 OutputMessagePtr removeVip(uint32_t playerId)
 {
-    OutputMessagePtr message = interactionMessage(RemoveVip);
+    OutputMessagePtr message = newClientMessage(RemoveVip);
     message->addU32(playerId);
     return message;
 }
@@ -127,7 +120,7 @@ OutputMessagePtr editVipGroups(uint8_t action, uint8_t groupId, std::string_view
 {
     if (action < 1 || action > 3)
         return nullptr;
-    OutputMessagePtr message = interactionMessage(EditVipGroups);
+    OutputMessagePtr message = newClientMessage(EditVipGroups);
     message->addU8(action);
     if (action != 1)
         message->addU8(groupId);
@@ -138,9 +131,9 @@ OutputMessagePtr editVipGroups(uint8_t action, uint8_t groupId, std::string_view
 
 OutputMessagePtr inspectNpcTrade(uint16_t itemId, uint16_t count)
 {
-    if (!fitsTradeField("sendInspectNpcTrade", "count", count, Zmb::GameWideCounts))
+    if (!fitsTradeField("ProtocolGame::sendInspectNpcTrade", "count", count, Zmb::GameWideCounts))
         return nullptr;
-    OutputMessagePtr message = interactionMessage(InspectNpcTrade);
+    OutputMessagePtr message = newClientMessage(InspectNpcTrade);
     message->addU16(itemId);
     addTradeField(*message, count, Zmb::GameWideCounts);
     return message;
@@ -148,17 +141,17 @@ OutputMessagePtr inspectNpcTrade(uint16_t itemId, uint16_t count)
 
 OutputMessagePtr buyItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool firstFlag, bool secondFlag)
 {
-    return tradeItemMessage(BuyItem, "sendBuyItem", itemId, subType, amount, {firstFlag, secondFlag});
+    return tradeItemMessage(BuyItem, "ProtocolGame::sendBuyItem", itemId, subType, amount, {firstFlag, secondFlag});
 }
 
 OutputMessagePtr sellItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool flag)
 {
-    return tradeItemMessage(SellItem, "sendSellItem", itemId, subType, amount, {flag});
+    return tradeItemMessage(SellItem, "ProtocolGame::sendSellItem", itemId, subType, amount, {flag});
 }
 
 OutputMessagePtr closeNpcTrade()
 {
-    return interactionMessage(CloseNpcTrade);
+    return newClientMessage(CloseNpcTrade);
 }
 
 OutputMessagePtr requestTrade(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId)
@@ -172,7 +165,7 @@ OutputMessagePtr requestTrade(const Position& position, uint16_t itemId, uint8_t
 
 OutputMessagePtr inspectTrade(bool side, uint8_t index)
 {
-    OutputMessagePtr message = interactionMessage(InspectTrade);
+    OutputMessagePtr message = newClientMessage(InspectTrade);
     message->addU8(side ? 1 : 0);
     message->addU8(index);
     return message;
@@ -180,17 +173,17 @@ OutputMessagePtr inspectTrade(bool side, uint8_t index)
 
 OutputMessagePtr acceptTrade()
 {
-    return interactionMessage(AcceptTrade);
+    return newClientMessage(AcceptTrade);
 }
 
 OutputMessagePtr rejectTrade()
 {
-    return interactionMessage(RejectTrade);
+    return newClientMessage(RejectTrade);
 }
 
 OutputMessagePtr editText(uint32_t id, std::string_view text)
 {
-    OutputMessagePtr message = interactionMessage(EditText);
+    OutputMessagePtr message = newClientMessage(EditText);
     message->addU32(id);
     message->addString(text);
     return message;
@@ -198,7 +191,7 @@ OutputMessagePtr editText(uint32_t id, std::string_view text)
 
 OutputMessagePtr editList(uint32_t id, uint8_t tag, std::string_view text)
 {
-    OutputMessagePtr message = interactionMessage(EditList);
+    OutputMessagePtr message = newClientMessage(EditList);
     message->addU8(tag);
     message->addU32(id);
     message->addString(text);
@@ -217,12 +210,12 @@ OutputMessagePtr closeRuleViolation(std::string_view name)
 
 OutputMessagePtr cancelRuleViolation()
 {
-    return interactionMessage(CancelRuleViolation);
+    return newClientMessage(CancelRuleViolation);
 }
 
 OutputMessagePtr bugReport(std::string_view text)
 {
-    OutputMessagePtr message = interactionMessage(BugReport);
+    OutputMessagePtr message = newClientMessage(BugReport);
     if (g_game.getProtocolVersion() > kBugReportKindVersion)
         message->addU8(kBugReportKind);
     message->addString(text);
@@ -244,7 +237,7 @@ OutputMessagePtr ruleViolation(std::string_view name, uint8_t firstCode, uint8_t
 
 OutputMessagePtr debugReport(std::string_view first, std::string_view second, std::string_view third, std::string_view fourth)
 {
-    OutputMessagePtr message = interactionMessage(DebugReport);
+    OutputMessagePtr message = newClientMessage(DebugReport);
     for (const std::string_view text : {first, second, third, fourth})
         message->addString(text);
     return message;
@@ -252,12 +245,12 @@ OutputMessagePtr debugReport(std::string_view first, std::string_view second, st
 
 OutputMessagePtr requestQuestLog()
 {
-    return interactionMessage(RequestQuestLog);
+    return newClientMessage(RequestQuestLog);
 }
 
 OutputMessagePtr requestQuestLine(uint16_t questId)
 {
-    OutputMessagePtr message = interactionMessage(RequestQuestLine);
+    OutputMessagePtr message = newClientMessage(RequestQuestLine);
     message->addU16(questId);
     return message;
 }
@@ -268,14 +261,14 @@ OutputMessagePtr mountStatus(bool mount)
         g_logger.error("ProtocolGame::sendMountStatus does not support the current protocol.");
         return nullptr;
     }
-    OutputMessagePtr message = interactionMessage(MountStatus);
+    OutputMessagePtr message = newClientMessage(MountStatus);
     message->addU8(mount ? 1 : 0);
     return message;
 }
 
 OutputMessagePtr requestItemInfo(uint16_t itemId, uint8_t subType, uint8_t index)
 {
-    OutputMessagePtr message = interactionMessage(RequestItemInfo);
+    OutputMessagePtr message = newClientMessage(RequestItemInfo);
     message->addU8(subType);
     message->addU16(itemId);
     message->addU8(index);
@@ -284,7 +277,7 @@ OutputMessagePtr requestItemInfo(uint16_t itemId, uint8_t subType, uint8_t index
 
 OutputMessagePtr answerModalDialog(uint32_t dialogId, uint8_t button, uint8_t choice)
 {
-    OutputMessagePtr message = interactionMessage(AnswerModalDialog);
+    OutputMessagePtr message = newClientMessage(AnswerModalDialog);
     message->addU32(dialogId);
     message->addU8(button);
     message->addU8(choice);
@@ -298,7 +291,7 @@ OutputMessagePtr browseField(const Position& position)
 
 OutputMessagePtr seekInContainer(uint8_t containerId, uint16_t index)
 {
-    OutputMessagePtr message = interactionMessage(SeekInContainer);
+    OutputMessagePtr message = newClientMessage(SeekInContainer);
     message->addU8(containerId);
     message->addU16(index);
     if (g_game.getFeature(Zmb::GameContainerExtraList))
@@ -308,7 +301,7 @@ OutputMessagePtr seekInContainer(uint8_t containerId, uint16_t index)
 
 OutputMessagePtr stashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos)
 {
-    OutputMessagePtr message = interactionMessage(StashAction);
+    OutputMessagePtr message = newClientMessage(StashAction);
     message->addU8(kStashWithdraw);
     message->addU16(itemId);
     message->addU32(count);
@@ -318,7 +311,7 @@ OutputMessagePtr stashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos
 
 OutputMessagePtr stashAction(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t count)
 {
-    OutputMessagePtr message = interactionMessage(StashAction);
+    OutputMessagePtr message = newClientMessage(StashAction);
     message->addU8(action);
     ProtocolGame::addPosition(*message, position);
     message->addU16(itemId);
@@ -330,7 +323,7 @@ OutputMessagePtr stashAction(uint8_t action, const Position& position, uint16_t 
 
 OutputMessagePtr quickLoot(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos)
 {
-    OutputMessagePtr message = interactionMessage(QuickLoot);
+    OutputMessagePtr message = newClientMessage(QuickLoot);
     if (g_game.getClientVersion() >= kQuickLootActionVersion || g_game.getFeature(Zmb::GameQuickLootActions))
         message->addU8(action);
     ProtocolGame::addPosition(*message, position);
@@ -343,9 +336,9 @@ OutputMessagePtr quickLoot(uint8_t action, const Position& position, uint16_t it
 
 OutputMessagePtr quickLootBlackWhiteList(uint8_t filter, const std::vector<uint16_t>& itemIds)
 {
-    if (!RequestFields::fits<uint16_t>("sendQuickLootBlackWhiteList", "list of item ids", itemIds.size()))
+    if (!fitsField<uint16_t>("ProtocolGame::sendQuickLootBlackWhiteList", "list of item ids", itemIds.size()))
         return nullptr;
-    OutputMessagePtr message = interactionMessage(QuickLootBlackWhiteList);
+    OutputMessagePtr message = newClientMessage(QuickLootBlackWhiteList);
     message->addU8(filter);
     message->addU16(static_cast<uint16_t>(itemIds.size()));
     for (const uint16_t itemId : itemIds)
@@ -356,7 +349,7 @@ OutputMessagePtr quickLootBlackWhiteList(uint8_t filter, const std::vector<uint1
 OutputMessagePtr openContainerQuickLoot(
     uint8_t action, uint8_t kind, const Position& position, uint16_t itemId, uint8_t stackPos, bool option)
 {
-    OutputMessagePtr message = interactionMessage(OpenContainerQuickLoot);
+    OutputMessagePtr message = newClientMessage(OpenContainerQuickLoot);
     message->addU8(action);
     switch (action) {
     case 0:
@@ -383,7 +376,7 @@ OutputMessagePtr gmTeleport(const Position& position)
 
 OutputMessagePtr inspectionNormalObject(const Position& position)
 {
-    OutputMessagePtr message = interactionMessage(Inspection);
+    OutputMessagePtr message = newClientMessage(Inspection);
     message->addU8(kInspectNormalObject);
     ProtocolGame::addPosition(*message, position);
     return message;
@@ -393,7 +386,7 @@ OutputMessagePtr inspectionObject(uint8_t type, uint16_t itemId, uint8_t count)
 {
     if (type != 1 && type != 3 && type != 4)
         return nullptr;
-    OutputMessagePtr message = interactionMessage(Inspection);
+    OutputMessagePtr message = newClientMessage(Inspection);
     message->addU8(type);
     message->addU16(itemId);
     message->addU8(count);
@@ -402,7 +395,7 @@ OutputMessagePtr inspectionObject(uint8_t type, uint16_t itemId, uint8_t count)
 
 OutputMessagePtr inspectPlayer(uint8_t type, uint32_t playerId)
 {
-    OutputMessagePtr message = interactionMessage(InspectPlayer);
+    OutputMessagePtr message = newClientMessage(InspectPlayer);
     message->addU8(type);
     message->addU32(playerId);
     return message;

@@ -11,7 +11,7 @@
 //
 // A request that is not sent in its form (a VIP group action other than 1
 // to 3, an inspection type other than 1, 3 and 4, a mount without feature
-// 12) or whose count does not fit its field (see requestfields.h) gives no
+// 12) or whose count does not fit its field (see clientmessage.h) gives no
 // message: null.
 
 #include <framework/net/declarations.h>

@@ -1,7 +1,7 @@
 #include "progressionrequests.h"
 
+#include "clientmessage.h"
 #include "protocolgame.h"
-#include "requestfields.h"
 
 #include <client/game/game.h>
 #include <framework/core/logger.h>
@@ -63,16 +63,9 @@ constexpr uint16_t kTrackerQuestBytesVersion = 1410;
 // The wheel's fixed layout holds this many slots.
 constexpr size_t kWheelSlots = 36;
 
-OutputMessagePtr progressionMessage(ProgressionOpcode opcode)
-{
-    OutputMessagePtr message = OutputMessage::create();
-    message->addU8(static_cast<uint8_t>(opcode));
-    return message;
-}
-
 OutputMessagePtr progressionByteMessage(ProgressionOpcode opcode, uint8_t value)
 {
-    OutputMessagePtr message = progressionMessage(opcode);
+    OutputMessagePtr message = newClientMessage(opcode);
     message->addU8(value);
     return message;
 }
@@ -106,9 +99,9 @@ using enum ProgressionOpcode;
 OutputMessagePtr preyAction(uint8_t slot, uint8_t action, uint16_t option)
 {
     const bool byteOption = action == 2 || action == 5;
-    if (byteOption && !RequestFields::fits<uint8_t>("sendPreyAction", "option", option))
+    if (byteOption && !fitsField<uint8_t>("ProtocolGame::sendPreyAction", "option", option))
         return nullptr;
-    OutputMessagePtr message = progressionMessage(PreyAction);
+    OutputMessagePtr message = newClientMessage(PreyAction);
     message->addU8(slot);
     message->addU8(action);
     if (byteOption)
@@ -120,13 +113,13 @@ OutputMessagePtr preyAction(uint8_t slot, uint8_t action, uint16_t option)
 
 OutputMessagePtr preyRequest()
 {
-    return progressionMessage(PreyRequest);
+    return newClientMessage(PreyRequest);
 }
 
 OutputMessagePtr forgeRequest(
     uint8_t action, bool flag, uint16_t firstId, uint8_t firstTier, uint16_t secondId, uint8_t secondTier, uint8_t option)
 {
-    OutputMessagePtr message = progressionMessage(ForgeRequest);
+    OutputMessagePtr message = newClientMessage(ForgeRequest);
     message->addU8(action);
     if (action == 0 || action == 1) {
         message->addU8(flag ? 1 : 0);
@@ -146,9 +139,9 @@ OutputMessagePtr forgeBrowseHistoryRequest(uint8_t page)
 
 OutputMessagePtr selectSpellAim(const std::vector<uint16_t>& spellIds, uint8_t aim)
 {
-    if (spellIds.empty() || !RequestFields::fits<uint8_t>("sendSelectSpellAim", "list of spells", spellIds.size()))
+    if (spellIds.empty() || !fitsField<uint8_t>("ProtocolGame::sendSelectSpellAim", "list of spells", spellIds.size()))
         return nullptr;
-    OutputMessagePtr message = progressionMessage(SelectSpellAim);
+    OutputMessagePtr message = newClientMessage(SelectSpellAim);
     message->addU8(static_cast<uint8_t>(spellIds.size()));
     for (const uint16_t spellId : spellIds) {
         message->addU16(spellId);
@@ -160,10 +153,10 @@ OutputMessagePtr selectSpellAim(const std::vector<uint16_t>& spellIds, uint8_t a
 OutputMessagePtr exivaOptions(const std::array<uint8_t, 6>& options, const std::array<std::vector<std::string>, 4>& nameLists)
 {
     for (const std::vector<std::string>& names : nameLists) {
-        if (!RequestFields::fits<uint16_t>("sendExivaOptions", "list of names", names.size()))
+        if (!fitsField<uint16_t>("ProtocolGame::sendExivaOptions", "list of names", names.size()))
             return nullptr;
     }
-    OutputMessagePtr message = progressionMessage(ExivaOptions);
+    OutputMessagePtr message = newClientMessage(ExivaOptions);
     for (const uint8_t option : options)
         message->addU8(option);
     for (const std::vector<std::string>& names : nameLists) {
@@ -176,7 +169,7 @@ OutputMessagePtr exivaOptions(const std::array<uint8_t, 6>& options, const std::
 
 OutputMessagePtr applyImbuement(uint8_t slot, uint32_t imbuementId, bool flag)
 {
-    OutputMessagePtr message = progressionMessage(ApplyImbuement);
+    OutputMessagePtr message = newClientMessage(ApplyImbuement);
     message->addU8(slot);
     message->addU32(imbuementId);
     if (g_game.getClientVersion() < kImbuementWithoutFlagVersion)
@@ -191,7 +184,7 @@ OutputMessagePtr clearImbuement(uint8_t slot)
 
 OutputMessagePtr closeImbuingWindow()
 {
-    return progressionMessage(CloseImbuingWindow);
+    return newClientMessage(CloseImbuingWindow);
 }
 
 OutputMessagePtr selectImbuementItem(uint16_t itemId, const Position& position, uint8_t stackPos)
@@ -224,7 +217,7 @@ OutputMessagePtr weaponProficiencyAction(uint8_t action, uint16_t id)
 OutputMessagePtr weaponProficiencyApply(uint16_t id, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
 {
     const size_t pairs = std::min(first.size(), second.size());
-    if (!RequestFields::fits<uint8_t>("sendWeaponProficiencyApply", "count of pairs", pairs))
+    if (!fitsField<uint8_t>("ProtocolGame::sendWeaponProficiencyApply", "count of pairs", pairs))
         return nullptr;
     OutputMessagePtr message = progressionByteMessage(WeaponProficiency, kWeaponProficiencyApply);
     message->addU16(id);
@@ -249,14 +242,14 @@ OutputMessagePtr weaponProficiencySlotAction(uint8_t action, uint16_t id, uint8_
 
 OutputMessagePtr openWheel(uint32_t playerId)
 {
-    OutputMessagePtr message = progressionMessage(OpenWheel);
+    OutputMessagePtr message = newClientMessage(OpenWheel);
     message->addU32(playerId);
     return message;
 }
 
 OutputMessagePtr applyWheel(const std::vector<uint16_t>& points, const std::vector<uint16_t>& gems)
 {
-    OutputMessagePtr message = progressionMessage(ApplyWheel);
+    OutputMessagePtr message = newClientMessage(ApplyWheel);
     for (const uint16_t point : points)
         message->addU16(point);
     for (const uint16_t gemId : gems)
@@ -268,7 +261,7 @@ OutputMessagePtr applyWheelPoints(
     const std::vector<uint16_t>& points, uint16_t greenGem, uint16_t redGem, uint16_t acquaGem, uint16_t purpleGem)
 {
     g_logger.debug("ProtocolGame::sendApplyWheelPoints: building the wheel's 36 slots and four gems");
-    OutputMessagePtr message = progressionMessage(ApplyWheel);
+    OutputMessagePtr message = newClientMessage(ApplyWheel);
     for (size_t slot = 0; slot < kWheelSlots; ++slot) {
         const uint16_t value = slot < points.size() ? points[slot] : 0;
         g_logger.debug("ProtocolGame::sendApplyWheelPoints: slot {:02}: {}", slot, value);
@@ -314,17 +307,17 @@ OutputMessagePtr highscoreInfo(uint8_t action, uint8_t firstOption, uint32_t num
 
 OutputMessagePtr requestBless()
 {
-    return progressionMessage(RequestBless);
+    return newClientMessage(RequestBless);
 }
 
 OutputMessagePtr bestiaryRequest()
 {
-    return progressionMessage(BestiaryRequest);
+    return newClientMessage(BestiaryRequest);
 }
 
 OutputMessagePtr bestiaryOverview(std::string_view category, bool search, const std::vector<uint16_t>& raceIds)
 {
-    if (search && !RequestFields::fits<uint16_t>("sendBestiaryOverview", "list of races", raceIds.size()))
+    if (search && !fitsField<uint16_t>("ProtocolGame::sendBestiaryOverview", "list of races", raceIds.size()))
         return nullptr;
     OutputMessagePtr message = progressionByteMessage(BestiaryOverview, search ? 1 : 0);
     if (!search) {
@@ -339,7 +332,7 @@ OutputMessagePtr bestiaryOverview(std::string_view category, bool search, const 
 
 OutputMessagePtr bestiarySearch(uint16_t raceId)
 {
-    OutputMessagePtr message = progressionMessage(BestiarySearch);
+    OutputMessagePtr message = newClientMessage(BestiarySearch);
     message->addU16(raceId);
     return message;
 }
@@ -354,7 +347,7 @@ OutputMessagePtr buyCharmRune(uint8_t action, uint8_t charmId, uint16_t raceId)
 
 OutputMessagePtr statusTrackerBestiary(uint16_t raceId, bool flag)
 {
-    OutputMessagePtr message = progressionMessage(StatusTrackerBestiary);
+    OutputMessagePtr message = newClientMessage(StatusTrackerBestiary);
     if (g_game.getFeature(Zmb::GameWidePreyFields))
         message->addU32(raceId);
     else
@@ -365,7 +358,7 @@ OutputMessagePtr statusTrackerBestiary(uint16_t raceId, bool flag)
 
 OutputMessagePtr cyclopediaCharacterInfo(uint32_t playerId, uint8_t type, uint16_t count, uint16_t page)
 {
-    OutputMessagePtr message = progressionMessage(CyclopediaCharacterInfo);
+    OutputMessagePtr message = newClientMessage(CyclopediaCharacterInfo);
     message->addU32(playerId);
     message->addU8(type);
     if (type == 3 || type == 4) {
@@ -413,12 +406,12 @@ OutputMessagePtr cyclopediaHouseAuction(
 
 OutputMessagePtr bosstiaryInfo()
 {
-    return progressionMessage(BosstiaryInfo);
+    return newClientMessage(BosstiaryInfo);
 }
 
 OutputMessagePtr bossSlotInfo()
 {
-    return progressionMessage(BossSlotInfo);
+    return newClientMessage(BossSlotInfo);
 }
 
 OutputMessagePtr bossSlotAction(uint8_t action, uint32_t raceId)
@@ -430,17 +423,17 @@ OutputMessagePtr bossSlotAction(uint8_t action, uint32_t raceId)
 
 OutputMessagePtr openRewardWall()
 {
-    return progressionMessage(OpenRewardWall);
+    return newClientMessage(OpenRewardWall);
 }
 
 OutputMessagePtr openRewardHistory()
 {
-    return progressionMessage(OpenRewardHistory);
+    return newClientMessage(OpenRewardHistory);
 }
 
 OutputMessagePtr getRewardDaily(uint8_t flag, const std::map<uint16_t, uint8_t>& items)
 {
-    if (!RequestFields::fits<uint8_t>("sendGetRewardDaily", "count of items", items.size()))
+    if (!fitsField<uint8_t>("ProtocolGame::sendGetRewardDaily", "count of items", items.size()))
         return nullptr;
     OutputMessagePtr message = progressionByteMessage(GetRewardDaily, flag);
     message->addU8(static_cast<uint8_t>(items.size()));

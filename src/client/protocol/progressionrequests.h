@@ -13,7 +13,7 @@
 // when the message is made.
 //
 // A list or a value that does not fit its field gives no message: null
-// (see requestfields.h).
+// (see clientmessage.h).
 
 #include <framework/net/declarations.h>
 

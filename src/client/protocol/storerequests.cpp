@@ -1,6 +1,6 @@
 #include "storerequests.h"
 
-#include "requestfields.h"
+#include "clientmessage.h"
 
 #include <client/assets/thingtype.h>
 #include <client/assets/thingtypemanager.h>
@@ -41,16 +41,9 @@ constexpr uint16_t kMarketBrowseTypeVersion = 1251;
 // The browse type that names a tier.
 constexpr uint8_t kMarketBrowseItem = 3;
 
-OutputMessagePtr storeMessage(StoreOpcode opcode)
-{
-    OutputMessagePtr message = OutputMessage::create();
-    message->addU8(static_cast<uint8_t>(opcode));
-    return message;
-}
-
 OutputMessagePtr storePageMessage(StorePage page)
 {
-    OutputMessagePtr message = storeMessage(StoreOpcode::RequestStorePage);
+    OutputMessagePtr message = newClientMessage(StoreOpcode::RequestStorePage);
     message->addU8(static_cast<uint8_t>(page));
     return message;
 }
@@ -74,7 +67,7 @@ using enum StoreOpcode;
 
 OutputMessagePtr openStore(uint8_t kind, std::string_view text)
 {
-    OutputMessagePtr message = storeMessage(OpenStore);
+    OutputMessagePtr message = newClientMessage(OpenStore);
     if (g_game.getFeature(Zmb::GameStoreServiceType)) {
         message->addU8(kind);
         message->addString(text);
@@ -131,7 +124,7 @@ OutputMessagePtr requestStoreSearch(std::string_view text, uint8_t firstOption, 
 
 OutputMessagePtr buyStoreOffer(uint32_t offerId, uint8_t kind, std::string_view text, uint8_t option, std::string_view secondText)
 {
-    OutputMessagePtr message = storeMessage(BuyStoreOffer);
+    OutputMessagePtr message = newClientMessage(BuyStoreOffer);
     message->addU32(offerId);
     message->addU8(kind);
     if (kind >= 1 && kind <= 5)
@@ -145,20 +138,20 @@ OutputMessagePtr buyStoreOffer(uint32_t offerId, uint8_t kind, std::string_view 
 
 OutputMessagePtr openTransactionHistory(uint32_t count)
 {
-    if (!RequestFields::fits<uint8_t>("sendOpenTransactionHistory", "count", count))
+    if (!fitsField<uint8_t>("ProtocolGame::sendOpenTransactionHistory", "count", count))
         return nullptr;
-    OutputMessagePtr message = storeMessage(OpenTransactionHistory);
+    OutputMessagePtr message = newClientMessage(OpenTransactionHistory);
     message->addU8(static_cast<uint8_t>(count));
     return message;
 }
 
 OutputMessagePtr requestTransactionHistory(uint32_t page, uint32_t count)
 {
-    constexpr std::string_view sender = "sendRequestTransactionHistory";
+    constexpr std::string_view sender = "ProtocolGame::sendRequestTransactionHistory";
     const bool widePage = g_game.getClientVersion() >= kWideHistoryPageVersion;
-    if (widePage ? !RequestFields::fits<uint8_t>(sender, "count", count) : !RequestFields::fits<uint16_t>(sender, "page", page))
+    if (widePage ? !fitsField<uint8_t>(sender, "count", count) : !fitsField<uint16_t>(sender, "page", page))
         return nullptr;
-    OutputMessagePtr message = storeMessage(RequestTransactionHistory);
+    OutputMessagePtr message = newClientMessage(RequestTransactionHistory);
     if (widePage) {
         message->addU32(page);
         message->addU8(static_cast<uint8_t>(count));
@@ -171,7 +164,7 @@ OutputMessagePtr requestTransactionHistory(uint32_t page, uint32_t count)
 
 OutputMessagePtr transferCoins(std::string_view recipient, uint32_t amount)
 {
-    OutputMessagePtr message = storeMessage(TransferCoins);
+    OutputMessagePtr message = newClientMessage(TransferCoins);
     message->addString(recipient);
     message->addU32(amount);
     return message;
@@ -179,12 +172,12 @@ OutputMessagePtr transferCoins(std::string_view recipient, uint32_t amount)
 
 OutputMessagePtr marketLeave()
 {
-    return storeMessage(MarketLeave);
+    return newClientMessage(MarketLeave);
 }
 
 OutputMessagePtr marketBrowse(uint8_t browseType, uint16_t itemId, uint8_t tier)
 {
-    OutputMessagePtr message = storeMessage(MarketBrowse);
+    OutputMessagePtr message = newClientMessage(MarketBrowse);
     if (g_game.getClientVersion() < kMarketBrowseTypeVersion) {
         message->addU16(itemId);
         return message;
@@ -199,9 +192,9 @@ OutputMessagePtr marketBrowse(uint8_t browseType, uint16_t itemId, uint8_t tier)
 
 OutputMessagePtr marketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint32_t amount, uint64_t price, uint8_t flag)
 {
-    if (!RequestFields::fits<uint16_t>("sendMarketCreateOffer", "amount", amount))
+    if (!fitsField<uint16_t>("ProtocolGame::sendMarketCreateOffer", "amount", amount))
         return nullptr;
-    OutputMessagePtr message = storeMessage(MarketCreateOffer);
+    OutputMessagePtr message = newClientMessage(MarketCreateOffer);
     message->addU8(type);
     message->addU16(itemId);
     if (isClassifiedItem(itemId))
@@ -214,7 +207,7 @@ OutputMessagePtr marketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, 
 
 OutputMessagePtr marketCancelOffer(uint32_t timestamp, uint16_t counter)
 {
-    OutputMessagePtr message = storeMessage(MarketCancelOffer);
+    OutputMessagePtr message = newClientMessage(MarketCancelOffer);
     message->addU32(timestamp);
     message->addU16(counter);
     return message;
@@ -222,9 +215,9 @@ OutputMessagePtr marketCancelOffer(uint32_t timestamp, uint16_t counter)
 
 OutputMessagePtr marketAcceptOffer(uint32_t timestamp, uint16_t counter, uint32_t amount)
 {
-    if (!RequestFields::fits<uint16_t>("sendMarketAcceptOffer", "amount", amount))
+    if (!fitsField<uint16_t>("ProtocolGame::sendMarketAcceptOffer", "amount", amount))
         return nullptr;
-    OutputMessagePtr message = storeMessage(MarketAcceptOffer);
+    OutputMessagePtr message = newClientMessage(MarketAcceptOffer);
     message->addU32(timestamp);
     message->addU16(counter);
     message->addU16(static_cast<uint16_t>(amount));

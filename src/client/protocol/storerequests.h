@@ -6,7 +6,7 @@
 // it framed. Fields that depend on the game version, or on whether an item
 // type is classified (it exists and has an upgrade classification), are
 // chosen when the message is made. A count or amount that does not fit its
-// field gives no message: null (see requestfields.h).
+// field gives no message: null (see clientmessage.h).
 
 #include <framework/net/declarations.h>
 
