@@ -212,8 +212,10 @@ void ProtocolGame::sendPing()
 
 void ProtocolGame::sendExtendedOpcode(uint8_t opcode, const std::string& buffer)
 {
-    if (m_extendedOpcodesEnabled)
-        send(SessionMessages::extendedOpcode(opcode, buffer));
+    if (!m_extendedOpcodesEnabled)
+        return;
+    if (const OutputMessagePtr message = SessionMessages::extendedOpcode(opcode, buffer))
+        send(message);
 }
 
 void ProtocolGame::sendNewPing(uint32_t pingId, uint16_t ping, uint16_t fps)

@@ -86,9 +86,7 @@ const BoundTable kTables[] = {
             "getBossAreaCreatureEffectAlpha"}},
     {"g_attachedEffects", {"getById", "registerByThing", "registerByImage", "remove", "clear"}},
     {"g_paperdolls", {"register", "getById", "remove", "clear"}},
-    // Its two functions come with the class's own bindings; the class is
-    // there for the scripts' login fields.
-    {"ProtocolGame", {}, true},
+    {"ProtocolGame", {"create", "sendExtendedOpcode"}, true},
     {"Paperdoll",
         {"clone", "getId", "getSpeed", "setOnTop", "setCanDrawOnUI", "setOnlyAddon", "setUseMountPattern", "setShowOnMount", "setSpeed",
             "setOpacity", "setSizeFactor", "setOffset", "setMountOffset", "setDirOffset", "setMountDirOffset", "setOnTopByDir",
