@@ -59,19 +59,10 @@ constexpr int64_t kClockStepMicros = 1'000'000;
 
 GameProfile playerProfileOf(const uint8_t* header)
 {
-    GameProfile profile = GameProfiles::all()[header[0] % GameProfiles::all().size()];
-    if (header[1] != 0) {
-        profile.clientVersion = kVersions[(header[1] - 1u) % kVersions.size()];
-        profile.protocolVersion = profile.clientVersion;
-    }
     uint32_t switches = 0;
     for (size_t byte = 0; byte < kSwitchBytes; ++byte)
         switches |= static_cast<uint32_t>(header[2 + byte]) << (8 * byte);
-    for (size_t bit = 0; bit < kSwitchedFeatures.size(); ++bit) {
-        if ((switches >> bit) & 1)
-            profile = profile.with(kSwitchedFeatures[bit], !profile.has(kSwitchedFeatures[bit]));
-    }
-    return profile;
+    return fuzzgame::withVersionOf(fuzzgame::profileOf(header[0], switches, kSwitchedFeatures), header[1], kVersions);
 }
 
 LocalPlayerPtr makePlayer(uint8_t bits)

@@ -64,6 +64,18 @@ inline GameProfile profileOf(uint8_t selector, uint64_t switches, std::span<cons
     return profile;
 }
 
+// The profile speaking another version, client and protocol alike: none
+// for a selector of 0, else the entry at the selector less one (modulo the
+// list's size).
+inline GameProfile withVersionOf(GameProfile profile, uint8_t selector, std::span<const uint16_t> versions)
+{
+    if (selector != 0) {
+        profile.clientVersion = versions[(selector - 1u) % versions.size()];
+        profile.protocolVersion = profile.clientVersion;
+    }
+    return profile;
+}
+
 // The bytes as one received buffer through the dispatcher of `table`; a
 // walk that ends consumed with bytes left, or that read past the end, traps.
 inline void dispatch(std::string_view bytes, const OpcodeTable& table = OpcodeTable::standard())

@@ -1509,3 +1509,271 @@ ServerMessageWriter& ServerMessageWriter::worldTime(uint8_t hour, uint8_t minute
 {
     return u8(WorldTimeMessage).u8(hour).u8(minute);
 }
+
+// The forge, the bosstiary, the highscores, the boss cooldowns, the rewards
+// and the server's errors.
+
+namespace {
+
+enum RewardsMessageOpcode : uint8_t {
+    DroppedWordBlockMessage = 0x61,
+    BosstiarySlotsMessage = 0x62,
+    BosstiaryRacesMessage = 0x73,
+    ForgeConfigMessage = 0x86,
+    ForgeWindowMessage = 0x87,
+    ForgeHistoryMessage = 0x88,
+    ForgeResultMessage = 0x8A,
+    HighscoresMessage = 0xB1,
+    BossCooldownsMessage = 0xBD,
+    RewardWallMessage = 0xE2,
+    DailyRewardsMessage = 0xE4,
+    RewardHistoryMessage = 0xE5,
+    ServerErrorMessage = 0xED,
+};
+
+constexpr uint16_t kWideForgeDustVersion = 1316;
+constexpr uint16_t kBosstiaryTrackerVersion = 1320;
+constexpr uint32_t kEmptySlotBossId = 1500;
+constexpr int kDroppedWords = 18;
+// What a forge configuration without its rules (feature 93) carries in
+// their place.
+constexpr int kForgeRulesStandIn = 11;
+constexpr uint8_t kForgeTransferAction = 1;
+
+}
+
+ServerMessageWriter& ServerMessageWriter::forgePrices(const std::vector<ForgePrice>& prices)
+{
+    u8(static_cast<uint8_t>(prices.size()));
+    for (const ForgePrice& price : prices)
+        u8(price.tier).u64(price.price);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::forgeItem(const ForgeItem& item)
+{
+    return u16(item.id).u8(item.tier).u16(item.count);
+}
+
+ServerMessageWriter& ServerMessageWriter::forgeTransfers(const std::vector<ForgeTransfer>& transfers)
+{
+    u8(static_cast<uint8_t>(transfers.size()));
+    for (const ForgeTransfer& transfer : transfers) {
+        u16(static_cast<uint16_t>(transfer.donors.size()));
+        for (const ForgeItem& donor : transfer.donors)
+            forgeItem(donor);
+        u16(static_cast<uint16_t>(transfer.receivers.size()));
+        for (const ForgeItem& receiver : transfer.receivers)
+            u16(receiver.id).u16(receiver.count);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::forgeData(const ForgeConfig& config)
+{
+    requireForm(m_profile.clientVersion >= kForgeOpcodesVersion, "the forge's configuration");
+    const bool convergence = m_profile.has(Zmb::GameForgeConvergence);
+    const bool wideDust = m_profile.clientVersion >= kWideForgeDustVersion;
+    u8(ForgeConfigMessage).u8(static_cast<uint8_t>(config.classPrices.size()));
+    for (const ForgeClassPrices& prices : config.classPrices) {
+        u8(prices.classId);
+        forgePrices(prices.tiers);
+    }
+    if (!m_profile.has(Zmb::GameForgeFusionGrades))
+        return raw(std::string(kForgeRulesStandIn + (wideDust ? 2 : 0) + (convergence ? 2 : 0), '\x07'));
+    u8(static_cast<uint8_t>(config.fusionGrades.size()));
+    for (const auto& [tier, cores] : config.fusionGrades)
+        u8(tier).u8(cores);
+    if (convergence)
+        forgePrices(config.convergenceFusionPrices).forgePrices(config.convergenceTransferPrices);
+    u8(config.dustPercent).u8(config.dustToSliver).u8(config.sliverToCore).u8(config.dustPercentUpgrade);
+    if (wideDust)
+        u16(config.maxDustLevel).u16(config.maxDustCap);
+    else
+        u8(static_cast<uint8_t>(config.maxDustLevel)).u8(static_cast<uint8_t>(config.maxDustCap));
+    u8(config.normalDustFusion);
+    if (convergence)
+        u8(config.convergenceDustFusion);
+    u8(config.normalDustTransfer);
+    if (convergence)
+        u8(config.convergenceDustTransfer);
+    return u8(config.fusionChanceBase).u8(config.fusionChanceImproved).u8(config.fusionReduceTierLoss);
+}
+
+ServerMessageWriter& ServerMessageWriter::openForge(const ForgeWindow& window)
+{
+    requireForm(m_profile.clientVersion >= kForgeOpcodesVersion, "the forge's window");
+    u8(ForgeWindowMessage).u16(static_cast<uint16_t>(window.fusionItems.size()));
+    for (const ForgeItem& item : window.fusionItems)
+        u8(0).forgeItem(item);
+    u16(static_cast<uint16_t>(window.convergenceFusion.size()));
+    for (const std::vector<ForgeItem>& group : window.convergenceFusion) {
+        u8(static_cast<uint8_t>(group.size()));
+        for (const ForgeItem& item : group)
+            forgeItem(item);
+    }
+    return forgeTransfers(window.transfers).forgeTransfers(window.convergenceTransfers).u16(window.dustLevel);
+}
+
+ServerMessageWriter& ServerMessageWriter::forgeHistory(uint16_t page, uint16_t lastPage, const std::vector<ForgeHistoryLine>& lines)
+{
+    u8(ForgeHistoryMessage).u16(page).u16(lastPage).u8(static_cast<uint8_t>(lines.size()));
+    for (const ForgeHistoryLine& line : lines)
+        u32(line.createdAt).u8(line.actionType).string(line.description).u8(line.bonus);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::forgeResult(const ForgeResult& result)
+{
+    requireForm(m_profile.clientVersion >= kForgeOpcodesVersion, "the forge's result");
+    u8(ForgeResultMessage).u8(result.actionType).u8(result.convergence).u8(result.success);
+    u16(result.leftItemId).u8(result.leftTier).u16(result.rightItemId).u8(result.rightTier).u8(result.bonus);
+    if (result.actionType == kForgeTransferAction)
+        return *this;
+    if (result.bonus == 2)
+        u8(result.coreCount);
+    else if (result.bonus >= 4 && result.bonus <= 8)
+        u16(result.bonusItemId).u8(result.bonusTier);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bosstiaryExtraBlock()
+{
+    return string("extra").u16(9).u8(1).u8(2).u8(3).u8(4).u8(5);
+}
+
+ServerMessageWriter& ServerMessageWriter::bosstiary(const std::vector<BosstiaryRace>& races)
+{
+    const bool extras = m_profile.has(Zmb::GameWidePreyFields);
+    u8(BosstiaryRacesMessage).u16(static_cast<uint16_t>(races.size()));
+    for (const BosstiaryRace& race : races) {
+        u32(race.raceId).u8(race.category).u32(race.kills).u8(0);
+        if (extras || m_profile.clientVersion >= kBosstiaryTrackerVersion)
+            u8(race.trackerActive);
+        if (extras)
+            bosstiaryExtraBlock();
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bosstiarySlot(const BosstiarySlot& slot, bool noBossAt1500)
+{
+    u8(slot.unlocked ? 1 : 0).u32(slot.bossId);
+    if (slot.unlocked && slot.bossId != 0 && !(noBossAt1500 && slot.bossId == kEmptySlotBossId)) {
+        const BosstiarySlotBoss& boss = slot.boss;
+        u8(boss.race).u32(boss.killCount).u16(boss.lootBonus).u8(boss.killBonus).u8(boss.raceRepeat).u32(boss.removePrice);
+        u8(boss.inactive);
+    }
+    if (m_profile.has(Zmb::GameWidePreyFields)) {
+        u8(slot.extraFlag);
+        if (slot.extraFlag != 0)
+            bosstiaryExtraBlock();
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bosstiarySlots(const BosstiarySlots& slots)
+{
+    u8(BosstiarySlotsMessage).u32(slots.playerPoints).u32(slots.totalPointsNextBonus).u16(slots.currentBonus).u16(slots.nextBonus);
+    bosstiarySlot(slots.slotOne, true).bosstiarySlot(slots.slotTwo, true).bosstiarySlot(slots.todaySlot, false);
+    u8(slots.bossesUnlocked ? 1 : 0);
+    if (!slots.bossesUnlocked)
+        return *this;
+    u16(static_cast<uint16_t>(slots.unlockedBosses.size()));
+    for (const auto& [id, race] : slots.unlockedBosses)
+        u32(id).u8(race);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::droppedWordBlock()
+{
+    u8(DroppedWordBlockMessage);
+    for (int word = 0; word < kDroppedWords; ++word)
+        u16(static_cast<uint16_t>(word));
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bossCooldowns(const std::vector<std::pair<uint32_t, uint64_t>>& cooldowns)
+{
+    u8(BossCooldownsMessage).u16(static_cast<uint16_t>(cooldowns.size()));
+    for (const auto& [raceId, time] : cooldowns)
+        u32(raceId).u64(time);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::highscores(const Highscores& scores)
+{
+    u8(HighscoresMessage).u8(scores.flag).u8(0);
+    string(scores.firstText).string(scores.secondText).u8(scores.firstByte).u8(scores.secondByte);
+    u8(static_cast<uint8_t>(scores.firstList.size()));
+    for (const auto& [id, text] : scores.firstList)
+        u32(id).string(text);
+    u32(0).u8(static_cast<uint8_t>(scores.secondList.size()));
+    for (const auto& [id, text] : scores.secondList)
+        u8(id).string(text);
+    u8(0).u16(scores.firstWord).u16(scores.secondWord).u8(static_cast<uint8_t>(scores.entries.size()));
+    for (const HighscoreRow& row : scores.entries) {
+        u32(row.rank).string(row.name).string(row.title).u8(row.vocation).string(row.world).u16(row.level).u8(row.highlighted);
+        u64(row.points);
+    }
+    return u8(0).u8(0).u8(0).u32(scores.lastValue);
+}
+
+ServerMessageWriter& ServerMessageWriter::rewardWall(const RewardWall& wall)
+{
+    u8(RewardWallMessage).u8(wall.a).u32(wall.b).u8(wall.c).u8(wall.d);
+    if (wall.d != 0) {
+        string(wall.message).u8(wall.flag);
+        if (wall.flag != 0)
+            u16(wall.x);
+    } else {
+        u8(wall.w).u32(wall.y).u16(wall.x);
+    }
+    return u16(wall.z);
+}
+
+ServerMessageWriter& ServerMessageWriter::dailyRewardDay(const DailyRewardDay& day)
+{
+    u8(day.redeemMode);
+    if (day.redeemMode == 1) {
+        u8(day.itemsToSelect).u8(static_cast<uint8_t>(day.choices.size()));
+        for (const DailyRewardChoice& choice : day.choices)
+            u16(choice.itemId).string(choice.name).u32(choice.weight);
+    } else if (day.redeemMode == 2) {
+        u8(static_cast<uint8_t>(day.bundle.size()));
+        for (const DailyRewardBundled& item : day.bundle) {
+            u8(item.type);
+            if (item.type == 1)
+                u16(item.itemId).string(item.name).u8(item.count);
+            else if (item.type == 2)
+                u8(item.count);
+            else if (item.type == 3)
+                u16(item.itemId);
+        }
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::dailyRewards(const DailyRewards& rewards)
+{
+    u8(DailyRewardsMessage).u8(static_cast<uint8_t>(rewards.days.size()));
+    for (const auto& [free, premium] : rewards.days)
+        dailyRewardDay(free).dailyRewardDay(premium);
+    u8(static_cast<uint8_t>(rewards.bonuses.size()));
+    for (const auto& [name, id] : rewards.bonuses)
+        string(name).u8(id);
+    return u8(rewards.maxUnlockableDragons);
+}
+
+ServerMessageWriter& ServerMessageWriter::rewardHistory(const std::vector<RewardHistoryLine>& lines)
+{
+    u8(RewardHistoryMessage).u8(static_cast<uint8_t>(lines.size()));
+    for (const RewardHistoryLine& line : lines)
+        u32(line.value).u8(line.flag).string(line.text).u16(line.second);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::serverError(uint8_t code, std::string_view text)
+{
+    return u8(ServerErrorMessage).u8(code).string(text);
+}

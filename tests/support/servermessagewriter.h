@@ -567,6 +567,232 @@ public:
     ServerMessageWriter& closeImbuementWindow();
     ServerMessageWriter& worldTime(uint8_t hour, uint8_t minute);
 
+    // The forge, the bosstiary, the highscores, the boss cooldowns, the
+    // rewards and the server's errors, each in the fields that the
+    // profile's version and features give it. The forge's configuration,
+    // window and result are the messages of 0x86, 0x87 and 0x8A from client
+    // version 1281 only (std::logic_error before it).
+    struct ForgePrice
+    {
+        uint8_t tier = 0;
+        uint64_t price = 0;
+    };
+    struct ForgeClassPrices
+    {
+        uint8_t classId = 0;
+        std::vector<ForgePrice> tiers;
+    };
+    // 0x86: with feature 93 the grades and the rules, without it the bytes
+    // a server sends in their place (11, 13 from client version 1316, 2
+    // more with 119); with 119 the convergence's prices and dust values;
+    // the dust limits 16-bit from 1316 (else their low bytes).
+    struct ForgeConfig
+    {
+        std::vector<ForgeClassPrices> classPrices = {{1, {{1, 5000000}, {2, 12000000000}}}, {2, {}}};
+        // Tier and exalted cores.
+        std::vector<std::pair<uint8_t, uint8_t>> fusionGrades = {{1, 1}, {2, 3}};
+        std::vector<ForgePrice> convergenceFusionPrices = {{1, 20000000}};
+        std::vector<ForgePrice> convergenceTransferPrices = {{2, 30000000}, {3, 40000000}};
+        uint8_t dustPercent = 50;
+        uint8_t dustToSliver = 3;
+        uint8_t sliverToCore = 50;
+        uint8_t dustPercentUpgrade = 75;
+        uint16_t maxDustLevel = 100;
+        uint16_t maxDustCap = 225;
+        uint8_t normalDustFusion = 110;
+        uint8_t convergenceDustFusion = 130;
+        uint8_t normalDustTransfer = 120;
+        uint8_t convergenceDustTransfer = 160;
+        uint8_t fusionChanceBase = 50;
+        uint8_t fusionChanceImproved = 15;
+        uint8_t fusionReduceTierLoss = 45;
+    };
+    ServerMessageWriter& forgeData(const ForgeConfig& config);
+    // 0x87: a receiver's tier is not sent; a fusion item goes behind a byte
+    // of 0.
+    struct ForgeItem
+    {
+        uint16_t id = 0;
+        uint8_t tier = 0;
+        uint16_t count = 0;
+    };
+    struct ForgeTransfer
+    {
+        std::vector<ForgeItem> donors;
+        std::vector<ForgeItem> receivers;
+    };
+    struct ForgeWindow
+    {
+        std::vector<ForgeItem> fusionItems;
+        std::vector<std::vector<ForgeItem>> convergenceFusion;
+        std::vector<ForgeTransfer> transfers;
+        std::vector<ForgeTransfer> convergenceTransfers;
+        uint16_t dustLevel = 0;
+    };
+    ServerMessageWriter& openForge(const ForgeWindow& window);
+    // 0x88.
+    struct ForgeHistoryLine
+    {
+        uint32_t createdAt = 0;
+        uint8_t actionType = 0;
+        std::string description;
+        uint8_t bonus = 0;
+    };
+    ServerMessageWriter& forgeHistory(uint16_t page, uint16_t lastPage, const std::vector<ForgeHistoryLine>& lines);
+    // 0x8A: the byte after the right tier is `bonus` (for action 1 a byte
+    // the client drops, nothing after it); the core count follows bonus 2,
+    // the bonus item bonuses 4 to 8.
+    struct ForgeResult
+    {
+        uint8_t actionType = 0;
+        uint8_t convergence = 0;
+        uint8_t success = 1;
+        uint16_t leftItemId = 3079;
+        uint8_t leftTier = 1;
+        uint16_t rightItemId = 3079;
+        uint8_t rightTier = 1;
+        uint8_t bonus = 0;
+        uint8_t coreCount = 0;
+        uint16_t bonusItemId = 0;
+        uint8_t bonusTier = 0;
+    };
+    ServerMessageWriter& forgeResult(const ForgeResult& result);
+    // 0x73: the tracker byte with feature 97 or from client version 1320,
+    // a block after each entry with 97.
+    struct BosstiaryRace
+    {
+        uint32_t raceId = 0;
+        uint8_t category = 0;
+        uint32_t kills = 0;
+        uint8_t trackerActive = 0;
+    };
+    ServerMessageWriter& bosstiary(const std::vector<BosstiaryRace>& races);
+    // 0x62: a slot's boss goes when the slot is unlocked and its id is not
+    // 0 (nor 1500, but for today's slot); the block after a slot with
+    // feature 97 when its flag is not 0, its flag with 97 always.
+    struct BosstiarySlotBoss
+    {
+        uint8_t race = 1;
+        uint32_t killCount = 250;
+        uint16_t lootBonus = 125;
+        uint8_t killBonus = 2;
+        uint8_t raceRepeat = 0;
+        uint32_t removePrice = 150000;
+        uint8_t inactive = 0;
+    };
+    struct BosstiarySlot
+    {
+        bool unlocked = false;
+        uint32_t bossId = 0;
+        BosstiarySlotBoss boss;
+        uint8_t extraFlag = 0;
+    };
+    struct BosstiarySlots
+    {
+        uint32_t playerPoints = 1200;
+        uint32_t totalPointsNextBonus = 1500;
+        uint16_t currentBonus = 25;
+        uint16_t nextBonus = 30;
+        BosstiarySlot slotOne;
+        BosstiarySlot slotTwo;
+        BosstiarySlot todaySlot;
+        bool bossesUnlocked = false;
+        // Boss id and race.
+        std::vector<std::pair<uint32_t, uint8_t>> unlockedBosses;
+    };
+    ServerMessageWriter& bosstiarySlots(const BosstiarySlots& slots);
+    // 0x61: eighteen words.
+    ServerMessageWriter& droppedWordBlock();
+    // 0xBD: race id and time.
+    ServerMessageWriter& bossCooldowns(const std::vector<std::pair<uint32_t, uint64_t>>& cooldowns);
+    // 0xB1 as highscores: the first list as sent, its first element
+    // included.
+    struct HighscoreRow
+    {
+        uint32_t rank = 1;
+        std::string name = "Aldric";
+        std::string title;
+        uint8_t vocation = 4;
+        std::string world = "Morvane";
+        uint16_t level = 300;
+        uint8_t highlighted = 0;
+        uint64_t points = 5000000000;
+    };
+    struct Highscores
+    {
+        uint8_t flag = 0;
+        std::string firstText = "Morvane";
+        std::string secondText = "All";
+        uint8_t firstByte = 1;
+        uint8_t secondByte = 2;
+        std::vector<std::pair<uint32_t, std::string>> firstList = {{0, "All Worlds"}, {7, "Morvane"}};
+        std::vector<std::pair<uint8_t, std::string>> secondList = {{1, "Experience"}, {6, "Magic Level"}};
+        uint16_t firstWord = 3;
+        uint16_t secondWord = 12;
+        std::vector<HighscoreRow> entries = {{}};
+        uint32_t lastValue = 1700000000;
+    };
+    ServerMessageWriter& highscores(const Highscores& highscores);
+    // 0xE2: with d not 0 the message and the flag, x only when the flag is
+    // not 0; with d 0 w, y and x.
+    struct RewardWall
+    {
+        uint8_t a = 1;
+        uint32_t b = 3600;
+        uint8_t c = 2;
+        uint8_t d = 0;
+        std::string message;
+        uint8_t flag = 0;
+        uint16_t x = 0;
+        uint32_t y = 0;
+        uint16_t z = 7;
+        uint8_t w = 0;
+    };
+    ServerMessageWriter& rewardWall(const RewardWall& wall);
+    // 0xE4: each bundle item with the fields of its type (1: id, name and
+    // count, 2: count, 3: the id's word, any other nothing).
+    struct DailyRewardChoice
+    {
+        uint16_t itemId = 0;
+        std::string name;
+        uint32_t weight = 0;
+    };
+    struct DailyRewardBundled
+    {
+        uint8_t type = 1;
+        uint16_t itemId = 0;
+        std::string name;
+        uint8_t count = 0;
+    };
+    // The choices with redeem mode 1, the bundle with mode 2.
+    struct DailyRewardDay
+    {
+        uint8_t redeemMode = 0;
+        uint8_t itemsToSelect = 0;
+        std::vector<DailyRewardChoice> choices;
+        std::vector<DailyRewardBundled> bundle;
+    };
+    struct DailyRewards
+    {
+        // Each day's free reward, then its premium one.
+        std::vector<std::pair<DailyRewardDay, DailyRewardDay>> days;
+        // Name and id.
+        std::vector<std::pair<std::string, uint8_t>> bonuses;
+        uint8_t maxUnlockableDragons = 0;
+    };
+    ServerMessageWriter& dailyRewards(const DailyRewards& rewards);
+    // 0xE5.
+    struct RewardHistoryLine
+    {
+        uint32_t value = 0;
+        uint8_t flag = 0;
+        std::string text;
+        uint16_t second = 0;
+    };
+    ServerMessageWriter& rewardHistory(const std::vector<RewardHistoryLine>& lines);
+    // 0xED.
+    ServerMessageWriter& serverError(uint8_t code, std::string_view text);
+
     std::string take();
     // The buffer as the connection's first message: before client version
     // 1405, with feature 61, behind the word of its size (or of the size
@@ -586,6 +812,13 @@ private:
     ServerMessageWriter& listedMissile(uint8_t kind, uint16_t id, int8_t dx, int8_t dy, uint8_t sourceKind);
     // A field of 16 bits where wide, else of 8 (the item messages).
     ServerMessageWriter& narrowOrWide(uint16_t value, bool wide);
+    // The parts of the forge's, the bosstiary's and the rewards' messages.
+    ServerMessageWriter& forgePrices(const std::vector<ForgePrice>& prices);
+    ServerMessageWriter& forgeItem(const ForgeItem& item);
+    ServerMessageWriter& forgeTransfers(const std::vector<ForgeTransfer>& transfers);
+    ServerMessageWriter& bosstiaryExtraBlock();
+    ServerMessageWriter& bosstiarySlot(const BosstiarySlot& slot, bool noBossAt1500);
+    ServerMessageWriter& dailyRewardDay(const DailyRewardDay& day);
 
     ServerMessageWriter& creatureCommonPart(const CreatureFields& creature, bool isNew);
 

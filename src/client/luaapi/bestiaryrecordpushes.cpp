@@ -1,11 +1,7 @@
 #include <client/luaapi/bestiaryrecordpushes.h>
 
-#include <client/luaapi/recordtable.h>
 #include <client/protocol/bestiarydata.h>
-#include <client/protocol/bosstiarydata.h>
-
-#include <optional>
-#include <string_view>
+#include <client/protocol/recordtable.h>
 
 using recordtable::setField;
 
@@ -14,12 +10,6 @@ namespace {
 // The server tells more of a creature the further its entry is unlocked.
 constexpr uint8_t kLevelWithDetails = 2;
 constexpr uint8_t kLevelWithCombat = 3;
-
-void setOptionalField(std::string_view key, const std::optional<BosstiarySlotData>& data)
-{
-    if (data)
-        setField(key, *data);
-}
 
 }
 
@@ -90,57 +80,5 @@ int luavalue_push(const BestiaryCharmsData& data)
     setField("availableCharmSlots", data.availableCharmSlots);
     setField("charms", data.charms);
     setField("finishedMonsters", data.finishedMonsters);
-    return 1;
-}
-
-int luavalue_push(const BosstiaryEntry& entry)
-{
-    recordtable::pushRecord(4);
-    setField("raceId", entry.raceId);
-    setField("category", entry.category);
-    setField("kills", entry.kills);
-    setField("isTrackerActived", entry.isTrackerActived);
-    return 1;
-}
-
-int luavalue_push(const BosstiarySlotData& data)
-{
-    recordtable::pushRecord(7);
-    setField("bossRace", data.bossRace);
-    setField("killCount", data.killCount);
-    setField("lootBonus", data.lootBonus);
-    setField("killBonus", data.killBonus);
-    setField("bossRaceRepeat", data.bossRaceRepeat);
-    setField("removePrice", data.removePrice);
-    setField("inactive", data.inactive);
-    return 1;
-}
-
-int luavalue_push(const UnlockedBoss& boss)
-{
-    recordtable::pushRecord(2);
-    setField("bossId", boss.bossId);
-    setField("bossRace", boss.bossRace);
-    return 1;
-}
-
-int luavalue_push(const BosstiarySlots& slots)
-{
-    recordtable::pushRecord(15);
-    setField("playerPoints", slots.playerPoints);
-    setField("totalPointsNextBonus", slots.totalPointsNextBonus);
-    setField("currentBonus", slots.currentBonus);
-    setField("nextBonus", slots.nextBonus);
-    setField("isSlotOneUnlocked", slots.isSlotOneUnlocked);
-    setField("bossIdSlotOne", slots.bossIdSlotOne);
-    setOptionalField("slotOneData", slots.slotOneData);
-    setField("isSlotTwoUnlocked", slots.isSlotTwoUnlocked);
-    setField("bossIdSlotTwo", slots.bossIdSlotTwo);
-    setOptionalField("slotTwoData", slots.slotTwoData);
-    setField("isTodaySlotUnlocked", slots.isTodaySlotUnlocked);
-    setField("boostedBossId", slots.boostedBossId);
-    setOptionalField("todaySlotData", slots.todaySlotData);
-    setField("bossesUnlocked", slots.bossesUnlocked);
-    setField("bossesUnlockedData", slots.bossesUnlockedData);
     return 1;
 }

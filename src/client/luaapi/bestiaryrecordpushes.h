@@ -1,8 +1,8 @@
 #pragma once
 
-// Bestiary and bosstiary records as Lua tables. The keys keep the spellings
-// the scripts read: "ocorrence", "diffculty", "asignedStatus" and the
-// capitalised "AnimusMasteryPoints" and "AnimusMasteryBonus".
+// Bestiary records as Lua tables. The keys keep the spellings the scripts
+// read: "ocorrence", "diffculty", "asignedStatus" and the capitalised
+// "AnimusMasteryPoints" and "AnimusMasteryBonus".
 //   BestiaryMonsterData: "id", "class", "currentLevel",
 //       "AnimusMasteryPoints", "AnimusMasteryBonus", "killCounter",
 //       "thirdDifficulty", "secondUnlock", "lastProgressKillCount",
@@ -11,24 +11,14 @@
 //       "mitigation"; from level 3 on "combat" (the value of element k at
 //       index k + 1) and "location";
 //   BestiaryCharmsData: "points", "resetAllCharmsCost",
-//       "availableCharmSlots", "charms", "finishedMonsters";
-//   BosstiaryEntry: "raceId", "category", "kills", "isTrackerActived";
-//   BosstiarySlots: a slot's data table only when the slot has a boss.
+//       "availableCharmSlots", "charms", "finishedMonsters".
 
 struct BestiaryLootItem;
 struct BestiaryMonsterData;
 struct CharmData;
 struct BestiaryCharmsData;
-struct BosstiaryEntry;
-struct BosstiarySlotData;
-struct UnlockedBoss;
-struct BosstiarySlots;
 
 int luavalue_push(const BestiaryLootItem& item);
 int luavalue_push(const BestiaryMonsterData& data);
 int luavalue_push(const CharmData& charm);
 int luavalue_push(const BestiaryCharmsData& data);
-int luavalue_push(const BosstiaryEntry& entry);
-int luavalue_push(const BosstiarySlotData& data);
-int luavalue_push(const UnlockedBoss& boss);
-int luavalue_push(const BosstiarySlots& slots);

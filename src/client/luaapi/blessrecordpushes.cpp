@@ -1,6 +1,6 @@
 #include <client/luaapi/blessrecordpushes.h>
 
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <client/protocol/blessdata.h>
 
 using recordtable::setField;

@@ -1,6 +1,6 @@
 #include <client/luaapi/cyclopediaappearancepushes.h>
 
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <client/protocol/cyclopediaappearances.h>
 
 #include <string_view>

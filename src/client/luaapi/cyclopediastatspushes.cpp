@@ -1,6 +1,6 @@
 #include <client/luaapi/cyclopediastatspushes.h>
 
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <client/protocol/cyclopediastats.h>
 
 #include <tuple>

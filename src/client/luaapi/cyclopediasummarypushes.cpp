@@ -1,6 +1,6 @@
 #include <client/luaapi/cyclopediasummarypushes.h>
 
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <client/protocol/cyclopediaitemsummary.h>
 
 using recordtable::setField;

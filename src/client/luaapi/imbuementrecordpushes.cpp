@@ -1,6 +1,6 @@
 #include <client/luaapi/imbuementrecordpushes.h>
 
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <client/protocol/imbuementdata.h>
 #include <client/things/item.h>
 

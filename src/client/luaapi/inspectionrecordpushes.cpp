@@ -1,7 +1,7 @@
 #include <client/luaapi/inspectionrecordpushes.h>
 
 #include <client/assets/outfitlightcasts.h>
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <client/protocol/inspectiondata.h>
 #include <client/things/item.h>
 

@@ -1,6 +1,6 @@
 #include <client/luaapi/storerecordpushes.h>
 
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <client/protocol/storedata.h>
 
 using recordtable::setField;

@@ -1,10 +1,12 @@
 #include "opcodetable.h"
 
+#include "bosstiarymessages.h"
 #include "containermessages.h"
 #include "creaturemessages.h"
 #include "decorationmessages.h"
 #include "droppedmessages.h"
 #include "effectmessages.h"
+#include "forgemessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
 #include "itemmessages.h"
@@ -16,6 +18,7 @@
 #include "playersheetmessages.h"
 #include "playerstatemessages.h"
 #include "protocolgame.h"
+#include "rewardmessages.h"
 #include "talkmessages.h"
 
 #include <client/game/game.h>
@@ -157,6 +160,9 @@ const OpcodeTable& OpcodeTable::standard()
         PlayerStateMessages::registerIn(families);
         PlayerSheetMessages::registerIn(families);
         NoticeMessages::registerIn(families);
+        ForgeMessages::registerIn(families);
+        BosstiaryMessages::registerIn(families);
+        RewardMessages::registerIn(families);
         return families;
     }();
     return table;

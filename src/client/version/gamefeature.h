@@ -177,6 +177,9 @@ enum GameFeature : uint8_t {
     // Some messages carry one more field: the login answer a byte after
     // the Exiva flag, the store's coin message a double word at its end.
     GameExtraSessionFields = 92,
+    // The forge's configuration carries its fusion grades, dust rates and
+    // chances.
+    GameForgeFusionGrades = 93,
     // The skills message carries one more byte after the extra skills.
     GameSkillsExtraByte = 94,
     // Opcode 0x85 is no distance missile but a notice that the client
@@ -222,6 +225,8 @@ enum GameFeature : uint8_t {
     // Items carry a tooltip text.
     GameItemTooltips = 117,
     GameWingsAurasEffectsShader = 118,
+    // The forge offers convergence fusions and transfers.
+    GameForgeConvergence = 119,
     // From client version 860 to 1199 the item price list (0x53) is
     // skipped whole, and the message 0xBA may carry a tail of ten bytes.
     GameSkippedPriceList = 121,

@@ -3,6 +3,7 @@
 #include <client/luaapi/bestiaryrecordpushes.h>
 #include <client/protocol/bestiarydata.h>
 #include <client/protocol/bosstiarydata.h>
+#include <client/protocol/bosstiaryrecordpushes.h>
 
 namespace {
 

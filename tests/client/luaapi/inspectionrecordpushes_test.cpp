@@ -1,8 +1,8 @@
 #include "recordtest.h"
 
-#include <client/luaapi/dailyrewardrecordpushes.h>
 #include <client/luaapi/inspectionrecordpushes.h>
 #include <client/protocol/dailyrewarddata.h>
+#include <client/protocol/dailyrewardrecordpushes.h>
 #include <client/protocol/inspectiondata.h>
 
 namespace {

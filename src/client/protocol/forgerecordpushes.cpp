@@ -1,7 +1,7 @@
-#include <client/luaapi/forgerecordpushes.h>
+#include "forgerecordpushes.h"
 
-#include <client/luaapi/recordtable.h>
-#include <client/protocol/forgedata.h>
+#include "forgedata.h"
+#include "recordtable.h"
 
 using recordtable::setField;
 

@@ -1,7 +1,7 @@
-#include <client/luaapi/dailyrewardrecordpushes.h>
+#include "dailyrewardrecordpushes.h"
 
-#include <client/luaapi/recordtable.h>
-#include <client/protocol/dailyrewarddata.h>
+#include "dailyrewarddata.h"
+#include "recordtable.h"
 
 using recordtable::setField;
 
