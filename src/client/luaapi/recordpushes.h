@@ -6,16 +6,16 @@
 // arrays from 1 and empty ones empty tables, never nil.
 
 #include <client/assets/assetrecordpushes.h>
+#include <client/assets/outfitlightcasts.h>
 #include <client/game/sessionrecordpushes.h>
 #include <client/luaapi/bestiaryrecordpushes.h>
-#include <client/luaapi/blessrecordpushes.h>
 #include <client/luaapi/cyclopediaappearancepushes.h>
 #include <client/luaapi/cyclopediastatspushes.h>
 #include <client/luaapi/cyclopediasummarypushes.h>
 #include <client/luaapi/dailyrewardrecordpushes.h>
 #include <client/luaapi/forgerecordpushes.h>
 #include <client/luaapi/imbuementrecordpushes.h>
-#include <client/luaapi/inspectionrecordpushes.h>
-#include <client/assets/outfitlightcasts.h>
 #include <client/luaapi/outfitwindowpushes.h>
 #include <client/luaapi/storerecordpushes.h>
+#include <client/protocol/blessrecordpushes.h>
+#include <client/protocol/inspectionrecordpushes.h>
