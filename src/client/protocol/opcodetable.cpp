@@ -3,8 +3,10 @@
 #include "containermessages.h"
 #include "creaturemessages.h"
 #include "decorationmessages.h"
+#include "dialogmessages.h"
 #include "droppedmessages.h"
 #include "effectmessages.h"
+#include "flagandstatemessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
 #include "itemmessages.h"
@@ -13,10 +15,12 @@
 #include "mapupdatemessages.h"
 #include "modesandvipmessages.h"
 #include "noticemessages.h"
+#include "outfitwindowmessages.h"
 #include "playersheetmessages.h"
 #include "playerstatemessages.h"
 #include "protocolgame.h"
 #include "talkmessages.h"
+#include "tradeandinspectionmessages.h"
 
 #include <client/game/game.h>
 #include <framework/core/exception.h>
@@ -157,6 +161,10 @@ const OpcodeTable& OpcodeTable::standard()
         PlayerStateMessages::registerIn(families);
         PlayerSheetMessages::registerIn(families);
         NoticeMessages::registerIn(families);
+        TradeAndInspectionMessages::registerIn(families);
+        OutfitWindowMessages::registerIn(families);
+        DialogMessages::registerIn(families);
+        FlagAndStateMessages::registerIn(families);
         return families;
     }();
     return table;
