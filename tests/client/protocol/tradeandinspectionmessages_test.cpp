@@ -88,7 +88,7 @@ Writer::EditText letter(const Writer::ItemFields& item)
 // The window id, the item's id alone, the length, the text and the writer.
 constexpr size_t kLetterSize = 4 + 2 + 2 + 4 + 5;
 
-std::vector<WindowMessageCase> layoutCases()
+std::vector<WindowMessageCase> tradeLayoutCases()
 {
     const Writer::ItemFields stack{.id = kStackable, .count = 4};
     return {
@@ -165,12 +165,12 @@ std::vector<WindowMessageCase> layoutCases()
 
 TEST_F(TradeAndInspectionMessagesTest, eachLayoutReadsItsFieldsAndRaisesItsCallback)
 {
-    expectRowsRead(layoutCases());
+    expectRowsRead(tradeLayoutCases());
 }
 
 TEST_F(TradeAndInspectionMessagesTest, aMessageCutShortRaisesNothing)
 {
-    expectRowsCutShortRaiseNothing(layoutCases());
+    expectRowsCutShortRaiseNothing(tradeLayoutCases());
 }
 
 TEST_F(TradeAndInspectionMessagesTest, threeHundredGoodsAt1334AreAllRead)
