@@ -1086,6 +1086,296 @@ std::string ServerMessageWriter::takeFirstMessage(std::optional<uint16_t> sizeWo
     return word + content;
 }
 
+// The windows the server opens, and the small flag and state messages.
+
+namespace {
+
+enum WindowMessageOpcode : uint8_t {
+    InspectionMessage = 0x76,
+    NpcTradeMessage = 0x7A,
+    PlayerGoodsMessage = 0x7B,
+    OwnTradeMessage = 0x7D,
+    CounterTradeMessage = 0x7E,
+    EditTextMessage = 0x96,
+    EditListMessage = 0x97,
+    BlessDialogMessage = 0x9B,
+    RestingAreaMessage = 0xA9,
+    QuickLootContainersMessage = 0xC0,
+    HarmonyAndSereneMessage = 0xC1,
+    OutfitWindowMessage = 0xC8,
+    ExivaOptionsMessage = 0xCA,
+    AutomapFlagMessage = 0xDD,
+    ModalDialogMessage = 0xFA,
+};
+
+constexpr uint8_t kCharacterInspectionKind = 1;
+constexpr uint8_t kWindowModeWithValue = 1;
+constexpr uint8_t kLastHarmonyKindWithValue = 2;
+
+void writeDescriptions(ServerMessageWriter& writer, const ServerMessageWriter::Descriptions& descriptions)
+{
+    writer.u8(static_cast<uint8_t>(descriptions.size()));
+    for (const auto& [key, value] : descriptions)
+        writer.string(key).string(value);
+}
+
+void writeImbuements(ServerMessageWriter& writer, const std::vector<uint16_t>& imbuements)
+{
+    writer.u8(static_cast<uint8_t>(imbuements.size()));
+    for (const uint16_t imbuement : imbuements)
+        writer.u16(imbuement);
+}
+
+void writeWindowCount(ServerMessageWriter& writer, size_t count, bool wide)
+{
+    if (wide)
+        writer.u16(static_cast<uint16_t>(count));
+    else
+        writer.u8(static_cast<uint8_t>(count));
+}
+
+void writeWindowEntries(ServerMessageWriter& writer, const ServerMessageWriter::WindowEntries& entries)
+{
+    writer.u8(static_cast<uint8_t>(entries.size()));
+    for (const auto& [id, name] : entries)
+        writer.u16(id).string(name);
+}
+
+void writeDialogOptions(ServerMessageWriter& writer, const ServerMessageWriter::DialogOptions& options)
+{
+    writer.u8(static_cast<uint8_t>(options.size()));
+    for (const auto& [id, text] : options)
+        writer.string(text).u8(id);
+}
+
+}
+
+ServerMessageWriter& ServerMessageWriter::npcTrade(const std::vector<NpcTradeEntry>& entries)
+{
+    u8(NpcTradeMessage);
+    if (m_profile.has(Zmb::GameNpcTradeText))
+        string("Elane");
+    if (m_profile.clientVersion >= 1281)
+        u16(0).string("");
+    writeWindowCount(*this, entries.size(), m_profile.clientVersion >= 900);
+    for (const NpcTradeEntry& entry : entries) {
+        u16(entry.id).u8(entry.countOrSubType).string(entry.name);
+        for (const uint32_t value : entry.values)
+            u32(value);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::playerGoods(uint64_t money, const std::vector<GoodsEntry>& goods)
+{
+    u8(PlayerGoodsMessage);
+    if (m_profile.clientVersion < 1281) {
+        if (m_profile.has(Zmb::GameWideGoodsMoney))
+            u64(money);
+        else
+            u32(static_cast<uint32_t>(money));
+    }
+    writeWindowCount(*this, goods.size(), m_profile.clientVersion >= 1334);
+    for (const GoodsEntry& entry : goods) {
+        u16(entry.id);
+        writeWindowCount(*this, entry.amount, m_profile.has(Zmb::GameWideTradeAmounts));
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::ownTrade(std::string_view name, const std::vector<ItemFields>& items)
+{
+    u8(OwnTradeMessage).string(name).u8(static_cast<uint8_t>(items.size()));
+    for (const ItemFields& entry : items)
+        item(entry);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::counterTrade(std::string_view name, const std::vector<ItemFields>& items)
+{
+    u8(CounterTradeMessage).string(name).u8(static_cast<uint8_t>(items.size()));
+    for (const ItemFields& entry : items)
+        item(entry);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::characterInspection(const CharacterInspection& inspection)
+{
+    u8(InspectionMessage).u8(kCharacterInspectionKind).u8(inspection.windowByte).u32(inspection.id);
+    u8(static_cast<uint8_t>(inspection.items.size()));
+    for (const InspectedItem& entry : inspection.items) {
+        u8(entry.slot).string(entry.name);
+        item(entry.item);
+        writeImbuements(*this, entry.imbuements);
+        writeDescriptions(*this, entry.descriptions);
+    }
+    string(inspection.playerName);
+    outfit(inspection.outfit, false);
+    if (m_profile.has(Zmb::GameWingsAurasEffectsShader))
+        u16(inspection.outfit.wings).u16(inspection.outfit.aura).u16(inspection.outfit.effect).string(inspection.outfit.shader);
+    writeDescriptions(*this, inspection.descriptions);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::itemInspection(const ItemInspection& inspection)
+{
+    if (inspection.kind == kCharacterInspectionKind)
+        throw std::invalid_argument("kind 1 is a character's inspection");
+    u8(InspectionMessage).u8(inspection.kind).u8(inspection.windowByte).u32(inspection.id);
+    u8(0).string(inspection.name);
+    item(inspection.item);
+    writeImbuements(*this, inspection.imbuements);
+    writeDescriptions(*this, inspection.descriptions);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::editText(const EditText& edit)
+{
+    u8(EditTextMessage).u32(edit.windowId);
+    if (m_profile.clientVersion >= 1010 || m_profile.has(Zmb::GameItemShaders))
+        item(edit.item);
+    else
+        u16(edit.item.id);
+    u16(edit.maxLength).string(edit.text).string(edit.writer);
+    if (m_profile.clientVersion >= 1281)
+        u8(0);
+    if (m_profile.has(Zmb::GameEditTextDate))
+        string(edit.date);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::editList(uint8_t doorId, uint32_t windowId, std::string_view text)
+{
+    return u8(EditListMessage).u8(doorId).u32(windowId).string(text);
+}
+
+ServerMessageWriter& ServerMessageWriter::outfitWindow(const OutfitWindow& window)
+{
+    const bool from1281 = m_profile.clientVersion >= 1281;
+    u8(OutfitWindowMessage);
+    outfit(window.current);
+    if (from1281 && (window.current.mount == 0 || !m_profile.has(Zmb::GameMounts)))
+        u32(0);
+    if (m_profile.has(Zmb::GameFamiliars))
+        u16(window.familiar);
+    if (m_profile.has(Zmb::GameOutfitList)) {
+        writeWindowCount(*this, window.outfits.size(), from1281);
+        for (const WindowOutfit& entry : window.outfits) {
+            u16(entry.lookType).string(entry.name).u8(entry.addons);
+            if (!from1281 && !m_profile.has(Zmb::GameOutfitModes))
+                continue;
+            u8(entry.mode);
+            if (entry.mode == kWindowModeWithValue)
+                u32(entry.value);
+        }
+    } else {
+        const bool wide = m_profile.has(Zmb::GameLooktypeU16);
+        writeWindowCount(*this, window.firstLookType, wide);
+        writeWindowCount(*this, window.lastLookType, wide);
+    }
+    if (m_profile.has(Zmb::GameMounts)) {
+        writeWindowCount(*this, window.mounts.size(), from1281);
+        for (const WindowMount& mount : window.mounts) {
+            u16(mount.id).string(mount.name);
+            if (!from1281)
+                continue;
+            u8(mount.mode);
+            if (mount.mode == kWindowModeWithValue)
+                u32(mount.value);
+        }
+    }
+    if (m_profile.has(Zmb::GameFamiliars)) {
+        u16(static_cast<uint16_t>(window.familiars.size()));
+        for (const WindowMount& familiar : window.familiars) {
+            u16(familiar.id).string(familiar.name).u8(familiar.mode);
+            if (familiar.mode == kWindowModeWithValue)
+                u32(familiar.value);
+        }
+    }
+    if (from1281)
+        u8(0).u8(0).u8(0);
+    if (m_profile.has(Zmb::GameWingsAurasEffectsShader)) {
+        for (const WindowEntries* entries : {&window.wings, &window.auras, &window.effects, &window.shaders})
+            writeWindowEntries(*this, *entries);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::modalDialog(const ModalDialog& dialog)
+{
+    u8(ModalDialogMessage).u32(dialog.id).string(dialog.title).string(dialog.message);
+    writeDialogOptions(*this, dialog.buttons);
+    writeDialogOptions(*this, dialog.choices);
+    return u8(dialog.firstByte).u8(dialog.secondByte).u8(dialog.priority);
+}
+
+ServerMessageWriter& ServerMessageWriter::exivaOptions(
+    const std::array<uint8_t, 6>& flags, const std::array<std::vector<std::string>, 4>& lists)
+{
+    u8(ExivaOptionsMessage);
+    for (const uint8_t flag : flags)
+        u8(flag);
+    for (const std::vector<std::string>& names : lists) {
+        u16(static_cast<uint16_t>(names.size()));
+        for (const std::string& name : names)
+            string(name);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::blessDialog(const BlessDialog& dialog)
+{
+    u8(BlessDialogMessage).u8(static_cast<uint8_t>(dialog.blessings.size()));
+    for (const Blessing& blessing : dialog.blessings)
+        u16(blessing.bit).u8(blessing.held).u8(blessing.store);
+    for (const uint8_t byte : dialog.bytes)
+        u8(byte);
+    u8(static_cast<uint8_t>(dialog.logs.size()));
+    for (const BlessLog& log : dialog.logs)
+        u32(log.time).u8(log.colour).string(log.text);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::harmonyAndSerene(uint8_t kind, uint8_t value)
+{
+    u8(HarmonyAndSereneMessage).u8(kind);
+    if (kind <= kLastHarmonyKindWithValue)
+        u8(value);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::automapFlag(const Position& at, uint8_t icon, std::string_view description, bool remove)
+{
+    u8(AutomapFlagMessage).position(at).u8(icon).string(description);
+    if (m_profile.has(Zmb::GameAutomapFlagRemoval))
+        u8(remove ? 1 : 0);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::quickLootContainers(
+    bool flag, const std::vector<QuickLootEntry>& entries, const std::optional<QuickLootAssignments>& assignments)
+{
+    const bool bothIds = m_profile.clientVersion >= 1332;
+    u8(QuickLootContainersMessage).u8(flag ? 1 : 0).u8(static_cast<uint8_t>(entries.size()));
+    for (const QuickLootEntry& entry : entries) {
+        u8(entry.category);
+        if (bothIds)
+            u16(entry.firstId);
+        u16(entry.secondId);
+    }
+    if (bothIds || !assignments)
+        return *this;
+    u8(static_cast<uint8_t>(assignments->size()));
+    for (const auto& [category, firstId] : *assignments)
+        u8(category).u16(firstId);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::restingAreaState(uint8_t a, uint8_t b, std::string_view message)
+{
+    return u8(RestingAreaMessage).u8(a).u8(b).string(message);
+}
+
 // The player's state and sheet, cooldowns and window signals.
 
 namespace {

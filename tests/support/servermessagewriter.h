@@ -436,6 +436,172 @@ public:
     // 0x93: the value goes for types 1 and 3, and for every type from client
     // version 1076.
     ServerMessageWriter& creaturesMark(uint32_t id, uint8_t type, uint8_t value);
+    // The windows the server opens (trade, inspection, the text and list
+    // editors, the outfit window, dialogs) and the small flag and state
+    // messages, each in the fields that the profile's version and features
+    // give it.
+    //
+    // 0x7A: the text with feature 5 and the header from client version
+    // 1281, which the client drops; the count 16-bit from client version
+    // 900.
+    struct NpcTradeEntry
+    {
+        uint16_t id = 0;
+        uint8_t countOrSubType = 0;
+        std::string name;
+        std::array<uint32_t, 3> values{};
+    };
+    ServerMessageWriter& npcTrade(const std::vector<NpcTradeEntry>& entries);
+    // 0x7B: the money below client version 1281 (64-bit with feature 98),
+    // the count 16-bit from client version 1334, each amount 16-bit with
+    // feature 39.
+    struct GoodsEntry
+    {
+        uint16_t id = 0;
+        uint16_t amount = 0;
+    };
+    ServerMessageWriter& playerGoods(uint64_t money, const std::vector<GoodsEntry>& goods);
+    // 0x7D and 0x7E.
+    ServerMessageWriter& ownTrade(std::string_view name, const std::vector<ItemFields>& items);
+    ServerMessageWriter& counterTrade(std::string_view name, const std::vector<ItemFields>& items);
+    // 0x76 of kind 1, the outfit without its mount part and with feature
+    // 118 its wings, aura, effect and shader after it; and of any other
+    // kind.
+    using Descriptions = std::vector<std::pair<std::string, std::string>>;
+    struct InspectedItem
+    {
+        uint8_t slot = 0;
+        std::string name;
+        ItemFields item;
+        std::vector<uint16_t> imbuements;
+        Descriptions descriptions;
+    };
+    struct CharacterInspection
+    {
+        uint8_t windowByte = 0;
+        uint32_t id = 0;
+        std::vector<InspectedItem> items;
+        std::string playerName;
+        OutfitFields outfit;
+        Descriptions descriptions;
+    };
+    ServerMessageWriter& characterInspection(const CharacterInspection& inspection);
+    struct ItemInspection
+    {
+        uint8_t kind = 0;
+        uint8_t windowByte = 0;
+        uint32_t id = 0;
+        std::string name;
+        ItemFields item;
+        std::vector<uint16_t> imbuements;
+        Descriptions descriptions;
+    };
+    ServerMessageWriter& itemInspection(const ItemInspection& inspection);
+    // 0x96: the whole item from client version 1010 or with feature 101,
+    // else its id; a byte from client version 1281; the date with feature
+    // 51.
+    struct EditText
+    {
+        uint32_t windowId = 0;
+        ItemFields item;
+        uint16_t maxLength = 0;
+        std::string text;
+        std::string writer;
+        std::string date;
+    };
+    ServerMessageWriter& editText(const EditText& edit);
+    // 0x97.
+    ServerMessageWriter& editList(uint8_t doorId, uint32_t windowId, std::string_view text);
+    // 0xC8. With feature 49 the outfits by name (each with a mode from
+    // client version 1281 or with feature 142, and the value for mode 1),
+    // else the range from the first to the last look type; the counts
+    // 16-bit from client version 1281.
+    struct WindowOutfit
+    {
+        uint16_t lookType = 0;
+        std::string name;
+        uint8_t addons = 0;
+        uint8_t mode = 0;
+        uint32_t value = 0;
+    };
+    // A mount or a familiar: the value goes for mode 1 (a mount's mode from
+    // client version 1281).
+    struct WindowMount
+    {
+        uint16_t id = 0;
+        std::string name;
+        uint8_t mode = 0;
+        uint32_t value = 0;
+    };
+    using WindowEntries = std::vector<std::pair<uint16_t, std::string>>;
+    struct OutfitWindow
+    {
+        OutfitFields current;
+        uint16_t familiar = 0;
+        std::vector<WindowOutfit> outfits;
+        uint16_t firstLookType = 0;
+        uint16_t lastLookType = 0;
+        std::vector<WindowMount> mounts;
+        std::vector<WindowMount> familiars;
+        WindowEntries wings;
+        WindowEntries auras;
+        WindowEntries effects;
+        WindowEntries shaders;
+    };
+    ServerMessageWriter& outfitWindow(const OutfitWindow& window);
+    // 0xFA: the button bytes in the wire's order.
+    using DialogOptions = std::vector<std::pair<uint8_t, std::string>>;
+    struct ModalDialog
+    {
+        uint32_t id = 0;
+        std::string title;
+        std::string message;
+        DialogOptions buttons;
+        DialogOptions choices;
+        uint8_t firstByte = 0;
+        uint8_t secondByte = 0;
+        uint8_t priority = 0;
+    };
+    ServerMessageWriter& modalDialog(const ModalDialog& dialog);
+    // 0xCA.
+    ServerMessageWriter& exivaOptions(const std::array<uint8_t, 6>& flags, const std::array<std::vector<std::string>, 4>& lists);
+    // 0x9B: the nine bytes from premium to the amulet, in the wire's order.
+    struct Blessing
+    {
+        uint16_t bit = 0;
+        uint8_t held = 0;
+        uint8_t store = 0;
+    };
+    struct BlessLog
+    {
+        uint32_t time = 0;
+        uint8_t colour = 0;
+        std::string text;
+    };
+    struct BlessDialog
+    {
+        std::vector<Blessing> blessings;
+        std::array<uint8_t, 9> bytes{};
+        std::vector<BlessLog> logs;
+    };
+    ServerMessageWriter& blessDialog(const BlessDialog& dialog);
+    // 0xC1: the value only for kinds 0 to 2.
+    ServerMessageWriter& harmonyAndSerene(uint8_t kind, uint8_t value);
+    // 0xDD: the remove byte with feature 38.
+    ServerMessageWriter& automapFlag(const Position& position, uint8_t icon, std::string_view description, bool remove);
+    // 0xC0: from client version 1332 both ids of an entry; below it the
+    // second alone, then the assignments when there are any to send.
+    struct QuickLootEntry
+    {
+        uint8_t category = 0;
+        uint16_t firstId = 0;
+        uint16_t secondId = 0;
+    };
+    using QuickLootAssignments = std::vector<std::pair<uint8_t, uint16_t>>;
+    ServerMessageWriter& quickLootContainers(
+        bool flag, const std::vector<QuickLootEntry>& entries, const std::optional<QuickLootAssignments>& assignments = std::nullopt);
+    // 0xA9.
+    ServerMessageWriter& restingAreaState(uint8_t a, uint8_t b, std::string_view message);
     // The player's state and character sheet, its cooldowns and the window
     // signals: each message in the fields that the profile's version and
     // features give it.

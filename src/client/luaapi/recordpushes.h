@@ -9,14 +9,14 @@
 #include <client/assets/outfitlightcasts.h>
 #include <client/game/sessionrecordpushes.h>
 #include <client/luaapi/bestiaryrecordpushes.h>
-#include <client/luaapi/blessrecordpushes.h>
 #include <client/luaapi/cyclopediaappearancepushes.h>
 #include <client/luaapi/cyclopediastatspushes.h>
 #include <client/luaapi/cyclopediasummarypushes.h>
 #include <client/luaapi/imbuementrecordpushes.h>
-#include <client/luaapi/inspectionrecordpushes.h>
 #include <client/luaapi/outfitwindowpushes.h>
 #include <client/luaapi/storerecordpushes.h>
+#include <client/protocol/blessrecordpushes.h>
 #include <client/protocol/bosstiaryrecordpushes.h>
 #include <client/protocol/dailyrewardrecordpushes.h>
 #include <client/protocol/forgerecordpushes.h>
+#include <client/protocol/inspectionrecordpushes.h>

@@ -4,8 +4,10 @@
 #include "containermessages.h"
 #include "creaturemessages.h"
 #include "decorationmessages.h"
+#include "dialogmessages.h"
 #include "droppedmessages.h"
 #include "effectmessages.h"
+#include "flagandstatemessages.h"
 #include "forgemessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
@@ -15,11 +17,13 @@
 #include "mapupdatemessages.h"
 #include "modesandvipmessages.h"
 #include "noticemessages.h"
+#include "outfitwindowmessages.h"
 #include "playersheetmessages.h"
 #include "playerstatemessages.h"
 #include "protocolgame.h"
 #include "rewardmessages.h"
 #include "talkmessages.h"
+#include "tradeandinspectionmessages.h"
 
 #include <client/game/game.h>
 #include <framework/core/exception.h>
@@ -163,6 +167,10 @@ const OpcodeTable& OpcodeTable::standard()
         ForgeMessages::registerIn(families);
         BosstiaryMessages::registerIn(families);
         RewardMessages::registerIn(families);
+        TradeAndInspectionMessages::registerIn(families);
+        OutfitWindowMessages::registerIn(families);
+        DialogMessages::registerIn(families);
+        FlagAndStateMessages::registerIn(families);
         return families;
     }();
     return table;

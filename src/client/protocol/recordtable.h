@@ -3,6 +3,7 @@
 // The building blocks of the record conversions. setField works on the table
 // on top of the Lua stack; each push* function adds one table.
 
+#include <client/assets/luarecord.h>
 #include <framework/lua/luainterface.h>
 
 #include <iterator>
@@ -10,19 +11,12 @@
 
 namespace recordtable {
 
-// Pushes a new table with room for `keys` named fields.
+// The asset records' blocks, under this family's names.
 inline void pushRecord(int keys)
 {
-    g_lua.createTable(0, keys);
+    luarecord::push(keys);
 }
-
-// table[key] = the Lua form of value.
-template<typename T>
-void setField(std::string_view key, const T& value)
-{
-    luavalue_push(value);
-    g_lua.setField(key);
-}
+using luarecord::setField;
 
 // Arrays from 1, as the framework pushes its vectors.
 using luabinder::detail::pushArray;

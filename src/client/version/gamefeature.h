@@ -16,6 +16,8 @@ enum GameFeature : uint8_t {
     GameChallengeOnLogin = 3,
     // The death message carries the penalty of a plain death.
     GameDeathPenalty = 4,
+    // The NPC trade list opens with a text, which the client drops.
+    GameNpcTradeText = 5,
     // The player's free capacity is 32-bit.
     GameWideFreeCapacity = 6,
     // The player's experience is 64-bit.
@@ -69,6 +71,8 @@ enum GameFeature : uint8_t {
     GameLoginPending = 35,
     // Step times follow the logarithmic speed formula of the login message.
     GameNewSpeedLaw = 36,
+    // An automap flag message says whether it removes the flag.
+    GameAutomapFlagRemoval = 38,
     // NPC trade amounts are 16-bit.
     GameWideTradeAmounts = 39,
     // Containers are shown a page at a time, and the player seeks through
@@ -89,8 +93,13 @@ enum GameFeature : uint8_t {
     GameFluidColorTable = 47,
     // The player's states are 16-bit (before client version 1281).
     GameWidePlayerStates = 48,
+    // The outfit window lists its outfits by name, not as a range of look
+    // types.
+    GameOutfitList = 49,
     // The fight modes carry the PvP mode.
     GamePVPMode = 50,
+    // The text editor's message carries the date of the text.
+    GameEditTextDate = 51,
     // A VIP entry carries a description, an icon and a login notice, which
     // the player may edit.
     GameAdditionalVipInfo = 52,
@@ -190,6 +199,8 @@ enum GameFeature : uint8_t {
     // The prey's free-reroll message is one dropped double word, and the
     // bestiary tracker names a race by a double word.
     GameWidePreyFields = 97,
+    // The goods list's money is 64-bit (before client version 1281).
+    GameWideGoodsMoney = 98,
     // The sprites come from the sprite file, not from sprite sheets, and the
     // appearances file only lays its flags over the types of a dat file.
     GameSpriteFileAssets = 100,
@@ -260,6 +271,9 @@ enum GameFeature : uint8_t {
     GameVariableInventoryCounts = 140,
     // A quiver's count is 16-bit.
     GameWideQuiverCount = 141,
+    // The outfit window's outfits carry a mode (as they do from client
+    // version 1281).
+    GameOutfitModes = 142,
     // On-bottom things (walls) are drawn with a tile's items, after all of
     // its grounds and borders.
     GameOnBottomWithItems = 143,

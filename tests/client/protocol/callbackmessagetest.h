@@ -16,12 +16,6 @@
 #include <string>
 #include <vector>
 
-// A profile of one version for client and protocol, without features.
-inline GameProfile profileAt(uint16_t version)
-{
-    return {"version", version, version, {}};
-}
-
 struct CallbackMessageCase
 {
     std::string name;

@@ -10,9 +10,20 @@
 #include <support/dispatchharness.h>
 #include <support/syntheticgameworld.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A profile of one version as client and protocol version, with the
+// features given.
+inline GameProfile profileAt(uint16_t version, std::initializer_list<Zmb::GameFeature> features = {})
+{
+    GameProfile profile{"version", version, version, {}};
+    for (const Zmb::GameFeature feature : features)
+        profile = profile.with(feature);
+    return profile;
+}
 
 class ServerMessageTest : public ProtocolGameTest
 {

@@ -1,22 +1,24 @@
-#include <client/luaapi/inspectionrecordpushes.h>
+#include "inspectionrecordpushes.h"
 
+#include "inspectiondata.h"
+
+#include <client/assets/luarecord.h>
 #include <client/assets/outfitlightcasts.h>
-#include <client/protocol/recordtable.h>
-#include <client/protocol/inspectiondata.h>
 #include <client/things/item.h>
+#include <framework/lua/luacontainercasts.h>
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-using recordtable::setField;
+using luarecord::setField;
 
 namespace {
 
 void setDescriptions(std::string_view key, const InspectionDescriptions& descriptions)
 {
-    recordtable::pushArray(descriptions, [](const std::pair<std::string, std::string>& description) {
-        recordtable::pushRecord(2);
+    luabinder::detail::pushArray(descriptions, [](const std::pair<std::string, std::string>& description) {
+        luarecord::push(2);
         setField("key", description.first);
         setField("value", description.second);
     });
@@ -27,7 +29,7 @@ void setDescriptions(std::string_view key, const InspectionDescriptions& descrip
 
 int luavalue_push(const InspectionItem& item)
 {
-    recordtable::pushRecord(5);
+    luarecord::push(5);
     setField("slot", item.slot);
     setField("name", item.name);
     setField("item", item.item);
@@ -38,7 +40,7 @@ int luavalue_push(const InspectionItem& item)
 
 int luavalue_push(const CharacterInspection& inspection)
 {
-    recordtable::pushRecord(6);
+    luarecord::push(6);
     setField("inspectionType", inspection.inspectionType);
     setField("creatureId", static_cast<int32_t>(inspection.creatureId));
     setField("inventoryItems", inspection.inventoryItems);
@@ -50,7 +52,7 @@ int luavalue_push(const CharacterInspection& inspection)
 
 int luavalue_push(const ItemDetail& detail)
 {
-    recordtable::pushRecord(6);
+    luarecord::push(6);
     setField("inspectionType", detail.inspectionType);
     setField("creatureId", static_cast<int32_t>(detail.creatureId));
     setField("name", detail.name);

@@ -1,13 +1,14 @@
-#include <client/luaapi/blessrecordpushes.h>
+#include "blessrecordpushes.h"
 
-#include <client/protocol/recordtable.h>
-#include <client/protocol/blessdata.h>
+#include "blessdata.h"
 
-using recordtable::setField;
+#include <client/assets/luarecord.h>
+
+using luarecord::setField;
 
 int luavalue_push(const BlessingEntry& entry)
 {
-    recordtable::pushRecord(3);
+    luarecord::push(3);
     setField("blessBitwise", entry.blessBitwise);
     setField("playerBlessCount", entry.playerBlessCount);
     setField("store", entry.store);
@@ -16,7 +17,7 @@ int luavalue_push(const BlessingEntry& entry)
 
 int luavalue_push(const BlessLogEntry& entry)
 {
-    recordtable::pushRecord(3);
+    luarecord::push(3);
     setField("timestamp", entry.timestamp);
     setField("colorMessage", entry.colorMessage);
     setField("historyMessage", entry.historyMessage);
@@ -25,7 +26,7 @@ int luavalue_push(const BlessLogEntry& entry)
 
 int luavalue_push(const BlessDialogData& data)
 {
-    recordtable::pushRecord(12);
+    luarecord::push(12);
     setField("totalBless", data.totalBless);
     setField("blesses", data.blesses);
     setField("premium", data.premium);
