@@ -18,4 +18,4 @@
 #include <client/luaapi/inspectionrecordpushes.h>
 #include <client/assets/outfitlightcasts.h>
 #include <client/luaapi/outfitwindowpushes.h>
-#include <client/luaapi/storerecordpushes.h>
+#include <client/protocol/storerecordpushes.h>
