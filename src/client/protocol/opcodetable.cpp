@@ -16,6 +16,7 @@
 #include "playersheetmessages.h"
 #include "playerstatemessages.h"
 #include "protocolgame.h"
+#include "storemessages.h"
 #include "talkmessages.h"
 
 #include <client/game/game.h>
@@ -157,6 +158,7 @@ const OpcodeTable& OpcodeTable::standard()
         PlayerStateMessages::registerIn(families);
         PlayerSheetMessages::registerIn(families);
         NoticeMessages::registerIn(families);
+        StoreMessages::registerIn(families);
         return families;
     }();
     return table;
