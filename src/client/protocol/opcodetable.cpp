@@ -11,6 +11,7 @@
 #include "loginphasemessages.h"
 #include "mapdescriptionmessages.h"
 #include "mapupdatemessages.h"
+#include "marketmessages.h"
 #include "modesandvipmessages.h"
 #include "noticemessages.h"
 #include "playersheetmessages.h"
@@ -159,6 +160,7 @@ const OpcodeTable& OpcodeTable::standard()
         PlayerSheetMessages::registerIn(families);
         NoticeMessages::registerIn(families);
         StoreMessages::registerIn(families);
+        MarketMessages::registerIn(families);
         return families;
     }();
     return table;
