@@ -27,7 +27,6 @@
 //                       offers; for "Home" home offers, uint8 n banners and
 //                       uint8 banner delay; for any other page offers, and
 //                       for "Search" a uint8 too-many-results flag
-//                       (storemessages.cpp has the offers' fields)
 //   0xFD history        from 1097 uint32 page, uint32 page count, else a
 //                       uint16 and a byte (dropped; both 0); uint8 n; per
 //                       entry from 1291 a uint32 (dropped), uint32 value,
@@ -36,6 +35,23 @@
 //                       uint8 kind, int32 amount, string text (coin kind 1)
 //   0xFE purchase       a byte (dropped), string message; below 1291 two
 //                       uint32 coin values
+//
+// From 1291 an offer is: string name; uint8 n sub-offers, each uint32 id,
+// uint16 count, uint32 price, uint8 coin type, uint8 disabled (1: it is,
+// and uint8 n reasons follow, each below 1300 a string, else a uint16 id),
+// uint8 state (2: uint32 valid-until, uint32 base price); uint8 type and
+// its look (0 string icon, 1 uint16 mount, 2 uint16 outfit and four colour
+// bytes, 3 uint16 item, 4 uint8 sex, uint16 male and female outfits and
+// four colour bytes); uint8 try-on type; from 1311 uint16 collection, else
+// a string; uint16 popularity, uint32 new-until, uint8 configurable; uint16
+// n products (a string, a byte and a uint16 each, dropped).
+// A home offer: string name, a byte, uint32 id, a uint16, uint32 price,
+// uint8 coin type, uint8 disabled (1: a byte, then below 1300 a string,
+// else a uint16 reason index), a byte, uint8 type and its look (0 string
+// icon, 1 uint16 mount, 2 uint16 sex id and four colour bytes, 3 uint16
+// item), uint8 try-on type, uint16 collection, uint16 popularity, uint32
+// new-until, uint8 configuration, uint16 products. A banner: string image,
+// uint8 type, uint32 offer id, two bytes.
 //
 // The names "Home" and "Search" are compared exactly. An offer type other
 // than those of StoreOfferType (on the home page, than 0 to 3) ends the

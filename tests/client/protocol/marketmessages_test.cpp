@@ -21,11 +21,11 @@ namespace {
 
 using Events = std::vector<std::string>;
 using Lines = std::vector<std::string>;
-using DepotItem = ServerMessageWriter::MarketDepotItem;
-using MarketItem = ServerMessageWriter::MarketItemFields;
-using Detail = ServerMessageWriter::MarketDetailFields;
+using MarketDepotInput = ServerMessageWriter::MarketDepotItem;
+using MarketItemInput = ServerMessageWriter::MarketItemFields;
+using MarketDetailInput = ServerMessageWriter::MarketDetailFields;
 using MarketOfferInput = ServerMessageWriter::MarketOfferFields;
-using Browse = ServerMessageWriter::MarketBrowseFields;
+using MarketBrowseInput = ServerMessageWriter::MarketBrowseFields;
 
 constexpr uint16_t kClassified = SyntheticGameWorld::kClassifiedItem;
 constexpr uint16_t kPlain = SyntheticGameWorld::kPlainItem;
@@ -95,7 +95,7 @@ TEST_F(MarketMessagesTest, enteringTheMarketTakesTheFormOfTheVersion)
         {"1412", GameProfiles::named("1412"), kTwoToThe40, tiered},
         {"latest", GameProfiles::named("latest"), kTwoToThe40, tiered},
     };
-    const std::vector<DepotItem> items = {{.item = {.id = kClassified, .classified = true, .tier = 9}, .count = 3},
+    const std::vector<MarketDepotInput> items = {{.item = {.id = kClassified, .classified = true, .tier = 9}, .count = 3},
         {.item = {.id = kPlain}, .count = 4}, {.item = {.id = kUnknownItem}, .count = 6}};
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
@@ -149,7 +149,7 @@ TEST_F(MarketMessagesTest, anItemsDetailsHaveTheDescriptionSlotsOfTheVersion)
         {"1510", marketAt("1510", 1510), upTo26, 4},
         {"latest", GameProfiles::named("latest"), upTo26, 4},
     };
-    Detail detail{.item = {.id = kClassified, .classified = true, .tier = 4}};
+    MarketDetailInput detail{.item = {.id = kClassified, .classified = true, .tier = 4}};
     detail.descriptions = {{1, "one"}, {2, ""}, {15, "fifteen"}, {16, "sixteen"}, {17, "seventeen"}, {22, "twenty-two"},
         {23, "twenty-three"}, {24, "twenty-four"}, {25, "twenty-five"}, {26, "twenty-six"}};
     detail.purchases = {{.transactions = 3, .prices = {10, 20, 30}}};
@@ -180,7 +180,7 @@ TEST_F(MarketMessagesTest, statisticsHoldTheirPricesAndTheDayBefore)
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
         DispatchHarness& harness = speakInGame(row.profile);
-        Detail detail{.item = {.id = kPlain}};
+        MarketDetailInput detail{.item = {.id = kPlain}};
         detail.purchases = {{.transactions = 1, .prices = {row.price, 2, 3}}, {.transactions = 4, .prices = {5, 6, row.price}}};
         detail.sales = {{.transactions = 7, .prices = {8, row.price, 9}}};
         EXPECT_EQ(dispatchWhole(harness, ServerMessageWriter(row.profile).marketDetail(detail).take()),
@@ -191,7 +191,7 @@ TEST_F(MarketMessagesTest, statisticsHoldTheirPricesAndTheDayBefore)
     // A day's last second still counts from the start of that day.
     MarketMessages::setCalendarClock([]() -> int64_t { return 1699920000 + 86400 + 86399; });
     DispatchHarness& harness = speakInGame(GameProfiles::named("latest"));
-    Detail detail{.item = {.id = kPlain}};
+    MarketDetailInput detail{.item = {.id = kPlain}};
     detail.sales = {{.transactions = 1}};
     EXPECT_EQ(dispatchWhole(harness, ServerMessageWriter(GameProfiles::named("latest")).marketDetail(detail).take()),
         Events{"onMarketDetail(102, {}, {}, {{1699920000, 1, 1, 0, 0, 0}}, 0)"});
@@ -204,7 +204,7 @@ TEST_F(MarketMessagesTest, aBrowseReadsTheOfferFieldsOfItsId)
     {
         const char* name;
         GameProfile profile;
-        Browse browse;
+        MarketBrowseInput browse;
         Events events;
     };
     const MarketOfferInput buy{.timestamp = 1700000001,
@@ -216,8 +216,8 @@ TEST_F(MarketMessagesTest, aBrowseReadsTheOfferFieldsOfItsId)
         .playerName = "Eve"};
     const MarketOfferInput sell{
         .timestamp = 1700000002, .counter = 2, .item = {.id = kPlain}, .amount = 7, .price = 250, .state = 1, .playerName = "Bob"};
-    const auto browseOf = [&](std::optional<MarketItem> item, uint16_t special) {
-        return Browse{.item = item, .special = special, .buyOffers = {buy}, .sellOffers = {sell}};
+    const auto browseOf = [&](std::optional<MarketItemInput> item, uint16_t special) {
+        return MarketBrowseInput{.item = item, .special = special, .buyOffers = {buy}, .sellOffers = {sell}};
     };
     // The offers' fields by what the id reads: the item, the state, the name.
     const auto told = [](uint16_t browseId, uint16_t buyItem, uint8_t buyTier, bool state, bool names) {
@@ -237,7 +237,8 @@ TEST_F(MarketMessagesTest, aBrowseReadsTheOfferFieldsOfItsId)
     const GameProfile p1281 = GameProfiles::named("1281");
     const GameProfile latest = GameProfiles::named("latest");
     const Case rows[] = {
-        {"1098: an item's offers name their player", p1098, browseOf(MarketItem{.id = kPlain}, 0), told(kPlain, kPlain, 0, false, true)},
+        {"1098: an item's offers name their player", p1098, browseOf(MarketItemInput{.id = kPlain}, 0),
+            told(kPlain, kPlain, 0, false, true)},
         {"1098: id 0 is an item's", p1098, browseOf(std::nullopt, 0), told(0, 0, 0, false, true)},
         {"1098: 0xFFFF, the item and the state", p1098, browseOf(std::nullopt, 0xFFFF), told(0xFFFF, kClassified, 0, true, false)},
         {"1098: 0xFFFE, the item alone", p1098, browseOf(std::nullopt, 0xFFFE), told(0xFFFE, kClassified, 0, false, false)},
@@ -246,11 +247,11 @@ TEST_F(MarketMessagesTest, aBrowseReadsTheOfferFieldsOfItsId)
         {"1281: kind 1 with the tiers", p1281, browseOf(std::nullopt, 1), told(1, kClassified, 4, true, false)},
         {"1281: kind 2", p1281, browseOf(std::nullopt, 2), told(2, kClassified, 4, false, false)},
         {"1412: kind 3 of a classified item drops its tier", GameProfiles::named("1412"),
-            browseOf(MarketItem{.id = kClassified, .classified = true, .tier = 6}, 0), told(kClassified, kClassified, 0, false, true)},
-        {"latest: kind 3 of a plain item", latest, browseOf(MarketItem{.id = kPlain}, 0), told(kPlain, kPlain, 0, false, true)},
+            browseOf(MarketItemInput{.id = kClassified, .classified = true, .tier = 6}, 0), told(kClassified, kClassified, 0, false, true)},
+        {"latest: kind 3 of a plain item", latest, browseOf(MarketItemInput{.id = kPlain}, 0), told(kPlain, kPlain, 0, false, true)},
         {"latest: kind 0", latest, browseOf(std::nullopt, 0), told(0, 0, 0, false, true)},
-        {"latest: two empty lists", latest, Browse{.special = 1}, {"onMarketBrowse({}, {})"}},
-        {"1098: two empty lists", p1098, Browse{.special = 0xFFFF}, {"onMarketBrowse({}, {})"}},
+        {"latest: two empty lists", latest, MarketBrowseInput{.special = 1}, {"onMarketBrowse({}, {})"}},
+        {"1098: two empty lists", p1098, MarketBrowseInput{.special = 0xFFFF}, {"onMarketBrowse({}, {})"}},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
@@ -266,7 +267,7 @@ TEST_F(MarketMessagesTest, aBrowseCutShortRaisesNothing)
     const GameProfile latest = GameProfiles::named("latest");
     DispatchHarness& harness = speakInGame(latest);
     const MarketOfferInput offer{.timestamp = 1, .counter = 1, .amount = 1, .price = 1, .playerName = "Eve"};
-    Browse browse{.item = MarketItem{.id = kPlain}, .buyOffers = {offer, offer, offer}};
+    MarketBrowseInput browse{.item = MarketItemInput{.id = kPlain}, .buyOffers = {offer, offer, offer}};
     std::string message = ServerMessageWriter(latest).marketBrowse(browse).take();
     // Into the third offer's price: the sell count and the name follow.
     message.resize(message.size() - 4 - 5 - 4);
@@ -294,7 +295,7 @@ TEST_F(MarketMessagesTest, aBrowseWithoutAnOfferHandlerIsStillTold)
         "function g_game.onMarketBrowse(offers, names) __dispatchRecord('browse ' .. #offers .. ' ' .. table.concat(names, ' ')) end");
     const MarketOfferInput offer{.timestamp = 1, .counter = 1, .amount = 1, .price = 1, .playerName = "Eve"};
     const std::string message =
-        ServerMessageWriter(latest).marketBrowse({.item = MarketItem{.id = kPlain}, .buyOffers = {offer, offer}}).take();
+        ServerMessageWriter(latest).marketBrowse({.item = MarketItemInput{.id = kPlain}, .buyOffers = {offer, offer}}).take();
     EXPECT_EQ(dispatchWhole(harness, message), Events{"browse 2 Eve Eve"});
 }
 

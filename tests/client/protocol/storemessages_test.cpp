@@ -17,13 +17,13 @@ namespace {
 
 using Events = std::vector<std::string>;
 using Lines = std::vector<std::string>;
-using Balances = ServerMessageWriter::StoreBalances;
-using Category = ServerMessageWriter::StoreCategoryFields;
-using Page = ServerMessageWriter::StorePageFields;
-using Offer = ServerMessageWriter::StoreOfferFields;
-using SubOffer = ServerMessageWriter::StoreSubOfferFields;
-using HomeOffer = ServerMessageWriter::StoreHomeOfferFields;
-using HistoryEntry = ServerMessageWriter::StoreHistoryFields;
+using StoreBalancesInput = ServerMessageWriter::StoreBalances;
+using StoreCategoryInput = ServerMessageWriter::StoreCategoryFields;
+using StorePageInput = ServerMessageWriter::StorePageFields;
+using StoreOfferInput = ServerMessageWriter::StoreOfferFields;
+using StoreSubOfferInput = ServerMessageWriter::StoreSubOfferFields;
+using StoreHomeOfferInput = ServerMessageWriter::StoreHomeOfferFields;
+using StoreHistoryInput = ServerMessageWriter::StoreHistoryFields;
 
 // A profile of one version and the features, for the versions between the
 // named ones.
@@ -87,7 +87,7 @@ protected:
 };
 
 // What the balance changes raise, in order: (balance, old, type).
-Events balanceChanges(std::initializer_list<std::pair<uint32_t, int>> changes)
+Events storeBalanceChanges(std::initializer_list<std::pair<uint32_t, int>> changes)
 {
     Events events;
     for (const auto& [balance, type] : changes)
@@ -101,22 +101,22 @@ TEST_F(StoreMessagesTest, coinBalancesGoToTheLocalPlayerByResourceType)
     {
         const char* name;
         GameProfile profile;
-        std::optional<Balances> balances;
+        std::optional<StoreBalancesInput> balances;
         Events events;
     };
-    const Balances four = {100, 200, 300, 400};
+    const StoreBalancesInput four = {100, 200, 300, 400};
     const GameProfile old = GameProfiles::named("old");
     const GameProfile latest = GameProfiles::named("latest");
     const Case rows[] = {
-        {"old: 90 and 91", old, four, balanceChanges({{100, 90}, {200, 91}})},
-        {"1098", GameProfiles::named("1098"), four, balanceChanges({{100, 90}, {200, 91}})},
-        {"1280", storeAt("1280", 1280), four, balanceChanges({{100, 90}, {200, 91}})},
-        {"1281: and 92", GameProfiles::named("1281"), four, balanceChanges({{100, 90}, {200, 91}, {300, 92}})},
-        {"1412", GameProfiles::named("1412"), four, balanceChanges({{100, 90}, {200, 91}, {300, 92}})},
-        {"latest", latest, four, balanceChanges({{100, 90}, {200, 91}, {300, 92}})},
+        {"old: 90 and 91", old, four, storeBalanceChanges({{100, 90}, {200, 91}})},
+        {"1098", GameProfiles::named("1098"), four, storeBalanceChanges({{100, 90}, {200, 91}})},
+        {"1280", storeAt("1280", 1280), four, storeBalanceChanges({{100, 90}, {200, 91}})},
+        {"1281: and 92", GameProfiles::named("1281"), four, storeBalanceChanges({{100, 90}, {200, 91}, {300, 92}})},
+        {"1412", GameProfiles::named("1412"), four, storeBalanceChanges({{100, 90}, {200, 91}, {300, 92}})},
+        {"latest", latest, four, storeBalanceChanges({{100, 90}, {200, 91}, {300, 92}})},
         {"latest with 92: and 93", latest.with(Zmb::GameExtraSessionFields), four,
-            balanceChanges({{100, 90}, {200, 91}, {300, 92}, {400, 93}})},
-        {"old with 92: 93 after 91", old.with(Zmb::GameExtraSessionFields), four, balanceChanges({{100, 90}, {200, 91}, {400, 93}})},
+            storeBalanceChanges({{100, 90}, {200, 91}, {300, 92}, {400, 93}})},
+        {"old with 92: 93 after 91", old.with(Zmb::GameExtraSessionFields), four, storeBalanceChanges({{100, 90}, {200, 91}, {400, 93}})},
         {"a zero flag is one byte", latest, std::nullopt, {}},
     };
     for (const Case& row : rows) {
@@ -134,7 +134,7 @@ TEST_F(StoreMessagesTest, coinBalancesNeedTheWholeMessageAndAPlayer)
 {
     const GameProfile latest = GameProfiles::named("latest");
     DispatchHarness& harness = speakInGame(latest);
-    const std::string message = ServerMessageWriter(latest).storeCoinBalance(Balances{1, 2, 3, 4}).take();
+    const std::string message = ServerMessageWriter(latest).storeCoinBalance(StoreBalancesInput{1, 2, 3, 4}).take();
     const DispatchOutcome cut = harness.dispatch(message.substr(0, message.size() - 1));
     EXPECT_EQ(cut.events, Events{});
     EXPECT_EQ(cut.log.size(), 1U);
@@ -149,7 +149,7 @@ TEST_F(StoreMessagesTest, theCategoryTreeListsEachCategoryAfterItsParent)
     struct Case
     {
         const char* name;
-        std::vector<Category> categories;
+        std::vector<StoreCategoryInput> categories;
         const char* list;
     };
     const Case rows[] = {
@@ -167,7 +167,7 @@ TEST_F(StoreMessagesTest, theCategoryTreeListsEachCategoryAfterItsParent)
             "categories Root"},
         {"a name that comes back lower down is listed once", {{.name = "A"}, {.name = "B", .parent = "A"}, {.name = "A", .parent = "B"}},
             "categories A[B], B<A, A<B"},
-        {"two empty lists", {}, "categories "},
+        {"no categories", {}, "categories "},
     };
     const GameProfile latest = GameProfiles::named("latest");
     for (const Case& row : rows) {
@@ -188,7 +188,7 @@ TEST_F(StoreMessagesTest, theCategoriesMessageTakesTheFieldsOfItsVersion)
         GameProfile profile;
         Events events;
     };
-    const std::vector<Category> categories = {{.name = "Extras", .state = 2, .icons = {"a.png", "b.png"}},
+    const std::vector<StoreCategoryInput> categories = {{.name = "Extras", .state = 2, .icons = {"a.png", "b.png"}},
         {.name = "Mounts", .state = 1, .icons = {"m.png"}, .parent = "Extras"}};
     const std::string stateless = "onParseStoreGetCategories({{icons={\"a.png\", \"b.png\"}, name=\"Extras\", state=0, "
                                   "subCategories={{icons={\"m.png\"}, name=\"Mounts\", parent=\"Extras\", state=0, subCategories={}}}}, "
@@ -196,7 +196,7 @@ TEST_F(StoreMessagesTest, theCategoriesMessageTakesTheFieldsOfItsVersion)
     const std::string stated = "onParseStoreGetCategories({{icons={\"a.png\", \"b.png\"}, name=\"Extras\", state=2, "
                                "subCategories={{icons={\"m.png\"}, name=\"Mounts\", parent=\"Extras\", state=1, subCategories={}}}}, "
                                "{icons={\"m.png\"}, name=\"Mounts\", parent=\"Extras\", state=1, subCategories={}}})";
-    Events withBalances = balanceChanges({{7, 90}, {8, 91}});
+    Events withBalances = storeBalanceChanges({{7, 90}, {8, 91}});
     withBalances.push_back(stateless);
     const Case rows[] = {
         {"old: the balances first", GameProfiles::named("old"), withBalances},
@@ -215,14 +215,15 @@ TEST_F(StoreMessagesTest, theCategoriesMessageTakesTheFieldsOfItsVersion)
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
         DispatchHarness& harness = speakInGame(row.profile);
-        const std::string message = ServerMessageWriter(row.profile).storeCategories(categories, Balances{7, 8, 9, 10}).take();
+        const std::string message = ServerMessageWriter(row.profile).storeCategories(categories, StoreBalancesInput{7, 8, 9, 10}).take();
         EXPECT_EQ(dispatchWhole(harness, message), row.events);
     }
 }
 
-Offer offerOfType(uint8_t type)
+StoreOfferInput storeOfferOfType(uint8_t type)
 {
-    Offer offer{.name = fmt::format("offer {}", type), .type = type, .icon = "gem.png", .mountId = 368, .outfitId = 128, .itemId = 3031};
+    StoreOfferInput offer{
+        .name = fmt::format("offer {}", type), .type = type, .icon = "gem.png", .mountId = 368, .outfitId = 128, .itemId = 3031};
     offer.sex = 1;
     offer.maleOutfitId = 130;
     offer.femaleOutfitId = 140;
@@ -243,14 +244,15 @@ TEST_F(StoreMessagesTest, aPageOfTheReworkedStoreHasTheKeysOfItsVersion)
     {
         const char* name;
         GameProfile profile;
-        Page page;
+        StorePageInput page;
         const char* event;
     };
-    const SubOffer timed{.id = 11, .count = 5, .price = 250, .coinType = 1, .state = 2, .validUntil = 1700000500, .basePrice = 300};
-    const SubOffer disabled{.id = 12, .count = 1, .price = 40, .disabled = 1, .reasonIds = {5, 9}, .state = 0};
-    Offer item = offerOfType(3);
+    const StoreSubOfferInput timed{
+        .id = 11, .count = 5, .price = 250, .coinType = 1, .state = 2, .validUntil = 1700000500, .basePrice = 300};
+    const StoreSubOfferInput disabled{.id = 12, .count = 1, .price = 40, .disabled = 1, .reasonIds = {5, 9}, .state = 0};
+    StoreOfferInput item = storeOfferOfType(3);
     item.subOffers = {timed, disabled};
-    const Page category{.categoryName = "Items",
+    const StorePageInput category{.categoryName = "Items",
         .redirectId = 0xFFFFFFFF,
         .menuFilter = {"all"},
         .skipped = "xyz",
@@ -291,10 +293,10 @@ TEST_F(StoreMessagesTest, theKeysOfOffersChangeAt1291And1310)
         GameProfile profile;
         std::string shape;
     };
-    Offer offer = offerOfType(0);
-    offer.subOffers = {SubOffer{.id = 1, .disabled = 1, .reasonIds = {5, 9}}};
+    StoreOfferInput offer = storeOfferOfType(0);
+    offer.subOffers = {StoreSubOfferInput{.id = 1, .disabled = 1, .reasonIds = {5, 9}}};
     offer.disabled = 1;
-    const Page page{.categoryName = "Gems", .disableReasons = {"r"}, .offers = {offer}};
+    const StorePageInput page{.categoryName = "Gems", .disableReasons = {"r"}, .offers = {offer}};
     const char* const page1310 =
         "products: categoryName disableReasons menuFilter offers redirectId | offer 1: collection configurable icon name "
         "popularityScore productsCapacity stateNewUntil subOffers tryOnType type | sub 1.1: coinType count disabled disabledReason id "
@@ -330,10 +332,10 @@ TEST_F(StoreMessagesTest, homeAndSearchPagesHaveKeysOfTheirOwn)
     {
         const char* name;
         GameProfile profile;
-        Page page;
+        StorePageInput page;
         const char* event;
     };
-    HomeOffer outfit{.name = "Knight", .unknownByte = 7, .id = 31, .unknownU16 = 2, .price = 750, .coinType = 1, .disabled = 1};
+    StoreHomeOfferInput outfit{.name = "Knight", .unknownByte = 7, .id = 31, .unknownU16 = 2, .price = 750, .coinType = 1, .disabled = 1};
     outfit.disabledReasonIndex = 6;
     outfit.unknownByte2 = 8;
     outfit.type = 2;
@@ -345,11 +347,11 @@ TEST_F(StoreMessagesTest, homeAndSearchPagesHaveKeysOfTheirOwn)
     outfit.newUntil = 99;
     outfit.userConfiguration = 1;
     outfit.productsCapacity = 2;
-    HomeOffer icon{.name = "Gem", .icon = "gem.png"};
-    HomeOffer mount{.name = "Horse", .type = 1, .mountClientId = 368};
-    HomeOffer item{.name = "Rod", .type = 3, .itemType = 3031};
-    const Page home{.categoryName = "Home",
-        .offers = {offerOfType(1)},
+    StoreHomeOfferInput icon{.name = "Gem", .icon = "gem.png"};
+    StoreHomeOfferInput mount{.name = "Horse", .type = 1, .mountClientId = 368};
+    StoreHomeOfferInput item{.name = "Rod", .type = 3, .itemType = 3031};
+    const StorePageInput home{.categoryName = "Home",
+        .offers = {storeOfferOfType(1)},
         .homeOffers = {outfit, icon, mount, item},
         .banners = {{.image = "sale.png", .bannerType = 2, .offerId = 31, .unknownByte1 = 4, .unknownByte2 = 5}},
         .bannerDelay = 9};
@@ -367,9 +369,9 @@ TEST_F(StoreMessagesTest, homeAndSearchPagesHaveKeysOfTheirOwn)
                                                "offerId=31, unknownByte1=4, unknownByte2=5}}, categoryName=\"Home\", disableReasons={}, "
                                                "menuFilter={}, ") +
         homeOffers + ", redirectId=0})";
-    Page lowerHome = home;
+    StorePageInput lowerHome = home;
     lowerHome.categoryName = "home";
-    Page search = home;
+    StorePageInput search = home;
     search.categoryName = "Search";
     search.offers = {};
     search.tooManyResults = true;
@@ -409,15 +411,15 @@ TEST_F(StoreMessagesTest, offersCarryTheFieldsOfTheirLookAndForm)
     {
         const char* name;
         GameProfile profile;
-        Offer offer;
+        StoreOfferInput offer;
         const char* offerTable;
     };
-    Offer older{.name = "Bundle", .id = 44, .description = "three things", .price = 90, .state = 2, .basePrice = 120};
+    StoreOfferInput older{.name = "Bundle", .id = 44, .description = "three things", .price = 90, .state = 2, .basePrice = 120};
     older.newUntil = 1234;
     older.disabled = 1;
     older.disabledReason = "sold out";
     older.icons = {"first.png", "last.png"};
-    SubOffer product{.name = "Thing", .description = "one of three", .icons = {"t.png"}, .parent = "Bundle"};
+    StoreSubOfferInput product{.name = "Thing", .description = "one of three", .icons = {"t.png"}, .parent = "Bundle"};
     older.subOffers = {product};
     const GameProfile latest = GameProfiles::named("latest");
     const char* const olderWithout =
@@ -426,13 +428,13 @@ TEST_F(StoreMessagesTest, offersCarryTheFieldsOfTheirLookAndForm)
         "count=0, description=\"one of three\", disabled=false, icons={\"t.png\"}, id=0, name=\"Thing\", parent=\"Bundle\", price=0, "
         "state=0}}, tryOnType=0, type=0}";
     const Case rows[] = {
-        {"an icon", latest, offerOfType(0),
+        {"an icon", latest, storeOfferOfType(0),
             "{collection=4, configurable=true, icon=\"gem.png\", name=\"offer 0\", popularityScore=9, productsCapacity=2, "
             "stateNewUntil=1700000000, subOffers={}, tryOnType=1, type=0}"},
-        {"an outfit", latest, offerOfType(2),
+        {"an outfit", latest, storeOfferOfType(2),
             "{collection=4, configurable=true, name=\"offer 2\", outfitBody=69, outfitFeet=76, outfitHead=78, outfitId=128, "
             "outfitLegs=58, popularityScore=9, productsCapacity=2, stateNewUntil=1700000000, subOffers={}, tryOnType=1, type=2}"},
-        {"an outfit by sex", latest, offerOfType(4),
+        {"an outfit by sex", latest, storeOfferOfType(4),
             "{collection=4, configurable=true, femaleOutfitId=140, maleOutfitId=130, name=\"offer 4\", outfitBody=69, outfitFeet=76, "
             "outfitHead=78, outfitLegs=58, popularityScore=9, productsCapacity=2, sex=1, stateNewUntil=1700000000, subOffers={}, "
             "tryOnType=1, type=4}"},
@@ -452,7 +454,7 @@ TEST_F(StoreMessagesTest, offersCarryTheFieldsOfTheirLookAndForm)
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
         DispatchHarness& harness = speakInGame(row.profile);
-        const Page page{.categoryName = "Things", .offers = {row.offer}};
+        const StorePageInput page{.categoryName = "Things", .offers = {row.offer}};
         EXPECT_EQ(dispatchWhole(harness, ServerMessageWriter(row.profile).storeOffers(page).take()),
             Events{fmt::format("onParseStoreCreateProducts({{categoryName=\"Things\", disableReasons={{}}, menuFilter={{}}, offers={{{}}}, "
                                "redirectId=0}})",
@@ -466,14 +468,14 @@ TEST_F(StoreMessagesTest, aPageThatCannotBeReadRaisesNothing)
 {
     const GameProfile latest = GameProfiles::named("latest");
     DispatchHarness& harness = speakInGame(latest);
-    std::string message = ServerMessageWriter(latest).storeOffers({.categoryName = "Odd", .offers = {offerOfType(5)}}).take();
+    std::string message = ServerMessageWriter(latest).storeOffers({.categoryName = "Odd", .offers = {storeOfferOfType(5)}}).take();
     DispatchOutcome outcome = harness.dispatchWithSentinel(message);
     EXPECT_EQ(outcome.consumed, -1);
     EXPECT_EQ(outcome.events, Events{});
     ASSERT_EQ(outcome.log.size(), 1U);
     EXPECT_NE(outcome.log[0].find("unknown store offer type 5"), std::string::npos) << outcome.log[0];
 
-    HomeOffer byHomeSex{.name = "Pair", .type = 4};
+    StoreHomeOfferInput byHomeSex{.name = "Pair", .type = 4};
     message = ServerMessageWriter(latest).storeOffers({.categoryName = "Home", .homeOffers = {byHomeSex}}).take();
     outcome = harness.dispatchWithSentinel(message);
     ASSERT_EQ(outcome.log.size(), 1U);
@@ -486,7 +488,8 @@ TEST_F(StoreMessagesTest, aPageThatCannotBeReadRaisesNothing)
     EXPECT_EQ(outcome.events, Events{});
     EXPECT_EQ(outcome.log.size(), 1U);
 
-    message = ServerMessageWriter(latest).storeOffers({.categoryName = "Gems", .offers = {offerOfType(0), offerOfType(1)}}).take();
+    message =
+        ServerMessageWriter(latest).storeOffers({.categoryName = "Gems", .offers = {storeOfferOfType(0), storeOfferOfType(1)}}).take();
     message.pop_back();
     outcome = harness.dispatch(message);
     EXPECT_EQ(outcome.events, Events{});
@@ -501,7 +504,7 @@ TEST_F(StoreMessagesTest, theHistoryHasPagesFrom1097AndCoinKindsFrom1291)
         GameProfile profile;
         const char* event;
     };
-    const std::vector<HistoryEntry> entries = {
+    const std::vector<StoreHistoryInput> entries = {
         {.value = 1700000000, .kind = 1, .amount = -250, .coinKind = 2, .text = "Horse"}, {.value = 7, .amount = 30, .text = "Gift"}};
     const Case rows[] = {
         {"old", GameProfiles::named("old"), "onParseStoreGetHistory(0, 0, {{1700000000, 1, -250, 1, \"Horse\"}, {7, 0, 30, 1, \"Gift\"}})"},
