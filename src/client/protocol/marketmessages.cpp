@@ -97,8 +97,8 @@ uint64_t readMarketPrice(InputMessage& message)
 
 // The enter message.
 
-using TieredDepotItem = std::tuple<uint16_t, uint8_t, uint16_t>;
-using DepotItem = std::tuple<uint16_t, uint16_t>;
+using TieredMarketDepotEntry = std::tuple<uint16_t, uint8_t, uint16_t>;
+using MarketDepotEntry = std::tuple<uint16_t, uint16_t>;
 
 // The detail message.
 
@@ -271,7 +271,7 @@ void parseMarketEnter(ProtocolGame&, InputMessage& message)
 {
     const uint8_t offers = message.getU8();
     const uint16_t count = message.getU16();
-    std::vector<TieredDepotItem> items;
+    std::vector<TieredMarketDepotEntry> items;
     for (uint16_t index = 0; index < count; ++index) {
         const uint16_t itemId = message.getU16();
         const uint8_t tier = readMarketItemTier(message, itemId);
@@ -290,7 +290,7 @@ void parseOlderMarketEnter(ProtocolGame& protocol, InputMessage& message)
         vocation = player->getVocation();
     const uint8_t offers = message.getU8();
     const uint16_t count = message.getU16();
-    std::vector<DepotItem> items;
+    std::vector<MarketDepotEntry> items;
     for (uint16_t index = 0; index < count; ++index) {
         const uint16_t itemId = message.getU16();
         items.emplace_back(itemId, message.getU16());
