@@ -1376,6 +1376,328 @@ ServerMessageWriter& ServerMessageWriter::restingAreaState(uint8_t a, uint8_t b,
     return u8(RestingAreaMessage).u8(a).u8(b).string(message);
 }
 
+// The store and the market.
+
+namespace {
+
+enum StoreMarketOpcode : uint8_t {
+    StoreCoinBalanceMessage = 0xDF,
+    MarketEnterMessage = 0xF6,
+    MarketDetailMessage = 0xF8,
+    MarketBrowseMessage = 0xF9,
+    StoreCategoriesMessage = 0xFB,
+    StoreOffersMessage = 0xFC,
+    StoreHistoryMessage = 0xFD,
+    StorePurchaseMessage = 0xFE,
+};
+
+constexpr uint16_t kReworkedStoreClientVersion = 1291;
+constexpr uint16_t kTieredMarketClientVersion = 1281;
+constexpr uint8_t kMarketItemBrowseKind = 3;
+
+bool marketOffersNameTheirItem(uint16_t browseId)
+{
+    return browseId == 1 || browseId == 2 || browseId == 0xFFFE || browseId == 0xFFFF;
+}
+
+int marketDescriptionSlotsOf(uint16_t clientVersion)
+{
+    constexpr std::pair<uint16_t, int> kSlotsFrom[] = {{1510, 26}, {1500, 25}, {1282, 23}, {1270, 22}, {1100, 17}};
+    for (const auto& [version, slots] : kSlotsFrom) {
+        if (clientVersion >= version)
+            return slots;
+    }
+    return 15;
+}
+
+}
+
+ServerMessageWriter& ServerMessageWriter::storeStrings(const std::vector<std::string>& texts)
+{
+    u8(static_cast<uint8_t>(texts.size()));
+    for (const std::string& text : texts)
+        string(text);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::storeBalanceBody(const std::optional<StoreBalances>& balances)
+{
+    if (!balances)
+        return u8(0);
+    u8(1).u32((*balances)[0]).u32((*balances)[1]);
+    if (m_profile.clientVersion >= 1281)
+        u32((*balances)[2]);
+    if (m_profile.has(Zmb::GameExtraSessionFields))
+        u32((*balances)[3]);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::storeCoinBalance(const std::optional<StoreBalances>& balances)
+{
+    return u8(StoreCoinBalanceMessage).storeBalanceBody(balances);
+}
+
+ServerMessageWriter& ServerMessageWriter::storeCategories(
+    const std::vector<StoreCategoryFields>& categories, const std::optional<StoreBalances>& balances)
+{
+    u8(StoreCategoriesMessage);
+    if (m_profile.clientVersion <= 1100)
+        storeBalanceBody(balances);
+    u16(static_cast<uint16_t>(categories.size()));
+    for (const StoreCategoryFields& category : categories) {
+        string(category.name);
+        if (m_profile.clientVersion < kReworkedStoreClientVersion)
+            string("description");
+        if (m_profile.has(Zmb::GameStoreHighlights))
+            u8(category.state);
+        storeStrings(category.icons).string(category.parent);
+    }
+    if (m_profile.clientVersion >= 1332)
+        u8(0).u8(0);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::storeSubOffer(const StoreSubOfferFields& subOffer)
+{
+    u32(subOffer.id).u16(subOffer.count).u32(subOffer.price).u8(subOffer.coinType).u8(subOffer.disabled);
+    if (subOffer.disabled == 1) {
+        u8(static_cast<uint8_t>(subOffer.reasonIds.size()));
+        for (const uint16_t reason : subOffer.reasonIds) {
+            if (m_profile.clientVersion < 1300)
+                string("reason " + std::to_string(reason));
+            else
+                u16(reason);
+        }
+    }
+    u8(subOffer.state);
+    if (subOffer.state == 2)
+        u32(subOffer.validUntil).u32(subOffer.basePrice);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::storeOffer(const StoreOfferFields& offer)
+{
+    string(offer.name).u8(static_cast<uint8_t>(offer.subOffers.size()));
+    for (const StoreSubOfferFields& subOffer : offer.subOffers)
+        storeSubOffer(subOffer);
+    u8(offer.type);
+    switch (offer.type) {
+    case 0: string(offer.icon); break;
+    case 1: u16(offer.mountId); break;
+    case 2: u16(offer.outfitId); break;
+    case 3: u16(offer.itemId); break;
+    case 4: u8(offer.sex).u16(offer.maleOutfitId).u16(offer.femaleOutfitId); break;
+    default: break;
+    }
+    if (offer.type == 2 || offer.type == 4) {
+        for (const uint8_t colour : offer.colours)
+            u8(colour);
+    }
+    u8(offer.tryOnType);
+    if (m_profile.clientVersion >= 1311)
+        u16(offer.collection);
+    else
+        string("collection");
+    u16(offer.popularityScore).u32(offer.newUntil).u8(offer.configurable ? 1 : 0).u16(offer.products);
+    for (uint16_t product = 0; product < offer.products; ++product)
+        string("product").u8(1).u16(product);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::olderStoreOffer(const StoreOfferFields& offer)
+{
+    const bool highlights = m_profile.has(Zmb::GameStoreHighlights);
+    u32(offer.id).string(offer.name).string(offer.description).u32(offer.price).u8(offer.state);
+    if (offer.state == 2 && highlights && m_profile.clientVersion >= 1097)
+        u32(offer.newUntil).u32(offer.basePrice);
+    u8(offer.disabled);
+    if (highlights && offer.disabled == 1)
+        string(offer.disabledReason);
+    storeStrings(offer.icons).u16(static_cast<uint16_t>(offer.subOffers.size()));
+    for (const StoreSubOfferFields& product : offer.subOffers)
+        string(product.name).string(product.description).storeStrings(product.icons).string(product.parent);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::storeHomeOffer(const StoreHomeOfferFields& offer)
+{
+    string(offer.name).u8(offer.unknownByte).u32(offer.id).u16(offer.unknownU16).u32(offer.price).u8(offer.coinType).u8(offer.disabled);
+    if (offer.disabled == 1) {
+        u8(0);
+        if (m_profile.clientVersion < 1300)
+            string("reason");
+        else
+            u16(offer.disabledReasonIndex);
+    }
+    u8(offer.unknownByte2).u8(offer.type);
+    switch (offer.type) {
+    case 0: string(offer.icon); break;
+    case 1: u16(offer.mountClientId); break;
+    case 2:
+        u16(offer.sexId);
+        for (const uint8_t colour : offer.outfit)
+            u8(colour);
+        break;
+    case 3: u16(offer.itemType); break;
+    default: break;
+    }
+    return u8(offer.tryOnType)
+        .u16(offer.collection)
+        .u16(offer.popularityScore)
+        .u32(offer.newUntil)
+        .u8(offer.userConfiguration)
+        .u16(offer.productsCapacity);
+}
+
+ServerMessageWriter& ServerMessageWriter::storeOffers(const StorePageFields& page)
+{
+    u8(StoreOffersMessage).string(page.categoryName);
+    if (m_profile.clientVersion < kReworkedStoreClientVersion) {
+        u16(static_cast<uint16_t>(page.offers.size()));
+        for (const StoreOfferFields& offer : page.offers)
+            olderStoreOffer(offer);
+        return *this;
+    }
+    u32(page.redirectId).u8(0).storeStrings(page.menuFilter).u16(static_cast<uint16_t>(page.skipped.size())).raw(page.skipped);
+    if (m_profile.clientVersion >= 1310) {
+        u16(static_cast<uint16_t>(page.disableReasons.size()));
+        for (const std::string& reason : page.disableReasons)
+            string(reason);
+    }
+    if (page.categoryName == "Home") {
+        u16(static_cast<uint16_t>(page.homeOffers.size()));
+        for (const StoreHomeOfferFields& offer : page.homeOffers)
+            storeHomeOffer(offer);
+        u8(static_cast<uint8_t>(page.banners.size()));
+        for (const StoreBannerFields& banner : page.banners)
+            string(banner.image).u8(banner.bannerType).u32(banner.offerId).u8(banner.unknownByte1).u8(banner.unknownByte2);
+        return u8(page.bannerDelay);
+    }
+    u16(static_cast<uint16_t>(page.offers.size()));
+    for (const StoreOfferFields& offer : page.offers)
+        storeOffer(offer);
+    if (page.categoryName == "Search")
+        u8(page.tooManyResults ? 1 : 0);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::storeHistory(uint32_t page, uint32_t pageCount, const std::vector<StoreHistoryFields>& entries)
+{
+    u8(StoreHistoryMessage);
+    if (m_profile.clientVersion >= 1097)
+        u32(page).u32(pageCount);
+    else
+        u16(static_cast<uint16_t>(page)).u8(0);
+    u8(static_cast<uint8_t>(entries.size()));
+    for (const StoreHistoryFields& entry : entries) {
+        if (m_profile.clientVersion < kReworkedStoreClientVersion) {
+            u32(entry.value).u8(entry.kind).u32(static_cast<uint32_t>(entry.amount)).string(entry.text);
+            continue;
+        }
+        u32(0x5EED).u32(entry.value).u8(entry.kind).u32(static_cast<uint32_t>(entry.amount)).u8(entry.coinKind).string(entry.text).u8(0);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::storePurchase(std::string_view message, uint32_t coins, uint32_t transferableCoins)
+{
+    u8(StorePurchaseMessage).u8(0).string(message);
+    if (m_profile.clientVersion < kReworkedStoreClientVersion)
+        u32(coins).u32(transferableCoins);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::marketItem(const MarketItemFields& item)
+{
+    u16(item.id);
+    if (item.classified && m_profile.clientVersion >= kTieredMarketClientVersion)
+        u8(item.tier);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::marketPrice(uint64_t price)
+{
+    if (m_profile.clientVersion >= 1281)
+        return u64(price);
+    return u32(static_cast<uint32_t>(price));
+}
+
+ServerMessageWriter& ServerMessageWriter::marketEnter(
+    uint64_t balance, uint8_t vocation, uint8_t offers, const std::vector<MarketDepotItem>& items)
+{
+    u8(MarketEnterMessage);
+    if (m_profile.clientVersion < kTieredMarketClientVersion) {
+        if (m_profile.clientVersion <= 980)
+            u32(static_cast<uint32_t>(balance));
+        else
+            u64(balance);
+        if (m_profile.clientVersion < 950)
+            u8(vocation);
+    }
+    u8(offers).u16(static_cast<uint16_t>(items.size()));
+    for (const MarketDepotItem& entry : items)
+        marketItem(entry.item).u16(entry.count);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::marketDetail(const MarketDetailFields& detail)
+{
+    u8(MarketDetailMessage).marketItem(detail.item);
+    const int slots = marketDescriptionSlotsOf(m_profile.clientVersion);
+    for (int slot = 1; slot <= slots; ++slot) {
+        if (slot == 16 && !m_profile.has(Zmb::GameMarketSixteenthDescription))
+            continue;
+        const auto found = detail.descriptions.find(slot);
+        string(found == detail.descriptions.end() ? std::string_view() : std::string_view(found->second));
+    }
+    for (const auto* list : {&detail.purchases, &detail.sales}) {
+        u8(static_cast<uint8_t>(list->size()));
+        for (const MarketStatisticFields& statistic : *list) {
+            u32(statistic.transactions);
+            for (const uint64_t price : statistic.prices)
+                marketPrice(price);
+        }
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::marketOffer(const MarketOfferFields& offer, uint16_t browseId)
+{
+    u32(offer.timestamp).u16(offer.counter);
+    if (marketOffersNameTheirItem(browseId))
+        marketItem(offer.item);
+    u16(offer.amount).marketPrice(offer.price);
+    if (browseId == 1 || browseId == 0xFFFF)
+        u8(offer.state);
+    else if (!marketOffersNameTheirItem(browseId))
+        string(offer.playerName);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::marketBrowse(const MarketBrowseFields& browse)
+{
+    u8(MarketBrowseMessage);
+    const bool tiered = m_profile.clientVersion >= kTieredMarketClientVersion;
+    uint16_t browseId = browse.special;
+    if (browse.item) {
+        browseId = browse.item->id;
+        if (tiered)
+            u8(kMarketItemBrowseKind);
+        marketItem(*browse.item);
+    } else if (tiered) {
+        requireForm(browse.special <= 0xFF && browse.special != kMarketItemBrowseKind, "a browse kind of that value");
+        u8(static_cast<uint8_t>(browse.special));
+    } else {
+        u16(browse.special);
+    }
+    for (const auto* list : {&browse.buyOffers, &browse.sellOffers}) {
+        u32(static_cast<uint32_t>(list->size()));
+        for (const MarketOfferFields& offer : *list)
+            marketOffer(offer, browseId);
+    }
+    return *this;
+}
+
 // The player's state and sheet, cooldowns and window signals.
 
 namespace {

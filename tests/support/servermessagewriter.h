@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -704,6 +705,191 @@ public:
     ServerMessageWriter& resourceBalance(uint8_t type, uint64_t value);
     // 0xF2: from client version 1291 the flag, and the coins unless it is 0.
     ServerMessageWriter& storeCoins(bool flag, uint32_t coins, uint32_t transferableCoins);
+    // The store and the market, in the forms of the profile's version: the
+    // store's split at client version 1291, the market's at 1281. The writer
+    // knows no thing types, so a market item says whether its type is
+    // classified.
+    //
+    // 0xDF: a zero flag without balances; else the balances of resource
+    // types 90 and 91, from 1281 of 92, with feature 92 of 93.
+    using StoreBalances = std::array<uint32_t, 4>;
+    ServerMessageWriter& storeCoinBalance(const std::optional<StoreBalances>& balances);
+    struct StoreCategoryFields
+    {
+        std::string name;
+        uint8_t state = 0;
+        std::vector<std::string> icons;
+        std::string parent;
+    };
+    // 0xFB: up to 1100 the balance body first; the state with feature 74.
+    ServerMessageWriter& storeCategories(
+        const std::vector<StoreCategoryFields>& categories, const std::optional<StoreBalances>& balances = std::nullopt);
+    // 0xFC. From 1291 an offer's purchases; below, its products (the texts).
+    struct StoreSubOfferFields
+    {
+        uint32_t id = 0;
+        uint16_t count = 0;
+        uint32_t price = 0;
+        uint8_t coinType = 0;
+        // 1 is disabled, with its reasons: texts below 1300, else ids.
+        uint8_t disabled = 0;
+        std::vector<uint16_t> reasonIds;
+        uint8_t state = 0;
+        uint32_t validUntil = 0;
+        uint32_t basePrice = 0;
+        std::string name;
+        std::string description;
+        std::vector<std::string> icons;
+        std::string parent;
+    };
+    struct StoreOfferFields
+    {
+        std::string name;
+        std::vector<StoreSubOfferFields> subOffers;
+        // 0 icon, 1 mount, 2 outfit, 3 item, 4 outfit by sex; from 1291.
+        uint8_t type = 0;
+        std::string icon;
+        uint16_t mountId = 0;
+        uint16_t outfitId = 0;
+        uint16_t itemId = 0;
+        uint8_t sex = 0;
+        uint16_t maleOutfitId = 0;
+        uint16_t femaleOutfitId = 0;
+        std::array<uint8_t, 4> colours{};
+        uint8_t tryOnType = 0;
+        // Below 1311 a text in its place.
+        uint16_t collection = 0;
+        uint16_t popularityScore = 0;
+        uint32_t newUntil = 0;
+        bool configurable = false;
+        uint16_t products = 0;
+        // Below 1291: the newer fields go, these come (the base price and
+        // new-until for state 2 with feature 74 from 1097, the reason with
+        // feature 74), and the icons' last is the offer's icon.
+        uint32_t id = 0;
+        std::string description;
+        uint32_t price = 0;
+        uint8_t state = 0;
+        uint32_t basePrice = 0;
+        uint8_t disabled = 0;
+        std::string disabledReason;
+        std::vector<std::string> icons;
+    };
+    struct StoreHomeOfferFields
+    {
+        std::string name;
+        uint8_t unknownByte = 0;
+        uint32_t id = 0;
+        uint16_t unknownU16 = 0;
+        uint32_t price = 0;
+        uint8_t coinType = 0;
+        // 1 is disabled, with a reason: a text below 1300, else an index.
+        uint8_t disabled = 0;
+        uint16_t disabledReasonIndex = 0;
+        uint8_t unknownByte2 = 0;
+        // 0 icon, 1 mount, 2 outfit by sex id, 3 item.
+        uint8_t type = 0;
+        std::string icon;
+        uint16_t mountClientId = 0;
+        uint16_t itemType = 0;
+        uint16_t sexId = 0;
+        std::array<uint8_t, 4> outfit{};
+        uint8_t tryOnType = 0;
+        uint16_t collection = 0;
+        uint16_t popularityScore = 0;
+        uint32_t newUntil = 0;
+        uint8_t userConfiguration = 0;
+        uint16_t productsCapacity = 0;
+    };
+    struct StoreBannerFields
+    {
+        std::string image;
+        uint8_t bannerType = 0;
+        uint32_t offerId = 0;
+        uint8_t unknownByte1 = 0;
+        uint8_t unknownByte2 = 0;
+    };
+    // From 1291 "Home" writes its home offers, banners and delay, any other
+    // page its offers and "Search" its flag; below, every page its offers.
+    struct StorePageFields
+    {
+        std::string categoryName;
+        uint32_t redirectId = 0;
+        std::vector<std::string> menuFilter;
+        std::string skipped;
+        // From 1310.
+        std::vector<std::string> disableReasons;
+        std::vector<StoreOfferFields> offers;
+        std::vector<StoreHomeOfferFields> homeOffers;
+        std::vector<StoreBannerFields> banners;
+        uint8_t bannerDelay = 0;
+        bool tooManyResults = false;
+    };
+    ServerMessageWriter& storeOffers(const StorePageFields& page);
+    // 0xFD: the pages from 1097; an entry's coin kind from 1291.
+    struct StoreHistoryFields
+    {
+        uint32_t value = 0;
+        uint8_t kind = 0;
+        int32_t amount = 0;
+        uint8_t coinKind = 0;
+        std::string text;
+    };
+    ServerMessageWriter& storeHistory(uint32_t page, uint32_t pageCount, const std::vector<StoreHistoryFields>& entries);
+    // 0xFE: the coins below 1291.
+    ServerMessageWriter& storePurchase(std::string_view message, uint32_t coins, uint32_t transferableCoins);
+    // A market item; its tier goes from 1281 for a classified type.
+    struct MarketItemFields
+    {
+        uint16_t id = 0;
+        bool classified = false;
+        uint8_t tier = 0;
+    };
+    struct MarketDepotItem
+    {
+        MarketItemFields item;
+        uint16_t count = 0;
+    };
+    // 0xF6: below 1281 the balance (four bytes up to 980, else eight) and,
+    // below 950, the vocation.
+    ServerMessageWriter& marketEnter(uint64_t balance, uint8_t vocation, uint8_t offers, const std::vector<MarketDepotItem>& items);
+    struct MarketStatisticFields
+    {
+        uint32_t transactions = 0;
+        // Four bytes each below 1281.
+        std::array<uint64_t, 3> prices{};
+    };
+    // 0xF8: the descriptions of the version's slots by number, a slot
+    // without one empty, and slot 16 only with feature 110.
+    struct MarketDetailFields
+    {
+        MarketItemFields item;
+        std::map<int, std::string> descriptions;
+        std::vector<MarketStatisticFields> purchases;
+        std::vector<MarketStatisticFields> sales;
+    };
+    ServerMessageWriter& marketDetail(const MarketDetailFields& detail);
+    // An offer's item, state and player name go by the browse id.
+    struct MarketOfferFields
+    {
+        uint32_t timestamp = 0;
+        uint16_t counter = 0;
+        MarketItemFields item;
+        uint16_t amount = 0;
+        uint64_t price = 0;
+        uint8_t state = 0;
+        std::string playerName;
+    };
+    // 0xF9: the browse of an item (from 1281 kind 3 with the item), or of a
+    // special id (from 1281 a kind byte).
+    struct MarketBrowseFields
+    {
+        std::optional<MarketItemFields> item;
+        uint16_t special = 0;
+        std::vector<MarketOfferFields> buyOffers;
+        std::vector<MarketOfferFields> sellOffers;
+    };
+    ServerMessageWriter& marketBrowse(const MarketBrowseFields& browse);
     // The messages the scripts hear of and nothing else keeps.
     ServerMessageWriter& weaponProficiencyExperience(uint16_t itemId, uint32_t experience, bool flag);
     ServerMessageWriter& inspectionState(uint32_t a, uint8_t b);
@@ -987,6 +1173,17 @@ private:
     ServerMessageWriter& dailyRewardDay(const DailyRewardDay& day);
 
     ServerMessageWriter& creatureCommonPart(const CreatureFields& creature, bool isNew);
+
+    // The store and market block's own fields.
+    ServerMessageWriter& storeStrings(const std::vector<std::string>& texts);
+    ServerMessageWriter& storeBalanceBody(const std::optional<StoreBalances>& balances);
+    ServerMessageWriter& storeSubOffer(const StoreSubOfferFields& subOffer);
+    ServerMessageWriter& storeOffer(const StoreOfferFields& offer);
+    ServerMessageWriter& olderStoreOffer(const StoreOfferFields& offer);
+    ServerMessageWriter& storeHomeOffer(const StoreHomeOfferFields& offer);
+    ServerMessageWriter& marketItem(const MarketItemFields& item);
+    ServerMessageWriter& marketPrice(uint64_t price);
+    ServerMessageWriter& marketOffer(const MarketOfferFields& offer, uint16_t browseId);
 
     const GameProfile& m_profile;
     std::string m_buffer;

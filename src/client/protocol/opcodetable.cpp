@@ -15,6 +15,7 @@
 #include "loginphasemessages.h"
 #include "mapdescriptionmessages.h"
 #include "mapupdatemessages.h"
+#include "marketmessages.h"
 #include "modesandvipmessages.h"
 #include "noticemessages.h"
 #include "outfitwindowmessages.h"
@@ -22,6 +23,7 @@
 #include "playerstatemessages.h"
 #include "protocolgame.h"
 #include "rewardmessages.h"
+#include "storemessages.h"
 #include "talkmessages.h"
 #include "tradeandinspectionmessages.h"
 
@@ -171,6 +173,8 @@ const OpcodeTable& OpcodeTable::standard()
         OutfitWindowMessages::registerIn(families);
         DialogMessages::registerIn(families);
         FlagAndStateMessages::registerIn(families);
+        StoreMessages::registerIn(families);
+        MarketMessages::registerIn(families);
         return families;
     }();
     return table;

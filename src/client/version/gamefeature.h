@@ -221,6 +221,8 @@ enum GameFeature : uint8_t {
     GamePlayerStatesExtraByte = 108,
     // The extra skills include 10 and 12.
     GameAllExtraSkills = 109,
+    // The market's item details carry a sixteenth description.
+    GameMarketSixteenthDescription = 110,
     // The login answer carries no bug-report permission: reports are off.
     GameNoBugReportFlag = 111,
     // Some items carry one more word.
