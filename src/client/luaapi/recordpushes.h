@@ -14,8 +14,8 @@
 #include <client/luaapi/cyclopediasummarypushes.h>
 #include <client/luaapi/dailyrewardrecordpushes.h>
 #include <client/luaapi/forgerecordpushes.h>
-#include <client/luaapi/imbuementrecordpushes.h>
 #include <client/luaapi/inspectionrecordpushes.h>
 #include <client/assets/outfitlightcasts.h>
 #include <client/luaapi/outfitwindowpushes.h>
 #include <client/luaapi/storerecordpushes.h>
+#include <client/protocol/imbuementrecordpushes.h>
