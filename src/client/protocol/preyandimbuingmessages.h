@@ -23,7 +23,8 @@
 //   0xEB imbuing window  when the protocol or the client version is 860 or
 //        more (the current form) uint8 kind and a dropped byte, else kind 1
 //        with neither; an imbuement list is a uint16 count of imbuements,
-//        a needed-item list a uint32 count of uint16 id, uint16 count:
+//        a needed-item list a uint32 count of uint16 id, uint16 count (items
+//        with that count, of id 0 past the loaded types):
 //     0 open       uint16 item id             onOpenImbuementWindow(itemId)
 //     1 item       uint16 item id, string text, uint8 value, uint8 slot
 //                  count, per slot a presence byte and, when it is 1, an
