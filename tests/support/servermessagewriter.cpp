@@ -1698,6 +1698,219 @@ ServerMessageWriter& ServerMessageWriter::marketBrowse(const MarketBrowseFields&
     return *this;
 }
 
+// Prey, the imbuing window, weapon proficiency and the destiny wheel.
+
+namespace {
+
+enum ProgressionMessageOpcode : uint8_t {
+    ProficiencyReshapeMessage = 0x3D,
+    ProficiencyCatalogMessage = 0x5A,
+    ProficienciesMessage = 0x5B,
+    DestinyWheelMessage = 0x5F,
+    ProficiencyMessage = 0xC4,
+    PreySlotMessage = 0xE8,
+    ImbuingWindowMessage = 0xEB,
+};
+
+constexpr uint16_t kPreyWideTailClientVersion = 1150;
+constexpr uint16_t kImbuingKindVersion = 860;
+constexpr uint8_t kPreyLockedState = 0;
+constexpr uint8_t kPreyInactiveState = 1;
+constexpr uint8_t kPreyActiveState = 2;
+constexpr uint8_t kPreySelectionState = 3;
+constexpr uint8_t kPreyChangedSelectionState = 4;
+constexpr uint8_t kPreyListState = 5;
+constexpr uint8_t kPreyWildcardState = 6;
+constexpr uint8_t kImbuingOpenKind = 0;
+constexpr uint8_t kImbuingItemKind = 1;
+constexpr uint8_t kImbuingScrollKind = 2;
+
+}
+
+ServerMessageWriter& ServerMessageWriter::preySlot(const PreySlot& slot)
+{
+    const auto creature = [this](const PreyCreature& prey) { string(prey.name).outfit(prey.outfit, false); };
+    const auto choices = [&] {
+        u8(static_cast<uint8_t>(slot.choices.size()));
+        for (const PreyCreature& prey : slot.choices)
+            creature(prey);
+    };
+    const auto bonus = [&] { u8(slot.bonusType).u16(slot.bonusValue).u8(slot.bonusGrade); };
+    const auto raceIds = [&] {
+        u16(static_cast<uint16_t>(slot.raceIds.size()));
+        for (const uint16_t raceId : slot.raceIds)
+            u16(raceId);
+    };
+    u8(PreySlotMessage).u8(slot.slot).u8(slot.state);
+    switch (slot.state) {
+    case kPreyLockedState: u8(slot.lock); break;
+    case kPreyActiveState:
+        creature(slot.creature);
+        bonus();
+        u16(slot.timeLeft);
+        break;
+    case kPreySelectionState: choices(); break;
+    case kPreyChangedSelectionState:
+        bonus();
+        choices();
+        break;
+    case kPreyListState: raceIds(); break;
+    case kPreyWildcardState:
+        bonus();
+        raceIds();
+        break;
+    case kPreyInactiveState:
+        break;
+    default:
+        return *this;
+    }
+    if (m_profile.clientVersion >= kPreyWideTailClientVersion)
+        return u32(slot.rerollTime).u8(slot.wildcards);
+    return u16(static_cast<uint16_t>(slot.rerollTime));
+}
+
+ServerMessageWriter& ServerMessageWriter::imbuement(const ImbuementFields& imbuement)
+{
+    const bool current = m_profile.protocolVersion >= kImbuingKindVersion || m_profile.clientVersion >= kImbuingKindVersion;
+    u32(imbuement.id).string(imbuement.name).string(imbuement.description);
+    if (current)
+        u8(imbuement.tier);
+    else
+        string(imbuement.group);
+    u16(imbuement.imageId).u32(imbuement.duration);
+    if (!current)
+        u8(imbuement.premiumOnly ? 1 : 0);
+    u8(static_cast<uint8_t>(imbuement.sources.size()));
+    for (const ImbuementSourceFields& source : imbuement.sources)
+        u16(source.itemId).string(source.description).u16(source.count);
+    u32(imbuement.cost);
+    if (!current)
+        u8(imbuement.successRate).u32(imbuement.protectionCost);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::imbuingWindowOfKind(uint8_t kind)
+{
+    u8(ImbuingWindowMessage);
+    if (m_profile.protocolVersion >= kImbuingKindVersion || m_profile.clientVersion >= kImbuingKindVersion)
+        return u8(kind).u8(0);
+    requireForm(kind == kImbuingItemKind, "an imbuing window of another kind than the item's");
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::openImbuingWindow(uint16_t itemId)
+{
+    return imbuingWindowOfKind(kImbuingOpenKind).u16(itemId);
+}
+
+ServerMessageWriter& ServerMessageWriter::imbuingItemWindow(const ImbuingItemWindow& window)
+{
+    imbuingWindowOfKind(kImbuingItemKind).u16(window.itemId).string(window.text).u8(window.value);
+    u8(static_cast<uint8_t>(window.slots.size()));
+    for (const ImbuingSlot& slot : window.slots) {
+        u8(slot.presence);
+        if (slot.presence == 1)
+            imbuement(slot.imbuement).u32(slot.first).u32(slot.second);
+    }
+    u16(static_cast<uint16_t>(window.imbuements.size()));
+    for (const ImbuementFields& offered : window.imbuements)
+        imbuement(offered);
+    u32(static_cast<uint32_t>(window.neededItems.size()));
+    for (const ImbuingNeededItem& item : window.neededItems)
+        u16(item.id).u16(item.count);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::imbuingScrollWindow(
+    const std::vector<ImbuementFields>& imbuements, const std::vector<ImbuingNeededItem>& neededItems)
+{
+    imbuingWindowOfKind(kImbuingScrollKind).u8(0).u8(0);
+    u16(static_cast<uint16_t>(imbuements.size()));
+    for (const ImbuementFields& offered : imbuements)
+        imbuement(offered);
+    u32(static_cast<uint32_t>(neededItems.size()));
+    for (const ImbuingNeededItem& item : neededItems)
+        u16(item.id).u16(item.count);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::weaponProficiencyCatalog(const std::vector<ProficiencyCatalogEntry>& entries)
+{
+    u8(ProficiencyCatalogMessage).u16(static_cast<uint16_t>(entries.size()));
+    for (const ProficiencyCatalogEntry& entry : entries) {
+        u16(entry.first).u16(entry.second);
+        if (m_profile.has(Zmb::GameProficiencyPerks))
+            u16(entry.third);
+        string(entry.text);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::weaponProficiency(const WeaponProficiency& proficiency)
+{
+    return u8(ProficiencyMessage).proficiencyFields(proficiency);
+}
+
+ServerMessageWriter& ServerMessageWriter::weaponProficiencies(const std::vector<WeaponProficiency>& proficiencies)
+{
+    u8(ProficienciesMessage).u16(static_cast<uint16_t>(proficiencies.size()));
+    for (const WeaponProficiency& proficiency : proficiencies)
+        proficiencyFields(proficiency);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::proficiencyFields(const WeaponProficiency& proficiency)
+{
+    u16(proficiency.id).u32(proficiency.amount).u8(static_cast<uint8_t>(proficiency.pairs.size()));
+    for (const auto& [first, second] : proficiency.pairs)
+        u8(first).u8(second);
+    if (m_profile.has(Zmb::GameProficiencyPerks)) {
+        u8(static_cast<uint8_t>(proficiency.perks.size()));
+        for (const ProficiencyPerk& perk : proficiency.perks)
+            u8(perk.grade).u8(perk.slot).u16(perk.modifier).u8(perk.refineLevel);
+    }
+    return u16(proficiency.value);
+}
+
+ServerMessageWriter& ServerMessageWriter::weaponProficiencyReshape(
+    uint16_t id, uint8_t first, uint8_t second, const std::vector<std::pair<uint16_t, uint8_t>>& entries)
+{
+    u8(ProficiencyReshapeMessage).u16(id).u8(first).u8(second).u8(static_cast<uint8_t>(entries.size()));
+    for (const auto& [value, byte] : entries)
+        u16(value).u8(byte);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::destinyWheel(const DestinyWheel& wheel)
+{
+    u8(DestinyWheelMessage).u32(wheel.playerId).u8(wheel.presence);
+    if (wheel.presence == 0)
+        return *this;
+    u8(wheel.firstByte).u8(wheel.secondByte).u16(wheel.firstWord).u16(wheel.secondWord);
+    for (const uint16_t value : wheel.slots)
+        u16(value);
+    u16(static_cast<uint16_t>(wheel.promotionScrolls.size()));
+    for (const uint16_t scroll : wheel.promotionScrolls)
+        u16(scroll);
+    u8(static_cast<uint8_t>(wheel.activeGems.size()));
+    for (const uint16_t gem : wheel.activeGems)
+        u16(gem);
+    u16(static_cast<uint16_t>(wheel.revealedGems.size()));
+    for (const WheelGem& gem : wheel.revealedGems) {
+        u16(gem.id).u8(gem.locked).u8(gem.domain).u8(gem.quality).u8(gem.lesserBonus);
+        if (gem.quality >= 1)
+            u8(gem.regularBonus);
+        if (gem.quality >= 2)
+            u8(gem.supremeBonus);
+    }
+    for (const auto* grades : {&wheel.basicGrades, &wheel.supremeGrades}) {
+        u8(static_cast<uint8_t>(grades->size()));
+        for (const auto& [key, grade] : *grades)
+            u8(key).u8(grade);
+    }
+    return *this;
+}
+
 // The player's state and sheet, cooldowns and window signals.
 
 namespace {

@@ -603,6 +603,154 @@ public:
         bool flag, const std::vector<QuickLootEntry>& entries, const std::optional<QuickLootAssignments>& assignments = std::nullopt);
     // 0xA9.
     ServerMessageWriter& restingAreaState(uint8_t a, uint8_t b, std::string_view message);
+    // Prey, the imbuing window, weapon proficiency and the destiny wheel,
+    // each in the fields that the profile's version and features give it.
+    //
+    // 0xE8: the slot, the state and the state's fields, then the tail (from
+    // client version 1150 the reroll time as a double word and the
+    // wildcards, else as a word). A state of 7 or more has no fields and no
+    // tail.
+    struct PreyCreature
+    {
+        std::string name = "rat";
+        // Without its mount part.
+        OutfitFields outfit;
+    };
+    struct PreySlot
+    {
+        uint8_t slot = 0;
+        uint8_t state = 1;
+        // State 0.
+        uint8_t lock = 0;
+        // State 2.
+        PreyCreature creature;
+        uint16_t timeLeft = 0;
+        // States 2, 4 and 6: a byte, a word, a byte.
+        uint8_t bonusType = 0;
+        uint16_t bonusValue = 0;
+        uint8_t bonusGrade = 0;
+        // States 3 and 4.
+        std::vector<PreyCreature> choices;
+        // States 5 and 6.
+        std::vector<uint16_t> raceIds;
+        uint32_t rerollTime = 0;
+        uint8_t wildcards = 0;
+    };
+    ServerMessageWriter& preySlot(const PreySlot& slot);
+    // An imbuement in its current form when the protocol or the client
+    // version is 860 or more (the tier), else in its old form (the group,
+    // the premium flag, the success rate and the protection cost).
+    struct ImbuementSourceFields
+    {
+        uint16_t itemId = 0;
+        std::string description;
+        uint16_t count = 0;
+    };
+    struct ImbuementFields
+    {
+        uint32_t id = 1;
+        std::string name = "Basic Void";
+        std::string description = "mana leech";
+        uint8_t tier = 0;
+        std::string group = "Void";
+        uint16_t imageId = 0;
+        uint32_t duration = 0;
+        bool premiumOnly = false;
+        std::vector<ImbuementSourceFields> sources;
+        uint32_t cost = 0;
+        uint8_t successRate = 0;
+        uint32_t protectionCost = 0;
+    };
+    ServerMessageWriter& imbuement(const ImbuementFields& imbuement);
+    struct ImbuingSlot
+    {
+        // 1 holds the imbuement and its two values; any other byte nothing.
+        uint8_t presence = 1;
+        ImbuementFields imbuement;
+        uint32_t first = 0;
+        uint32_t second = 0;
+    };
+    struct ImbuingNeededItem
+    {
+        uint16_t id = 0;
+        uint16_t count = 0;
+    };
+    struct ImbuingItemWindow
+    {
+        uint16_t itemId = 0;
+        std::string text;
+        uint8_t value = 0;
+        std::vector<ImbuingSlot> slots;
+        std::vector<ImbuementFields> imbuements;
+        std::vector<ImbuingNeededItem> neededItems;
+    };
+    // 0xEB: from version 860 (protocol or client) the kind and a byte
+    // before the window; below it only the item window, without a kind (the
+    // other kinds throw std::logic_error there). A kind the client does not
+    // know comes with its byte and nothing more.
+    ServerMessageWriter& openImbuingWindow(uint16_t itemId);
+    ServerMessageWriter& imbuingItemWindow(const ImbuingItemWindow& window);
+    ServerMessageWriter& imbuingScrollWindow(
+        const std::vector<ImbuementFields>& imbuements, const std::vector<ImbuingNeededItem>& neededItems);
+    ServerMessageWriter& imbuingWindowOfKind(uint8_t kind);
+    // 0x5A: the third value with feature 132.
+    struct ProficiencyCatalogEntry
+    {
+        uint16_t first = 0;
+        uint16_t second = 0;
+        uint16_t third = 0;
+        std::string text;
+    };
+    ServerMessageWriter& weaponProficiencyCatalog(const std::vector<ProficiencyCatalogEntry>& entries);
+    // 0xC4, and each of 0x5B: the perks with feature 132.
+    struct ProficiencyPerk
+    {
+        uint8_t grade = 0;
+        uint8_t slot = 0;
+        uint16_t modifier = 0;
+        uint8_t refineLevel = 0;
+    };
+    struct WeaponProficiency
+    {
+        uint16_t id = 0;
+        uint32_t amount = 0;
+        std::vector<std::pair<uint8_t, uint8_t>> pairs;
+        std::vector<ProficiencyPerk> perks;
+        uint16_t value = 0;
+    };
+    ServerMessageWriter& weaponProficiency(const WeaponProficiency& proficiency);
+    ServerMessageWriter& weaponProficiencies(const std::vector<WeaponProficiency>& proficiencies);
+    // 0x3D in its reshape form.
+    ServerMessageWriter& weaponProficiencyReshape(
+        uint16_t id, uint8_t first, uint8_t second, const std::vector<std::pair<uint16_t, uint8_t>>& entries);
+    // 0x5F: a presence of 0 has nothing after it. A gem's regular bonus goes
+    // from quality 1, its supreme bonus from quality 2.
+    struct WheelGem
+    {
+        uint16_t id = 0;
+        uint8_t locked = 0;
+        uint8_t domain = 0;
+        uint8_t quality = 0;
+        uint8_t lesserBonus = 0;
+        uint8_t regularBonus = 0;
+        uint8_t supremeBonus = 0;
+    };
+    struct DestinyWheel
+    {
+        uint32_t playerId = 0x10000001;
+        uint8_t presence = 1;
+        uint8_t firstByte = 0;
+        uint8_t secondByte = 0;
+        uint16_t firstWord = 0;
+        uint16_t secondWord = 0;
+        std::array<uint16_t, 36> slots{};
+        std::vector<uint16_t> promotionScrolls;
+        std::vector<uint16_t> activeGems;
+        std::vector<WheelGem> revealedGems;
+        std::vector<std::pair<uint8_t, uint8_t>> basicGrades;
+        std::vector<std::pair<uint8_t, uint8_t>> supremeGrades;
+    };
+    ServerMessageWriter& destinyWheel(const DestinyWheel& wheel);
     // The player's state and character sheet, its cooldowns and the window
     // signals: each message in the fields that the profile's version and
     // features give it.
@@ -1184,6 +1332,8 @@ private:
     ServerMessageWriter& marketItem(const MarketItemFields& item);
     ServerMessageWriter& marketPrice(uint64_t price);
     ServerMessageWriter& marketOffer(const MarketOfferFields& offer, uint16_t browseId);
+    // A proficiency's fields after its opcode.
+    ServerMessageWriter& proficiencyFields(const WeaponProficiency& proficiency);
 
     const GameProfile& m_profile;
     std::string m_buffer;

@@ -12,11 +12,11 @@
 #include <client/luaapi/cyclopediaappearancepushes.h>
 #include <client/luaapi/cyclopediastatspushes.h>
 #include <client/luaapi/cyclopediasummarypushes.h>
-#include <client/luaapi/imbuementrecordpushes.h>
 #include <client/luaapi/outfitwindowpushes.h>
 #include <client/protocol/blessrecordpushes.h>
 #include <client/protocol/bosstiaryrecordpushes.h>
 #include <client/protocol/dailyrewardrecordpushes.h>
 #include <client/protocol/forgerecordpushes.h>
+#include <client/protocol/imbuementrecordpushes.h>
 #include <client/protocol/inspectionrecordpushes.h>
 #include <client/protocol/storerecordpushes.h>

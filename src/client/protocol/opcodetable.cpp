@@ -21,6 +21,8 @@
 #include "outfitwindowmessages.h"
 #include "playersheetmessages.h"
 #include "playerstatemessages.h"
+#include "preyandimbuingmessages.h"
+#include "proficiencyandwheelmessages.h"
 #include "protocolgame.h"
 #include "rewardmessages.h"
 #include "storemessages.h"
@@ -84,7 +86,11 @@ bool plainPings(const InputMessage&)
     return featureOn(Zmb::GamePing);
 }
 
-// At least 14 bytes ahead, the fifth of which is 3.
+// The proficiency reshape: at least 14 bytes ahead, the fifth of which (its
+// entry count) is 3; else the paperdoll's detach.
+// NOTE: the message carries nothing else to tell them by, so a detach by
+// slot whose by-slot byte is 3, with seven bytes or more behind it in the
+// buffer (another message), is read as a reshape.
 bool proficiencyReshape(const InputMessage& message)
 {
     constexpr int kReshapeMinimum = 14;
@@ -162,6 +168,8 @@ const OpcodeTable& OpcodeTable::standard()
         ModesAndVipMessages::registerIn(families);
         EffectMessages::registerIn(families);
         DecorationMessages::registerIn(families);
+        ProficiencyAndWheelMessages::registerIn(families);
+        PreyAndImbuingMessages::registerIn(families);
         CreatureMessages::registerIn(families);
         PlayerStateMessages::registerIn(families);
         PlayerSheetMessages::registerIn(families);

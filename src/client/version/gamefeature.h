@@ -261,6 +261,9 @@ enum GameFeature : uint8_t {
     GamePaperdolls = 128,
     // Every item carries its tier.
     GameTierOfEveryItem = 131,
+    // Weapon proficiencies carry their perks, and the proficiency catalog a
+    // third value in each entry.
+    GameProficiencyPerks = 132,
     // The map keeps tiles within four times the aware range.
     GameWideTileAwareRange = 125,
     // Effects and missiles carry who caused them, for their transparency.

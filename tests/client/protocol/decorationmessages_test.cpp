@@ -233,7 +233,8 @@ TEST_F(DecorationMessagesTest, theBytesAheadChooseThePaperdollFormOf0x3D)
     const Case rows[] = {
         {"13 bytes ahead and a fifth of 3", 3, mapShader, {{0x3D, 0}, {0x37, 8}, {0x0C, 13}}, nullptr},
         {"16 bytes ahead and a fifth of 2", 2, detach, {{0x3D, 0}, {0x3D, 8}, {0x0C, 16}}, nullptr},
-        {"16 bytes ahead and a fifth of 3: the other form", 3, detach, {{0x3D, 0}}, "parser not built"},
+        // The reshape takes 14 of them; the last byte of the detach is read as an opcode.
+        {"16 bytes ahead and a fifth of 3: the other form", 3, detach, {{0x3D, 0}, {0x00, 15}}, "Unhandled opcode 0x00"},
     };
     const GameProfile& profile = GameProfiles::named("latest");
     for (const Case& row : rows) {

@@ -423,8 +423,6 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         // The sentinel is the byte ahead.
         {"0xB1 before 1310 ahead of a byte of 2 or more", old, "\xB1", {"onRuleViolationLock()"}, 1},
         {"0xE6 with feature 97", old.with(Zmb::GameWidePreyFields), std::string("\xE6\x01\x02\x03\x04", 5), {}, 5},
-        // 14 bytes ahead with the sentinel, the fifth of them 3.
-        {"0x3D in its reshape form", old, std::string("\x3D\x01\x00\x00\x40\x03", 6) + std::string(8, '\0'), {}, -1},
         {"0xF0: the quest log", old, std::string("\xF0\x01\x00", 3), {}, -1},
     };
     for (const Case& row : rows) {

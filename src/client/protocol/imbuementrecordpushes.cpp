@@ -1,16 +1,18 @@
-#include <client/luaapi/imbuementrecordpushes.h>
+#include "imbuementrecordpushes.h"
 
-#include <client/protocol/recordtable.h>
-#include <client/protocol/imbuementdata.h>
+#include "imbuementdata.h"
+
+#include <client/assets/luarecord.h>
 #include <client/things/item.h>
+#include <framework/lua/luacontainercasts.h>
 
-using recordtable::setField;
+using luarecord::setField;
 
 namespace {
 
 void pushTrackerSlot(uint8_t slotId, const ImbuementTrackerSlot& slot)
 {
-    recordtable::pushRecord(5);
+    luarecord::push(5);
     setField("id", slotId);
     setField("name", slot.name);
     setField("iconId", slot.iconId);
@@ -22,7 +24,7 @@ void pushTrackerSlot(uint8_t slotId, const ImbuementTrackerSlot& slot)
 
 int luavalue_push(const ImbuementSource& source)
 {
-    recordtable::pushRecord(2);
+    luarecord::push(2);
     setField("item", source.item);
     setField("description", source.description);
     return 1;
@@ -30,7 +32,7 @@ int luavalue_push(const ImbuementSource& source)
 
 int luavalue_push(const Imbuement& imbuement)
 {
-    recordtable::pushRecord(13);
+    luarecord::push(13);
     setField("id", static_cast<int32_t>(imbuement.id));
     setField("name", imbuement.name);
     setField("description", imbuement.description);
@@ -50,11 +52,16 @@ int luavalue_push(const Imbuement& imbuement)
 
 int luavalue_push(const ImbuementTrackerItem& trackerItem)
 {
-    recordtable::pushRecord(4);
+    luarecord::push(4);
     setField("slot", trackerItem.slot);
     setField("totalSlots", trackerItem.totalSlots);
     setField("item", trackerItem.item);
-    recordtable::pushMapArray(trackerItem.slots, pushTrackerSlot);
+    // The slot of id k at index k + 1: free slots are holes.
+    g_lua.createTable(static_cast<int>(trackerItem.slots.size()), 0);
+    for (const auto& [slotId, slot] : trackerItem.slots) {
+        pushTrackerSlot(slotId, slot);
+        g_lua.rawSeti(static_cast<int>(slotId) + 1);
+    }
     g_lua.setField("slots");
     return 1;
 }
