@@ -37,6 +37,8 @@ public:
     // Adds the elements of the subtree of `top`, in document order; they
     // follow every element there was when `atDocumentEnd`.
     void indexSubtree(const HtmlNode& top, bool atDocumentEnd);
+    // Adds the element alone.
+    void indexElement(const HtmlNode& element, bool atDocumentEnd);
     // Takes out the entries of the elements of these subtrees, and those of
     // dead elements from every list it filters; each list once.
     void unindexSubtrees(std::span<const HtmlNode* const> tops);

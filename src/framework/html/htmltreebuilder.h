@@ -1,0 +1,100 @@
+#pragma once
+
+// Builds the tree of one HTML document under a new root as the reader meets
+// its constructs in document order: elements open and close on a stack (the
+// root at its bottom, never closed), text goes into the element on top, and
+// each element is indexed under the root as it is appended, so that the
+// finished tree needs no second walk.
+
+#include "htmlnode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace html {
+
+class HtmlNodeIndex;
+
+class HtmlTreeBuilder
+{
+public:
+    // A start tag as read: lower-cased name, decoded attributes.
+    struct StartTag
+    {
+        std::string name;
+        Attributes attributes;
+        std::vector<std::string> classes;
+        bool selfClosing = false;
+    };
+
+    // At most this many elements are open below the root: a start tag met
+    // at that depth is appended closed, and what follows it goes to the
+    // element on top.
+    static constexpr size_t kMaxOpenElements = 256;
+    // The open elements one start tag closes by implication, at most.
+    static constexpr int kMaxImpliedEndTags = 32;
+
+    HtmlTreeBuilder();
+
+    // An element that is opened, unless it is void or self-closing.
+    void startTag(StartTag tag);
+    // A "script" or "style" element with its raw content: appended in place
+    // at the top level, and from anywhere else moved to the front of the
+    // root when the tree is finished.
+    void rawTextElement(StartTag tag, std::string content);
+    // Closes the nearest open element of the name and every element opened
+    // after it; every open element when none has the name.
+    void endTag(std::string_view name);
+    // A run of text as written: split at its "{{ }}" bindings first, its
+    // references decoded after, so that escaped braces stay text. In an
+    // element that collects its text the run is decoded onto the element.
+    void text(std::string_view raw);
+    void comment(std::string_view content);
+    void declaration(std::string_view content);
+    // The root, with the moved elements first among its children.
+    HtmlNodePtr finish();
+
+private:
+    // Which new tags close an open element by implication.
+    enum class ImpliedEnd : uint8_t {
+        None,
+        Paragraph,
+        ListItem,
+        Definition,
+        Row,
+        Cell,
+        Option,
+        OptionGroup,
+    };
+
+    struct OpenElement
+    {
+        HtmlNode* node;
+        ImpliedEnd impliedEnd;
+        bool collectsText;
+    };
+
+    static ImpliedEnd impliedEndOf(std::string_view tag);
+    static bool closes(ImpliedEnd open, std::string_view tag);
+    static HtmlNodePtr makeElement(StartTag& tag);
+
+    HtmlNode& current() const { return *m_open.back().node; }
+    void closeImpliedEndTags(std::string_view tag);
+    void append(HtmlNodePtr node);
+    // Plain text: joins a plain text before it; white space alone joins
+    // one or is dropped.
+    void appendText(std::string_view raw);
+    void appendBinding(std::string_view raw);
+    void appendWithText(HtmlNodeType type, std::string_view content);
+    HtmlNode* lastPlainText() const;
+
+    HtmlNodePtr m_root;
+    HtmlNodeIndex* m_index;
+    std::vector<OpenElement> m_open;
+    HtmlNodes m_moved;
+};
+
+}
