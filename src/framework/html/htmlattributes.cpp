@@ -9,6 +9,8 @@ namespace {
 
 using namespace detail;
 
+constexpr size_t kUsualAttributes = 4;
+
 bool endsTag(std::string_view text, size_t position)
 {
     return position >= text.size() || text[position] == '>' ||
@@ -34,8 +36,20 @@ std::string_view readValue(std::string_view text, size_t& position)
     return text.substr(begin, position - begin);
 }
 
+size_t countTokens(std::string_view value)
+{
+    size_t count = 0;
+    for (size_t at = skipWhite(value, 0); at < value.size(); at = skipWhite(value, at)) {
+        ++count;
+        while (at < value.size() && !isHtmlWhite(value[at]))
+            ++at;
+    }
+    return count;
+}
+
 void addClassTokens(std::vector<std::string>& classes, std::string_view value)
 {
+    classes.reserve(classes.size() + countTokens(value));
     for (size_t at = skipWhite(value, 0); at < value.size(); at = skipWhite(value, at)) {
         const size_t begin = at;
         while (at < value.size() && !isHtmlWhite(value[at]))
@@ -66,6 +80,10 @@ void parseHtmlAttributes(Attributes& attributes, std::vector<std::string>& class
         }
         if (name == "class")
             addClassTokens(classes, value);
+        // Room for the few attributes a tag has, in one allocation instead
+        // of one for each growth.
+        if (attributes.empty())
+            attributes.reserve(kUsualAttributes);
         attributes.insert_or_assign(std::move(name), std::move(value));
     }
 }

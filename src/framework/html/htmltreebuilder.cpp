@@ -32,42 +32,44 @@ std::string_view trimmedExpression(std::string_view text)
 
 HtmlTreeBuilder::HtmlTreeBuilder() : m_root(HtmlNode::createElement(HtmlNode::kRootTag)), m_index(&m_root->ensureIndex())
 {
-    m_open.push_back({m_root.get(), ImpliedEnd::None, false});
+    m_open.push_back({m_root.get(), 0, ImpliedEnd::None, false});
 }
 
-HtmlTreeBuilder::ImpliedEnd HtmlTreeBuilder::impliedEndOf(std::string_view tag)
+HtmlTreeBuilder::TagTraits HtmlTreeBuilder::traitsOfName(std::string_view tag)
 {
+    const auto closing = [&](ImpliedEnd rule, bool applies) { return static_cast<uint8_t>(applies ? 1 << static_cast<int>(rule) : 0); };
+    TagTraits traits;
     if (tag == "p")
-        return ImpliedEnd::Paragraph;
-    if (tag == "li")
-        return ImpliedEnd::ListItem;
-    if (tag == "dt" || tag == "dd")
-        return ImpliedEnd::Definition;
-    if (tag == "tr")
-        return ImpliedEnd::Row;
-    if (tag == "td" || tag == "th")
-        return ImpliedEnd::Cell;
-    if (tag == "option")
-        return ImpliedEnd::Option;
-    if (tag == "optgroup")
-        return ImpliedEnd::OptionGroup;
-    return ImpliedEnd::None;
+        traits.impliedEnd = ImpliedEnd::Paragraph;
+    else if (tag == "li")
+        traits.impliedEnd = ImpliedEnd::ListItem;
+    else if (tag == "dt" || tag == "dd")
+        traits.impliedEnd = ImpliedEnd::Definition;
+    else if (tag == "tr")
+        traits.impliedEnd = ImpliedEnd::Row;
+    else if (tag == "td" || tag == "th")
+        traits.impliedEnd = ImpliedEnd::Cell;
+    else if (tag == "option")
+        traits.impliedEnd = ImpliedEnd::Option;
+    else if (tag == "optgroup")
+        traits.impliedEnd = ImpliedEnd::OptionGroup;
+    traits.closes = closing(ImpliedEnd::Paragraph, paragraphClosers.contains(tag)) | closing(ImpliedEnd::ListItem, tag == "li") |
+        closing(ImpliedEnd::Definition, tag == "dt" || tag == "dd") |
+        closing(ImpliedEnd::Row, tag == "tr" || tag == "tbody" || tag == "thead" || tag == "tfoot") |
+        // A new row ends the cell of the row before, as it ends that row.
+        closing(ImpliedEnd::Cell, tag == "td" || tag == "th" || tag == "tr") |
+        closing(ImpliedEnd::Option, tag == "option" || tag == "optgroup") | closing(ImpliedEnd::OptionGroup, tag == "optgroup");
+    traits.isVoid = voidElements.contains(tag);
+    traits.collectsText = textCollectingElements.contains(tag);
+    return traits;
 }
 
-bool HtmlTreeBuilder::closes(ImpliedEnd open, std::string_view tag)
+const HtmlTreeBuilder::TagTraits& HtmlTreeBuilder::traitsOf(const std::string& tag)
 {
-    switch (open) {
-    case ImpliedEnd::None: return false;
-    case ImpliedEnd::Paragraph: return paragraphClosers.contains(tag);
-    case ImpliedEnd::ListItem: return tag == "li";
-    case ImpliedEnd::Definition: return tag == "dt" || tag == "dd";
-    case ImpliedEnd::Row: return tag == "tr" || tag == "tbody" || tag == "thead" || tag == "tfoot";
-    // A new row ends the cell of the row before, as it ends that row.
-    case ImpliedEnd::Cell: return tag == "td" || tag == "th" || tag == "tr";
-    case ImpliedEnd::Option: return tag == "option" || tag == "optgroup";
-    case ImpliedEnd::OptionGroup: return tag == "optgroup";
-    }
-    return false;
+    auto it = m_tagTraits.find(tag);
+    if (it == m_tagTraits.end())
+        it = m_tagTraits.emplace(tag, traitsOfName(tag)).first;
+    return it->second;
 }
 
 HtmlNodePtr HtmlTreeBuilder::makeElement(StartTag& tag)
@@ -79,42 +81,53 @@ HtmlNodePtr HtmlTreeBuilder::makeElement(StartTag& tag)
     return element;
 }
 
-void HtmlTreeBuilder::closeImpliedEndTags(std::string_view tag)
+void HtmlTreeBuilder::closeImpliedEndTags(const TagTraits& next)
 {
     // Only the element on top is ever tested: a "p" below an open "span"
     // stays open.
-    for (int closed = 0; closed < kMaxImpliedEndTags && m_open.size() > 1 && closes(m_open.back().impliedEnd, tag); ++closed)
-        m_open.pop_back();
+    for (int closed = 0;
+         closed < kMaxImpliedEndTags && m_open.size() > 1 && (next.closes >> static_cast<int>(m_open.back().impliedEnd) & 1); ++closed)
+        closeTop();
+}
+
+void HtmlTreeBuilder::closeTop()
+{
+    const OpenElement top = m_open.back();
+    m_open.pop_back();
+    const auto first = m_pending.begin() + static_cast<std::ptrdiff_t>(top.firstChild);
+    top.node->m_children.assign(std::make_move_iterator(first), std::make_move_iterator(m_pending.end()));
+    m_pending.erase(first, m_pending.end());
 }
 
 void HtmlTreeBuilder::append(HtmlNodePtr node)
 {
-    HtmlNode& parent = current();
-    if (!parent.m_children.empty()) {
-        HtmlNode* last = parent.m_children.back().get();
+    const OpenElement& parent = m_open.back();
+    if (m_pending.size() > parent.firstChild) {
+        HtmlNode* last = m_pending.back().get();
         last->m_nextSibling = node.get();
         node->m_previousSibling = last;
     }
-    node->m_parent = &parent;
+    node->m_parent = parent.node;
     if (node->isElement())
         m_index->indexElement(*node, true);
-    parent.m_children.push_back(std::move(node));
+    m_pending.push_back(std::move(node));
 }
 
 void HtmlTreeBuilder::startTag(StartTag tag)
 {
-    closeImpliedEndTags(tag.name);
-    const bool stays = !tag.selfClosing && !voidElements.contains(tag.name) && m_open.size() - 1 < kMaxOpenElements;
+    const TagTraits traits = traitsOf(tag.name);
+    closeImpliedEndTags(traits);
+    const bool stays = !tag.selfClosing && !traits.isVoid && m_open.size() - 1 < kMaxOpenElements;
     HtmlNodePtr element = makeElement(tag);
     HtmlNode* node = element.get();
     append(std::move(element));
     if (stays)
-        m_open.push_back({node, impliedEndOf(node->m_tag), textCollectingElements.contains(node->m_tag)});
+        m_open.push_back({node, m_pending.size(), traits.impliedEnd, traits.collectsText});
 }
 
 void HtmlTreeBuilder::rawTextElement(StartTag tag, std::string content)
 {
-    closeImpliedEndTags(tag.name);
+    closeImpliedEndTags(traitsOf(tag.name));
     HtmlNodePtr element = makeElement(tag);
     element->m_text = std::move(content);
     if (m_open.size() == 1)
@@ -127,7 +140,7 @@ void HtmlTreeBuilder::endTag(std::string_view name)
 {
     while (m_open.size() > 1) {
         const bool matches = m_open.back().node->m_tag == name;
-        m_open.pop_back();
+        closeTop();
         if (matches)
             return;
     }
@@ -168,10 +181,9 @@ void HtmlTreeBuilder::declaration(std::string_view content)
 
 HtmlNode* HtmlTreeBuilder::lastPlainText() const
 {
-    const HtmlNodes& children = current().m_children;
-    if (children.empty())
+    if (m_pending.size() == m_open.back().firstChild)
         return nullptr;
-    HtmlNode* last = children.back().get();
+    HtmlNode* last = m_pending.back().get();
     return last->m_type == HtmlNodeType::Text && !last->m_binding ? last : nullptr;
 }
 
@@ -212,7 +224,8 @@ void HtmlTreeBuilder::appendWithText(HtmlNodeType type, std::string_view content
 
 HtmlNodePtr HtmlTreeBuilder::finish()
 {
-    m_open.resize(1);
+    while (!m_open.empty())
+        closeTop();
     if (m_moved.empty())
         return std::move(m_root);
     // Moved elements go first, in document order, and are indexed after

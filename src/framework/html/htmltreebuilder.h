@@ -58,7 +58,7 @@ public:
     HtmlNodePtr finish();
 
 private:
-    // Which new tags close an open element by implication.
+    // The implied end tags: which new tags close an open element.
     enum class ImpliedEnd : uint8_t {
         None,
         Paragraph,
@@ -70,19 +70,36 @@ private:
         OptionGroup,
     };
 
+    // What the builder reads off a tag name, looked up once a parse.
+    struct TagTraits
+    {
+        // The rule by which an open element of the tag is closed.
+        ImpliedEnd impliedEnd = ImpliedEnd::None;
+        // The rules by which a new element of the tag closes the open one:
+        // a bit for each.
+        uint8_t closes = 0;
+        bool isVoid = false;
+        bool collectsText = false;
+    };
+
     struct OpenElement
     {
         HtmlNode* node;
+        // Where its children start among the pending ones.
+        size_t firstChild;
         ImpliedEnd impliedEnd;
         bool collectsText;
     };
 
-    static ImpliedEnd impliedEndOf(std::string_view tag);
-    static bool closes(ImpliedEnd open, std::string_view tag);
+    static TagTraits traitsOfName(std::string_view tag);
     static HtmlNodePtr makeElement(StartTag& tag);
 
+    const TagTraits& traitsOf(const std::string& tag);
     HtmlNode& current() const { return *m_open.back().node; }
-    void closeImpliedEndTags(std::string_view tag);
+    void closeImpliedEndTags(const TagTraits& next);
+    // Hands the top element its children, in one allocation, and takes it
+    // off the stack.
+    void closeTop();
     void append(HtmlNodePtr node);
     // Plain text: joins a plain text before it; white space alone joins
     // one or is dropped.
@@ -94,7 +111,12 @@ private:
     HtmlNodePtr m_root;
     HtmlNodeIndex* m_index;
     std::vector<OpenElement> m_open;
+    // The children of the open elements, each one's after those of the
+    // elements below it: a list grown child by child would take an
+    // allocation for each doubling.
+    HtmlNodes m_pending;
     HtmlNodes m_moved;
+    TextKeyMap<TagTraits> m_tagTraits;
 };
 
 }
