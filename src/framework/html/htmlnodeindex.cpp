@@ -85,6 +85,26 @@ void HtmlNodeIndex::indexElement(const HtmlNode& element, bool atDocumentEnd)
         add(m_classes, token, element, atDocumentEnd);
 }
 
+HtmlNodeIndex::Entries* HtmlNodeIndex::tagEntries(std::string_view lowerTag)
+{
+    if (lowerTag.empty() || lowerTag == HtmlNode::kRootTag)
+        return nullptr;
+    auto it = m_tags.find(lowerTag);
+    if (it == m_tags.end())
+        it = m_tags.emplace(std::string(lowerTag), List()).first;
+    return &it->second.entries;
+}
+
+void HtmlNodeIndex::indexLastElement(const HtmlNode& element, Entries* tagEntries)
+{
+    if (tagEntries)
+        tagEntries->push_back(entryOf(element));
+    if (const std::string* id = element.getAttributes().empty() ? nullptr : element.findAttr("id"); id && !id->empty())
+        m_ids.insert_or_assign(*id, entryOf(element));
+    for (const std::string& token : element.getClasses())
+        add(m_classes, token, element, true);
+}
+
 void HtmlNodeIndex::unindexSubtrees(std::span<const HtmlNode* const> tops)
 {
     std::vector<const HtmlNode*> elements;

@@ -2,7 +2,7 @@
 
 #include "htmlcharacters.h"
 #include "htmlentities.h"
-#include "htmlnodeindex.h"
+#include "htmlnodearena.h"
 #include "htmlparsernames.h"
 
 #include <iterator>
@@ -30,7 +30,8 @@ std::string_view trimmedExpression(std::string_view text)
 
 } // namespace
 
-HtmlTreeBuilder::HtmlTreeBuilder() : m_root(HtmlNode::createElement(HtmlNode::kRootTag)), m_index(&m_root->ensureIndex())
+HtmlTreeBuilder::HtmlTreeBuilder()
+    : m_arena(HtmlNodeArena::create()), m_root(HtmlNode::createElement(HtmlNode::kRootTag)), m_index(&m_root->ensureIndex())
 {
     m_open.push_back({m_root.get(), 0, ImpliedEnd::None, false});
 }
@@ -67,17 +68,28 @@ HtmlTreeBuilder::TagTraits HtmlTreeBuilder::traitsOfName(std::string_view tag)
 const HtmlTreeBuilder::TagTraits& HtmlTreeBuilder::traitsOf(const std::string& tag)
 {
     auto it = m_tagTraits.find(tag);
-    if (it == m_tagTraits.end())
-        it = m_tagTraits.emplace(tag, traitsOfName(tag)).first;
+    if (it == m_tagTraits.end()) {
+        TagTraits traits = traitsOfName(tag);
+        traits.indexEntries = m_index->tagEntries(tag);
+        it = m_tagTraits.emplace(tag, traits).first;
+    }
     return it->second;
+}
+
+HtmlNodePtr HtmlTreeBuilder::newNode(HtmlNodeType type)
+{
+    return std::allocate_shared<HtmlNode>(HtmlNodeAllocator<HtmlNode>(*m_arena), type);
 }
 
 HtmlNodePtr HtmlTreeBuilder::makeElement(StartTag& tag)
 {
-    HtmlNodePtr element = HtmlNode::create(HtmlNodeType::Element);
+    HtmlNodePtr element = newNode(HtmlNodeType::Element);
     element->m_tag = std::move(tag.name);
-    element->m_attributes = std::move(tag.attributes);
-    element->m_classes = std::move(tag.classes);
+    // Most tags have neither.
+    if (!tag.attributes.empty())
+        element->m_attributes = std::move(tag.attributes);
+    if (!tag.classes.empty())
+        element->m_classes = std::move(tag.classes);
     return element;
 }
 
@@ -108,9 +120,13 @@ void HtmlTreeBuilder::append(HtmlNodePtr node)
         node->m_previousSibling = last;
     }
     node->m_parent = parent.node;
-    if (node->isElement())
-        m_index->indexElement(*node, true);
     m_pending.push_back(std::move(node));
+}
+
+void HtmlTreeBuilder::appendElement(HtmlNodePtr element, const TagTraits& traits)
+{
+    m_index->indexLastElement(*element, traits.indexEntries);
+    append(std::move(element));
 }
 
 void HtmlTreeBuilder::startTag(StartTag tag)
@@ -120,18 +136,19 @@ void HtmlTreeBuilder::startTag(StartTag tag)
     const bool stays = !tag.selfClosing && !traits.isVoid && m_open.size() - 1 < kMaxOpenElements;
     HtmlNodePtr element = makeElement(tag);
     HtmlNode* node = element.get();
-    append(std::move(element));
+    appendElement(std::move(element), traits);
     if (stays)
         m_open.push_back({node, m_pending.size(), traits.impliedEnd, traits.collectsText});
 }
 
 void HtmlTreeBuilder::rawTextElement(StartTag tag, std::string content)
 {
-    closeImpliedEndTags(traitsOf(tag.name));
+    const TagTraits traits = traitsOf(tag.name);
+    closeImpliedEndTags(traits);
     HtmlNodePtr element = makeElement(tag);
     element->m_text = std::move(content);
     if (m_open.size() == 1)
-        append(std::move(element));
+        appendElement(std::move(element), traits);
     else
         m_moved.push_back(std::move(element));
 }
@@ -198,7 +215,7 @@ void HtmlTreeBuilder::appendText(std::string_view raw)
     std::string decoded = decodeHtmlEntities(raw);
     if (isWhiteOnly(decoded))
         return;
-    HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Text);
+    HtmlNodePtr node = newNode(HtmlNodeType::Text);
     node->m_text = std::move(decoded);
     append(std::move(node));
 }
@@ -209,7 +226,7 @@ void HtmlTreeBuilder::appendBinding(std::string_view raw)
     const std::string_view expression = trimmedExpression(decoded);
     if (expression.empty())
         return;
-    HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Text);
+    HtmlNodePtr node = newNode(HtmlNodeType::Text);
     node->m_text = expression;
     node->m_binding = true;
     append(std::move(node));
@@ -217,7 +234,7 @@ void HtmlTreeBuilder::appendBinding(std::string_view raw)
 
 void HtmlTreeBuilder::appendWithText(HtmlNodeType type, std::string_view content)
 {
-    HtmlNodePtr node = HtmlNode::create(type);
+    HtmlNodePtr node = newNode(type);
     node->m_text = content;
     append(std::move(node));
 }

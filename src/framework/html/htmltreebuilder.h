@@ -7,6 +7,8 @@
 // finished tree needs no second walk.
 
 #include "htmlnode.h"
+#include "htmlnodearena.h"
+#include "htmlnodeindex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace html {
-
-class HtmlNodeIndex;
 
 class HtmlTreeBuilder
 {
@@ -80,6 +80,8 @@ private:
         uint8_t closes = 0;
         bool isVoid = false;
         bool collectsText = false;
+        // Its elements in the root's index.
+        std::vector<HtmlNodeIndex::Entry>* indexEntries = nullptr;
     };
 
     struct OpenElement
@@ -92,7 +94,8 @@ private:
     };
 
     static TagTraits traitsOfName(std::string_view tag);
-    static HtmlNodePtr makeElement(StartTag& tag);
+    HtmlNodePtr newNode(HtmlNodeType type);
+    HtmlNodePtr makeElement(StartTag& tag);
 
     const TagTraits& traitsOf(const std::string& tag);
     HtmlNode& current() const { return *m_open.back().node; }
@@ -101,6 +104,7 @@ private:
     // off the stack.
     void closeTop();
     void append(HtmlNodePtr node);
+    void appendElement(HtmlNodePtr element, const TagTraits& traits);
     // Plain text: joins a plain text before it; white space alone joins
     // one or is dropped.
     void appendText(std::string_view raw);
@@ -108,6 +112,7 @@ private:
     void appendWithText(HtmlNodeType type, std::string_view content);
     HtmlNode* lastPlainText() const;
 
+    HtmlNodeArena::Hold m_arena;
     HtmlNodePtr m_root;
     HtmlNodeIndex* m_index;
     std::vector<OpenElement> m_open;

@@ -157,6 +157,19 @@ TEST(HtmlParse, indexesEveryElementWithTheMovedOnesLast)
     expectConsistent(root, {"div", "p", "style", "ul", "li"}, {"k", "m"});
 }
 
+TEST(HtmlParse, aNodeOutlivesTheTreeItWasReadInto)
+{
+    HtmlNodePtr kept;
+    {
+        const HtmlNodePtr root = html::parseHtml("<ul><li class=k>one</li><li>two</li></ul>");
+        kept = root->getChildren().front()->getChildren().front();
+    }
+    const HtmlNodePtr other = documentRoot({element("div")});
+    other->getChildren().front()->insertChild(kept, 0);
+    EXPECT_EQ(dump(other), "div(li.k[class=\"k\"]('one'))");
+    EXPECT_EQ(namesOf(other->getElementsByClassName("k")), "li.k");
+}
+
 TEST(HtmlParse, elementsOpenedPastTheDepthLimitStayClosed)
 {
     constexpr size_t kDepth = html::HtmlTreeBuilder::kMaxOpenElements;
