@@ -11,8 +11,9 @@ namespace {
 using detail::isHtmlWhite;
 
 // A reference's ";" is looked for this far from its "&" at most: every
-// name and number worth reading is shorter, and the search stays bounded
-// however many "&" a text holds.
+// name and number worth reading is shorter (one padded further with zeros
+// or white space is not read), and the search stays bounded however many
+// "&" a text holds.
 constexpr size_t kReferenceReach = 32;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;

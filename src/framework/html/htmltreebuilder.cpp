@@ -2,7 +2,6 @@
 
 #include "htmlcharacters.h"
 #include "htmlentities.h"
-#include "htmlnodearena.h"
 #include "htmlparsernames.h"
 
 #include <iterator>

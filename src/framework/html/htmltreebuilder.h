@@ -4,7 +4,8 @@
 // its constructs in document order: elements open and close on a stack (the
 // root at its bottom, never closed), text goes into the element on top, and
 // each element is indexed under the root as it is appended, so that the
-// finished tree needs no second walk.
+// finished tree needs no second walk. The nodes come from an arena of the
+// parse's own (htmlnodearena.h).
 
 #include "htmlnode.h"
 #include "htmlnodearena.h"
@@ -81,7 +82,7 @@ private:
         bool isVoid = false;
         bool collectsText = false;
         // Its elements in the root's index.
-        std::vector<HtmlNodeIndex::Entry>* indexEntries = nullptr;
+        HtmlNodeIndex::Entries* indexEntries = nullptr;
     };
 
     struct OpenElement
