@@ -211,6 +211,9 @@ void HtmlTreeBuilder::appendText(std::string_view raw)
         appendDecodedHtml(last->m_text, raw);
         return;
     }
+    // The runs between tags, mostly: white space holds no reference.
+    if (isWhiteOnly(raw))
+        return;
     std::string decoded = decodeHtmlEntities(raw);
     if (isWhiteOnly(decoded))
         return;
