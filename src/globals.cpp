@@ -48,6 +48,7 @@
 #include <framework/graphics/particles/texturemanagersource.h>
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/graphics/text/fontmanagergamefontsource.h>
+#include <framework/html/htmlparsernames.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/clientversion.h>
 #include <framework/net/crypt.h>
@@ -311,6 +312,7 @@ const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();
 const HtmlNameSet paragraphClosers = makeParagraphClosers();
+const HtmlNameSet textCollectingElements = makeTextCollectingElements();
 const DeviceNameMap deviceNames = makeDeviceNames();
 const OsNameMap osNames = makeOsNames();
 // Only state until the application opens it.
