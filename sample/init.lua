@@ -3,6 +3,13 @@
 -- screenshot of what the window showed in its first second (for whoever runs
 -- it without a screen to look at), and then stops the application.
 
+-- "--make-assets" makes the sample's asset files anew (tools/makeassets.lua).
+if g_app.getStartupOptions():find('--make-assets', 1, true) then
+    dofile('/tools/makeassets.lua')
+    g_app.exit()
+    return
+end
+
 g_resources.setupUserWriteDir("sample/")
 g_configs.loadSettings("/settings.zbml")
 local settings = g_configs.getSettings()

@@ -1,6 +1,7 @@
 // The bundled sample work directory is what the README's run command starts.
 
 #include <support/buildpaths.h>
+#include <support/filecontents.h>
 #include <support/program.h>
 #include <support/scopedenvironment.h>
 #include <support/temporarydirectory.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,4 +50,29 @@ TEST(SampleWorkDirectory, LoadsItsModuleKeepsItsSettingsAndStopsItselfCleanly)
     }
     // What it writes stays in the user's data folder, never in the sample.
     EXPECT_FALSE(std::filesystem::exists(sample / "settings.zbml"));
+}
+
+// The sample's assets are made by its own generator; what the repository
+// holds must be what the generator makes, or a change to one of them was
+// not carried over to the other.
+TEST(SampleAssets, TheCommittedFilesAreWhatAFreshRunOfTheGeneratorMakes)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
+    const std::filesystem::path sample = std::filesystem::path(sourceDirectory()) / "sample";
+    TemporaryDirectory copy;
+    std::filesystem::copy(sample, copy.path(), std::filesystem::copy_options::recursive);
+    const char* const generated[] = {"data/things/demo.dat", "data/things/demo.spr", "data/fonts/demo.png", "data/fonts/demo.zbfont"};
+    for (const char* file : generated)
+        std::filesystem::remove(copy / file);
+
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program, "--make-assets"}, copy.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    for (const char* file : generated) {
+        SCOPED_TRACE(file);
+        const std::string made = readFileContents(copy / file);
+        EXPECT_FALSE(made.empty());
+        EXPECT_TRUE(made == readFileContents(sample / file)) << "regenerate with: cd sample && zembra --make-assets";
+    }
 }
