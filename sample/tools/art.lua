@@ -179,4 +179,13 @@ function Art.sparkle()
     return frames
 end
 
+-- The bubble a typing creature shows, when the game's settings draw it.
+function Art.typing()
+    local canvas = Canvas.new(16, 14)
+    canvas:ellipse(8, 5.5, 7.5, 5.5, { 40, 40, 48 }):ellipse(8, 5.5, 6.5, 4.5, { 250, 250, 244 })
+    canvas:rect(4, 10, 3, 2, { 40, 40, 48 }):rect(3, 12, 2, 2, { 40, 40, 48 }):rect(5, 10, 1, 1, { 250, 250, 244 })
+    for i = 0, 2 do canvas:set(5 + i * 3, 5, { 40, 40, 48 }) end
+    return canvas
+end
+
 return Art
