@@ -42,7 +42,8 @@ function Autoplay.walk(index)
         return
     end
     Autoplay.await('the step', function() Autoplay.walk(index + 1) end)
-    if not g_game.walk(Autoplay.path[index], true) then g_logger.warning('Autoplay: step ' .. index .. ' was not taken.') end
+    -- While the last step still goes on, the client takes this one after it.
+    g_game.walk(Autoplay.path[index], true)
 end
 
 function Autoplay.finish()

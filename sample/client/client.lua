@@ -106,6 +106,10 @@ function Client.watchPlayer(player)
     function player:onManaChange(mana, maxMana)
         GameScreen.setBar('mana', mana, maxMana)
     end
+    -- The world refused a step, which the client had shown taken.
+    function player:onCancelWalk()
+        Console.addLine('The way is blocked.')
+    end
     function player:onPositionChange(position)
         g_logger.info(string.format('The character is at %d, %d, %d.', position.x, position.y, position.z))
         if Client.onPlayerMoved then Client.onPlayerMoved(position) end

@@ -7,6 +7,7 @@ local kMaxLines = 7
 local kTalkColour, kNoticeColour = '#f0d878', '#e6e2d6'
 
 function Console.attach(panel)
+    Console.panel = panel
     Console.lines = panel:getChildById('consoleLines')
     Console.edit = panel:getChildById('consoleEdit')
 end
@@ -19,7 +20,7 @@ end
 -- Each line is logged as well, for whoever runs the sample without a
 -- screen to read it from.
 function Console.addLine(text, colour)
-    local line = g_ui.createWidget('Label', Console.lines)
+    local line = g_ui.createWidget('ConsoleLine', Console.lines)
     line:setColor(colour or kNoticeColour)
     line:setText(text)
     while Console.lines:getChildCount() > kMaxLines do Console.lines:getFirstChild():destroy() end
@@ -35,7 +36,10 @@ function Console.isFocused()
     return Console.edit:isActive()
 end
 
+-- A widget's focus is its place among its siblings: the keys reach the
+-- edit once the console panel is focused in the game screen too.
 function Console.focus()
+    Console.panel:focus()
     Console.edit:focus()
 end
 

@@ -97,7 +97,17 @@ TEST_F(SampleTest, withoutAPlayerItLogsInWalksAndSavesAScreenshotOfTheGameScreen
         EXPECT_NE(run.output.find("The demo world listens on 127.0.0.1:"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(runLine), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("[demo world] Aldric entered the world at 1020, 1014, 7.\n"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("The character is at 1020, 1014, 7.\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+        // The world's welcome, the walk east, east and south, and the line
+        // the world said back, in this order.
+        size_t at = 0;
+        for (const char* line : {"The character is at 1020, 1014, 7.\n", "Console: Welcome to the demo world.",
+                 "The character is at 1021, 1014, 7.\n", "The character is at 1022, 1014, 7.\n", "The character is at 1022, 1015, 7.\n",
+                 "Console: Aldric: Hello from the sample!\n"}) {
+            at = run.output.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << run.output;
+        }
+        EXPECT_EQ(run.output.find("no answer"), std::string::npos) << run.output;
 
         // It tells where the screenshot of the game screen is, a PNG of the window.
         const std::filesystem::path screenshot = lineAfter(run.output, "Screenshot of the game screen: ");
@@ -118,7 +128,15 @@ TEST_F(SampleTest, withoutAPlayerItLogsInWalksAndSavesAScreenshotOfTheGameScreen
         EXPECT_GT(mapColours.size(), 40U);
         // The character's tunic, near the middle of the map.
         EXPECT_TRUE(showsColourNear(*image, {300, 185}, 24, Rgb{58, 88, 182}));
-        // The console's edit frames the window's bottom.
+        // The bars over the map's corner, filled from the left: health full,
+        // mana at 55 of 90 (the fill's 148 pixels cut to 90).
+        EXPECT_EQ(colourAt(*image, 12, 13), (Rgb{0xc8, 0x3c, 0x32}));
+        EXPECT_EQ(colourAt(*image, 150, 13), (Rgb{0xc8, 0x3c, 0x32}));
+        EXPECT_EQ(colourAt(*image, 12, 30), (Rgb{0x3c, 0x64, 0xd2}));
+        EXPECT_EQ(colourAt(*image, 150, 30), (Rgb{0x10, 0x10, 0x10}));
+        // The console: the line said back, in the colour of talk, and the
+        // edit's frame, unfocused, along the window's bottom.
+        EXPECT_TRUE(showsColourNear(*image, {100, 400}, 40, Rgb{0xf0, 0xd8, 0x78}));
         EXPECT_EQ(colourAt(*image, 300, 475), (Rgb{0x4c, 0x54, 0x66}));
     }
     // What it writes stays in the user's data folder, never in the sample.
@@ -228,7 +246,7 @@ TEST_F(SampleLogin, aWrongPasswordIsRefusedAndTheLoginWindowSaysSo)
     EXPECT_TRUE(std::filesystem::is_regular_file(screenshot));
 }
 
-TEST_F(SampleLogin, theDemoAccountEntersTheGame)
+TEST_F(SampleLogin, theDemoAccountEntersWalksWithTheArrowsAndTalksInTheConsole)
 {
     RunningProgram running(m_program, {m_program}, sampleDirectory());
     ASSERT_TRUE(running.waitForOutput("The login window is open")) << running.outputSoFar();
@@ -236,9 +254,24 @@ TEST_F(SampleLogin, theDemoAccountEntersTheGame)
     ASSERT_TRUE(screen.isOpen());
     logIn(screen, "demo", "demo");
     ASSERT_TRUE(running.waitForOutput("The character is at 1020, 1014, 7.\n")) << running.outputSoFar();
+
+    // Each press of the right arrow is a step east.
+    screen.press(XK_Right);
+    EXPECT_TRUE(running.waitForOutput("The character is at 1021, 1014, 7.\n")) << running.outputSoFar();
+    screen.press(XK_Right);
+    EXPECT_TRUE(running.waitForOutput("The character is at 1022, 1014, 7.\n")) << running.outputSoFar();
+
+    // Enter opens the console, and Enter again says its line, which the
+    // world says back.
+    screen.press(XK_Return);
+    screen.type("hello there");
+    screen.press(XK_Return);
+    EXPECT_TRUE(running.waitForOutput("Console: Aldric: hello there\n")) << running.outputSoFar();
+
     screen.close();
     const ProgramRun run = running.finish();
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[demo world] Aldric left the world.\n"), std::string::npos) << run.output;
 }
 
@@ -322,6 +355,63 @@ TEST_F(SampleTest, theDemoWorldLogsAndClosesAConnectionThatSendsWhatItCannotRead
     // connections closed.
     EXPECT_EQ(occurrences(run.output, "[demo world] Aldric entered the world"), 2U) << run.output;
     EXPECT_EQ(occurrences(run.output, "[demo world] Aldric left the world."), 2U) << run.output;
+}
+
+// In the place of the sample's autoplay: the client, logged in, sends the
+// world messages of its own, past the client's checks: a turn to the west,
+// then steps east, east, and north into the tree at 1022, 1013.
+constexpr const char* kStepDriver = R"(
+    local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+    Driver = {}
+    function Driver.send(bytes)
+        local out = OutputMessage.create()
+        out:addBytes(bytes)
+        g_game.getProtocolGame():send(out)
+    end
+    function Driver.later(action)
+        Driver.action = action
+        Driver.event = g_dispatcher.scheduleEvent(action, 300)
+    end
+    function Driver.walk()
+        say('facing ' .. g_game.getLocalPlayer():getDirection())
+        Driver.send(string.char(0x66, 0x66, 0x65))
+    end
+
+    local startGame = g_game.onGameStart
+    function g_game.onGameStart()
+        startGame()
+        local player = g_game.getLocalPlayer()
+        local refused = player.onCancelWalk
+        function player:onCancelWalk(direction)
+            refused(self, direction)
+            say('refused, facing ' .. direction)
+            Driver.later(function() g_app.exit() end)
+        end
+        Driver.send(string.char(0x72))
+        Driver.later(Driver.walk)
+    end
+    Login.account:setText('demo')
+    Login.password:setText('demo')
+    Login.enter()
+)";
+
+TEST_F(SampleTest, theDemoWorldTurnsAndMovesTheCharacterAndRefusesAStepIntoATree)
+{
+    TemporaryDirectory copy;
+    std::filesystem::copy(sampleDirectory(), copy.path(), std::filesystem::copy_options::recursive);
+    copy.writeFile("autoplay.lua", kStepDriver);
+
+    const ProgramRun run = runProgram(m_program, {m_program, "--autoplay"}, copy.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    size_t at = 0;
+    for (const char* line : {"facing 3\n", "The character is at 1021, 1014, 7.\n", "The character is at 1022, 1014, 7.\n",
+             "Console: The way is blocked.\n", "refused, facing 0\n"}) {
+        at = run.output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("The character is at 1022, 1013, 7."), std::string::npos) << run.output;
 }
 
 // The sample's assets are made by its own generator; what the repository
