@@ -68,14 +68,15 @@
 #include <framework/sound/reverbpresets.h>
 #include <framework/sound/soundmanager.h>
 #include <framework/ui/eventlistenernames.h>
+#include <framework/ui/html/htmlnames.h>
+#include <framework/ui/htmlrefreshqueue.h>
 #include <framework/ui/mouse.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widgetcensus.h>
-#include <framework/ui/html/htmlnames.h>
-#include <framework/ui/htmlrefreshqueue.h>
 #include <framework/window/x11window.h>
 
 #include <asio/io_context.hpp>
+#include <openssl/crypto.h>
 
 #include <functional>
 #include <utility>
@@ -91,6 +92,17 @@ constinit Painter* g_painter = nullptr;
 // current pool.
 constinit DrawPoolDrawTarget g_drawPoolDrawTarget;
 constinit TextureDrawTarget* g_textureDrawTarget = &g_drawPoolDrawTarget;
+
+namespace {
+
+// OpenSSL frees its own state at exit, from a handler that its first start
+// registers; each thread's state is freed by that thread as it ends. Started
+// before every global, it goes after them all: after g_crypt's keys, and
+// after the thread pool's workers, among them the logic thread that uses it.
+// (A start with no option at all does nothing, hence the error texts.)
+[[maybe_unused]] const bool g_cryptoLibraryStarted = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) == 1;
+
+} // namespace
 
 // NOTE: the logger and the statistics are built first, out of their places in
 // the order, so that they outlive everything that may log or time itself
@@ -137,8 +149,8 @@ private:
 };
 
 // The message framing follows the client version the session speaks.
-const ScopedTie g_clientVersionTied([] { setClientVersionSource([] { return g_gameVersion.getClientVersion(); }); },
-    [] { setClientVersionSource({}); });
+const ScopedTie g_clientVersionTied(
+    [] { setClientVersionSource([] { return g_gameVersion.getClientVersion(); }); }, [] { setClientVersionSource({}); });
 
 // The ties between layers that a lower layer cannot make itself: the logger
 // re-posts through the logic thread's dispatcher, and the Lua engine reads
@@ -240,7 +252,8 @@ ClientAssets g_clientAssets;
 const ScopedTie g_effectAlphaSourceTied([] { setEffectAlphaSource(&g_client); }, [] { setEffectAlphaSource(nullptr); });
 const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
 ThingTypeTextureSource g_thingTypeTextures;
-const ScopedTie g_thingTexturesTied([] { g_app.setThingTextureSource(&g_thingTypeTextures); }, [] { g_app.setThingTextureSource(nullptr); });
+const ScopedTie g_thingTexturesTied(
+    [] { g_app.setThingTextureSource(&g_thingTypeTextures); }, [] { g_app.setThingTextureSource(nullptr); });
 
 } // namespace
 Minimap g_minimap;
@@ -274,8 +287,8 @@ ClientSession g_clientSession;
 const ScopedTie g_clientSessionTied([] { g_client.setSession(&g_clientSession); }, [] { g_client.setSession(nullptr); });
 const ScopedTie g_worldNameTied([] { setWorldNameSource([] { return g_game.getWorldName(); }); }, [] { setWorldNameSource({}); });
 // Each log-in or playback of the session makes its game connection here.
-const ScopedTie g_protocolFactoryTied([] { g_game.setProtocolFactory([] { return ProtocolGame::create(); }); },
-    [] { g_game.setProtocolFactory(nullptr); });
+const ScopedTie g_protocolFactoryTied(
+    [] { g_game.setProtocolFactory([] { return ProtocolGame::create(); }); }, [] { g_game.setProtocolFactory(nullptr); });
 
 } // namespace
 Crypt g_crypt;
