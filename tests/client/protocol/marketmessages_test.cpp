@@ -59,14 +59,6 @@ protected:
         MarketMessages::setCalendarClock(nullptr);
         ServerMessageTest::TearDown();
     }
-
-    static Events dispatchWhole(DispatchHarness& harness, const std::string& message)
-    {
-        const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
-        EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
-        EXPECT_EQ(outcome.log, Lines{});
-        return outcome.events;
-    }
 };
 
 TEST_F(MarketMessagesTest, enteringTheMarketTakesTheFormOfTheVersion)

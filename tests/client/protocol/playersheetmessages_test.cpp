@@ -59,15 +59,6 @@ protected:
     }
 
     static LocalPlayerPtr player() { return g_game.getLocalPlayer(); }
-
-    // The message read exactly, with nothing logged; what it raised.
-    static Events dispatchWhole(DispatchHarness& harness, const std::string& message)
-    {
-        const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
-        EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
-        EXPECT_EQ(outcome.log, Lines{});
-        return outcome.events;
-    }
 };
 
 struct SheetInputs

@@ -47,28 +47,7 @@ std::string profileName(const GameProfile& profile)
     return fmt::format("{}{}", profile.name, profile.has(Zmb::GameProficiencyPerks) ? " with 132" : "");
 }
 
-class ProficiencyAndWheelMessagesTest : public ServerMessageTest
-{
-protected:
-    // The message read exactly, with nothing logged; what it raised.
-    static Events dispatchWhole(DispatchHarness& harness, const std::string& message)
-    {
-        const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
-        EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
-        EXPECT_EQ(outcome.log, Lines{});
-        return outcome.events;
-    }
-
-    // The message refused: nothing raised, the one error logged.
-    static void expectRefused(DispatchHarness& harness, const std::string& message, const std::string& error)
-    {
-        const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
-        EXPECT_EQ(outcome.consumed, -1);
-        EXPECT_EQ(outcome.events, Events{});
-        ASSERT_EQ(outcome.log.size(), 1U);
-        EXPECT_NE(outcome.log[0].find(error), std::string::npos) << outcome.log[0];
-    }
-};
+using ProficiencyAndWheelMessagesTest = ServerMessageTest;
 
 TEST_F(ProficiencyAndWheelMessagesTest, theCatalogTellsEachEntryThenThatItIsReady)
 {

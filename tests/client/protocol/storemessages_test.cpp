@@ -35,15 +35,6 @@ GameProfile storeAt(std::string_view name, uint16_t version, std::vector<Zmb::Ga
 class StoreMessagesTest : public ServerMessageTest
 {
 protected:
-    // The message read exactly, with nothing logged; what it raised.
-    static Events dispatchWhole(DispatchHarness& harness, const std::string& message)
-    {
-        const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
-        EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
-        EXPECT_EQ(outcome.log, Lines{});
-        return outcome.events;
-    }
-
     // The category list in short: each name, "<parent" for a subcategory,
     // "[children]" for a category that carries some.
     static void recordCategoriesInShort()

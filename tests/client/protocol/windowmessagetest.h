@@ -89,10 +89,7 @@ protected:
             const std::string message = prepareWindowRow(harness, row);
             if (row.fields)
                 EXPECT_EQ(message.size(), 1 + *row.fields);
-            const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
-            EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
-            EXPECT_EQ(outcome.log, std::vector<std::string>{});
-            EXPECT_EQ(outcome.events, row.events);
+            EXPECT_EQ(dispatchWhole(harness, message), row.events);
             row.check();
         }
     }
