@@ -4,7 +4,8 @@
 // --gtest_filter='GameCreatureSeeds.*') after the writer or the targets'
 // input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
@@ -12,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -56,14 +55,12 @@ std::string updates(ServerMessageWriter& server)
 
 TEST_F(GameCreatureSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_creature");
     const auto writeCreature = [&](const std::string& name, uint8_t index, uint8_t switches, const std::string& bytes) {
-        std::ofstream(corpus / "game_creature" / name, std::ios::binary | std::ios::trunc)
-            << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(kRatAttacked) << bytes;
+        seedFile("game_creature", name) << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(kRatAttacked)
+                                        << bytes;
     };
     const auto writeDispatch = [&](const std::string& name, uint8_t index, const std::string& bytes) {
-        std::ofstream(corpus / "game_dispatch" / name, std::ios::binary | std::ios::trunc) << static_cast<char>(index) << '\0' << bytes;
+        seedFile("game_dispatch", name) << static_cast<char>(index) << '\0' << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {

@@ -4,15 +4,14 @@
 // --gtest_filter='GameEffectSeeds.*') after the writer or the targets'
 // input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace effectseedstest {
@@ -64,15 +63,12 @@ std::string decorations(ServerMessageWriter& server)
 
 TEST_F(GameEffectSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_effects");
     const auto writeEffects = [&](const std::string& name, uint8_t index, uint8_t switches, const std::string& bytes) {
-        std::ofstream(corpus / "game_effects" / name, std::ios::binary | std::ios::trunc)
-            << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(kEffectTypes)
-            << static_cast<char>(kMissileTypes) << bytes;
+        seedFile("game_effects", name) << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(kEffectTypes)
+                                       << static_cast<char>(kMissileTypes) << bytes;
     };
     const auto writeDispatch = [&](const std::string& name, uint8_t index, const std::string& bytes) {
-        std::ofstream(corpus / "game_dispatch" / name, std::ios::binary | std::ios::trunc) << static_cast<char>(index) << '\0' << bytes;
+        seedFile("game_dispatch", name) << static_cast<char>(index) << '\0' << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {

@@ -4,7 +4,8 @@
 // --gtest_filter='GameItemsSeeds.*') after the writer or the targets' input
 // changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -82,14 +81,12 @@ std::string itemListMessages(ServerMessageWriter& server)
 
 TEST_F(GameItemsSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_items");
     const auto writeItems = [&](const std::string& name, uint8_t index, uint8_t switches, bool withPlayer, const std::string& bytes) {
-        std::ofstream(corpus / "game_items" / name, std::ios::binary | std::ios::trunc)
-            << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(withPlayer ? 0 : 1) << bytes;
+        seedFile("game_items", name) << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(withPlayer ? 0 : 1)
+                                     << bytes;
     };
     const auto writeDispatch = [&](const std::string& name, uint8_t index, const std::string& bytes) {
-        std::ofstream(corpus / "game_dispatch" / name, std::ios::binary | std::ios::trunc) << static_cast<char>(index) << '\0' << bytes;
+        seedFile("game_dispatch", name) << static_cast<char>(index) << '\0' << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {

@@ -3,7 +3,8 @@
 // (--gtest_also_run_disabled_tests --gtest_filter='GameMapSeeds.*') after
 // the writer or the targets' input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
@@ -11,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -39,14 +38,12 @@ std::string surfaceDescription(ServerMessageWriter& server, int window)
 
 TEST_F(GameMapSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_map");
     const auto writeMap = [&](const std::string& name, uint8_t index, uint8_t reader, const std::string& bytes) {
-        std::ofstream(corpus / "game_map" / name, std::ios::binary | std::ios::trunc)
-            << static_cast<char>(index) << '\0' << static_cast<char>(kTinyRange) << static_cast<char>(reader) << bytes;
+        seedFile("game_map", name) << static_cast<char>(index) << '\0' << static_cast<char>(kTinyRange) << static_cast<char>(reader)
+                                   << bytes;
     };
     const auto writeDispatch = [&](const std::string& name, uint8_t index, const std::string& bytes) {
-        std::ofstream(corpus / "game_dispatch" / name, std::ios::binary | std::ios::trunc) << static_cast<char>(index) << '\0' << bytes;
+        seedFile("game_dispatch", name) << static_cast<char>(index) << '\0' << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {

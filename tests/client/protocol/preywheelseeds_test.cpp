@@ -4,15 +4,14 @@
 // --gtest_filter='GamePreyWheelSeeds.*') after the writer or the targets'
 // input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <span>
 #include <string>
@@ -97,10 +96,8 @@ std::string allMessages(ServerMessageWriter& server)
 
 TEST_F(GamePreyWheelSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_prey_wheel");
     const auto writeTo = [&](const std::string& folder, const std::string& name, const std::string& bytes) {
-        std::ofstream(corpus / folder / name, std::ios::binary | std::ios::trunc) << bytes;
+        seedFile(folder, name) << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {

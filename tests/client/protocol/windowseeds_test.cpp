@@ -4,7 +4,8 @@
 // --gtest_filter='GameWindowsSeeds.*') after the writer or the targets'
 // input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <utility>
@@ -96,10 +95,8 @@ std::string windowStateMessages(Writer& server)
 
 TEST_F(GameWindowsSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_windows");
     const auto writeTo = [&](const std::string& folder, const std::string& name, const std::string& bytes) {
-        std::ofstream(corpus / folder / name, std::ios::binary | std::ios::trunc) << bytes;
+        seedFile(folder, name) << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {
