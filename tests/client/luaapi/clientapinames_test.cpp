@@ -203,6 +203,10 @@ const BoundTable kTables[] = {
             "isVirtual", "isMissileVisible", "setDirection", "getDirection"},
         true},
     {"UISprite", {"create", "setSpriteId", "clearSprite", "getSpriteId", "setSpriteColor", "hasSprite"}, true},
+    {"UICreature",
+        {"create", "setCreature", "setOutfit", "setCreatureSize", "getCreature", "getCreatureSize", "getDirection", "setDirection",
+            "setCenter", "isCentered", "setAnimate", "setIdleAnimate", "setStaticWalking", "isAnimating"},
+        true},
 };
 
 std::string sortedJoined(std::vector<std::string> names)
