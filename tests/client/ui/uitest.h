@@ -123,9 +123,9 @@ protected:
             .effect(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64, .sprites = {5, 6, 7, 8}}))
             .missile(DatRecord().group(DatGroup{.patternX = 3, .patternY = 3, .sprites = {1, 2, 3, 4, 5, 6, 7, 8, 9}}));
         const auto outfit = [](uint8_t side, uint8_t exactSize, uint32_t sprite) {
-            const size_t sprites = static_cast<size_t>(side) * side * 4;
+            const size_t count = static_cast<size_t>(side) * side * 4;
             return DatRecord().group(DatGroup{
-                .width = side, .height = side, .exactSize = exactSize, .patternX = 4, .sprites = std::vector<uint32_t>(sprites, sprite)});
+                .width = side, .height = side, .exactSize = exactSize, .patternX = 4, .sprites = std::vector<uint32_t>(count, sprite)});
         };
         dat.creature(outfit(1, 32, StandingOutfit))
             .creature(outfit(2, 64, TallOutfit))
