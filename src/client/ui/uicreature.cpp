@@ -15,7 +15,9 @@ constexpr uint16_t kWalkInPlaceMs = 1000;
 
 // Two sprites a side hold a standing creature drawn up and left from its
 // bottom-right cell. A mount takes at least four, and room for the
-// creature's exact size and one sprite more, in whole sprites.
+// creature's exact size and one sprite more, in whole sprites; an odd side
+// (only an odd sprite size gives one) takes one sprite more, so that the
+// frame's centre falls on a whole pixel.
 int frameSideOf(int spriteSize, int exactSize, bool mounted)
 {
     if (!mounted)
