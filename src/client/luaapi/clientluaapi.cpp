@@ -49,7 +49,7 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerUIEffectBindings();
     registerUIMissileBindings();
     registerUISpriteBindings();
-    // UICreature.
+    registerUICreatureBindings();
     registerUIMapBindings();
     registerSoundDebugSnapshotBindings();
     // The classes from UIMinimap to UIMapAnchorLayout.

@@ -5,6 +5,7 @@
 class ThingFramePass;
 class ThingShaderSlot;
 class ThingWidgetSync;
+class UICreature;
 class UIEffect;
 class UIGameWidget;
 class UIItem;
@@ -13,6 +14,7 @@ class UIMissile;
 class UISprite;
 class UIThingWidget;
 
+using UICreaturePtr = std::shared_ptr<UICreature>;
 using UIEffectPtr = std::shared_ptr<UIEffect>;
 using UIItemPtr = std::shared_ptr<UIItem>;
 using UIMapPtr = std::shared_ptr<UIMap>;

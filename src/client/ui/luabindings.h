@@ -10,5 +10,7 @@ void registerUIEffectBindings();
 void registerUIMissileBindings();
 // The class UISprite, after UIMissile.
 void registerUISpriteBindings();
+// The class UICreature, after UISprite.
+void registerUICreatureBindings();
 // The class UIMap, after UICreature.
 void registerUIMapBindings();

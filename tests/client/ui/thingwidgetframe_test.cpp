@@ -1,18 +1,23 @@
-// An item that lies on the map and shows in an item widget, through the
-// client's draw events and the application's frame recorder: the map pool
-// recorded on this thread while a task records the interface, and the
-// widget's writes to the item made before either starts. The
+// An item or a creature that lies on the map and shows in a widget, through
+// the client's draw events and the application's frame recorder: the map
+// pool recorded on this thread while a task records the interface, and the
+// widget's writes to the thing made before either starts. The
 // ThreadSanitizer tree holds the frame free of races.
 
 #include "uitest.h"
 
 #include <client/client.h>
+#include <client/things/creature.h>
 #include <client/things/item.h>
+#include <client/ui/uicreature.h>
 #include <client/ui/uiitem.h>
 #include <framework/app/framerecorder.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/ui/userinterface.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -24,25 +29,25 @@ public:
     bool isOnline() const override { return true; }
 };
 
-// A map whose only thing is the item, drawn at (64, 64) into the map pool,
-// which the map widget records itself.
-class OneItemMap : public MapWidget
+// A map whose only thing is the given one, drawn at (64, 64) into the map
+// pool, which the map widget records itself.
+class OneThingMap : public MapWidget
 {
 public:
-    explicit OneItemMap(ItemPtr item) : m_item(std::move(item)) {}
+    explicit OneThingMap(ThingPtr thing) : m_thing(std::move(thing)) {}
     bool isDestroyed() const override { return false; }
     void updateVisibleTiles() override {}
     void placeAttachedWidgets() override {}
     void draw(DrawPoolType type) override
     {
         if (type == DrawPoolType::Map)
-            g_drawPool.preDraw(type, [this] { m_item->draw({64, 64}); });
+            g_drawPool.preDraw(type, [this] { m_thing->draw({64, 64}); });
     }
     bool isDrawingLights() const override { return false; }
     bool isLightLit() const override { return false; }
 
 private:
-    ItemPtr m_item;
+    ThingPtr m_thing;
 };
 
 class OneMapWorld : public GameWorld
@@ -73,7 +78,7 @@ std::vector<Color> texturedColorsOf(DrawPoolType type)
     return colors;
 }
 
-class ItemFrameTest : public UiTest
+class ThingWidgetFrameTest : public UiTest
 {
 protected:
     void SetUp() override
@@ -97,12 +102,29 @@ protected:
     OneWidgetInterface m_ui;
     UserInterface* m_programUi = nullptr;
     Client m_client;
+
+    // Records three frames, each a second later, and checks the colours of
+    // the things drawn into the map and the interface.
+    void recordFramesDrawing(const std::vector<Color>& colors, const std::function<void()>& check)
+    {
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            setNow(20'000 + 1000 * frame);
+            g_drawPool.repaint(DrawPoolType::ForegroundUI);
+            g_drawPool.repaint(DrawPoolType::Map);
+            FrameRecorder::record(m_client, m_ui);
+            EXPECT_EQ(texturedColorsOf(DrawPoolType::Map), colors);
+            EXPECT_EQ(texturedColorsOf(DrawPoolType::ForegroundUI), colors);
+            texturedColorsOf(DrawPoolType::ForegroundMap);
+            check();
+        }
+    }
 };
 
-TEST_F(ItemFrameTest, TheMapAndTheWidgetDrawTheSharedItemAsTheWidgetWantsItInTheSameFrame)
+TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedItemAsTheWidgetWantsItInTheSameFrame)
 {
     const ItemPtr item = Item::create(Plain);
-    m_world.widget = std::make_shared<OneItemMap>(item);
+    m_world.widget = std::make_shared<OneThingMap>(item);
     const UIItemPtr widget = make<UIItem>(Rect(10, 10, 32, 32));
     m_ui.widget = widget;
     widget->setItem(item);
@@ -115,17 +137,30 @@ TEST_F(ItemFrameTest, TheMapAndTheWidgetDrawTheSharedItemAsTheWidgetWantsItInThe
     // Changed elsewhere since the widget took it.
     item->setId(Stackable);
 
-    for (int frame = 0; frame < 3; ++frame) {
-        SCOPED_TRACE(frame);
-        setNow(20'000 + 1000 * frame);
-        g_drawPool.repaint(DrawPoolType::ForegroundUI);
-        g_drawPool.repaint(DrawPoolType::Map);
-        FrameRecorder::record(m_client, m_ui);
-        EXPECT_EQ(texturedColorsOf(DrawPoolType::Map), std::vector<Color>{green});
-        EXPECT_EQ(texturedColorsOf(DrawPoolType::ForegroundUI), std::vector<Color>{green});
-        texturedColorsOf(DrawPoolType::ForegroundMap);
-        EXPECT_EQ(item->getId(), static_cast<uint32_t>(Plain));
-    }
+    recordFramesDrawing({green}, [&] { EXPECT_EQ(item->getId(), static_cast<uint32_t>(Plain)); });
+}
+
+TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedCreatureAsTheWidgetWantsItInTheSameFrame)
+{
+    Outfit outfit;
+    outfit.setCategory(ThingCategoryCreature);
+    outfit.setLookType(StandingOutfit);
+    const CreaturePtr creature = Creature::create();
+    creature->setOutfit(outfit);
+    creature->setHealthPercent(100);
+    m_world.widget = std::make_shared<OneThingMap>(creature);
+    const UICreaturePtr widget = make<UICreature>(Rect(10, 10, 64, 64));
+    m_ui.widget = widget;
+    widget->setCreature(creature);
+    widget->setImageColor(Color(255, 0, 0));
+    creature->getThingType()->getTexture(0);
+    // Changed elsewhere since the widget took it.
+    outfit.setLookType(TallOutfit);
+    creature->setOutfit(outfit);
+
+    // The outfit, then its mark pulsing at its top on each whole second.
+    recordFramesDrawing({Color::white, Color(255, 0, 0, 153)},
+        [&] { EXPECT_EQ(creature->getOutfit().getLookType(), static_cast<uint16_t>(StandingOutfit)); });
 }
 
 } // namespace
