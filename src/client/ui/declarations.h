@@ -7,14 +7,18 @@ class ThingShaderSlot;
 class ThingWidgetSync;
 class UIEffect;
 class UIGameWidget;
+class UIGraph;
 class UIItem;
 class UIMap;
 class UIMissile;
+class UIProgressRect;
 class UISprite;
 class UIThingWidget;
 
 using UIEffectPtr = std::shared_ptr<UIEffect>;
+using UIGraphPtr = std::shared_ptr<UIGraph>;
 using UIItemPtr = std::shared_ptr<UIItem>;
 using UIMapPtr = std::shared_ptr<UIMap>;
 using UIMissilePtr = std::shared_ptr<UIMissile>;
+using UIProgressRectPtr = std::shared_ptr<UIProgressRect>;
 using UISpritePtr = std::shared_ptr<UISprite>;

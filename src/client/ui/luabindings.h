@@ -12,3 +12,7 @@ void registerUIMissileBindings();
 void registerUISpriteBindings();
 // The class UIMap, after UICreature.
 void registerUIMapBindings();
+// The class UIProgressRect, after UIMinimap.
+void registerUIProgressRectBindings();
+// The class UIGraph, after UIProgressRect.
+void registerUIGraphBindings();
