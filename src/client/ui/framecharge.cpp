@@ -68,9 +68,11 @@ void pixel(const Point& at, const Color& color)
     g_drawPool.addFilledRect(Rect(at, Size(1, 1)), color);
 }
 
+// Rounded: the flash starts at the alphas' largest values, which truncation
+// would miss by one.
 Color withAlpha(int r, int g, int b, float alpha)
 {
-    return Color(r, g, b, static_cast<int>(alpha));
+    return Color(r, g, b, static_cast<int>(std::lround(alpha)));
 }
 
 Point roundedPoint(float x, float y)
