@@ -484,6 +484,8 @@ TEST_F(UIGraphGlTest, TheLinesAreDrawnFromTheFramesOwnCopyOfThePoints)
 
     EXPECT_EQ(pixelAt(20, 0), green);
     EXPECT_EQ(pixelAt(30, 0), green);
+    EXPECT_EQ(pixelAt(32, 0), green) << "the last sample's pixel too";
+    EXPECT_EQ(pixelAt(33, 0), Color::black);
     EXPECT_EQ(pixelAt(30, 1), Color::black) << "one pixel wide";
     EXPECT_EQ(pixelAt(0, 5), blue);
     EXPECT_EQ(pixelAt(0, 20), blue);
