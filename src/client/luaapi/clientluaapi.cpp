@@ -52,5 +52,8 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerUICreatureBindings();
     registerUIMapBindings();
     registerSoundDebugSnapshotBindings();
-    // The classes from UIMinimap to UIMapAnchorLayout.
+    // UIMinimap.
+    registerUIProgressRectBindings();
+    registerUIGraphBindings();
+    // UIMapAnchorLayout.
 }

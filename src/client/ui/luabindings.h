@@ -14,3 +14,7 @@ void registerUISpriteBindings();
 void registerUICreatureBindings();
 // The class UIMap, after UICreature.
 void registerUIMapBindings();
+// The class UIProgressRect, after UIMinimap.
+void registerUIProgressRectBindings();
+// The class UIGraph, after UIProgressRect.
+void registerUIGraphBindings();

@@ -205,6 +205,15 @@ const BoundTable kTables[] = {
         {"create", "setCreature", "setOutfit", "setCreatureSize", "getCreature", "getCreatureSize", "getDirection", "setDirection",
             "setCenter", "isCentered", "setAnimate", "setIdleAnimate", "setStaticWalking", "isAnimating"},
         true},
+    {"UIProgressRect",
+        {"create", "setPercent", "getPercent", "stop", "setDuration", "start", "showTime", "showProgress", "setProgressStyle",
+            "getProgressStyle", "setFrameOnly", "isFrameOnly", "setHoldCompleteFrame", "isHoldCompleteFrame", "getTimeElapsed",
+            "getDuration"},
+        true},
+    {"UIGraph",
+        {"create", "clear", "createGraph", "getGraphsCount", "addValue", "setCapacity", "setTitle", "setShowLabels", "setShowInfo",
+            "setLineWidth", "setLineColor", "setInfoText", "setInfoLineColor", "setTextBackground", "setGraphVisible"},
+        true},
 };
 
 std::string sortedJoined(std::vector<std::string> names)
