@@ -57,6 +57,12 @@ public:
     // The map feeds it what its tiles show (Tile::getMinimapTile).
     void updateTile(const Position& position, const MinimapTile& tile);
 
+    // For the minimap widget: when the block's picture is due, copies its
+    // tiles' colours, clears the mark and answers true; false when the
+    // picture is current. The copy is taken under the lock, so that the
+    // picture is built without it.
+    bool takeDueColors(MinimapBlock& block, MinimapBlockColors& colors) const;
+
     // Where the minimap widget draws a map position inside its rectangle at
     // a scale in pixels per tile: (-1, -1) for another floor than the
     // camera's, an empty rectangle or a scale not above 0. The widget draws

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <framework/graphics/gl/declarations.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // The bits of MinimapTile::flags.
 enum MinimapTileFlag : uint8_t {
@@ -71,10 +74,20 @@ public:
     bool hasData() const { return m_hasData; }
     void setHasData() { m_hasData = true; }
 
+    // The block's picture, one pixel per tile; null while no tile has a
+    // known colour. The minimap widget builds and reads it while the
+    // interface pool is recorded, when the logic thread, the only other
+    // user (Minimap::clean), waits for the recording.
+    const TexturePtr& getTexture() const { return m_texture; }
+    void setTexture(TexturePtr texture) { m_texture = std::move(texture); }
+
 private:
     std::array<MinimapTile, kTileCount> m_tiles;
+    TexturePtr m_texture;
     bool m_mustUpdate = true;
     bool m_hasData = false;
 };
 
 using MinimapBlockPtr = std::shared_ptr<MinimapBlock>;
+// The colour bytes of a block's tiles, in the order of its tiles.
+using MinimapBlockColors = std::array<uint8_t, MinimapBlock::kTileCount>;
