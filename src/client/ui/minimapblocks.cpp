@@ -10,6 +10,7 @@
 #include <framework/graphics/image/image.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -36,43 +37,52 @@ const PixelTable& pixelTable()
     return table;
 }
 
-void drawBlock(const Position& block, int x, int y, int side, MinimapBlockColors& colors)
-{
-    if (!g_minimap.hasBlock(block))
-        return;
-    const MinimapBlockPtr found = g_minimap.getBlock(block);
-    if (!found)
-        return;
-    if (g_minimap.takeDueColors(*found, colors))
-        found->setTexture(buildMinimapBlockPicture(colors));
-    if (const TexturePtr& texture = found->getTexture())
-        g_drawPool.addTexturedRect(Rect(x, y, side, side), texture, Rect(0, 0, kBlockSize, kBlockSize), Color::white);
-}
-
-// The next block's pixel, the advance truncated after each addition.
-int64_t advance(int64_t pixel, double blockPixels)
-{
-    return static_cast<int64_t>(static_cast<double>(pixel) + blockPixels);
-}
-
-} // namespace
-
-TexturePtr buildMinimapBlockPicture(const MinimapBlockColors& colors)
+// The RGBA pixels of a block's tiles; false when every tile is unknown.
+bool fillPixels(const MinimapTile* tiles, uint8_t* pixels)
 {
     const PixelTable& table = pixelTable();
     bool shows = false;
-    std::vector<uint8_t> pixels(colors.size() * 4);
-    uint8_t* pixel = pixels.data();
-    for (const uint8_t color : colors) {
-        std::memcpy(pixel, table[color].data(), 4);
-        pixel += 4;
+    for (size_t tile = 0; tile < MinimapBlock::kTileCount; ++tile, pixels += 4) {
+        const uint8_t color = tiles[tile].color;
+        std::memcpy(pixels, table[color].data(), 4);
         shows |= color != kUnknownColor;
     }
-    if (!shows)
-        return nullptr;
-    const auto image = std::make_shared<Image>(Size(kBlockSize, kBlockSize), std::move(pixels));
-    return std::make_shared<Texture>(image, MipmapChain::None);
+    return shows;
 }
+
+// The block's picture anew when it is due. Built in one pass under the
+// minimap's lock: a copy of the colours first would take as long again.
+void updatePicture(MinimapBlock& block)
+{
+    std::vector<uint8_t> pixels;
+    bool shows = false;
+    const auto read = [&pixels, &shows](const MinimapTile* tiles) {
+        pixels.resize(MinimapBlock::kTileCount * 4);
+        shows = fillPixels(tiles, pixels.data());
+    };
+    if (!g_minimap.readDueTiles(block, read))
+        return;
+    if (!shows) {
+        block.setTexture(nullptr);
+        return;
+    }
+    const auto image = std::make_shared<Image>(Size(kBlockSize, kBlockSize), std::move(pixels));
+    block.setTexture(std::make_shared<Texture>(image, MipmapChain::None));
+}
+
+void drawBlock(const Position& position, int x, int y, int side)
+{
+    if (!g_minimap.hasBlock(position))
+        return;
+    const MinimapBlockPtr block = g_minimap.getBlock(position);
+    if (!block)
+        return;
+    updatePicture(*block);
+    if (const TexturePtr& texture = block->getTexture())
+        g_drawPool.addTexturedRect(Rect(x, y, side, side), texture, Rect(0, 0, kBlockSize, kBlockSize), Color::white);
+}
+
+} // namespace
 
 void drawMinimapBlocks(const Rect& content, const Position& camera, float scale)
 {
@@ -88,16 +98,23 @@ void drawMinimapBlocks(const Rect& content, const Position& camera, float scale)
     const int64_t originY = content.y1 - (truncToInt(static_cast<float>(remainderY) * scale) + static_cast<int64_t>(grid.overhangY()));
     const int side = truncToInt(kBlockSize * scale);
 
-    MinimapBlockColors colors;
+    // The pixels advance by the block's size, truncated after each
+    // addition; in doubles, whose integers reach past int's and whose
+    // infinity, at a scale too large for a float, ends the walk.
     int64_t blockY = grid.firstY() - remainderY;
-    for (int64_t y = originY; y <= content.y2; y = advance(y, blockPixels), blockY += kBlockSize) {
-        if (blockY < 0 || blockY > kHighestBlockCoordinate)
+    for (double y = static_cast<double>(originY); y <= content.y2; y = std::trunc(y + blockPixels), blockY += kBlockSize) {
+        if (blockY > kHighestBlockCoordinate)
+            break;
+        if (blockY < 0)
             continue;
         int64_t blockX = grid.firstX() - remainderX;
-        for (int64_t x = originX; x <= content.x2; x = advance(x, blockPixels), blockX += kBlockSize) {
-            if (blockX >= 0 && blockX <= kHighestBlockCoordinate)
-                drawBlock(Position(static_cast<int32_t>(blockX), static_cast<int32_t>(blockY), camera.z), clampToInt(x), clampToInt(y),
-                    side, colors);
+        for (double x = static_cast<double>(originX); x <= content.x2; x = std::trunc(x + blockPixels), blockX += kBlockSize) {
+            if (blockX > kHighestBlockCoordinate)
+                break;
+            if (blockX < 0)
+                continue;
+            const Position block(static_cast<int32_t>(blockX), static_cast<int32_t>(blockY), camera.z);
+            drawBlock(block, clampToInt(static_cast<int64_t>(x)), clampToInt(static_cast<int64_t>(y)), side);
         }
     }
 }

@@ -168,6 +168,11 @@ TEST_F(UIMinimapDrawTest, NoCameraOrNoVisibleAreaDrawsNoBlocks)
     EXPECT_EQ(inside[1].clip, Rect(20, 30, 20, 10)) << "within the parent's clip";
     EXPECT_TRUE(clipped(Rect(0, 0, 10, 10)).empty()) << "outside the parent's clip";
 
+    // A block's size beyond a float's ends the walk after the first block.
+    widget->setMaxZoom(127);
+    widget->setZoom(127);
+    EXPECT_EQ(drawnBy(widget).size(), 2u);
+
     widget->setPadding(40);
     EXPECT_TRUE(drawnBy(widget).empty());
     // Outside the interface pool's recording there is nothing to draw into.

@@ -81,19 +81,6 @@ void Minimap::updateTile(const Position& position, const MinimapTile& tile)
     block.setHasData();
 }
 
-bool Minimap::takeDueColors(MinimapBlock& block, MinimapBlockColors& colors) const
-{
-    const std::lock_guard lock(m_lock);
-    if (!block.mustUpdate())
-        return false;
-    // The bytes are the block's tiles, in their order.
-    const auto* tiles = reinterpret_cast<const MinimapTile*>(block.bytes());
-    for (size_t tile = 0; tile < MinimapBlock::kTileCount; ++tile)
-        colors[tile] = tiles[tile].color;
-    block.setMustUpdate(false);
-    return true;
-}
-
 Point Minimap::getTilePoint(const Position& position, const Rect& rect, const Position& camera, float scale)
 {
     if (!rect.isValid() || position.z != camera.z || !(scale > 0))

@@ -55,12 +55,13 @@ public:
     MinimapBlock() { m_tiles.fill(kUnknownMinimapTile); }
     // Tiles left for the caller to write whole through bytes().
     struct Unfilled
-    {
-    };
+    {};
     explicit MinimapBlock(Unfilled) {}
 
     MinimapTile& tileAt(int x, int y) { return m_tiles[tileIndex(x, y)]; }
     const MinimapTile& tileAt(int x, int y) const { return m_tiles[tileIndex(x, y)]; }
+    // The kTileCount tiles, row by row.
+    const MinimapTile* tiles() const { return m_tiles.data(); }
     // The kByteSize bytes that the ZBMM file stores.
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(m_tiles.data()); }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(m_tiles.data()); }
@@ -89,5 +90,3 @@ private:
 };
 
 using MinimapBlockPtr = std::shared_ptr<MinimapBlock>;
-// The colour bytes of a block's tiles, in the order of its tiles.
-using MinimapBlockColors = std::array<uint8_t, MinimapBlock::kTileCount>;
