@@ -52,8 +52,8 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerUICreatureBindings();
     registerUIMapBindings();
     registerSoundDebugSnapshotBindings();
-    // UIMinimap.
+    registerUIMinimapBindings();
     registerUIProgressRectBindings();
     registerUIGraphBindings();
-    // UIMapAnchorLayout.
+    registerUIMapAnchorLayoutBindings();
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class MinimapGrid;
 class ThingFramePass;
 class ThingShaderSlot;
 class ThingWidgetSync;
@@ -11,7 +12,10 @@ class UIGameWidget;
 class UIGraph;
 class UIItem;
 class UIMap;
+class UIMapAnchorLayout;
+class UIMinimap;
 class UIMissile;
+class UIPositionAnchor;
 class UIProgressRect;
 class UISprite;
 class UIThingWidget;
@@ -21,6 +25,8 @@ using UIEffectPtr = std::shared_ptr<UIEffect>;
 using UIGraphPtr = std::shared_ptr<UIGraph>;
 using UIItemPtr = std::shared_ptr<UIItem>;
 using UIMapPtr = std::shared_ptr<UIMap>;
+using UIMapAnchorLayoutPtr = std::shared_ptr<UIMapAnchorLayout>;
+using UIMinimapPtr = std::shared_ptr<UIMinimap>;
 using UIMissilePtr = std::shared_ptr<UIMissile>;
 using UIProgressRectPtr = std::shared_ptr<UIProgressRect>;
 using UISpritePtr = std::shared_ptr<UISprite>;

@@ -14,7 +14,11 @@ void registerUISpriteBindings();
 void registerUICreatureBindings();
 // The class UIMap, after UICreature.
 void registerUIMapBindings();
+// The class UIMinimap, after g_sounds.getDebugSnapshot.
+void registerUIMinimapBindings();
 // The class UIProgressRect, after UIMinimap.
 void registerUIProgressRectBindings();
 // The class UIGraph, after UIProgressRect.
 void registerUIGraphBindings();
+// The class UIMapAnchorLayout, last of the client's classes.
+void registerUIMapAnchorLayoutBindings();

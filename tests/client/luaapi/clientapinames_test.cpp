@@ -205,6 +205,12 @@ const BoundTable kTables[] = {
         {"create", "setCreature", "setOutfit", "setCreatureSize", "getCreature", "getCreatureSize", "getDirection", "setDirection",
             "setCenter", "isCentered", "setAnimate", "setIdleAnimate", "setStaticWalking", "isAnimating"},
         true},
+    {"UIMinimap",
+        {"create", "zoomIn", "zoomOut", "setZoom", "setMixZoom", "setMaxZoom", "setCameraPosition", "setFloorSeparatorOpacity",
+            "getFloorSeparatorOpacity", "setSatelliteMode", "isSatelliteMode", "floorUp", "floorDown", "getTilePoint", "getTilePosition",
+            "getTileRect", "getCameraPosition", "getMinZoom", "getMaxZoom", "getZoom", "getScale", "setScale", "anchorPosition",
+            "fillPosition", "centerInPosition"},
+        true},
     {"UIProgressRect",
         {"create", "setPercent", "getPercent", "stop", "setDuration", "start", "showTime", "showProgress", "setProgressStyle",
             "getProgressStyle", "setFrameOnly", "isFrameOnly", "setHoldCompleteFrame", "isHoldCompleteFrame", "getTimeElapsed",
@@ -214,6 +220,7 @@ const BoundTable kTables[] = {
         {"create", "clear", "createGraph", "getGraphsCount", "addValue", "setCapacity", "setTitle", "setShowLabels", "setShowInfo",
             "setLineWidth", "setLineColor", "setInfoText", "setInfoLineColor", "setTextBackground", "setGraphVisible"},
         true},
+    {"UIMapAnchorLayout", {}, true},
 };
 
 std::string sortedJoined(std::vector<std::string> names)
