@@ -4,7 +4,7 @@
 
 #include <client/assets/outfit.h>
 #include <client/game/game.h>
-#include <client/luaapi/bestiaryrecordpushes.h>
+#include <client/protocol/bestiaryrecordpushes.h>
 #include <client/assets/outfitlightcasts.h>
 #include <client/protocol/bestiarydata.h>
 #include <framework/lua/luainterface.h>

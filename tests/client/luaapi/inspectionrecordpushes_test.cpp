@@ -2,8 +2,8 @@
 
 #include <client/protocol/dailyrewarddata.h>
 #include <client/protocol/dailyrewardrecordpushes.h>
-#include <client/protocol/inspectiondata.h>
-#include <client/protocol/inspectionrecordpushes.h>
+#include <client/game/inspectiondata.h>
+#include <client/game/inspectionrecordpushes.h>
 
 namespace {
 
