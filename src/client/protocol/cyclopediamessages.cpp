@@ -12,6 +12,7 @@
 #include "outfitreader.h"
 #include "tradeandinspectionmessages.h"
 
+#include <client/assets/thingtype.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
 #include <client/game/inspectiondata.h>
@@ -206,6 +207,13 @@ void parseAchievementsPage(InputMessage& message)
         achievements.names, achievements.descriptions, achievements.grades);
 }
 
+// The lookup logs an id it does not know.
+bool isKnownItemType(uint16_t id)
+{
+    const ThingTypePtr& type = g_things.getThingType(id, ThingCategoryItem);
+    return type && !type->isNull();
+}
+
 std::vector<ItemSummaryItem> readItemSummaryList(InputMessage& message, bool onlyKnownTypes)
 {
     const uint16_t count = message.getU16();
@@ -216,8 +224,7 @@ std::vector<ItemSummaryItem> readItemSummaryList(InputMessage& message, bool onl
         item.tier = message.getU8();
         item.amount = static_cast<int32_t>(message.getU32());
         item.name = message.getString();
-        // The lookup logs an id it does not know.
-        if (onlyKnownTypes && !g_things.getThingType(item.itemId, ThingCategoryItem))
+        if (onlyKnownTypes && !isKnownItemType(item.itemId))
             continue;
         items.push_back(std::move(item));
     }

@@ -182,7 +182,7 @@ std::vector<CallbackMessageCase> charmCases()
     };
 }
 
-std::vector<CallbackMessageCase> everyProfileCases()
+std::vector<CallbackMessageCase> everyBestiaryProfileCases()
 {
     std::vector<CallbackMessageCase> rows;
     for (const GameProfile& profile : GameProfiles::all()) {
@@ -202,7 +202,7 @@ std::vector<CallbackMessageCase> everyProfileCases()
 std::vector<CallbackMessageCase> bestiaryCases()
 {
     std::vector<CallbackMessageCase> rows;
-    for (auto cases : {classAndOverviewCases, monsterPageCases, charmCases, everyProfileCases}) {
+    for (auto cases : {classAndOverviewCases, monsterPageCases, charmCases, everyBestiaryProfileCases}) {
         for (CallbackMessageCase& row : cases())
             rows.push_back(std::move(row));
     }

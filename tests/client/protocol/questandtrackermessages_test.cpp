@@ -20,9 +20,9 @@ using Events = std::vector<std::string>;
 using Writer = ServerMessageWriter;
 using Killed = Writer::KilledItem;
 
-constexpr uint16_t kPlain = SyntheticGameWorld::kPlainItem;
-constexpr uint16_t kStackable = SyntheticGameWorld::kStackableItem;
-constexpr uint16_t kContainer = SyntheticGameWorld::kContainerItem;
+constexpr uint16_t kTrackerPlain = SyntheticGameWorld::kPlainItem;
+constexpr uint16_t kTrackerStackable = SyntheticGameWorld::kStackableItem;
+constexpr uint16_t kTrackerContainer = SyntheticGameWorld::kContainerItem;
 
 class QuestAndTrackerMessagesTest : public WindowMessageTest
 {};
@@ -50,9 +50,9 @@ std::function<void(Writer&)> killList(std::vector<Killed> items)
 // A container holding `inside`, nested `levels` deep.
 Killed nested(int levels, std::vector<Killed> inside)
 {
-    Killed outer{.id = kContainer, .contents = std::move(inside)};
+    Killed outer{.id = kTrackerContainer, .contents = std::move(inside)};
     for (int level = 1; level < levels; ++level)
-        outer = {.id = kContainer, .contents = std::vector<Killed>{outer}};
+        outer = {.id = kTrackerContainer, .contents = std::vector<Killed>{outer}};
     return outer;
 }
 
@@ -88,8 +88,8 @@ std::vector<WindowMessageCase> trackerCases()
 {
     const std::vector<Writer::CyclopediaTrackerEntry> entries = {{1, 4294967295, 3, 4, 65535, 255}};
     const std::string entriesShown = "{{1, 4294967295, 3, 4, 65535, 255}}";
-    const Killed plain{.id = kPlain, .count = 1};
-    const Killed stack{.id = kStackable, .count = 20};
+    const Killed plain{.id = kTrackerPlain, .count = 1};
+    const Killed stack{.id = kTrackerStackable, .count = 20};
     return {
         {"0xB9 at 1319: no kind", profileAt(1319), [=](Writer& w) { w.cyclopediaTracker(2, entries); }, 1 + 13,
             {"onParseCyclopediaTracker(0, " + entriesShown + ")"}},
@@ -98,16 +98,16 @@ std::vector<WindowMessageCase> trackerCases()
         {"0xB9 at 1319 with 107: the kind", profileAt(1319, {Zmb::GameCyclopediaTrackerKind}),
             [=](Writer& w) { w.cyclopediaTracker(2, entries); }, 1 + 1 + 13, {"onParseCyclopediaTracker(2, " + entriesShown + ")"}},
         {"0xD1 of no items", profileAt(1098), killList({}), kRatNameSize + kRatOutfitSize + 1, {killTrackerShown("")}},
-        {"0xD1: a container follows its contents", profileAt(1098), killList({{.id = kContainer, .contents = {{plain, stack}}}}),
+        {"0xD1: a container follows its contents", profileAt(1098), killList({{.id = kTrackerContainer, .contents = {{plain, stack}}}}),
             kRatNameSize + kRatOutfitSize + 1 + kKilledContainerSize + 2 * kKilledPlainSize,
             {killTrackerShown("{count=1, id=102}, {count=20, id=103}, {count=0, id=104}")}},
         {"0xD1: a container in a container", profileAt(1098),
-            killList({plain, {.id = kContainer, .contents = {{stack, {.id = kContainer, .contents = {{plain}}}}}}}),
+            killList({plain, {.id = kTrackerContainer, .contents = {{stack, {.id = kTrackerContainer, .contents = {{plain}}}}}}}),
             kRatNameSize + kRatOutfitSize + 1 + kKilledPlainSize + kKilledContainerSize + kKilledPlainSize + kKilledContainerSize +
                 kKilledPlainSize,
             {killTrackerShown("{count=1, id=102}, {count=20, id=103}, {count=1, id=102}, {count=0, id=104}, {count=0, id=104}")}},
         {"0xD1: four levels and an empty fifth", profileAt(1098),
-            killList({nested(3, {plain, {.id = kContainer, .contents = std::vector<Killed>{}}})}),
+            killList({nested(3, {plain, {.id = kTrackerContainer, .contents = std::vector<Killed>{}}})}),
             kRatNameSize + kRatOutfitSize + 1 + 4 * kKilledContainerSize + kKilledPlainSize,
             {killTrackerShown("{count=1, id=102}, {count=0, id=104}, {count=0, id=104}, {count=0, id=104}, {count=0, id=104}")}},
         {"0xD1: an id past the types is an item of id 0", profileAt(1098), killList({{.id = 999, .count = 3}}),
@@ -130,13 +130,13 @@ std::vector<WindowMessageCase> imbuementAndPartyCases()
     return {
         {"0x5D: three slots, the second occupied", profileAt(1098),
             [=](Writer& w) {
-                w.imbuementTracker({{.slot = 4, .item = {.id = kPlain}, .slots = {std::nullopt, strike, std::nullopt}}});
+                w.imbuementTracker({{.slot = 4, .item = {.id = kTrackerPlain}, .slots = {std::nullopt, strike, std::nullopt}}});
             },
             1 + 1 + 2 + 1 + 1 + (1 + 8 + 2 + 4 + 1) + 1,
             {R"(onUpdateImbuementTracker({{item={count=0, id=102}, slot=4, slots={nil, {duration=-1, iconId=9, id=1, )"
              R"(name="Strike", state=true}}, totalSlots=3}}))"}},
-        {"0x5D: no slots", profileAt(1098), [](Writer& w) { w.imbuementTracker({{.slot = 1, .item = {.id = kPlain}}}); }, 1 + 1 + 2 + 1,
-            {"onUpdateImbuementTracker({{item={count=0, id=102}, slot=1, slots={}, totalSlots=0}})"}},
+        {"0x5D: no slots", profileAt(1098), [](Writer& w) { w.imbuementTracker({{.slot = 1, .item = {.id = kTrackerPlain}}}); },
+            1 + 1 + 2 + 1, {"onUpdateImbuementTracker({{item={count=0, id=102}, slot=1, slots={}, totalSlots=0}})"}},
         {"0x2B: totals past 32 bits, names", profileAt(1098),
             [=](Writer& w) {
                 w.partyAnalyzer({.a = 4294967295, .b = 2, .type = 3, .members = {rich}, .names = {{{4294967295, "Ann"}}}});
@@ -150,7 +150,7 @@ std::vector<WindowMessageCase> imbuementAndPartyCases()
 }
 
 // The same messages in each profile's layout.
-std::vector<WindowMessageCase> everyProfileCases()
+std::vector<WindowMessageCase> everyTrackerProfileCases()
 {
     std::vector<WindowMessageCase> rows;
     for (const GameProfile& profile : GameProfiles::all()) {
@@ -161,9 +161,9 @@ std::vector<WindowMessageCase> everyProfileCases()
         rows.push_back({name + ": 0xD0", profile,
             [](Writer& w) { w.questTrackerList(1, {{.a = 5, .b = 7, .first = "a", .second = "b", .third = "c"}}); }, std::nullopt,
             {fmt::format(R"(onQuestTracker(1, {{{{{}, 5, "a", "b", "c"}}}}))", wideTracker ? 7 : 0)}});
-        rows.push_back({name + ": 0xD1", profile, killList({{.id = kContainer, .contents = {{{.id = kPlain, .count = 1}}}}}), std::nullopt,
-            {killTrackerShown("{count=1, id=102}, {count=0, id=104}")}});
-        rows.push_back({name + ": 0x5D", profile, [](Writer& w) { w.imbuementTracker({{.slot = 2, .item = {.id = kPlain}}}); },
+        rows.push_back({name + ": 0xD1", profile, killList({{.id = kTrackerContainer, .contents = {{{.id = kTrackerPlain, .count = 1}}}}}),
+            std::nullopt, {killTrackerShown("{count=1, id=102}, {count=0, id=104}")}});
+        rows.push_back({name + ": 0x5D", profile, [](Writer& w) { w.imbuementTracker({{.slot = 2, .item = {.id = kTrackerPlain}}}); },
             std::nullopt, {"onUpdateImbuementTracker({{item={count=0, id=102}, slot=2, slots={}, totalSlots=0}})"}});
         rows.push_back({name + ": 0x2B", profile,
             [](Writer& w) {
@@ -179,7 +179,7 @@ std::vector<WindowMessageCase> everyProfileCases()
 std::vector<WindowMessageCase> allCases()
 {
     std::vector<WindowMessageCase> rows;
-    for (auto cases : {questCases, trackerCases, imbuementAndPartyCases, everyProfileCases}) {
+    for (auto cases : {questCases, trackerCases, imbuementAndPartyCases, everyTrackerProfileCases}) {
         for (WindowMessageCase& row : cases())
             rows.push_back(std::move(row));
     }
@@ -210,7 +210,7 @@ TEST_F(QuestAndTrackerMessagesTest, anUnknownTrackerKindOrAFifthLevelWithItemsEn
         {"quest tracker kind 2", [](Writer& w) { w.questTrackerKind(2); }, "unknown quest tracker kind 2"},
         {"quest tracker kind 255 before a whole update", [](Writer& w) { w.questTrackerKind(255).questTrackerUpdate({.a = 1}); },
             "unknown quest tracker kind 255"},
-        {"a fifth level of one item", killList({nested(4, {{.id = kPlain}})}), "kill tracker items nested 5 deep"},
+        {"a fifth level of one item", killList({nested(4, {{.id = kTrackerPlain}})}), "kill tracker items nested 5 deep"},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
