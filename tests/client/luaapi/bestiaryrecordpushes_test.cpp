@@ -1,7 +1,7 @@
 #include "recordtest.h"
 
-#include <client/protocol/bestiaryrecordpushes.h>
 #include <client/protocol/bestiarydata.h>
+#include <client/protocol/bestiaryrecordpushes.h>
 #include <client/protocol/bosstiarydata.h>
 #include <client/protocol/bosstiaryrecordpushes.h>
 
