@@ -1202,6 +1202,11 @@ ServerMessageWriter& ServerMessageWriter::counterTrade(std::string_view name, co
 ServerMessageWriter& ServerMessageWriter::characterInspection(const CharacterInspection& inspection)
 {
     u8(InspectionMessage).u8(kCharacterInspectionKind).u8(inspection.windowByte).u32(inspection.id);
+    return characterInspectionBody(inspection);
+}
+
+ServerMessageWriter& ServerMessageWriter::characterInspectionBody(const CharacterInspection& inspection)
+{
     u8(static_cast<uint8_t>(inspection.items.size()));
     for (const InspectedItem& entry : inspection.items) {
         u8(entry.slot).string(entry.name);
@@ -1759,10 +1764,8 @@ ServerMessageWriter& ServerMessageWriter::preySlot(const PreySlot& slot)
         bonus();
         raceIds();
         break;
-    case kPreyInactiveState:
-        break;
-    default:
-        return *this;
+    case kPreyInactiveState: break;
+    default: return *this;
     }
     if (m_profile.clientVersion >= kPreyWideTailClientVersion)
         return u32(slot.rerollTime).u8(slot.wildcards);
@@ -2601,4 +2604,519 @@ ServerMessageWriter& ServerMessageWriter::rewardHistory(const std::vector<Reward
 ServerMessageWriter& ServerMessageWriter::serverError(uint8_t code, std::string_view text)
 {
     return u8(ServerErrorMessage).u8(code).string(text);
+}
+
+// Quests, trackers and analyzers, the bestiary and the character
+// cyclopedia.
+
+namespace {
+
+enum TrackerAndCyclopediaOpcode : uint8_t {
+    PartyAnalyzerMessage = 0x2B,
+    ImbuementTrackerMessage = 0x5D,
+    CyclopediaTrackerMessage = 0xB9,
+    ImpactTrackerMessage = 0xCC,
+    QuestTrackerMessage = 0xD0,
+    KillTrackerMessage = 0xD1,
+    BestiaryRacesMessage = 0xD5,
+    BestiaryOverviewMessage = 0xD6,
+    BestiaryMonsterMessage = 0xD7,
+    BestiaryCharmsMessage = 0xD8,
+    CyclopediaCharacterMessage = 0xDA,
+    QuestLogMessage = 0xF0,
+    QuestLineMessage = 0xF1,
+};
+
+enum CyclopediaPage : uint8_t {
+    BaseInformationPage = 0,
+    GeneralStatsPage = 1,
+    CombatStatsPage = 2,
+    RecentDeathsPage = 3,
+    RecentKillsPage = 4,
+    AchievementsPage = 5,
+    ItemSummaryPage = 6,
+    AppearancesPage = 7,
+    StoreSummaryPage = 8,
+    InspectionPage = 9,
+    BadgesPage = 10,
+    TitlesPage = 11,
+    OffenceStatsPage = 13,
+    DefenceStatsPage = 14,
+    MiscStatsPage = 15,
+};
+
+constexpr uint16_t kQuestEntryIdsVersion = 1200;
+constexpr uint16_t kQuestTrackerWideVersion = 1410;
+constexpr uint16_t kTrackerKindVersion = 1320;
+constexpr uint16_t kBestiaryAnimusVersion = 1340;
+constexpr uint16_t kBestiaryTiersVersion = 1410;
+constexpr uint16_t kStoreSummaryThirdFlagVersion = 1521;
+constexpr uint16_t kCombatSixteenthSkillVersion = 1332;
+constexpr uint16_t kDefenceWordVersion = 1500;
+constexpr uint16_t kOldExtendedPagesVersion = 860;
+constexpr uint16_t kExtendedPagesVersion = 1510;
+constexpr uint8_t kDecimalPrecision = 2;
+
+bool extendedPages(const GameProfile& profile)
+{
+    return profile.clientVersion == kOldExtendedPagesVersion || profile.clientVersion >= kExtendedPagesVersion;
+}
+
+}
+
+ServerMessageWriter& ServerMessageWriter::questLog(const std::vector<QuestLogEntry>& quests)
+{
+    u8(QuestLogMessage).u16(static_cast<uint16_t>(quests.size()));
+    for (const QuestLogEntry& quest : quests)
+        u16(quest.id).string(quest.name).u8(quest.completed);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::questLine(uint16_t questId, const std::vector<QuestLineEntry>& entries)
+{
+    u8(QuestLineMessage).u16(questId).u8(static_cast<uint8_t>(entries.size()));
+    for (const QuestLineEntry& entry : entries) {
+        if (m_profile.clientVersion >= kQuestEntryIdsVersion)
+            u16(entry.id);
+        string(entry.name).string(entry.description);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::questTrackerList(uint8_t value, const std::vector<QuestTrackerEntry>& entries)
+{
+    u8(QuestTrackerMessage).u8(1).u8(value).u8(static_cast<uint8_t>(entries.size()));
+    for (const QuestTrackerEntry& entry : entries) {
+        u16(entry.a);
+        if (m_profile.clientVersion >= kQuestTrackerWideVersion)
+            u16(entry.b);
+        string(entry.first).string(entry.second).string(entry.third);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::questTrackerUpdate(const QuestTrackerEntry& entry)
+{
+    const bool wide = m_profile.clientVersion >= kQuestTrackerWideVersion;
+    u8(QuestTrackerMessage).u8(0);
+    if (wide)
+        u16(entry.b);
+    u16(entry.a);
+    if (wide)
+        string(entry.first);
+    return string(entry.second).string(entry.third);
+}
+
+ServerMessageWriter& ServerMessageWriter::questTrackerKind(uint8_t kind)
+{
+    return u8(QuestTrackerMessage).u8(kind);
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaTracker(uint8_t kind, const std::vector<CyclopediaTrackerEntry>& entries)
+{
+    u8(CyclopediaTrackerMessage);
+    if (m_profile.clientVersion >= kTrackerKindVersion || m_profile.has(Zmb::GameCyclopediaTrackerKind))
+        u8(kind);
+    u8(static_cast<uint8_t>(entries.size()));
+    for (const CyclopediaTrackerEntry& entry : entries)
+        u16(entry.a).u32(entry.b).u16(entry.c).u16(entry.d).u16(entry.e).u8(entry.f);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::killedItems(const std::vector<KilledItem>& items)
+{
+    u8(static_cast<uint8_t>(items.size()));
+    for (const KilledItem& item : items) {
+        u16(item.id);
+        if (item.contents)
+            killedItems(*item.contents);
+        else
+            u8(item.count).u16(0).string("dropped");
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::killTracker(
+    std::string_view name, const OutfitFields& creatureOutfit, const std::vector<KilledItem>& items)
+{
+    u8(KillTrackerMessage).string(name);
+    outfit(creatureOutfit, false);
+    return killedItems(items);
+}
+
+ServerMessageWriter& ServerMessageWriter::imbuementTracker(const std::vector<TrackedItem>& items)
+{
+    u8(ImbuementTrackerMessage).u8(static_cast<uint8_t>(items.size()));
+    for (const TrackedItem& tracked : items) {
+        u8(tracked.slot);
+        item(tracked.item);
+        u8(static_cast<uint8_t>(tracked.slots.size()));
+        for (const std::optional<TrackedImbuement>& slot : tracked.slots) {
+            u8(slot ? 1 : 0);
+            if (slot)
+                string(slot->name).u16(slot->iconId).u32(slot->duration).u8(slot->state);
+        }
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::impactTracker(uint8_t kind, uint32_t amount, uint8_t element, std::string_view name)
+{
+    u8(ImpactTrackerMessage).u8(kind).u32(amount);
+    if (kind == 1 || kind == 2)
+        u8(element);
+    if (kind == 2)
+        string(name);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::partyAnalyzer(const PartyAnalyzer& analyzer)
+{
+    u8(PartyAnalyzerMessage).u32(analyzer.a).u32(analyzer.b).u8(analyzer.type).u8(static_cast<uint8_t>(analyzer.members.size()));
+    for (const PartyMember& member : analyzer.members)
+        u32(member.id).u8(member.highlight).u64(member.loot).u64(member.supply).u64(member.damage).u64(member.healing);
+    u8(analyzer.names ? 1 : 0);
+    if (!analyzer.names)
+        return *this;
+    u8(static_cast<uint8_t>(analyzer.names->size()));
+    for (const auto& [id, name] : *analyzer.names)
+        u32(id).string(name);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bestiaryRaces(const std::vector<BestiaryClass>& classes)
+{
+    u8(BestiaryRacesMessage).u16(static_cast<uint16_t>(classes.size()));
+    for (const BestiaryClass& entry : classes)
+        string(entry.name).u16(entry.count).u16(entry.unlocked);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bestiaryOverview(
+    std::string_view className, const std::vector<BestiaryCreature>& creatures, uint16_t value)
+{
+    const bool animus = m_profile.clientVersion >= kBestiaryAnimusVersion;
+    u8(BestiaryOverviewMessage).string(className).u16(static_cast<uint16_t>(creatures.size()));
+    for (const BestiaryCreature& creature : creatures) {
+        u16(creature.id).u8(creature.level);
+        if (creature.level != 0)
+            u8(creature.occurrence);
+        if (animus)
+            u16(creature.bonus);
+    }
+    if (animus)
+        u16(value);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bestiaryMonster(const BestiaryPage& page)
+{
+    u8(BestiaryMonsterMessage).u16(page.id).string(page.className).u8(page.level);
+    if (m_profile.clientVersion >= kBestiaryAnimusVersion)
+        u16(page.bonus).u16(page.points);
+    u32(page.kills).u16(page.thirdDifficulty).u16(page.secondUnlock).u16(page.lastProgress).u8(page.difficulty).u8(page.occurrence);
+    u8(static_cast<uint8_t>(page.loot.size()));
+    for (const BestiaryLoot& loot : page.loot) {
+        u16(loot.itemId).u8(loot.difficulty).u8(loot.specialEvent);
+        if (loot.itemId != 0)
+            string(loot.name).u8(loot.amount);
+    }
+    if (page.level > 1) {
+        u16(page.charmValue).u8(page.attackMode).u8(0).u32(page.maxHealth).u32(page.experience).u16(page.speed).u16(page.armor);
+        decimal(page.mitigation, kDecimalPrecision);
+    }
+    if (page.level > 2) {
+        u8(static_cast<uint8_t>(page.combat.size()));
+        for (const auto& [element, value] : page.combat)
+            u8(element).u16(value);
+        u16(0).string(page.location);
+    }
+    if (page.level > 3 && m_profile.clientVersion < kBestiaryTiersVersion) {
+        u8(page.tailFlag);
+        if (page.tailFlag != 0)
+            u8(0).u32(0);
+        else
+            u8(0);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::bestiaryCharms(const BestiaryCharms& charms)
+{
+    const bool tiered = m_profile.clientVersion >= kBestiaryTiersVersion;
+    u8(BestiaryCharmsMessage);
+    if (tiered)
+        u64(charms.resetCost);
+    else
+        u32(charms.points);
+    u8(static_cast<uint8_t>(charms.charms.size()));
+    for (const BestiaryCharm& charm : charms.charms) {
+        u8(charm.id);
+        if (tiered) {
+            u8(charm.tier).u8(charm.unlocked);
+            if (charm.unlocked == 1)
+                u16(charm.raceId).u32(charm.removeCost);
+            continue;
+        }
+        string(charm.name).string(charm.description).u8(0).u16(charm.price).u8(charm.unlocked);
+        if (charm.unlocked != 1) {
+            u8(0);
+            continue;
+        }
+        u8(charm.assigned);
+        if (charm.assigned != 0)
+            u16(charm.raceId).u32(charm.removeCost);
+    }
+    u8(tiered ? charms.freeSlots : 0).u16(static_cast<uint16_t>(charms.finished.size()));
+    for (const uint32_t race : charms.finished) {
+        if (tiered)
+            u32(race);
+        else
+            u16(static_cast<uint16_t>(race));
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaPage(uint8_t kind)
+{
+    return u8(CyclopediaCharacterMessage).u8(kind).u8(0);
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaError(uint8_t kind, uint8_t error)
+{
+    return u8(CyclopediaCharacterMessage).u8(kind).u8(error);
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaBaseInformation(const OutfitFields& look)
+{
+    cyclopediaPage(BaseInformationPage).string("Ann").string("Knight").u16(80);
+    outfit(look, false);
+    u8(1);
+    if (m_profile.has(Zmb::GameExtraSessionFields))
+        u8(2);
+    return string("Legend");
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaGeneralStats(const CyclopediaGeneralStats& stats)
+{
+    cyclopediaPage(GeneralStatsPage).u64(stats.experience).u16(stats.level).u8(stats.levelPercent).u16(stats.baseExpGain);
+    if (m_profile.has(Zmb::GameExtraSessionFields))
+        u32(0);
+    for (const uint16_t bonus : stats.bonuses)
+        u16(bonus);
+    u8(stats.canBuyXpBoost);
+    for (const uint32_t value : stats.healthAndMana)
+        u32(value);
+    u8(stats.soul);
+    for (const uint16_t value : stats.staminaToSpeed)
+        u16(value);
+    for (const uint32_t capacity : stats.capacities)
+        u32(capacity);
+    u8(0).u8(0);
+    for (const uint16_t level : stats.magicLevels)
+        u16(level);
+    for (const CyclopediaSkill& skill : stats.skills)
+        u8(0).u16(skill.level).u16(skill.base).u16(0).u16(skill.percent);
+    u8(static_cast<uint8_t>(stats.pairs.size()));
+    for (const auto& [first, second] : stats.pairs)
+        u8(first).u16(second);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaCombatStats(const CyclopediaCombatStats& stats)
+{
+    constexpr int kFirstIndex = 7;
+    const auto skill = [&](int index) -> ServerMessageWriter& { return u16(stats.skills[index - kFirstIndex]).u16(0); };
+    cyclopediaPage(CombatStatsPage);
+    if (m_profile.has(Zmb::GameExtraSkills)) {
+        for (int index = 7; index <= 12; ++index) {
+            if ((index != 10 && index != 12) || m_profile.has(Zmb::GameAllExtraSkills))
+                skill(index);
+        }
+    }
+    if (m_profile.has(Zmb::GameSkillsWithCapacity)) {
+        const int last = m_profile.clientVersion >= kCombatSixteenthSkillVersion ? 16 : 15;
+        for (int index = 13; index <= last; ++index)
+            skill(index);
+    }
+    u16(0).u16(0).u16(0);
+    for (const uint16_t word : stats.listed)
+        u16(word);
+    u16(0).u8(stats.blessings).u8(0).u16(stats.maxHitChance).u8(stats.element).u8(stats.elementDamage).u8(stats.elementType);
+    u16(stats.armor).u16(stats.defense).decimal(stats.mitigation, kDecimalPrecision);
+    u8(static_cast<uint8_t>(stats.elements.size()));
+    for (const auto& [element, value] : stats.elements)
+        u8(element).u16(value);
+    u8(static_cast<uint8_t>(stats.pairs.size()));
+    for (const auto& [first, second] : stats.pairs)
+        u16(first).u16(second);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaRecentDeaths(const std::vector<std::pair<uint32_t, std::string>>& deaths)
+{
+    cyclopediaPage(RecentDeathsPage).u16(1).u16(1).u16(static_cast<uint16_t>(deaths.size()));
+    for (const auto& [time, cause] : deaths)
+        u32(time).string(cause);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaRecentKills(const std::vector<CyclopediaKill>& kills)
+{
+    cyclopediaPage(RecentKillsPage).u16(1).u16(1).u16(static_cast<uint16_t>(kills.size()));
+    for (const CyclopediaKill& kill : kills)
+        u32(kill.time).string(kill.description).u8(kill.status);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaAchievements(
+    uint16_t a, uint16_t b, const std::vector<CyclopediaAchievement>& achievements)
+{
+    cyclopediaPage(AchievementsPage).u16(a).u16(b).u16(static_cast<uint16_t>(achievements.size()));
+    for (const CyclopediaAchievement& achievement : achievements) {
+        u16(achievement.id).u32(achievement.value).u8(achievement.kind);
+        if (achievement.kind == 1)
+            string(achievement.name).string(achievement.description).u8(achievement.grade);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaItemSummary(const std::array<std::vector<SummaryItem>, 5>& lists)
+{
+    cyclopediaPage(ItemSummaryPage);
+    for (const std::vector<SummaryItem>& list : lists) {
+        u16(static_cast<uint16_t>(list.size()));
+        for (const SummaryItem& entry : list)
+            u16(entry.id).u8(entry.tier).u32(entry.amount).string(entry.name);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::ownedLooks(const std::vector<OwnedLook>& looks, bool withAddons)
+{
+    u16(static_cast<uint16_t>(looks.size()));
+    for (const OwnedLook& look : looks) {
+        u16(look.id).string(look.name);
+        if (withAddons)
+            u8(look.addons);
+        u8(look.type).u32(look.current);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaAppearances(const CyclopediaAppearances& appearances)
+{
+    cyclopediaPage(AppearancesPage).ownedLooks(appearances.outfits, true);
+    if (!appearances.outfits.empty())
+        raw(std::string(appearances.colours.begin(), appearances.colours.end()));
+    ownedLooks(appearances.mounts, false);
+    if (!appearances.mounts.empty())
+        raw(std::string(appearances.mountColours.begin(), appearances.mountColours.end()));
+    return ownedLooks(appearances.familiars, false);
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaStoreSummary(const CyclopediaStoreSummary& summary)
+{
+    cyclopediaPage(StoreSummaryPage).u32(summary.a).u32(summary.b).u8(static_cast<uint8_t>(summary.entries.size()));
+    for (const auto& [name, count] : summary.entries)
+        string(name).u8(count);
+    u8(summary.c1).u8(summary.c2);
+    if (m_profile.clientVersion >= kStoreSummaryThirdFlagVersion)
+        u8(summary.flag3);
+    u8(summary.c4).u8(summary.flag5).u8(summary.c6).u8(static_cast<uint8_t>(summary.first.size()));
+    raw(std::string(summary.first.begin(), summary.first.end()));
+    u8(static_cast<uint8_t>(summary.second.size()));
+    raw(std::string(summary.second.begin(), summary.second.end()));
+    u16(static_cast<uint16_t>(summary.third.size()));
+    for (const auto& [first, text, last] : summary.third)
+        u16(first).string(text).u8(last);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaInspection(uint8_t byte, const CharacterInspection& inspection)
+{
+    cyclopediaPage(InspectionPage).u8(byte);
+    return characterInspectionBody(inspection);
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaBadges(
+    const std::array<uint8_t, 3>& bytes, std::string_view text, const std::vector<std::pair<uint32_t, std::string>>& badges)
+{
+    cyclopediaPage(BadgesPage).u8(bytes[0]).u8(bytes[1]).u8(bytes[2]).string(text).u8(static_cast<uint8_t>(badges.size()));
+    for (const auto& [id, name] : badges)
+        u32(id).string(name);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaTitles(uint8_t current, const std::vector<CyclopediaTitle>& titles)
+{
+    cyclopediaPage(TitlesPage).u8(current).u8(static_cast<uint8_t>(titles.size()));
+    for (const CyclopediaTitle& title : titles)
+        u8(title.id).string(title.name).string(title.description).u8(title.fourth).u8(title.fifth);
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaOffenceStats(const CyclopediaOffenceStats& stats)
+{
+    // The flat values follow the first and the sixth of the doubles.
+    constexpr size_t kCritChanceFlatAfter = 1;
+    constexpr size_t kCritDamageFlatAfter = 6;
+    const bool extended = extendedPages(m_profile);
+    cyclopediaPage(OffenceStatsPage);
+    for (size_t index = 0; index < stats.doubles.size(); ++index) {
+        if (extended && index == kCritChanceFlatAfter)
+            decimal(stats.critChanceFlat, kDecimalPrecision);
+        if (extended && index == kCritDamageFlatAfter)
+            decimal(stats.critDamageFlat, kDecimalPrecision);
+        decimal(stats.doubles[index], kDecimalPrecision);
+    }
+    const size_t perfectShots = extended ? 7 : 5;
+    for (size_t index = 0; index < perfectShots; ++index)
+        u16(stats.perfectShot[index]);
+    for (const uint16_t word : stats.weaponWords)
+        u16(word);
+    u8(stats.skillType).u16(stats.skillLevel).u16(stats.skillModifier).u8(stats.element);
+    decimal(stats.elementDamage, kDecimalPrecision).u8(stats.elementType).u8(static_cast<uint8_t>(stats.accuracy.size()));
+    for (const double accuracy : stats.accuracy)
+        u8(0).decimal(accuracy, kDecimalPrecision);
+    if (extended) {
+        decimal(1, kDecimalPrecision).u16(2).u8(3).decimal(4, kDecimalPrecision).decimal(5, kDecimalPrecision).u8(6);
+        decimal(7, kDecimalPrecision).decimal(8, kDecimalPrecision).u16(9).u16(10).u16(11).u16(12).u8(13).u8(14).u8(15);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaDefenceStats(const CyclopediaDefenceStats& stats)
+{
+    cyclopediaPage(DefenceStatsPage);
+    for (const double dodge : stats.dodge)
+        decimal(dodge, kDecimalPrecision);
+    u32(stats.shieldCapacity).u16(stats.shieldFlat).decimal(stats.shieldPercent, kDecimalPrecision).u16(stats.reflect).u16(stats.armor);
+    if (m_profile.clientVersion >= kDefenceWordVersion || m_profile.clientVersion == kOldExtendedPagesVersion ||
+        m_profile.has(Zmb::GameDefenceStatsExtraWord))
+        u16(0);
+    u16(stats.defense).u16(stats.defenseEquipment).u8(stats.skillType).u16(stats.shielding).u16(stats.wheel).u16(0);
+    for (const double mitigation : stats.mitigation)
+        decimal(mitigation, kDecimalPrecision);
+    u8(static_cast<uint8_t>(stats.resistances.size()));
+    for (const CyclopediaResistance& resistance : stats.resistances) {
+        u8(resistance.kind);
+        if (resistance.kind == 4)
+            u8(resistance.element).decimal(resistance.value, kDecimalPrecision);
+    }
+    return *this;
+}
+
+ServerMessageWriter& ServerMessageWriter::cyclopediaMiscStats(const CyclopediaMiscStats& stats)
+{
+    cyclopediaPage(MiscStatsPage);
+    for (const double value : stats.doubles)
+        decimal(value, kDecimalPrecision);
+    u8(stats.haveBlesses).u8(stats.totalBlesses).u8(static_cast<uint8_t>(stats.concoctions.size()));
+    for (const auto& [id, duration] : stats.concoctions)
+        u16(id).u8(0).u8(0).u32(duration);
+    u8(0);
+    if (extendedPages(m_profile))
+        u8(0).u8(0).u8(0);
+    return *this;
 }

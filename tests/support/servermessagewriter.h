@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1293,6 +1294,369 @@ public:
     // 0xED.
     ServerMessageWriter& serverError(uint8_t code, std::string_view text);
 
+    // The quest log and tracker, the trackers and analyzers, the bestiary
+    // and the character cyclopedia, each in the fields that the profile's
+    // version and features give it.
+    //
+    // 0xF0.
+    struct QuestLogEntry
+    {
+        uint16_t id = 0;
+        std::string name;
+        uint8_t completed = 0;
+    };
+    ServerMessageWriter& questLog(const std::vector<QuestLogEntry>& quests);
+    // 0xF1: each entry's id from client version 1200.
+    struct QuestLineEntry
+    {
+        uint16_t id = 0;
+        std::string name;
+        std::string description;
+    };
+    ServerMessageWriter& questLine(uint16_t questId, const std::vector<QuestLineEntry>& entries);
+    // 0xD0 of kind 1, each entry's b from client version 1410; of kind 0,
+    // b and the first text from 1410; and a kind alone.
+    struct QuestTrackerEntry
+    {
+        uint16_t a = 0;
+        uint16_t b = 0;
+        std::string first;
+        std::string second;
+        std::string third;
+    };
+    ServerMessageWriter& questTrackerList(uint8_t value, const std::vector<QuestTrackerEntry>& entries);
+    ServerMessageWriter& questTrackerUpdate(const QuestTrackerEntry& entry);
+    ServerMessageWriter& questTrackerKind(uint8_t kind);
+    // 0xB9: the kind from client version 1320 or with feature 107.
+    struct CyclopediaTrackerEntry
+    {
+        uint16_t a = 0;
+        uint32_t b = 0;
+        uint16_t c = 0;
+        uint16_t d = 0;
+        uint16_t e = 0;
+        uint8_t f = 0;
+    };
+    ServerMessageWriter& cyclopediaTracker(uint8_t kind, const std::vector<CyclopediaTrackerEntry>& entries);
+    // 0xD1: the outfit without its mount part; an item with contents is a
+    // container, written as its id and the list of its contents, nested as
+    // deep as the fields go; any other its id, count, a word and a text.
+    struct KilledItem
+    {
+        uint16_t id = 0;
+        uint8_t count = 0;
+        std::optional<std::vector<KilledItem>> contents;
+    };
+    ServerMessageWriter& killTracker(std::string_view name, const OutfitFields& outfit, const std::vector<KilledItem>& items);
+    // 0x5D: a slot without a value is free.
+    struct TrackedImbuement
+    {
+        std::string name;
+        uint16_t iconId = 0;
+        uint32_t duration = 0;
+        uint8_t state = 0;
+    };
+    struct TrackedItem
+    {
+        uint8_t slot = 0;
+        ItemFields item;
+        std::vector<std::optional<TrackedImbuement>> slots;
+    };
+    ServerMessageWriter& imbuementTracker(const std::vector<TrackedItem>& items);
+    // 0xCC: the element for kinds 1 and 2, the name for kind 2.
+    ServerMessageWriter& impactTracker(uint8_t kind, uint32_t amount, uint8_t element = 0, std::string_view name = {});
+    // 0x2B: the names behind a byte of 1, none behind a byte of 0.
+    struct PartyMember
+    {
+        uint32_t id = 0;
+        uint8_t highlight = 0;
+        uint64_t loot = 0;
+        uint64_t supply = 0;
+        uint64_t damage = 0;
+        uint64_t healing = 0;
+    };
+    struct PartyAnalyzer
+    {
+        uint32_t a = 0;
+        uint32_t b = 0;
+        uint8_t type = 0;
+        std::vector<PartyMember> members;
+        std::optional<std::vector<std::pair<uint32_t, std::string>>> names;
+    };
+    ServerMessageWriter& partyAnalyzer(const PartyAnalyzer& analyzer);
+    // 0xD5.
+    struct BestiaryClass
+    {
+        std::string name;
+        uint16_t count = 0;
+        uint16_t unlocked = 0;
+    };
+    ServerMessageWriter& bestiaryRaces(const std::vector<BestiaryClass>& classes);
+    // 0xD6: the occurrence of a creature whose level is not 0; its bonus,
+    // and the value after the list, from client version 1340.
+    struct BestiaryCreature
+    {
+        uint16_t id = 0;
+        uint8_t level = 0;
+        uint8_t occurrence = 0;
+        uint16_t bonus = 0;
+    };
+    ServerMessageWriter& bestiaryOverview(std::string_view className, const std::vector<BestiaryCreature>& creatures, uint16_t value);
+    // 0xD7: the bonus and points from client version 1340; a loot entry's
+    // name and amount when its id is not 0; the details above level 1, the
+    // combat and location above level 2, and below client version 1410 the
+    // tail above level 3 (a byte and a double word after a flag of 1, a
+    // byte after one of 0).
+    struct BestiaryLoot
+    {
+        uint16_t itemId = 0;
+        uint8_t difficulty = 0;
+        uint8_t specialEvent = 0;
+        std::string name;
+        uint8_t amount = 0;
+    };
+    struct BestiaryPage
+    {
+        uint16_t id = 0;
+        std::string className = "Mammal";
+        uint8_t level = 1;
+        uint16_t bonus = 0;
+        uint16_t points = 0;
+        uint32_t kills = 0;
+        uint16_t thirdDifficulty = 0;
+        uint16_t secondUnlock = 0;
+        uint16_t lastProgress = 0;
+        uint8_t difficulty = 0;
+        uint8_t occurrence = 0;
+        std::vector<BestiaryLoot> loot;
+        uint16_t charmValue = 0;
+        uint8_t attackMode = 0;
+        uint32_t maxHealth = 0;
+        uint32_t experience = 0;
+        uint16_t speed = 0;
+        uint16_t armor = 0;
+        double mitigation = 0.0;
+        std::vector<std::pair<uint8_t, uint16_t>> combat;
+        std::string location;
+        uint8_t tailFlag = 0;
+    };
+    ServerMessageWriter& bestiaryMonster(const BestiaryPage& page);
+    // 0xD8: below client version 1410 the points, each charm's name,
+    // description and price, its assignment byte when unlocked (the race
+    // and cost after one not 0) and a byte when locked, a byte after the
+    // charms and the finished races in words; from 1410 the reset cost,
+    // each charm's tier, the race and cost of an unlocked one, the free
+    // slots and the finished races in double words.
+    struct BestiaryCharm
+    {
+        uint8_t id = 0;
+        std::string name;
+        std::string description;
+        uint16_t price = 0;
+        uint8_t tier = 0;
+        uint8_t unlocked = 0;
+        uint8_t assigned = 0;
+        uint16_t raceId = 0;
+        uint32_t removeCost = 0;
+    };
+    struct BestiaryCharms
+    {
+        uint32_t points = 0;
+        uint64_t resetCost = 0;
+        std::vector<BestiaryCharm> charms;
+        uint8_t freeSlots = 0;
+        std::vector<uint32_t> finished;
+    };
+    ServerMessageWriter& bestiaryCharms(const BestiaryCharms& charms);
+    // 0xDA: the kind and an error byte; a page of its own for each kind.
+    ServerMessageWriter& cyclopediaError(uint8_t kind, uint8_t error);
+    // Kind 0: a second byte with feature 92.
+    ServerMessageWriter& cyclopediaBaseInformation(const OutfitFields& outfit);
+    // Kind 1: a double word after the base gain with feature 92.
+    struct CyclopediaSkill
+    {
+        uint16_t level = 0;
+        uint16_t base = 0;
+        uint16_t percent = 0;
+    };
+    struct CyclopediaGeneralStats
+    {
+        uint64_t experience = 0;
+        uint16_t level = 0;
+        uint8_t levelPercent = 0;
+        // The sixteen words and double words from the base gain to the free
+        // capacity, in the message's order and widths.
+        uint16_t baseExpGain = 0;
+        std::array<uint16_t, 4> bonuses{};
+        uint8_t canBuyXpBoost = 0;
+        std::array<uint32_t, 4> healthAndMana{};
+        uint8_t soul = 0;
+        std::array<uint16_t, 5> staminaToSpeed{};
+        std::array<uint32_t, 3> capacities{};
+        std::array<uint16_t, 4> magicLevels{};
+        std::array<CyclopediaSkill, 7> skills{};
+        std::vector<std::pair<uint8_t, uint16_t>> pairs;
+    };
+    ServerMessageWriter& cyclopediaGeneralStats(const CyclopediaGeneralStats& stats);
+    // Kind 2: of the skills 7 to 16, by index, 7 to 12 with feature 76 (10
+    // and 12 with 109) and 13 to 15 with feature 126 (16 from client
+    // version 1332).
+    struct CyclopediaCombatStats
+    {
+        std::array<uint16_t, 10> skills = {107, 108, 109, 110, 111, 112, 113, 114, 115, 116};
+        std::array<uint16_t, 5> listed{};
+        uint8_t blessings = 0;
+        uint16_t maxHitChance = 0;
+        uint8_t element = 0;
+        uint8_t elementDamage = 0;
+        uint8_t elementType = 0;
+        uint16_t armor = 0;
+        uint16_t defense = 0;
+        double mitigation = 0.0;
+        std::vector<std::pair<uint8_t, uint16_t>> elements;
+        std::vector<std::pair<uint16_t, uint16_t>> pairs;
+    };
+    ServerMessageWriter& cyclopediaCombatStats(const CyclopediaCombatStats& stats);
+    // Kinds 3 and 4.
+    ServerMessageWriter& cyclopediaRecentDeaths(const std::vector<std::pair<uint32_t, std::string>>& deaths);
+    struct CyclopediaKill
+    {
+        uint32_t time = 0;
+        std::string description;
+        uint8_t status = 0;
+    };
+    ServerMessageWriter& cyclopediaRecentKills(const std::vector<CyclopediaKill>& kills);
+    // Kind 5: the texts and grade only for kind 1.
+    struct CyclopediaAchievement
+    {
+        uint16_t id = 0;
+        uint32_t value = 0;
+        uint8_t kind = 0;
+        std::string name;
+        std::string description;
+        uint8_t grade = 0;
+    };
+    ServerMessageWriter& cyclopediaAchievements(uint16_t a, uint16_t b, const std::vector<CyclopediaAchievement>& achievements);
+    // Kind 6: inventory, store, stash, depot and inbox.
+    struct SummaryItem
+    {
+        uint16_t id = 0;
+        uint8_t tier = 0;
+        uint32_t amount = 0;
+        std::string name;
+    };
+    ServerMessageWriter& cyclopediaItemSummary(const std::array<std::vector<SummaryItem>, 5>& lists);
+    // Kind 7: the colours after a list that is not empty.
+    struct OwnedLook
+    {
+        uint16_t id = 0;
+        std::string name;
+        uint8_t addons = 0;
+        uint8_t type = 0;
+        uint32_t current = 0;
+    };
+    struct CyclopediaAppearances
+    {
+        std::vector<OwnedLook> outfits;
+        std::array<uint8_t, 4> colours{};
+        std::vector<OwnedLook> mounts;
+        std::array<uint8_t, 4> mountColours{};
+        std::vector<OwnedLook> familiars;
+    };
+    ServerMessageWriter& cyclopediaAppearances(const CyclopediaAppearances& appearances);
+    // Kind 8: the third flag from client version 1521.
+    struct CyclopediaStoreSummary
+    {
+        uint32_t a = 0;
+        uint32_t b = 0;
+        std::vector<std::pair<std::string, uint8_t>> entries;
+        uint8_t c1 = 0;
+        uint8_t c2 = 0;
+        uint8_t flag3 = 0;
+        uint8_t c4 = 0;
+        uint8_t flag5 = 0;
+        uint8_t c6 = 0;
+        std::vector<uint8_t> first;
+        std::vector<uint8_t> second;
+        std::vector<std::tuple<uint16_t, std::string, uint8_t>> third;
+    };
+    ServerMessageWriter& cyclopediaStoreSummary(const CyclopediaStoreSummary& summary);
+    // Kind 9: a byte, then the body of a character's inspection (its window
+    // byte and id are not sent).
+    ServerMessageWriter& cyclopediaInspection(uint8_t byte, const CharacterInspection& inspection);
+    // Kind 10.
+    ServerMessageWriter& cyclopediaBadges(
+        const std::array<uint8_t, 3>& bytes, std::string_view text, const std::vector<std::pair<uint32_t, std::string>>& badges);
+    // Kind 11.
+    struct CyclopediaTitle
+    {
+        uint8_t id = 0;
+        std::string name;
+        std::string description;
+        uint8_t fourth = 0;
+        uint8_t fifth = 0;
+    };
+    ServerMessageWriter& cyclopediaTitles(uint8_t current, const std::vector<CyclopediaTitle>& titles);
+    // Kind 13: extended at client version 860 and from 1510 (the two flat
+    // values, two more perfect shot words, the tail); `doubles` are the
+    // others of the page's first run in order, the one dropped after the
+    // onslaught's among them.
+    struct CyclopediaOffenceStats
+    {
+        std::array<double, 25> doubles{};
+        double critChanceFlat = 0.0;
+        double critDamageFlat = 0.0;
+        std::array<uint16_t, 7> perfectShot{};
+        // Flat damage and its base, the dropped word, attack, flat
+        // modifier, damage.
+        std::array<uint16_t, 6> weaponWords{};
+        uint8_t skillType = 0;
+        uint16_t skillLevel = 0;
+        uint16_t skillModifier = 0;
+        uint8_t element = 0;
+        double elementDamage = 0.0;
+        uint8_t elementType = 0;
+        std::vector<double> accuracy;
+    };
+    ServerMessageWriter& cyclopediaOffenceStats(const CyclopediaOffenceStats& stats);
+    // Kind 14: the word after the armor at client version 860, from 1500
+    // or with feature 130; a resistance's element and value for kind 4.
+    struct CyclopediaResistance
+    {
+        uint8_t kind = 4;
+        uint8_t element = 0;
+        double value = 0.0;
+    };
+    struct CyclopediaDefenceStats
+    {
+        // Dodge total, base, bonus, the dropped one and the wheel.
+        std::array<double, 5> dodge{};
+        uint32_t shieldCapacity = 0;
+        uint16_t shieldFlat = 0;
+        double shieldPercent = 0.0;
+        uint16_t reflect = 0;
+        uint16_t armor = 0;
+        uint16_t defense = 0;
+        uint16_t defenseEquipment = 0;
+        uint8_t skillType = 0;
+        uint16_t shielding = 0;
+        uint16_t wheel = 0;
+        std::array<double, 6> mitigation{};
+        std::vector<CyclopediaResistance> resistances;
+    };
+    ServerMessageWriter& cyclopediaDefenceStats(const CyclopediaDefenceStats& stats);
+    // Kind 15: three more bytes when extended, as kind 13.
+    struct CyclopediaMiscStats
+    {
+        // Momentum's four, the dropped one, dodge's four, reflection's
+        // three.
+        std::array<double, 12> doubles{};
+        uint8_t haveBlesses = 0;
+        uint8_t totalBlesses = 0;
+        std::vector<std::pair<uint16_t, uint32_t>> concoctions;
+    };
+    ServerMessageWriter& cyclopediaMiscStats(const CyclopediaMiscStats& stats);
+
     std::string take();
     // The buffer as the connection's first message: before client version
     // 1405, with feature 61, behind the word of its size (or of the size
@@ -1319,6 +1683,11 @@ private:
     ServerMessageWriter& bosstiaryExtraBlock();
     ServerMessageWriter& bosstiarySlot(const BosstiarySlot& slot, bool noBossAt1500);
     ServerMessageWriter& dailyRewardDay(const DailyRewardDay& day);
+    // The parts of the quest, tracker, bestiary and cyclopedia messages.
+    ServerMessageWriter& characterInspectionBody(const CharacterInspection& inspection);
+    ServerMessageWriter& killedItems(const std::vector<KilledItem>& items);
+    ServerMessageWriter& cyclopediaPage(uint8_t kind);
+    ServerMessageWriter& ownedLooks(const std::vector<OwnedLook>& looks, bool withAddons);
 
     ServerMessageWriter& creatureCommonPart(const CreatureFields& creature, bool isNew);
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 class Outfit;
+struct CharacterInspection;
 struct CyclopediaCharacterDefenceStats;
 struct CyclopediaCharacterMiscStats;
 
@@ -430,6 +431,8 @@ public:
     using RecentKill = std::tuple<uint32_t, std::string, uint8_t>;
     void processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>& deaths);
     void processCyclopediaCharacterRecentKills(const std::vector<RecentKill>& kills);
+    // The inspection page, as the inspection message's character body.
+    void processCyclopediaCharacterInspection(const CharacterInspection& inspection);
     // The defence and miscellaneous statistics pages, each as its record's
     // table.
     void processCyclopediaCharacterDefenceStats(const CyclopediaCharacterDefenceStats& stats);

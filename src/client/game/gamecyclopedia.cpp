@@ -5,6 +5,8 @@
 
 #include "cyclopediacharacterstats.h"
 #include "gamecallbacks.h"
+#include "inspectiondata.h"
+#include "inspectionrecordpushes.h"
 #include "sessionrecordpushes.h"
 
 void Game::processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>& deaths)
@@ -15,6 +17,11 @@ void Game::processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>
 void Game::processCyclopediaCharacterRecentKills(const std::vector<RecentKill>& kills)
 {
     raiseGameCallback("onCyclopediaCharacterRecentKills", kills);
+}
+
+void Game::processCyclopediaCharacterInspection(const CharacterInspection& inspection)
+{
+    raiseGameCallback("onParseCyclopediaCharacterInspection", inspection);
 }
 
 void Game::processCyclopediaCharacterDefenceStats(const CyclopediaCharacterDefenceStats& stats)

@@ -7,16 +7,17 @@
 
 #include <client/assets/assetrecordpushes.h>
 #include <client/assets/outfitlightcasts.h>
+#include <client/game/inspectionrecordpushes.h>
 #include <client/game/sessionrecordpushes.h>
-#include <client/luaapi/bestiaryrecordpushes.h>
-#include <client/luaapi/cyclopediaappearancepushes.h>
-#include <client/luaapi/cyclopediastatspushes.h>
-#include <client/luaapi/cyclopediasummarypushes.h>
 #include <client/luaapi/outfitwindowpushes.h>
+#include <client/protocol/bestiaryrecordpushes.h>
 #include <client/protocol/blessrecordpushes.h>
 #include <client/protocol/bosstiaryrecordpushes.h>
+#include <client/protocol/cyclopediaappearancepushes.h>
+#include <client/protocol/cyclopediastatspushes.h>
+#include <client/protocol/cyclopediasummarypushes.h>
 #include <client/protocol/dailyrewardrecordpushes.h>
 #include <client/protocol/forgerecordpushes.h>
 #include <client/protocol/imbuementrecordpushes.h>
-#include <client/protocol/inspectionrecordpushes.h>
+#include <client/protocol/partyanalyzerrecordpushes.h>
 #include <client/protocol/storerecordpushes.h>

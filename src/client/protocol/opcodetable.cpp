@@ -1,8 +1,10 @@
 #include "opcodetable.h"
 
+#include "bestiarymessages.h"
 #include "bosstiarymessages.h"
 #include "containermessages.h"
 #include "creaturemessages.h"
+#include "cyclopediamessages.h"
 #include "decorationmessages.h"
 #include "dialogmessages.h"
 #include "droppedmessages.h"
@@ -24,6 +26,7 @@
 #include "preyandimbuingmessages.h"
 #include "proficiencyandwheelmessages.h"
 #include "protocolgame.h"
+#include "questandtrackermessages.h"
 #include "rewardmessages.h"
 #include "storemessages.h"
 #include "talkmessages.h"
@@ -183,6 +186,9 @@ const OpcodeTable& OpcodeTable::standard()
         FlagAndStateMessages::registerIn(families);
         StoreMessages::registerIn(families);
         MarketMessages::registerIn(families);
+        QuestAndTrackerMessages::registerIn(families);
+        BestiaryMessages::registerIn(families);
+        CyclopediaMessages::registerIn(families);
         return families;
     }();
     return table;

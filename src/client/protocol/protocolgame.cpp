@@ -5,6 +5,7 @@
 #include "loginpacketwriter.h"
 #include "messagedispatcher.h"
 #include "movementmessages.h"
+#include "partyanalyzerthrottle.h"
 #include "progressionrequests.h"
 #include "sessionmessages.h"
 #include "socialmessages.h"
@@ -36,7 +37,7 @@ bool hasFeature(Zmb::GameFeature feature)
 
 }
 
-ProtocolGame::ProtocolGame() = default;
+ProtocolGame::ProtocolGame() : m_partyAnalyzerThrottle(std::make_unique<PartyAnalyzerThrottle>()) {}
 
 ProtocolGame::~ProtocolGame() = default;
 

@@ -22,9 +22,11 @@
 #include <framework/net/protocol.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+class PartyAnalyzerThrottle;
 class Position;
 struct LoginValues;
 
@@ -147,6 +149,9 @@ public:
     // life of the connection.
     bool isMapKnown() const { return m_mapKnown; }
     void setMapKnown() { m_mapKnown = true; }
+    // What holds the party analyzer's messages to one a second, for the
+    // life of the connection.
+    PartyAnalyzerThrottle& getPartyAnalyzerThrottle() { return *m_partyAnalyzerThrottle; }
 
     // The position field of client messages: uint16 x and y (cut to 16
     // bits), uint8 z.
@@ -273,6 +278,7 @@ private:
     Credentials m_credentials;
     // The session's player, taken as the connection comes up.
     LocalPlayerPtr m_localPlayer;
+    std::unique_ptr<PartyAnalyzerThrottle> m_partyAnalyzerThrottle;
     uint32_t m_receivedPacketsCount = 0;
     uint32_t m_receivedPacketsSize = 0;
     bool m_extendedOpcodesEnabled = false;

@@ -1,8 +1,6 @@
 #include "tradeandinspectionmessages.h"
 
 #include "gamecallbacks.h"
-#include "inspectiondata.h"
-#include "inspectionrecordpushes.h"
 #include "itemreader.h"
 #include "opcodetable.h"
 #include "outfitreader.h"
@@ -10,6 +8,8 @@
 
 #include <client/assets/outfitlightcasts.h>
 #include <client/game/game.h>
+#include <client/game/inspectiondata.h>
+#include <client/game/inspectionrecordpushes.h>
 #include <client/things/item.h>
 #include <client/things/localplayer.h>
 #include <framework/net/inputmessage.h>
@@ -72,26 +72,6 @@ InspectionItem readInspectionItem(InputMessage& message)
     entry.imbuements = readImbuements(message);
     entry.descriptions = readInspectionDescriptions(message);
     return entry;
-}
-
-CharacterInspection readCharacterInspection(InputMessage& message, uint32_t id)
-{
-    CharacterInspection inspection;
-    inspection.inspectionType = kInspectionTypeOfCharacter;
-    inspection.creatureId = id;
-    const uint8_t count = message.getU8();
-    for (int entry = 0; entry < count; ++entry)
-        inspection.inventoryItems.push_back(readInspectionItem(message));
-    inspection.playerName = message.getString();
-    inspection.outfit = OutfitReader::getOutfit(message, false);
-    if (g_game.getFeature(Zmb::GameWingsAurasEffectsShader)) {
-        inspection.outfit.setWings(message.getU16());
-        inspection.outfit.setAura(message.getU16());
-        inspection.outfit.setEffect(message.getU16());
-        inspection.outfit.setShader(message.getString());
-    }
-    inspection.playerDescriptions = readInspectionDescriptions(message);
-    return inspection;
 }
 
 uint8_t itemInspectionType(uint8_t windowByte)
@@ -198,6 +178,26 @@ void parseCounterTrade(ProtocolGame&, InputMessage& message)
 {
     const auto [name, items] = readTradeOffer(message);
     GameCallbacks::raise("onCounterTrade", name, items);
+}
+
+CharacterInspection readCharacterInspection(InputMessage& message, uint32_t creatureId)
+{
+    CharacterInspection inspection;
+    inspection.inspectionType = kInspectionTypeOfCharacter;
+    inspection.creatureId = creatureId;
+    const uint8_t count = message.getU8();
+    for (int entry = 0; entry < count; ++entry)
+        inspection.inventoryItems.push_back(readInspectionItem(message));
+    inspection.playerName = message.getString();
+    inspection.outfit = OutfitReader::getOutfit(message, false);
+    if (g_game.getFeature(Zmb::GameWingsAurasEffectsShader)) {
+        inspection.outfit.setWings(message.getU16());
+        inspection.outfit.setAura(message.getU16());
+        inspection.outfit.setEffect(message.getU16());
+        inspection.outfit.setShader(message.getString());
+    }
+    inspection.playerDescriptions = readInspectionDescriptions(message);
+    return inspection;
 }
 
 void parseInspection(ProtocolGame&, InputMessage& message)

@@ -35,9 +35,12 @@
 //
 // Each raises its g_game callback once the whole message is read.
 
+#include <cstdint>
+
 class InputMessage;
 class OpcodeTable;
 class ProtocolGame;
+struct CharacterInspection;
 
 namespace TradeAndInspectionMessages {
 
@@ -58,6 +61,10 @@ void parseCounterTrade(ProtocolGame& protocol, InputMessage& message);
 // inspection type 3; else g_game.onParseItemDetail(ItemDetail) of type 3
 // for window byte 1, 4 for 2, else 0.
 void parseInspection(ProtocolGame& protocol, InputMessage& message);
+// The character body, of inspection type 3 and the creature id given (the
+// window byte changes nothing in it); the cyclopedia's inspection page
+// carries it too.
+CharacterInspection readCharacterInspection(InputMessage& message, uint32_t creatureId);
 // g_game.onEditText(windowId, itemId, maxLength, text, writer, date), the
 // date empty without feature 51.
 void parseEditText(ProtocolGame& protocol, InputMessage& message);

@@ -145,8 +145,8 @@ enum GameFeature : uint8_t {
     GameStoreHighlights = 74,
     // Opening the store names the kind of service and a text.
     GameStoreServiceType = 75,
-    // The skills message carries the extra skills 7 to 12 (without 10 and
-    // 12 unless feature 109 is on).
+    // The skills message, and the cyclopedia's combat page, carry the extra
+    // skills 7 to 12 (without 10 and 12 unless feature 109 is on).
     GameExtraSkills = 76,
     // The distance missile carries a 16-bit missile id.
     GameWideMissileIds = 77,
@@ -184,7 +184,8 @@ enum GameFeature : uint8_t {
     // Spell ids are 16-bit.
     GameWideSpellIds = 91,
     // Some messages carry one more field: the login answer a byte after
-    // the Exiva flag, the store's coin message a double word at its end.
+    // the Exiva flag, the store's coin message a double word at its end,
+    // the cyclopedia's base page a byte and its general page a double word.
     GameExtraSessionFields = 92,
     // The forge's configuration carries its fusion grades, dust rates and
     // chances.
@@ -217,6 +218,9 @@ enum GameFeature : uint8_t {
     GameWideEffectIds = 105,
     // Containers carry their loot type and its values.
     GameContainerLootValues = 106,
+    // The cyclopedia tracker names its kind (as it does from client version
+    // 1320).
+    GameCyclopediaTrackerKind = 107,
     // The player's states carry one more byte (from client version 1281).
     GamePlayerStatesExtraByte = 108,
     // The extra skills include 10 and 12.
@@ -248,7 +252,7 @@ enum GameFeature : uint8_t {
     // A thing added to a tile comes with its stack position.
     GameAddThingStackPos = 124,
     // The skills message carries the skills from 13 on, then the total and
-    // the base capacity.
+    // the base capacity; the cyclopedia's combat page carries them too.
     GameSkillsWithCapacity = 126,
     // The skills message carries the capacities and the combat values: flat
     // damage and healing, attack, converted damage, imbuements, defense,
@@ -259,6 +263,9 @@ enum GameFeature : uint8_t {
     GameServerItemClock = 129,
     // Creatures carry their paperdolls.
     GamePaperdolls = 128,
+    // The cyclopedia's defence page carries a word after the armor (as it
+    // does at client version 860 and from 1500).
+    GameDefenceStatsExtraWord = 130,
     // Every item carries its tier.
     GameTierOfEveryItem = 131,
     // Weapon proficiencies carry their perks, and the proficiency catalog a

@@ -403,9 +403,8 @@ TEST(OpcodeTableTest, twoFormOpcodesPickTheirFormWhenTheMessageArrives)
     }
 }
 
-// The forms that the dispatcher reads itself and that this family of
-// messages has built; every other stands in for its parser and reads nothing.
-TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandInsNothing)
+// The forms that the dispatcher reads itself.
+TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMust)
 {
     struct Case
     {
@@ -413,7 +412,6 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         GameProfile profile;
         std::string message;
         Events events;
-        // -1: the stand-in of a parser not built yet.
         int consumed;
     };
     const GameProfile old = GameProfiles::named("old");
@@ -423,7 +421,6 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         // The sentinel is the byte ahead.
         {"0xB1 before 1310 ahead of a byte of 2 or more", old, "\xB1", {"onRuleViolationLock()"}, 1},
         {"0xE6 with feature 97", old.with(Zmb::GameWidePreyFields), std::string("\xE6\x01\x02\x03\x04", 5), {}, 5},
-        {"0xF0: the quest log", old, std::string("\xF0\x01\x00", 3), {}, -1},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
@@ -431,17 +428,26 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         const DispatchOutcome outcome = harness.dispatchWithSentinel(row.message);
         EXPECT_EQ(outcome.events, row.events);
         EXPECT_EQ(outcome.consumed, row.consumed);
-        if (row.consumed >= 0) {
-            EXPECT_EQ(outcome.log, Lines{});
-            continue;
-        }
-        ASSERT_EQ(outcome.log.size(), 1U);
-        EXPECT_NE(outcome.log[0].find(fmt::format("{} unread at pos {}, last opcode: 0x{:02X}", row.message.size(),
-                      MessageLimits::headerReserveFor(row.profile.clientVersion) + 1, static_cast<uint8_t>(row.message[0]))),
-            std::string::npos)
-            << outcome.log[0];
-        EXPECT_NE(outcome.log[0].find("): parser not built\n"), std::string::npos) << outcome.log[0];
+        EXPECT_EQ(outcome.log, Lines{});
     }
+}
+
+// A table that no family filled stands in for each parser: the message
+// reads nothing and ends the buffer in the handler.
+TEST_F(MessageDispatcherTest, aParserNotBuiltEndsTheBufferInTheHandler)
+{
+    speak("old");
+    const OpcodeTable table;
+    const auto message = std::make_shared<InputMessage>();
+    message->setBuffer(std::string("\xF0\x01\x00\x0C", 4));
+    message->setReadPos(message->getHeaderPos());
+    const LogCapture log;
+    EXPECT_EQ(MessageDispatcher(*m_harness->protocol(), table).parseMessage(message), MessageDispatcher::End::Failed);
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_NE(log.lines()[0].find(fmt::format("3 unread at pos {}, last opcode: 0xF0", MessageLimits::headerReserveFor(860) + 1)),
+        std::string::npos)
+        << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("): parser not built\n"), std::string::npos) << log.lines()[0];
 }
 
 } // namespace

@@ -63,8 +63,9 @@ protected:
                 end
             end
         )lua");
-        for (const char* field : {"onOpenNpcTrade", "onPlayerGoods", "onOwnTrade", "onCounterTrade", "onParseCharacterInspection",
-                 "onParseItemDetail", "onOpenOutfitWindow"})
+        for (const char* field :
+            {"onOpenNpcTrade", "onPlayerGoods", "onOwnTrade", "onCounterTrade", "onParseCharacterInspection", "onParseItemDetail",
+                "onOpenOutfitWindow", "onKillTracker", "onUpdateImbuementTracker", "onParseCyclopediaCharacterInspection"})
             run(std::string("__showObjects('") + field + "')");
         return harness;
     }

@@ -1,7 +1,7 @@
-#include <client/luaapi/bestiaryrecordpushes.h>
+#include "bestiaryrecordpushes.h"
 
-#include <client/protocol/bestiarydata.h>
-#include <client/protocol/recordtable.h>
+#include "bestiarydata.h"
+#include "recordtable.h"
 
 using recordtable::setField;
 
@@ -11,6 +11,26 @@ namespace {
 constexpr uint8_t kLevelWithDetails = 2;
 constexpr uint8_t kLevelWithCombat = 3;
 
+}
+
+int luavalue_push(const BestiaryRace& race)
+{
+    recordtable::pushRecord(4);
+    setField("race", race.race);
+    setField("bestClass", race.bestClass);
+    setField("count", race.count);
+    setField("unlockedCount", race.unlockedCount);
+    return 1;
+}
+
+int luavalue_push(const BestiaryOverviewMonster& monster)
+{
+    recordtable::pushRecord(4);
+    setField("id", monster.id);
+    setField("currentLevel", monster.currentLevel);
+    setField("occurrence", monster.occurrence);
+    setField("creatureAnimusMasteryBonus", monster.creatureAnimusMasteryBonus);
+    return 1;
 }
 
 int luavalue_push(const BestiaryLootItem& item)

@@ -1,7 +1,7 @@
-#include <client/luaapi/cyclopediastatspushes.h>
+#include "cyclopediastatspushes.h"
 
-#include <client/protocol/recordtable.h>
-#include <client/protocol/cyclopediastats.h>
+#include "cyclopediastats.h"
+#include "recordtable.h"
 
 #include <tuple>
 

@@ -1,7 +1,7 @@
-#include <client/luaapi/cyclopediasummarypushes.h>
+#include "cyclopediasummarypushes.h"
 
-#include <client/protocol/recordtable.h>
-#include <client/protocol/cyclopediaitemsummary.h>
+#include "cyclopediaitemsummary.h"
+#include "recordtable.h"
 
 using recordtable::setField;
 

@@ -1,7 +1,7 @@
-#include <client/luaapi/cyclopediaappearancepushes.h>
+#include "cyclopediaappearancepushes.h"
 
-#include <client/protocol/recordtable.h>
-#include <client/protocol/cyclopediaappearances.h>
+#include "cyclopediaappearances.h"
+#include "recordtable.h"
 
 #include <string_view>
 #include <vector>
