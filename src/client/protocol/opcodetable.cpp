@@ -260,3 +260,14 @@ bool OpcodeTable::hasTwoForms(uint8_t opcode) const
 {
     return m_entries[opcode].test != nullptr;
 }
+
+std::vector<uint8_t> OpcodeTable::unbuiltOpcodes() const
+{
+    std::vector<uint8_t> unbuilt;
+    for (size_t opcode = 0; opcode < m_entries.size(); ++opcode) {
+        const Entry& entry = m_entries[opcode];
+        if (entry.parser == parserNotBuilt || (entry.test && entry.otherwise == parserNotBuilt))
+            unbuilt.push_back(static_cast<uint8_t>(opcode));
+    }
+    return unbuilt;
+}

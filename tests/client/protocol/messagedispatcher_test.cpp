@@ -450,4 +450,16 @@ TEST_F(MessageDispatcherTest, aParserNotBuiltEndsTheBufferInTheHandler)
     EXPECT_NE(log.lines()[0].find("): parser not built\n"), std::string::npos) << log.lines()[0];
 }
 
+// Every family registered: no message of the program's table ends in the
+// stand-in, while a table no family filled has it for every handled opcode.
+TEST_F(MessageDispatcherTest, theProgramsTableHasAParserForEveryHandledOpcode)
+{
+    EXPECT_EQ(OpcodeTable::standard().unbuiltOpcodes(), std::vector<uint8_t>{});
+    const OpcodeTable bare;
+    size_t handled = 0;
+    for (int opcode = 0; opcode < 256; ++opcode)
+        handled += bare.isHandled(static_cast<uint8_t>(opcode)) && opcode != 0x1F;
+    EXPECT_EQ(bare.unbuiltOpcodes().size(), handled) << "every handled opcode but the challenge, which the table reads itself";
+}
+
 } // namespace
