@@ -3,6 +3,7 @@
 #include <framework/html/csscharfinder.h>
 #include <framework/html/csscharset.h>
 #include <framework/html/cssselectortext.h>
+#include <framework/html/csssheetbuilder.h>
 #include <framework/html/csstext.h>
 
 #include <algorithm>
@@ -15,9 +16,9 @@ StyleSheet parse(std::string_view text)
 {
     // The blocks view the text without its comments.
     const std::string uncommented = detail::stripComments(text);
-    StyleSheet sheet;
-    detail::processBlocks(detail::splitBlocks(uncommented), sheet);
-    return sheet;
+    detail::SheetBuilder sheet;
+    detail::processBlocks(uncommented, sheet);
+    return std::move(sheet).finish();
 }
 
 namespace detail {
@@ -26,7 +27,6 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-constexpr CharSet kCommentOrQuote("/\"'");
 constexpr CharSet kAtRuleEnd("{;");
 constexpr CharSet kNameEnd(":;{}");
 constexpr CharSet kValueSpecials("\"'()[]{};");
@@ -130,6 +130,42 @@ size_t matchingBrace(BraceFinder& braces, std::string_view text, size_t open)
     return text.size();
 }
 
+// Visits the blocks of splitBlocks() in their order.
+template<typename Visit>
+void forEachBlock(std::string_view text, Visit&& visit)
+{
+    BraceFinder braces(text, {'{', '}', '"', '\''});
+    size_t i = 0;
+    while (true) {
+        while (i < text.size() && isWhite(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        RawBlock block;
+        size_t open;
+        if (text[i] == '@') {
+            open = kAtRuleEnd.find(text, i, text.size());
+            if (open == text.size())
+                break;
+            if (text[open] == ';') {
+                i = open + 1;
+                continue;
+            }
+            block.isAtRule = true;
+            block.atRule = trim(text.substr(i, open - i));
+        } else {
+            open = braces.nextOf(0, i);
+            if (open == text.size())
+                break;
+            block.selector = text.substr(i, open - i);
+        }
+        const size_t close = matchingBrace(braces, text, open);
+        block.body = text.substr(open + 1, close - open - 1);
+        visit(block);
+        i = close + 1;
+    }
+}
+
 // The text of [begin, end) without its trailing white space.
 std::string_view rtrimmed(std::string_view text, size_t begin, size_t end)
 {
@@ -209,55 +245,24 @@ std::string stripComments(std::string_view text)
 std::vector<RawBlock> splitBlocks(std::string_view text)
 {
     std::vector<RawBlock> blocks;
-    BraceFinder braces(text, {'{', '}', '"', '\''});
-    size_t i = 0;
-    while (true) {
-        while (i < text.size() && isWhite(text[i]))
-            ++i;
-        if (i >= text.size())
-            break;
-        RawBlock block;
-        size_t open;
-        if (text[i] == '@') {
-            open = kAtRuleEnd.find(text, i, text.size());
-            if (open == text.size())
-                break;
-            if (text[open] == ';') {
-                i = open + 1;
-                continue;
-            }
-            block.isAtRule = true;
-            block.atRule = trim(text.substr(i, open - i));
-        } else {
-            open = braces.nextOf(0, i);
-            if (open == text.size())
-                break;
-            block.selector = text.substr(i, open - i);
-        }
-        const size_t close = matchingBrace(braces, text, open);
-        block.body = text.substr(open + 1, close - open - 1);
-        blocks.push_back(std::move(block));
-        i = close + 1;
-    }
+    forEachBlock(text, [&](const RawBlock& block) { blocks.push_back(block); });
     return blocks;
 }
 
-void processBlocks(const std::vector<RawBlock>& blocks, StyleSheet& sheet, int depth)
+void processBlocks(std::string_view text, SheetBuilder& sheet, int depth)
 {
-    for (const RawBlock& block : blocks) {
+    forEachBlock(text, [&](const RawBlock& block) {
         if (block.isAtRule) {
             if (depth < kMaxAtRuleDepth)
-                processBlocks(splitBlocks(block.body), sheet, depth + 1);
-            continue;
+                processBlocks(block.body, sheet, depth + 1);
+            return;
         }
-        Rule& rule = sheet.rules.emplace_back();
-        SelectorText(block.selector).addSelectors(rule);
-        if (rule.selectors.empty()) {
-            sheet.rules.pop_back();
-            continue;
-        }
-        rule.declarations = parseDeclarations(block.body);
-    }
+        SelectorText(block.selector).addSelectors(sheet);
+        if (!sheet.ruleHasSelectors())
+            return;
+        parseDeclarations(block.body, sheet.declarations());
+        sheet.endRule();
+    });
 }
 
 std::vector<std::string> splitSelectorList(std::string_view list)
@@ -287,11 +292,8 @@ std::optional<std::string> baseSelectorList(std::string_view list)
     return text.baseSelectorList(text.whole());
 }
 
-std::vector<Declaration> parseDeclarations(std::string_view body)
+void parseDeclarations(std::string_view body, std::vector<Declaration>& declarations)
 {
-    std::vector<Declaration> declarations;
-    // No more declarations than pieces between semicolons.
-    declarations.reserve(countOf(body, ';') + 1);
     const size_t size = body.size();
     size_t i = 0;
     while (true) {
@@ -323,7 +325,6 @@ std::vector<Declaration> parseDeclarations(std::string_view body)
         declaration.value.append(value);
         declaration.important = important;
     }
-    return declarations;
 }
 
 }

@@ -1,6 +1,7 @@
 #include "cssselectortext.h"
 
 #include <framework/html/csscharset.h>
+#include <framework/html/csssheetbuilder.h>
 #include <framework/html/csstext.h>
 
 #include <algorithm>
@@ -57,20 +58,16 @@ void finish(std::string& base)
 
 }
 
-void SelectorText::addSelectors(Rule& rule) const
+void SelectorText::addSelectors(SheetBuilder& sheet) const
 {
-    const size_t most = countOf(m_text, ',') + 1;
-    rule.selectors.reserve(most);
-    rule.states.reserve(most);
     forEachPiece(whole(), 0, [&](Range selector) {
-        std::string& base = rule.selectors.emplace_back();
-        std::vector<StatePseudo>& states = rule.states.emplace_back();
-        if (!read(selector, 0, false, &base, &states)) {
-            rule.selectors.pop_back();
-            rule.states.pop_back();
+        std::string& base = sheet.addSelector();
+        if (!read(selector, 0, false, &base, &sheet.states())) {
+            sheet.dropSelector();
             return;
         }
         finish(base);
+        sheet.keepSelector();
     });
 }
 
