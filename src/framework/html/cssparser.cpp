@@ -17,6 +17,7 @@ StyleSheet parse(std::string_view text)
     // The blocks view the text without its comments.
     const std::string uncommented = detail::stripComments(text);
     detail::SheetBuilder sheet;
+    sheet.reserveFor(uncommented);
     detail::processBlocks(uncommented, sheet);
     return std::move(sheet).finish();
 }
@@ -62,6 +63,31 @@ constexpr std::array<NamedPseudo, 23> kNamedPseudos = {{
     {"has", PseudoKind::Logical},
     {"where", PseudoKind::Logical},
 }};
+constexpr size_t kLongestName =
+    std::max_element(kNamedPseudos.begin(), kNamedPseudos.end(), [](const NamedPseudo& a, const NamedPseudo& b) {
+        return a.name.size() < b.name.size();
+    })->name.size();
+
+// The names by length, so that a look-up compares only those of its own:
+// the ones of length n are names[begin[n]] up to names[begin[n + 1]].
+struct NamesByLength
+{
+    std::array<NamedPseudo, kNamedPseudos.size()> names;
+    std::array<size_t, kLongestName + 2> begin;
+};
+
+constexpr NamesByLength kNamesByLength = [] {
+    NamesByLength index{kNamedPseudos, {}};
+    std::sort(
+        index.names.begin(), index.names.end(), [](const NamedPseudo& a, const NamedPseudo& b) { return a.name.size() < b.name.size(); });
+    for (size_t length = 0, k = 0; length < index.begin.size(); ++length) {
+        while (k < index.names.size() && index.names[k].name.size() < length)
+            ++k;
+        index.begin[length] = k;
+    }
+    return index;
+}();
+
 // Any name that begins with one of them.
 constexpr std::array<std::string_view, 4> kNthPrefixes = {"nth-child", "nth-last-child", "nth-of-type", "nth-last-of-type"};
 
@@ -197,9 +223,12 @@ PseudoKind pseudoKind(std::string_view name)
         const auto begins = [name](std::string_view prefix) { return name.starts_with(prefix); };
         return std::any_of(kNthPrefixes.begin(), kNthPrefixes.end(), begins) ? PseudoKind::Nth : PseudoKind::Other;
     }
-    for (const NamedPseudo& pseudo : kNamedPseudos) {
-        // The first letter and the length rule out all names but one or two.
-        if (pseudo.name.size() == name.size() && pseudo.name[0] == name[0] && pseudo.name == name)
+    if (name.empty() || name.size() > kLongestName)
+        return PseudoKind::Other;
+    // The first letter rules out all names of the length but one or two.
+    for (size_t k = kNamesByLength.begin[name.size()]; k < kNamesByLength.begin[name.size() + 1]; ++k) {
+        const NamedPseudo& pseudo = kNamesByLength.names[k];
+        if (pseudo.name[0] == name[0] && pseudo.name == name)
             return pseudo.kind;
     }
     return PseudoKind::Other;
@@ -320,8 +349,7 @@ void parseDeclarations(std::string_view body, std::vector<Declaration>& declarat
             continue;
         Declaration& declaration = declarations.emplace_back();
         declaration.property.append(property);
-        for (char& c : declaration.property)
-            c = lowered(c);
+        lowerCopy(property, declaration.property.data());
         declaration.value.append(value);
         declaration.important = important;
     }

@@ -191,9 +191,8 @@ bool SelectorText::read(Range range, int depth, bool negated, std::string* base,
             continue;
         }
         if (states && pseudo.kind == PseudoKind::State) {
-            states->push_back({std::string(part(pseudo.name)), negated});
-            for (char& letter : states->back().name)
-                letter = lowered(letter);
+            std::string& name = states->emplace_back(StatePseudo{std::string(part(pseudo.name)), negated}).name;
+            lowerCopy(part(pseudo.name), name.data());
         }
         if (!base)
             continue;
@@ -258,8 +257,7 @@ void SelectorText::appendPseudo(std::string& out, const Pseudo& pseudo, size_t t
 {
     const size_t name = out.size() + (pseudo.name.begin - pseudo.colon);
     out.append(m_text, pseudo.colon, to - pseudo.colon);
-    for (size_t i = name; i < name + (pseudo.name.end - pseudo.name.begin); ++i)
-        out[i] = lowered(out[i]);
+    lowerCopy(part(pseudo.name), out.data() + name);
 }
 
 size_t SelectorText::closing(size_t open, size_t end, int depth) const

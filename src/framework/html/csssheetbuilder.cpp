@@ -1,10 +1,29 @@
 #include "csssheetbuilder.h"
 
+#include <framework/html/csstext.h>
+
+#include <algorithm>
 #include <span>
 
 namespace css::detail {
 
 SheetBuilder::SheetBuilder() : m_lists(std::make_shared<SheetLists>()), m_ruleEnds(1), m_stateEnds(1) {}
+
+void SheetBuilder::reserveFor(std::string_view text)
+{
+    // Every rule opens a block, and every selector but a rule's last ends
+    // at a comma, as every declaration but its last does at a semicolon.
+    // Those in strings and comments make it more, never less. Each takes a
+    // few characters too, which bounds the room on a text of little else.
+    const size_t blocks = countOf(text, '{');
+    const size_t selectors = std::min(countOf(text, ',') + blocks, text.size() / 2 + 1);
+    const size_t declarations = std::min(countOf(text, ';') + blocks, text.size() / 3 + 1);
+    m_lists->selectors.reserve(selectors);
+    m_lists->stateLists.reserve(selectors);
+    m_stateEnds.reserve(selectors + 1);
+    m_lists->declarations.reserve(declarations);
+    m_ruleEnds.reserve(blocks + 1);
+}
 
 std::string& SheetBuilder::addSelector()
 {
@@ -32,7 +51,6 @@ StyleSheet SheetBuilder::finish() &&
 {
     SheetLists& lists = *m_lists;
     const std::span<const StatePseudo> states = lists.states;
-    lists.stateLists.reserve(lists.selectors.size());
     for (size_t i = 1; i < m_stateEnds.size(); ++i)
         lists.stateLists.push_back(states.subspan(m_stateEnds[i - 1], m_stateEnds[i] - m_stateEnds[i - 1]));
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace css::detail {
@@ -28,6 +29,10 @@ class SheetBuilder
 {
 public:
     SheetBuilder();
+
+    // Makes room for as many rules, selectors and declarations as the text
+    // can hold, so that the lists do not grow while it is read.
+    void reserveFor(std::string_view text);
 
     // A new selector of the rule being built, for its base selector to be
     // written into; states() takes its state pseudo-classes until the

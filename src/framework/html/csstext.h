@@ -4,7 +4,9 @@
 // is bounded by an end of its own, so that a step given a part of a text
 // never reads past that part.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace css::detail {
@@ -19,19 +21,37 @@ constexpr char lowered(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Lower-cases the copy of the text at `copy`. Only the capitals are written,
+// read from the text rather than the copy: names are short and mostly lower
+// case already, and reading bytes just written stalls on the wider stores
+// that copied them.
+constexpr void lowerCopy(std::string_view text, char* copy)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z')
+            copy[i] = lowered(text[i]);
+    }
+}
+
 constexpr bool isQuote(char c)
 {
     return c == '"' || c == '\'';
 }
 
-// How often the character occurs in the text. The texts are short (a
-// selector list, a rule's body): a plain loop, where a search would stop
-// at each one.
+// How often the character occurs in the text. Counted in runs short enough
+// for a byte to hold each run's count, which compilers turn into a search of
+// many characters at a time, where a search that stops at each one would
+// stop thousands of times in a style sheet.
 constexpr size_t countOf(std::string_view text, char c)
 {
     size_t count = 0;
-    for (const char letter : text)
-        count += letter == c;
+    for (size_t i = 0; i < text.size();) {
+        const size_t runEnd = i + std::min<size_t>(text.size() - i, 255);
+        uint8_t run = 0;
+        for (; i < runEnd; ++i)
+            run += text[i] == c;
+        count += run;
+    }
     return count;
 }
 
