@@ -11,11 +11,7 @@ namespace css::detail {
 
 namespace {
 
-constexpr bool isPseudoNameChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
+constexpr CharSet kPseudoNameChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_");
 // Where a selector scan has more to do than copy or pass a character.
 constexpr CharSet kSelectorSpecials("\"'[:");
 constexpr CharSet kListSpecials("\"'()[]{},");
@@ -48,7 +44,7 @@ void finish(std::string& base)
 {
     const std::string_view trimmed = trim(base);
     if (trimmed.empty()) {
-        base = "*";
+        base.assign(1, '*');
         return;
     }
     const size_t leading = static_cast<size_t>(trimmed.data() - base.data());
@@ -236,9 +232,7 @@ SelectorText::Pseudo SelectorText::readPseudo(size_t colon, size_t end, int dept
     pseudo.twoColons = begin < end && m_text[begin] == ':';
     if (pseudo.twoColons)
         ++begin;
-    size_t nameEnd = begin;
-    while (nameEnd < end && isPseudoNameChar(m_text[nameEnd]))
-        ++nameEnd;
+    const size_t nameEnd = kPseudoNameChars.skip(m_text, begin, end);
     pseudo.name = {begin, nameEnd};
     pseudo.end = nameEnd;
     const Meaning meaning = meaningOf(part(pseudo.name));

@@ -12,12 +12,12 @@ SheetBuilder::SheetBuilder() : m_lists(std::make_shared<SheetLists>()), m_ruleEn
 void SheetBuilder::reserveFor(std::string_view text)
 {
     // Every rule opens a block, and every selector but a rule's last ends
-    // at a comma, as every declaration but its last does at a semicolon.
-    // Those in strings and comments make it more, never less. Each takes a
-    // few characters too, which bounds the room on a text of little else.
-    const size_t blocks = countOf(text, '{');
-    const size_t selectors = std::min(countOf(text, ',') + blocks, text.size() / 2 + 1);
-    const size_t declarations = std::min(countOf(text, ';') + blocks, text.size() / 3 + 1);
+    // at a comma, as every declaration but its last does at a semicolon;
+    // those in strings make it more, never less. Each takes a few
+    // characters too, which bounds the room on a text of little else.
+    const auto [blocks, commas, semicolons] = countEach<3>(text, {'{', ',', ';'});
+    const size_t selectors = std::min(commas + blocks, text.size() / 2 + 1);
+    const size_t declarations = std::min(semicolons + blocks, text.size() / 3 + 1);
     m_lists->selectors.reserve(selectors);
     m_lists->stateLists.reserve(selectors);
     m_stateEnds.reserve(selectors + 1);

@@ -5,6 +5,7 @@
 // never reads past that part.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,21 +39,25 @@ constexpr bool isQuote(char c)
     return c == '"' || c == '\'';
 }
 
-// How often the character occurs in the text. Counted in runs short enough
-// for a byte to hold each run's count, which compilers turn into a search of
-// many characters at a time, where a search that stops at each one would
-// stop thousands of times in a style sheet.
-constexpr size_t countOf(std::string_view text, char c)
+// How often each of the characters occurs in the text, in one pass. Counted
+// in runs short enough for a byte to hold each run's counts, which compilers
+// turn into a search of many characters at a time, where a search that stops
+// at each one would stop thousands of times in a style sheet.
+template<size_t Count>
+constexpr std::array<size_t, Count> countEach(std::string_view text, const std::array<char, Count>& characters)
 {
-    size_t count = 0;
+    std::array<size_t, Count> counts{};
     for (size_t i = 0; i < text.size();) {
         const size_t runEnd = i + std::min<size_t>(text.size() - i, 255);
-        uint8_t run = 0;
-        for (; i < runEnd; ++i)
-            run += text[i] == c;
-        count += run;
+        std::array<uint8_t, Count> run{};
+        for (; i < runEnd; ++i) {
+            for (size_t k = 0; k < Count; ++k)
+                run[k] += text[i] == characters[k];
+        }
+        for (size_t k = 0; k < Count; ++k)
+            counts[k] += run[k];
     }
-    return count;
+    return counts;
 }
 
 // Past the string whose quotation mark is at `open`: a backslash inside
