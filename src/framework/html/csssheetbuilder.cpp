@@ -19,7 +19,6 @@ void SheetBuilder::reserveFor(std::string_view text)
     const size_t selectors = std::min(commas + blocks, text.size() / 2 + 1);
     const size_t declarations = std::min(semicolons + blocks, text.size() / 3 + 1);
     m_lists->selectors.reserve(selectors);
-    m_lists->stateLists.reserve(selectors);
     m_stateEnds.reserve(selectors + 1);
     m_lists->declarations.reserve(declarations);
     m_ruleEnds.reserve(blocks + 1);
@@ -51,6 +50,7 @@ StyleSheet SheetBuilder::finish() &&
 {
     SheetLists& lists = *m_lists;
     const std::span<const StatePseudo> states = lists.states;
+    lists.stateLists.reserve(lists.selectors.size());
     for (size_t i = 1; i < m_stateEnds.size(); ++i)
         lists.stateLists.push_back(states.subspan(m_stateEnds[i - 1], m_stateEnds[i] - m_stateEnds[i - 1]));
 

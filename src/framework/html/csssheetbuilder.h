@@ -20,7 +20,7 @@ struct SheetLists
     std::vector<std::string> selectors;
     // Every selector's states, selector after selector.
     std::vector<StatePseudo> states;
-    // One for each selector.
+    // Each selector's part of `states`, once the sheet is finished.
     std::vector<StateList> stateLists;
     std::vector<Declaration> declarations;
 };
@@ -31,7 +31,7 @@ public:
     SheetBuilder();
 
     // Makes room for as many rules, selectors and declarations as the text
-    // can hold, so that the lists do not grow while it is read.
+    // can hold at most, so that the lists do not grow while it is read.
     void reserveFor(std::string_view text);
 
     // A new selector of the rule being built, for its base selector to be

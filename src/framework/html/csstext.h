@@ -22,10 +22,9 @@ constexpr char lowered(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Lower-cases the copy of the text at `copy`. Only the capitals are written,
-// read from the text rather than the copy: names are short and mostly lower
-// case already, and reading bytes just written stalls on the wider stores
-// that copied them.
+// Lower-cases the copy of the text at `copy`. Only the capitals are written:
+// names are short and mostly in lower case already, and a loop that rewrote
+// every character would be vectorised, at a cost above such a name's.
 constexpr void lowerCopy(std::string_view text, char* copy)
 {
     for (size_t i = 0; i < text.size(); ++i) {
