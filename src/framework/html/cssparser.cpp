@@ -219,16 +219,17 @@ std::string_view trim(std::string_view text)
 
 PseudoKind pseudoKind(std::string_view name)
 {
-    if (name.starts_with("nth-")) {
-        const auto begins = [name](std::string_view prefix) { return name.starts_with(prefix); };
+    if (startsWithIgnoringCase(name, "nth-")) {
+        const auto begins = [name](std::string_view prefix) { return startsWithIgnoringCase(name, prefix); };
         return std::any_of(kNthPrefixes.begin(), kNthPrefixes.end(), begins) ? PseudoKind::Nth : PseudoKind::Other;
     }
     if (name.empty() || name.size() > kLongestName)
         return PseudoKind::Other;
     // The first letter rules out all names of the length but one or two.
+    const char first = lowered(name[0]);
     for (size_t k = kNamesByLength.begin[name.size()]; k < kNamesByLength.begin[name.size() + 1]; ++k) {
         const NamedPseudo& pseudo = kNamesByLength.names[k];
-        if (pseudo.name[0] == name[0] && pseudo.name == name)
+        if (pseudo.name[0] == first && startsWithIgnoringCase(name, pseudo.name))
             return pseudo.kind;
     }
     return PseudoKind::Other;

@@ -108,7 +108,7 @@ struct RawBlock
 
 std::string_view trim(std::string_view text);
 
-// What a pseudo-class means to the scanner, by its lower-cased name.
+// What a pseudo-class means to the scanner, by its name in any case.
 enum class PseudoKind : uint8_t {
     // Dropped from base selectors.
     Other,

@@ -5,7 +5,6 @@
 #include <framework/html/csstext.h>
 
 #include <algorithm>
-#include <array>
 
 namespace css::detail {
 
@@ -23,20 +22,10 @@ struct Meaning
     bool negation = false;
 };
 
-// What the pseudo-class named `written` means, its case ignored. A name
-// longer than the longest nth prefix, "nth-last-of-type", can only be an nth
-// name, so that no more of it needs lower-casing.
+// What the pseudo-class named `written` means, its case ignored.
 Meaning meaningOf(std::string_view written)
 {
-    constexpr size_t kLongest = 16;
-    std::array<char, kLongest> buffer;
-    const size_t length = std::min(written.size(), kLongest);
-    for (size_t i = 0; i < length; ++i)
-        buffer[i] = lowered(written[i]);
-    const std::string_view name(buffer.data(), length);
-    if (written.size() > kLongest)
-        return {isNthPseudo(name) ? PseudoKind::Nth : PseudoKind::Other, false};
-    return {pseudoKind(name), name == "not"};
+    return {pseudoKind(written), written.size() == 3 && startsWithIgnoringCase(written, "not")};
 }
 
 // Trims a base selector, or makes it "*" when nothing is left.

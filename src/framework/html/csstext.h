@@ -22,6 +22,20 @@ constexpr char lowered(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Whether the text begins with the lower-case prefix, the text's case
+// ignored. Compared a character at a time, where lower-casing a copy first
+// would have the comparison's wider reads wait on the copy's byte writes.
+constexpr bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (lowered(text[i]) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
 // Lower-cases the copy of the text at `copy`. Only the capitals are written:
 // names are short and mostly in lower case already, and a loop that rewrote
 // every character would be vectorised, at a cost above such a name's.
