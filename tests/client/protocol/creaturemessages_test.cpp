@@ -352,8 +352,9 @@ TEST_F(CreatureMessagesTest, theOldMarkShowsATimedSquareWhenTheScriptsShowFrames
     const auto square = [](bool shown) {
         return [shown](const Creatures& c) {
             EXPECT_EQ(c.rat->isTimedSquareVisible(), shown);
-            if (shown)
+            if (shown) {
                 EXPECT_EQ(c.rat->getTimedSquareColor(), Color::from8bit(9));
+            }
         };
     };
     const CreatureMessageCase rows[] = {

@@ -143,8 +143,9 @@ protected:
             row.write(writer);
             const std::string message = writer.take();
             const DispatchOutcome outcome = row.consumed ? harness.dispatchWithSentinel(message) : harness.dispatch(message);
-            if (row.consumed)
+            if (row.consumed) {
                 EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
+            }
             EXPECT_EQ(outcome.events, Lines{});
             EXPECT_EQ(shownOnTheMap(), row.shown);
             EXPECT_EQ(m_sounds.calls, row.sounds);

@@ -160,8 +160,9 @@ TEST_F(ItemMessagesTest, inventoryCountsTakeOneTwoOrFourBytesWhereTheyAreVariabl
         const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
         EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
         EXPECT_EQ(g_game.getLocalPlayer()->getInventoryCountCache(), (InventoryCounts{{{kPlain, 0}, row.value}}));
-        if (row.shortest)
+        if (row.shortest) {
             EXPECT_EQ(ServerMessageWriter(row.profile).playerInventory({{.id = kPlain, .count = row.value}}).take(), message);
+        }
     }
 }
 

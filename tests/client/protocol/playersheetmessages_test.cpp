@@ -364,8 +364,9 @@ TEST_F(PlayerSheetMessagesTest, theSkillsMessageCarriesTheSkillsAndValuesOfItsFe
         dispatchWhole(harness, message);
         for (const auto& [number, level] : row.skills) {
             EXPECT_EQ(player()->getSkillLevel(skill(number)), level) << "skill " << number;
-            if (number >= 7 && level > 0)
+            if (number >= 7 && level > 0) {
                 EXPECT_EQ(player()->getSkillBaseLevel(skill(number)), number) << "skill " << number;
+            }
         }
         EXPECT_EQ(player()->getTotalCapacity(), row.totalCapacity);
     }

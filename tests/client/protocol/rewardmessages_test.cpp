@@ -152,8 +152,9 @@ TEST_F(RewardMessagesTest, theServerErrorsDialogIsRaisedWhateverTheFirstHandlerD
         EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
         EXPECT_EQ(outcome.events, std::vector<std::string>{R"(onMessageDialog(2, "Closed."))"});
         ASSERT_EQ(outcome.log.size(), row.logged);
-        if (row.logged > 0)
+        if (row.logged > 0) {
             EXPECT_NE(outcome.log[0].find("refused"), std::string::npos) << outcome.log[0];
+        }
     }
 }
 

@@ -66,8 +66,9 @@ TEST_F(ScriptExtendedOpcodesTest, theServerReadsWhatAScriptSendsOnceItSwitchedTh
             script.send(ServerMessageWriter(profile).u8(0x32).u8(0).string("").takeFirstMessage());
         connect(profile, std::move(script));
         ASSERT_TRUE(waitForScript());
-        if (row.switchedOn)
+        if (row.switchedOn) {
             ASSERT_TRUE(pollNetworkUntil([&] { return m_protocol->isExtendedOpcodesEnabled(); }));
+        }
         m_peer->takeMessages();
         EXPECT_EQ(text("tostring(g_game.getProtocolGame() == g_game.getProtocolGame())"), "true") << "one object for the session";
 

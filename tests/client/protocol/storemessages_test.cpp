@@ -115,8 +115,9 @@ TEST_F(StoreMessagesTest, coinBalancesGoToTheLocalPlayerByResourceType)
         DispatchHarness& harness = speakInGame(row.profile);
         const std::string message = ServerMessageWriter(row.profile).storeCoinBalance(row.balances).take();
         EXPECT_EQ(dispatchWhole(harness, message), row.events);
-        if (!row.balances)
+        if (!row.balances) {
             EXPECT_EQ(message.size(), 2U);
+        }
     }
 }
 

@@ -109,8 +109,9 @@ TEST_F(ThingReadersTest, anItemReadsExactlyThePartsItsFeaturesAndTypeCallFor)
                 profile = profile.with(feature);
             const ScopedGameProfile speaking(profile);
             const std::string written = ServerMessageWriter(profile).item(row.item).take();
-            if (base.name == "old")
+            if (base.name == "old") {
                 EXPECT_EQ(written.substr(2), row.oldFields);
+            }
             // A byte after the item shows that it stops where it must.
             InputMessage message = messageOf(written + "\xEE");
             const ItemPtr item = ItemReader::getItem(message);

@@ -88,8 +88,9 @@ protected:
             SCOPED_TRACE(row.name);
             DispatchHarness& harness = speakWindows(row.profile);
             const std::string message = prepareWindowRow(harness, row);
-            if (row.fields)
+            if (row.fields) {
                 EXPECT_EQ(message.size(), 1 + *row.fields);
+            }
             EXPECT_EQ(dispatchWhole(harness, message), row.events);
             row.check();
         }

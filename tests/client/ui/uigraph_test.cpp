@@ -5,6 +5,7 @@
 
 #include "uitest.h"
 
+#include <client/ui/declarations.h>
 #include <client/ui/uigraph.h>
 #include <framework/core/inputevent.h>
 #include <framework/graphics/drawpool/drawpool.h>
@@ -293,8 +294,9 @@ TEST_F(UIGraphTest, TheLabelsShowTheLastGraphsRangeAndTheFirstGraphsAverageTurne
     for (const PoolFrameRect& quad : frame.quads) {
         if (quad.transform == Matrix3::kIdentity && quad.color == kLightGray)
             ++upright;
-        if (quad.color == kLine)
+        if (quad.color == kLine) {
             EXPECT_EQ(quad.transform, Matrix3::kIdentity);
+        }
     }
     EXPECT_EQ(upright, 3u) << "cpu";
 

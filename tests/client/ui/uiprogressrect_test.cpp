@@ -5,6 +5,7 @@
 
 #include "uitest.h"
 
+#include <client/ui/declarations.h>
 #include <client/ui/uiprogressrect.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/gl/graphics.h>

@@ -83,8 +83,9 @@ TEST(HtmlNodeTree, movesKeepLinksAndIndexesInStep)
         EXPECT_EQ(parent->getParent(), root);
         expectConsistent(root, {"p", "q", "r", "i", "n"}, {"k"});
         for (const HtmlNodePtr& child : children) {
-            if (!child->getParent())
+            if (!child->getParent()) {
                 EXPECT_TRUE(!child->getPreviousSibling() && !child->getNextSibling()) << nameOf(*child);
+            }
         }
     }
 }
