@@ -15,10 +15,10 @@
 // message writer (see chatseeds_test.cpp); they also join the dispatcher's
 // corpus.
 
-#include <client/client.h>
+#include "fuzzgamesession.h"
+
 #include <client/game/game.h>
 #include <client/protocol/loginphasemessages.h>
-#include <client/protocol/messagedispatcher.h>
 #include <client/protocol/modesandvipmessages.h>
 #include <client/protocol/opcodetable.h>
 #include <client/protocol/protocolgame.h>
@@ -26,10 +26,6 @@
 #include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
-#include <framework/net/inputmessage.h>
-#include <support/gameprofiles.h>
-#include <support/receivingprotocolgame.h>
 #include <support/syntheticgameworld.h>
 
 #include <array>
@@ -45,16 +41,6 @@ namespace {
 constexpr std::array kChatFeatures = {Zmb::GameChannelPlayerList, Zmb::GameFormatCreatureName, Zmb::GameLoginPending,
     Zmb::GameMessageStatements, Zmb::GameMessageLevel, Zmb::GamePVPMode, Zmb::GameAdditionalVipInfo, Zmb::GameVipGroups};
 constexpr size_t kHeaderSize = 3;
-
-GameProfile chatProfileOf(uint8_t selector, uint8_t switches)
-{
-    GameProfile profile = GameProfiles::all()[selector % GameProfiles::all().size()];
-    for (size_t bit = 0; bit < kChatFeatures.size(); ++bit) {
-        if ((switches >> bit) & 1)
-            profile = profile.with(kChatFeatures[bit], !profile.has(kChatFeatures[bit]));
-    }
-    return profile;
-}
 
 void listVips(uint8_t bits)
 {
@@ -78,20 +64,11 @@ const OpcodeTable& chatTable()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
-    g_lua.init();
-    registerFrameworkLuaApi();
-    Client::registerLuaFunctions();
-    g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
+    fuzzgame::start();
     SyntheticGameWorld::loadThingTypes();
     SyntheticGameWorld::buildMap();
     // NOTE: the foreground-map dispatcher is not started, so the numbers
     // that text messages add are made and then dropped: none piles up.
-    std::atexit([] {
-        SyntheticGameWorld::clear();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-    });
     return 0;
 }
 
@@ -99,18 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeaderSize)
         return 0;
-    const ScopedGameProfile speaking(chatProfileOf(data[0], data[1]));
+    const ScopedGameProfile speaking(fuzzgame::profileOf(data[0], data[1], kChatFeatures));
     listVips(data[2]);
-    {
-        const auto protocol = std::make_shared<ReceivingProtocolGame>();
-        const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(std::string_view(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize));
-        message->setReadPos(message->getHeaderPos());
-        const MessageDispatcher::End end = MessageDispatcher(*protocol, chatTable()).parseMessage(message);
-        const int unread = message->getUnreadSize();
-        if (unread < 0 || (end == MessageDispatcher::End::Consumed && unread != 0))
-            __builtin_trap();
-    }
+    fuzzgame::dispatch(fuzzgame::bodyOf(data, size, kHeaderSize), chatTable());
     // Each input starts from its own list: the ids the bytes named go.
     g_game.clearVips();
     g_dispatcher.poll();

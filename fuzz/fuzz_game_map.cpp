@@ -15,23 +15,19 @@
 // server message writer (see mapdescriptionseeds_test.cpp); they also join
 // the dispatcher's corpus.
 
-#include "fuzzworkdirectory.h"
+#include "fuzzgamesession.h"
 
 #include <client/assets/thingtypemanager.h>
-#include <client/client.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/protocol/creaturereader.h>
 #include <client/protocol/itemreader.h>
-#include <client/protocol/messagedispatcher.h>
 #include <client/protocol/outfitreader.h>
 #include <client/protocol/protocolgame.h>
 #include <framework/core/logger.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
-#include <framework/luaapi/frameworkluaapi.h>
 #include <framework/net/inputmessage.h>
-#include <support/gameprofiles.h>
 #include <support/receivingprotocolgame.h>
 #include <support/syntheticgameworld.h>
 
@@ -48,16 +44,6 @@ namespace {
 constexpr std::array kMapFeatures = {Zmb::GameEnvironmentEffect, Zmb::GameMapMovePosition, Zmb::GameThingMarks, Zmb::GameLooktypeU16,
     Zmb::GameThingUpgradeClassification, Zmb::GameWideCounts, Zmb::GameServerItemClock, Zmb::GameItemChargesFlag};
 constexpr size_t kHeaderSize = 4;
-
-GameProfile mapProfileOf(uint8_t selector, uint8_t switches)
-{
-    GameProfile profile = GameProfiles::all()[selector % GameProfiles::all().size()];
-    for (size_t bit = 0; bit < kMapFeatures.size(); ++bit) {
-        if ((switches >> bit) & 1)
-            profile = profile.with(kMapFeatures[bit], !profile.has(kMapFeatures[bit]));
-    }
-    return profile;
-}
 
 AwareRange tinyRangeOf(uint8_t bits)
 {
@@ -83,18 +69,8 @@ void readOne(ProtocolGame& protocol, InputMessage& message, uint8_t reader)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Creatures made from the bytes look for their icons in the resources.
-    fuzzwork::open();
-    g_lua.init();
-    registerFrameworkLuaApi();
-    Client::registerLuaFunctions();
-    g_lua.registerClass<ReceivingProtocolGame, ProtocolGame>();
+    fuzzgame::start();
     SyntheticGameWorld::loadThingTypes();
-    std::atexit([] {
-        SyntheticGameWorld::clear();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-    });
     return 0;
 }
 
@@ -102,23 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeaderSize)
         return 0;
-    const ScopedGameProfile speaking(mapProfileOf(data[0], data[1]));
+    const ScopedGameProfile speaking(fuzzgame::profileOf(data[0], data[1], kMapFeatures));
     SyntheticGameWorld::buildMap();
     g_map.setAwareRange(tinyRangeOf(data[2]));
-    {
+    if (data[3] % 4 == 0) {
+        fuzzgame::dispatch(fuzzgame::bodyOf(data, size, kHeaderSize));
+    } else {
         const auto protocol = std::make_shared<ReceivingProtocolGame>();
         const auto message = std::make_shared<InputMessage>();
-        message->setBuffer(std::string_view(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize));
+        message->setBuffer(fuzzgame::bodyOf(data, size, kHeaderSize));
         message->setReadPos(message->getHeaderPos());
-        if (data[3] % 4 == 0) {
-            const MessageDispatcher::End end = MessageDispatcher(*protocol).parseMessage(message);
-            if (message->getUnreadSize() < 0 || (end == MessageDispatcher::End::Consumed && message->getUnreadSize() != 0))
-                __builtin_trap();
-        } else {
-            readOne(*protocol, *message, data[3]);
-            if (message->getUnreadSize() < 0)
-                __builtin_trap();
-        }
+        readOne(*protocol, *message, data[3]);
+        if (message->getUnreadSize() < 0)
+            __builtin_trap();
     }
     g_dispatcher.poll();
     // Each input starts from the tiny map again: nothing piles up.

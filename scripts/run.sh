@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the client on the bundled sample work directory.
-# Without a display (DISPLAY unset) the client runs on a private virtual X
-# server, which is stopped when the client ends; the sample prints where it
-# saved a screenshot of its first second. Ends with the client's status.
+# Sets up, builds and runs the client on the bundled sample work directory:
+# a login window to the demo world that the sample serves on 127.0.0.1, then
+# the game screen. Without a display (DISPLAY unset) the client runs on a
+# private virtual X server, which is stopped when the client ends, and plays
+# by itself ("--autoplay"): it logs in, walks, talks, prints where it saved
+# "game-screen.png" and stops. Ends with the client's status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -15,6 +17,7 @@ if [ -z "${DISPLAY:-}" ]; then
         exit 1
     fi
     echo "No display set: running the client on a private virtual X server ($DISPLAY), stopped when it ends."
+    set -- --autoplay "$@"
 fi
 
 cd sample

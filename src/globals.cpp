@@ -48,6 +48,7 @@
 #include <framework/graphics/particles/texturemanagersource.h>
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/graphics/text/fontmanagergamefontsource.h>
+#include <framework/html/htmlparsernames.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/clientversion.h>
 #include <framework/net/crypt.h>
@@ -75,6 +76,7 @@
 #include <framework/window/x11window.h>
 
 #include <asio/io_context.hpp>
+#include <openssl/crypto.h>
 
 #include <functional>
 #include <utility>
@@ -90,6 +92,17 @@ constinit Painter* g_painter = nullptr;
 // current pool.
 constinit DrawPoolDrawTarget g_drawPoolDrawTarget;
 constinit TextureDrawTarget* g_textureDrawTarget = &g_drawPoolDrawTarget;
+
+namespace {
+
+// OpenSSL frees its own state at exit, from a handler that its first start
+// registers; each thread's state is freed by that thread as it ends. Started
+// before every global, it goes after them all: after g_crypt's keys, and
+// after the thread pool's workers, among them the logic thread that uses it.
+// (A start with no option at all does nothing, hence the error texts.)
+[[maybe_unused]] const bool g_cryptoLibraryStarted = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) == 1;
+
+} // namespace
 
 // NOTE: the logger and the statistics are built first, out of their places in
 // the order, so that they outlive everything that may log or time itself
@@ -136,8 +149,8 @@ private:
 };
 
 // The message framing follows the client version the session speaks.
-const ScopedTie g_clientVersionTied([] { setClientVersionSource([] { return g_gameVersion.getClientVersion(); }); },
-    [] { setClientVersionSource({}); });
+const ScopedTie g_clientVersionTied(
+    [] { setClientVersionSource([] { return g_gameVersion.getClientVersion(); }); }, [] { setClientVersionSource({}); });
 
 // The ties between layers that a lower layer cannot make itself: the logger
 // re-posts through the logic thread's dispatcher, and the Lua engine reads
@@ -239,7 +252,8 @@ ClientAssets g_clientAssets;
 const ScopedTie g_effectAlphaSourceTied([] { setEffectAlphaSource(&g_client); }, [] { setEffectAlphaSource(nullptr); });
 const ScopedTie g_clientAssetsTied([] { g_client.setAssets(&g_clientAssets); }, [] { g_client.setAssets(nullptr); });
 ThingTypeTextureSource g_thingTypeTextures;
-const ScopedTie g_thingTexturesTied([] { g_app.setThingTextureSource(&g_thingTypeTextures); }, [] { g_app.setThingTextureSource(nullptr); });
+const ScopedTie g_thingTexturesTied(
+    [] { g_app.setThingTextureSource(&g_thingTypeTextures); }, [] { g_app.setThingTextureSource(nullptr); });
 
 } // namespace
 Minimap g_minimap;
@@ -273,8 +287,8 @@ ClientSession g_clientSession;
 const ScopedTie g_clientSessionTied([] { g_client.setSession(&g_clientSession); }, [] { g_client.setSession(nullptr); });
 const ScopedTie g_worldNameTied([] { setWorldNameSource([] { return g_game.getWorldName(); }); }, [] { setWorldNameSource({}); });
 // Each log-in or playback of the session makes its game connection here.
-const ScopedTie g_protocolFactoryTied([] { g_game.setProtocolFactory([] { return ProtocolGame::create(); }); },
-    [] { g_game.setProtocolFactory(nullptr); });
+const ScopedTie g_protocolFactoryTied(
+    [] { g_game.setProtocolFactory([] { return ProtocolGame::create(); }); }, [] { g_game.setProtocolFactory(nullptr); });
 
 } // namespace
 Crypt g_crypt;
@@ -311,6 +325,7 @@ const HtmlNameMap imageAttributeAliases = makeImageAttributeAliases();
 const HtmlNameSet inheritedCssProperties = makeInheritedCssProperties();
 const HtmlNameSet voidElements = makeVoidElements();
 const HtmlNameSet paragraphClosers = makeParagraphClosers();
+const HtmlNameSet textCollectingElements = makeTextCollectingElements();
 const DeviceNameMap deviceNames = makeDeviceNames();
 const OsNameMap osNames = makeOsNames();
 // Only state until the application opens it.

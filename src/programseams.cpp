@@ -114,6 +114,7 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/window/platformwindow.h", "setRenderBackendSource", SeamState::Provided, nullptr,
         "GraphicalApplication::init, from the graphics settings"},
     {"framework/sound/fadeclock.h", "setSource", SeamState::Provided, nullptr, "the live clock by default"},
+    {"client/protocol/serversoundtarget.h", "setServerSoundTarget", SeamState::Provided, nullptr, "the sound manager g_sounds by default"},
 
     // At their stand-ins.
     {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },

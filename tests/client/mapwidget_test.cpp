@@ -206,8 +206,9 @@ TEST_F(MapWidgetTest, TheMapPoolIsDrawnFromTheViewsRectanglesOverBlackAndTheOthe
     EXPECT_FALSE(informationPool.getPublishedRects().dest.isValid());
     EXPECT_FALSE(informationPool.getPublishedRects().src.isValid());
     runActions(information);
-    if (informationPool.getOwnFrameBuffer())
+    if (informationPool.getOwnFrameBuffer()) {
         EXPECT_EQ(informationPool.getOwnFrameBuffer()->getClearColor(), Color::transparent);
+    }
 }
 
 TEST_F(MapWidgetTest, TheLightPoolIsDrawnOnlyWithTheLightsOn)

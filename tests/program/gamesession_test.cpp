@@ -108,4 +108,59 @@ TEST(ProgramGameSession, AScriptLogsInEntersTheGameAndReadsTheDescribedMap)
     EXPECT_TRUE(peer.login());
 }
 
+// The scripts' own messages: once the server has switched extended opcodes
+// on, the script answers the server's opcode 7 through the session's
+// protocol, and the server, having read the answer, says it is done.
+TEST(ProgramGameSession, AScriptSendsItsOwnMessageOnceTheServerSwitchedExtendedOpcodesOn)
+{
+    const GameProfile& profile = GameProfiles::named("1098");
+    const TestRsaKey key = generateTestRsaKey(1024);
+    ServerMessageWriter server(profile);
+    server.loginAnswer({}).enterGame();
+    server.u8(0x32).u8(0).string("").u8(0x32).u8(7).string("ping");
+    const std::string answered = ServerMessageWriter(profile).u8(0x32).u8(8).string("").take();
+    GamePeer peer(profile.framing());
+    peer.run(GamePeerScript()
+                 .expectLogin({profile, &key, key.size()})
+                 .send(server.takeFirstMessage())
+                 // The session's fight modes, as it enters the game.
+                 .expectFrame(std::string("\xA0\x02\x00\x01\x00", 5))
+                 .expectFrame(std::string("\x32\x07\x0B\x00reply\0:ping", 15))
+                 .send(answered));
+
+    std::vector<int> features(profile.features.begin(), profile.features.end());
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua",
+        fmt::format(R"(
+        local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+        g_game.setProtocolVersion({1})
+        g_game.setClientVersion({1})
+        for _, feature in ipairs({{{2}}}) do g_game.enableFeature(feature) end
+        g_crypt.rsaSetPublicKey('{3}', '{4}')
+        function g_game.onConnectionError(message, code) say('connection error ' .. code) end
+        function g_game.onEnterGame()
+            g_game.getProtocolGame().onExtendedOpcode = function(protocol, opcode, buffer)
+                if opcode == 7 then
+                    g_game.getProtocolGame():sendExtendedOpcode(7, 'reply\0:' .. buffer)
+                    say('sent')
+                elseif opcode == 8 then
+                    say('answered')
+                    g_app.exit()
+                end
+            end
+        end
+        g_game.loginWorld('wanderer', 'correct horse', 'Morvane', '127.0.0.1', {0}, 'Aldric', '', '', '')
+        g_dispatcher.scheduleEvent(function() say('timed out') g_app.exit() end, 10000)
+    )",
+            peer.port(), profile.clientVersion, fmt::join(features, ", "), key.modulus, key.publicExponent));
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string output = withoutVulkanProbeLines(run.output);
+    EXPECT_NE(output.find("sent\nanswered\n"), std::string::npos) << output << run.errors;
+    EXPECT_TRUE(peer.scriptDone());
+    EXPECT_EQ(peer.problems(), std::vector<std::string>{});
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // The game widgets through the real program: a work directory with a tiny
 // dat and sprite file and a TrueType font, whose "init.lua" shows a stack
 // of 1234 in an item widget and the same sprite in a sprite widget, or an
-// effect and a missile in their widgets, and saves the window's picture.
+// effect, a missile and a creature in their widgets, and saves the window's
+// picture.
 
 #include <framework/graphics/image/image.h>
 
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,9 +76,10 @@ constexpr const char* kItemAndSpriteScript = R"(
     say('item ' .. item:getItemId() .. ' count ' .. item:getItemCount() .. ' sprite ' .. tostring(sprite:hasSprite()))
 )";
 
-// An effect of sprite 1 and a missile of 3 x 3 patterns (one a direction)
-// of sprites 2 to 10.
-constexpr const char* kEffectAndMissileScript = R"(
+// An effect of sprite 1, a missile of 3 x 3 patterns (one a direction) of
+// sprites 2 to 10, and an outfit of 2 x 2 sprites (sprite 11) in a creature
+// widget without padding, of creature size 64.
+constexpr const char* kEffectMissileAndCreatureScript = R"(
     local effect = UIEffect.create()
     place(effect, 20)
     effect:setEffectId(1)
@@ -84,13 +87,22 @@ constexpr const char* kEffectAndMissileScript = R"(
     place(missile, 140)
     missile:setMissileId(1)
     missile:setDirection(1)
-    say('effect ' .. effect:getEffectId() .. ' missile ' .. missile:getMissileId() .. ' ' .. missile:getDirection())
+    local creature = UICreature.create()
+    place(creature, 260)
+    creature:setPadding(0)
+    creature:setOutfit({ type = 1 })
+    creature:setCreatureSize(64)
+    say('effect ' .. effect:getEffectId() .. ' missile ' .. missile:getMissileId() .. ' ' .. missile:getDirection() ..
+        ' creature ' .. creature:getCreature():getOutfit().type .. ' ' .. creature:getDirection() .. ' ' ..
+        creature:getWidth() .. ' x ' .. creature:getHeight())
 )";
 
 Rgb missileSpriteColor(int sprite)
 {
     return Rgb(10, static_cast<uint8_t>(20 * sprite), 90);
 }
+
+constexpr Rgb kOutfitColor{220, 60, 30};
 
 class ProgramGameWidgets : public testing::Test
 {
@@ -168,14 +180,16 @@ TEST_F(ProgramGameWidgets, AnItemWithItsCountAndASpriteFillTheirPaddingRectangle
     EXPECT_GT(countPixels, 10);
 }
 
-TEST_F(ProgramGameWidgets, AnEffectAndAMissileFlyingEastFillTheirPaddingRectangles)
+TEST_F(ProgramGameWidgets, AnEffectAMissileFlyingEastAndACreatureFillTheirWidgets)
 {
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", initScript(kEffectAndMissileScript));
+    workDirectory.writeFile("init.lua", initScript(kEffectMissileAndCreatureScript));
     workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
     workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
     workDirectory.writeFile("things/widgets.dat",
         DatWriter(DatLayout{.clientVersion = 1100})
+            .creature(DatRecord().group(
+                DatGroup{.width = 2, .height = 2, .exactSize = 64, .patternX = 4, .sprites = std::vector<uint32_t>(16, 11)}))
             .effect(DatRecord().group(DatGroup{}))
             .missile(DatRecord().group(DatGroup{.patternX = 3, .patternY = 3}))
             .bytes());
@@ -186,8 +200,10 @@ TEST_F(ProgramGameWidgets, AnEffectAndAMissileFlyingEastFillTheirPaddingRectangl
         const auto [mr, mg, mb] = missileSpriteColor(sprite);
         sprites.sprite(solidSprite(32, mr, mg, mb));
     }
+    const auto [cr, cg, cb] = kOutfitColor;
+    sprites.sprite(solidSprite(32, cr, cg, cb));
     workDirectory.writeFile("things/widgets.spr", sprites.bytes());
-    ASSERT_NO_FATAL_FAILURE(runAndReadScreenshot(workDirectory, "effect 1 missile 1 1\n"));
+    ASSERT_NO_FATAL_FAILURE(runAndReadScreenshot(workDirectory, "effect 1 missile 1 1 creature 1 2 64 x 64\n"));
     // East is the missile's pattern (2, 1): sprite 2 + 2 + 3.
     for (const auto& [left, colour] : {std::pair{24, kSpriteColor}, {144, missileSpriteColor(7)}}) {
         SCOPED_TRACE(left);
@@ -199,6 +215,14 @@ TEST_F(ProgramGameWidgets, AnEffectAndAMissileFlyingEastFillTheirPaddingRectangl
         EXPECT_EQ(colourAt(left + 96, 70), kBackground);
         EXPECT_EQ(colourAt(left + 40, 120), kBackground);
     }
+    // The creature widget, (260, 20) to (323, 83), and nothing of the
+    // outfit beyond it.
+    for (int y = 20; y <= 83; ++y) {
+        for (int x = 260; x <= 323; ++x)
+            ASSERT_EQ(colourAt(x, y), kOutfitColor) << x << ", " << y;
+    }
+    for (const auto& [x, y] : {std::pair{259, 50}, {324, 50}, {290, 19}, {290, 84}})
+        EXPECT_NE(colourAt(x, y), kOutfitColor) << x << ", " << y;
 }
 
 } // namespace

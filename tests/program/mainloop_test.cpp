@@ -66,8 +66,9 @@ TEST_F(MainLoop, countsFramesTakesAScreenshotAndStopsOnRequest)
         // The sprite batch draws the pools: the same frame as OpenGL ES.
         {"Vulkan", "[graphics]\nrenderBackend = vulkan\n", softwareDriver, nullptr, {0, 0, 0}},
         // The window gets the GL context it went without.
-        {"Vulkan without a driver", "[graphics]\nrenderBackend = vulkan\n", (std::filesystem::temp_directory_path() / "zb-no-icd.json").string(),
-            "[vulkan] backend unavailable, rendering with OpenGL\n", {0, 0, 0}},
+        {"Vulkan without a driver", "[graphics]\nrenderBackend = vulkan\n",
+            (std::filesystem::temp_directory_path() / "zb-no-icd.json").string(), "[vulkan] backend unavailable, rendering with OpenGL\n",
+            {0, 0, 0}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -109,6 +110,28 @@ TEST_F(MainLoop, countsFramesTakesAScreenshotAndStopsOnRequest)
         }
         EXPECT_EQ(background, image->getPixelCount());
     }
+}
+
+// OpenSSL keeps a state for each thread that uses it, which that thread
+// frees as it ends. The logic thread is a worker of the thread pool and ends
+// only as the pool goes, after main returns: OpenSSL must still be there,
+// or that state is lost (the address sanitizer's leak check fails the run).
+TEST_F(MainLoop, theLogicThreadsCryptoStateIsFreedAsTheProgramEnds)
+{
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", R"(
+        g_app.onFps = function()
+            io.stdout:write('uuid ', g_crypt.genUUID(), '\n')
+            io.stdout:flush()
+            g_app.exit()
+        end
+    )");
+    const std::string program = zembraExecutable().string();
+
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("uuid "), std::string::npos) << run.output;
 }
 
 } // namespace

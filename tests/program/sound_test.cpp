@@ -5,11 +5,14 @@
 
 #include <support/oggwriter.h>
 #include <support/program.h>
+#include <support/scopedenvironment.h>
 #include <support/temporarydirectory.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -41,6 +44,34 @@ TEST(ProgramSound, AScriptStreamsAToneThroughTheRunningProgram)
     EXPECT_NE(run.output.find("played StreamSoundSource true\nchannel 3, effect nil\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("after the updates true\nsnapshot 12 Effect 1 direct true\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("audio"), std::string::npos) << run.output;
+}
+
+// Without a sound card the sound library and its system backend print a
+// dozen lines of their own; the program says it in one warning and runs on.
+TEST(ProgramSound, WithoutASoundDeviceTheProgramSaysSoInOneWarningLine)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
+    const ScopedEnv drivers("ALSOFT_DRIVERS", "alsa");
+    const ScopedEnv card("ALSA_CARD", "ZbNoSuchCard");
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", "print('audio ' .. tostring(g_sounds.isAudioEnabled())) g_app.exit()");
+    const std::string program = zembraExecutable().string();
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("audio false\n"), std::string::npos) << run.output;
+
+    std::vector<std::string> soundLines;
+    for (const std::string* text : {&run.output, &run.errors}) {
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("sound") != std::string::npos || line.find("audio") != std::string::npos ||
+                line.find("ALSA") != std::string::npos || line.find("AL lib") != std::string::npos)
+                soundLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(soundLines, (std::vector<std::string>{"WARNING: No sound device: the client runs without sound", "audio false"}))
+        << run.output << run.errors;
 }
 
 }

@@ -52,18 +52,20 @@ local function show(value)
     return tostring(value)
 end
 
-__dispatch = {opcodes = {}}
+local function record(name, ...)
+    local shown = {}
+    for i = 1, select('#', ...) do
+        shown[i] = show((select(i, ...)))
+    end
+    __dispatchRecord(name .. '(' .. table.concat(shown, ', ') .. ')')
+end
+
+__dispatch = {opcodes = {}, record = record}
 setmetatable(g_game, {__index = function(_, key)
     if type(key) ~= 'string' or key:sub(1, 2) ~= 'on' then
         return nil
     end
-    return function(...)
-        local shown = {}
-        for i = 1, select('#', ...) do
-            shown[i] = show((select(i, ...)))
-        end
-        __dispatchRecord(key .. '(' .. table.concat(shown, ', ') .. ')')
-    end
+    return function(...) record(key, ...) end
 end})
 __dispatchProtocol.onOpcode = function(protocol, opcode, message)
     table.insert(__dispatch.opcodes, {opcode, message:getReadSize() - 1})
@@ -145,6 +147,19 @@ void DispatchHarness::setScriptHook(const std::string& function)
 {
     g_lua.loadBuffer("__dispatch.hook = " + (function.empty() ? std::string("nil") : function), "=hook");
     g_lua.call(0, 0);
+}
+
+void DispatchHarness::watch(
+    const std::shared_ptr<LuaObject>& object, std::string_view label, std::initializer_list<std::string_view> fields)
+{
+    g_lua.pushObject(object);
+    g_lua.setGlobal("__watched");
+    for (const std::string_view field : fields) {
+        g_lua.loadBuffer(fmt::format("__watched.{1} = function(_, ...) __dispatch.record('{0}.{1}', ...) end", label, field), "=watch");
+        g_lua.call(0, 0);
+    }
+    g_lua.pushNil();
+    g_lua.setGlobal("__watched");
 }
 
 void DispatchHarness::startGame()

@@ -25,6 +25,7 @@
 
 #include "gameprofiles.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@
 #include <vector>
 
 class DispatchHarnessProtocol;
+class LuaObject;
 class ProtocolGame;
 
 struct DispatchOutcome
@@ -68,6 +70,9 @@ public:
     // Lua code of a function(protocol, opcode, message) that the protocol's
     // "onOpcode" calls and whose results it returns; empty for none.
     void setScriptHook(const std::string& function);
+    // Records the object's script fields beside the callbacks, in the same
+    // order, as "<label>.<field>(args...)" without the object itself.
+    void watch(const std::shared_ptr<LuaObject>& object, std::string_view label, std::initializer_list<std::string_view> fields);
     // The game as the dispatcher starts it, without a message; what the
     // start raises and sends stays out of the next outcome.
     void startGame();

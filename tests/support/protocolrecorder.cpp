@@ -275,12 +275,12 @@ void ProtocolRecorder::sendInspectNpcTrade(uint16_t itemId, uint16_t count)
     note(fmt::format("sendInspectNpcTrade {} {}", itemId, count));
 }
 
-void ProtocolRecorder::sendBuyItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool firstFlag, bool secondFlag)
+void ProtocolRecorder::sendBuyItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool firstFlag, bool secondFlag)
 {
     note(fmt::format("sendBuyItem {} {} {} {} {}", itemId, subType, amount, firstFlag, secondFlag));
 }
 
-void ProtocolRecorder::sendSellItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool flag)
+void ProtocolRecorder::sendSellItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool flag)
 {
     note(fmt::format("sendSellItem {} {} {} {}", itemId, subType, amount, flag));
 }
@@ -440,7 +440,7 @@ void ProtocolRecorder::sendBuyStoreOffer(
     note(fmt::format("sendBuyStoreOffer {} {} '{}' {} '{}'", offerId, kind, text, option, secondText));
 }
 
-void ProtocolRecorder::sendOpenTransactionHistory(uint8_t count)
+void ProtocolRecorder::sendOpenTransactionHistory(uint32_t count)
 {
     note(fmt::format("sendOpenTransactionHistory {}", count));
 }
@@ -460,7 +460,7 @@ void ProtocolRecorder::sendMarketBrowse(uint8_t browseType, uint16_t itemId, uin
     note(fmt::format("sendMarketBrowse {} {} {}", browseType, itemId, tier));
 }
 
-void ProtocolRecorder::sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price, uint8_t flag)
+void ProtocolRecorder::sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint32_t amount, uint64_t price, uint8_t flag)
 {
     note(fmt::format("sendMarketCreateOffer {} {} {} {} {} {}", type, itemId, tier, amount, price, flag));
 }
@@ -470,9 +470,159 @@ void ProtocolRecorder::sendMarketCancelOffer(uint32_t timestamp, uint16_t counte
     note(fmt::format("sendMarketCancelOffer {} {}", timestamp, counter));
 }
 
-void ProtocolRecorder::sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint16_t amount)
+void ProtocolRecorder::sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint32_t amount)
 {
     note(fmt::format("sendMarketAcceptOffer {} {} {}", timestamp, counter, amount));
+}
+
+void ProtocolRecorder::sendPreyAction(uint8_t slot, uint8_t action, uint16_t option)
+{
+    note(fmt::format("sendPreyAction {} {} {}", slot, action, option));
+}
+
+void ProtocolRecorder::sendForgeRequest(
+    uint8_t action, bool flag, uint16_t firstId, uint8_t firstTier, uint16_t secondId, uint8_t secondTier, uint8_t option)
+{
+    note(fmt::format("sendForgeRequest {} {} {} {} {} {} {}", action, flag, firstId, firstTier, secondId, secondTier, option));
+}
+
+void ProtocolRecorder::sendForgeBrowseHistoryRequest(uint8_t page)
+{
+    note(fmt::format("sendForgeBrowseHistoryRequest {}", page));
+}
+
+void ProtocolRecorder::sendSelectSpellAim(const std::vector<uint16_t>& spellIds, uint8_t aim)
+{
+    note(fmt::format("sendSelectSpellAim {{{}}} {}", fmt::join(spellIds, " "), aim));
+}
+
+void ProtocolRecorder::sendExivaOptions(const std::array<uint8_t, 6>& options, const std::array<std::vector<std::string>, 4>& nameLists)
+{
+    std::string call = fmt::format("sendExivaOptions {{{}}}", fmt::join(options, " "));
+    for (const std::vector<std::string>& names : nameLists) {
+        std::vector<std::string> quoted;
+        for (const std::string& name : names)
+            quoted.push_back("'" + name + "'");
+        call += fmt::format(" {{{}}}", fmt::join(quoted, " "));
+    }
+    note(std::move(call));
+}
+
+void ProtocolRecorder::sendApplyImbuement(uint8_t slot, uint32_t imbuementId, bool flag)
+{
+    note(fmt::format("sendApplyImbuement {} {} {}", slot, imbuementId, flag));
+}
+
+void ProtocolRecorder::sendClearImbuement(uint8_t slot)
+{
+    note(fmt::format("sendClearImbuement {}", slot));
+}
+
+void ProtocolRecorder::sendSelectImbuementItem(uint16_t itemId, const Position& position, uint8_t stackPos)
+{
+    note(fmt::format("sendSelectImbuementItem {} {} {}", itemId, position.toString(), stackPos));
+}
+
+void ProtocolRecorder::sendImbuementDurations(bool flag)
+{
+    note(fmt::format("sendImbuementDurations {}", flag));
+}
+
+void ProtocolRecorder::sendWeaponProficiencyAction(uint8_t action, uint16_t id)
+{
+    note(fmt::format("sendWeaponProficiencyAction {} {}", action, id));
+}
+
+void ProtocolRecorder::sendWeaponProficiencyApply(uint16_t id, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
+{
+    note(fmt::format("sendWeaponProficiencyApply {} {{{}}} {{{}}}", id, fmt::join(first, " "), fmt::join(second, " ")));
+}
+
+void ProtocolRecorder::sendWeaponProficiencySlotAction(uint8_t action, uint16_t id, uint8_t first, uint8_t second, uint8_t extra)
+{
+    note(fmt::format("sendWeaponProficiencySlotAction {} {} {} {} {}", action, id, first, second, extra));
+}
+
+void ProtocolRecorder::sendOpenWheel(uint32_t playerId)
+{
+    note(fmt::format("sendOpenWheel {}", playerId));
+}
+
+void ProtocolRecorder::sendApplyWheel(const std::vector<uint16_t>& points, const std::vector<uint16_t>& gems)
+{
+    note(fmt::format("sendApplyWheel {{{}}} {{{}}}", fmt::join(points, " "), fmt::join(gems, " ")));
+}
+
+void ProtocolRecorder::sendApplyWheelPoints(
+    const std::vector<uint16_t>& points, uint16_t greenGem, uint16_t redGem, uint16_t acquaGem, uint16_t purpleGem)
+{
+    note(fmt::format("sendApplyWheelPoints {{{}}} {} {} {} {}", fmt::join(points, " "), greenGem, redGem, acquaGem, purpleGem));
+}
+
+void ProtocolRecorder::sendGemAction(uint8_t action, uint8_t param, uint8_t pos)
+{
+    note(fmt::format("sendGemAction {} {} {}", action, param, pos));
+}
+
+void ProtocolRecorder::sendHighscoreInfo(uint8_t action, uint8_t firstOption, uint32_t number, const std::string& text,
+    uint8_t secondOption, uint8_t thirdOption, uint16_t page, uint8_t count)
+{
+    note(fmt::format(
+        "sendHighscoreInfo {} {} {} '{}' {} {} {} {}", action, firstOption, number, text, secondOption, thirdOption, page, count));
+}
+
+void ProtocolRecorder::sendBestiaryOverview(const std::string& category, bool search, const std::vector<uint16_t>& raceIds)
+{
+    note(fmt::format("sendBestiaryOverview '{}' {} {{{}}}", category, search, fmt::join(raceIds, " ")));
+}
+
+void ProtocolRecorder::sendBestiarySearch(uint16_t raceId)
+{
+    note(fmt::format("sendBestiarySearch {}", raceId));
+}
+
+void ProtocolRecorder::sendBuyCharmRune(uint8_t action, uint8_t charmId, uint16_t raceId)
+{
+    note(fmt::format("sendBuyCharmRune {} {} {}", action, charmId, raceId));
+}
+
+void ProtocolRecorder::sendStatusTrackerBestiary(uint16_t raceId, bool flag)
+{
+    note(fmt::format("sendStatusTrackerBestiary {} {}", raceId, flag));
+}
+
+void ProtocolRecorder::sendCyclopediaCharacterInfo(uint32_t playerId, uint8_t type, uint16_t count, uint16_t page)
+{
+    note(fmt::format("sendCyclopediaCharacterInfo {} {} {} {}", playerId, type, count, page));
+}
+
+void ProtocolRecorder::sendCyclopediaTitle(uint8_t titleId)
+{
+    note(fmt::format("sendCyclopediaTitle {}", titleId));
+}
+
+void ProtocolRecorder::sendCyclopediaHouseAuction(
+    uint8_t type, uint32_t firstNumber, uint32_t secondNumber, uint64_t bigNumber, const std::string& text)
+{
+    note(fmt::format("sendCyclopediaHouseAuction {} {} {} {} '{}'", type, firstNumber, secondNumber, bigNumber, text));
+}
+
+void ProtocolRecorder::sendBossSlotAction(uint8_t action, uint32_t raceId)
+{
+    note(fmt::format("sendBossSlotAction {} {}", action, raceId));
+}
+
+void ProtocolRecorder::sendGetRewardDaily(uint8_t flag, const std::map<uint16_t, uint8_t>& items)
+{
+    std::vector<std::string> entries;
+    for (const auto& [itemId, count] : items)
+        entries.push_back(fmt::format("{}:{}", itemId, count));
+    note(fmt::format("sendGetRewardDaily {} {{{}}}", flag, fmt::join(entries, " ")));
+}
+
+void ProtocolRecorder::sendRequestTrackerQuestLog(const std::vector<uint16_t>& questIds, uint8_t a, uint8_t b, uint8_t c)
+{
+    note(fmt::format("sendRequestTrackerQuestLog {{{}}} {} {} {}", fmt::join(questIds, " "), a, b, c));
 }
 
 std::vector<std::string> ProtocolRecorder::callsStartingWith(const std::string& text) const

@@ -8,8 +8,10 @@
 
 #include <client/game/sessionprotocol.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,8 +112,8 @@ public:
     void sendEquipItem(uint16_t itemId, uint16_t countOrSubType) override;
     void sendEquipItemWithTier(uint16_t itemId, uint8_t tier) override;
     void sendInspectNpcTrade(uint16_t itemId, uint16_t count) override;
-    void sendBuyItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool firstFlag, bool secondFlag) override;
-    void sendSellItem(uint16_t itemId, uint8_t subType, uint16_t amount, bool flag) override;
+    void sendBuyItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool firstFlag, bool secondFlag) override;
+    void sendSellItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool flag) override;
     void sendCloseNpcTrade() override { note("sendCloseNpcTrade"); }
     void sendRequestTrade(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId) override;
     void sendInspectTrade(bool side, uint8_t index) override;
@@ -151,14 +153,58 @@ public:
     void sendRequestStoreOfferById(uint32_t offerId, uint8_t firstOption, uint8_t secondOption) override;
     void sendRequestStoreSearch(const std::string& text, uint8_t firstOption, uint8_t secondOption) override;
     void sendBuyStoreOffer(uint32_t offerId, uint8_t kind, const std::string& text, uint8_t option, const std::string& secondText) override;
-    void sendOpenTransactionHistory(uint8_t count) override;
+    void sendOpenTransactionHistory(uint32_t count) override;
     void sendRequestTransactionHistory(uint32_t page, uint32_t count) override;
     void sendTransferCoins(const std::string& recipient, uint32_t amount) override;
     void sendMarketLeave() override { note("sendMarketLeave"); }
     void sendMarketBrowse(uint8_t browseType, uint16_t itemId, uint8_t tier) override;
-    void sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price, uint8_t flag) override;
+    void sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint32_t amount, uint64_t price, uint8_t flag) override;
     void sendMarketCancelOffer(uint32_t timestamp, uint16_t counter) override;
-    void sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint16_t amount) override;
+    void sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint32_t amount) override;
+
+    // Character progression: "sendPreyAction 1 4 300",
+    // "sendGetRewardDaily 1 {20:2 300:1}", "sendExivaOptions {1 0 1 0 0 1}
+    // {'Bob'} {} {} {}".
+    void sendPreyAction(uint8_t slot, uint8_t action, uint16_t option) override;
+    void sendPreyRequest() override { note("sendPreyRequest"); }
+    void sendForgeRequest(
+        uint8_t action, bool flag, uint16_t firstId, uint8_t firstTier, uint16_t secondId, uint8_t secondTier, uint8_t option) override;
+    void sendForgeBrowseHistoryRequest(uint8_t page) override;
+    void sendSelectSpellAim(const std::vector<uint16_t>& spellIds, uint8_t aim) override;
+    void sendExivaOptions(const std::array<uint8_t, 6>& options, const std::array<std::vector<std::string>, 4>& nameLists) override;
+    void sendApplyImbuement(uint8_t slot, uint32_t imbuementId, bool flag) override;
+    void sendClearImbuement(uint8_t slot) override;
+    void sendCloseImbuingWindow() override { note("sendCloseImbuingWindow"); }
+    void sendSelectImbuementItem(uint16_t itemId, const Position& position, uint8_t stackPos) override;
+    void sendSelectImbuementScroll() override { note("sendSelectImbuementScroll"); }
+    void sendImbuementDurations(bool flag) override;
+    void sendWeaponProficiencyAction(uint8_t action, uint16_t id) override;
+    void sendWeaponProficiencyApply(uint16_t id, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) override;
+    void sendWeaponProficiencySlotAction(uint8_t action, uint16_t id, uint8_t first, uint8_t second, uint8_t extra) override;
+    void sendOpenWheel(uint32_t playerId) override;
+    void sendApplyWheel(const std::vector<uint16_t>& points, const std::vector<uint16_t>& gems) override;
+    void sendApplyWheelPoints(
+        const std::vector<uint16_t>& points, uint16_t greenGem, uint16_t redGem, uint16_t acquaGem, uint16_t purpleGem) override;
+    void sendGemAction(uint8_t action, uint8_t param, uint8_t pos) override;
+    void sendHighscoreInfo(uint8_t action, uint8_t firstOption, uint32_t number, const std::string& text, uint8_t secondOption,
+        uint8_t thirdOption, uint16_t page, uint8_t count) override;
+    void sendRequestBless() override { note("sendRequestBless"); }
+    void sendBestiaryRequest() override { note("sendBestiaryRequest"); }
+    void sendBestiaryOverview(const std::string& category, bool search, const std::vector<uint16_t>& raceIds) override;
+    void sendBestiarySearch(uint16_t raceId) override;
+    void sendBuyCharmRune(uint8_t action, uint8_t charmId, uint16_t raceId) override;
+    void sendStatusTrackerBestiary(uint16_t raceId, bool flag) override;
+    void sendCyclopediaCharacterInfo(uint32_t playerId, uint8_t type, uint16_t count, uint16_t page) override;
+    void sendCyclopediaTitle(uint8_t titleId) override;
+    void sendCyclopediaHouseAuction(
+        uint8_t type, uint32_t firstNumber, uint32_t secondNumber, uint64_t bigNumber, const std::string& text) override;
+    void sendBosstiaryInfo() override { note("sendBosstiaryInfo"); }
+    void sendBossSlotInfo() override { note("sendBossSlotInfo"); }
+    void sendBossSlotAction(uint8_t action, uint32_t raceId) override;
+    void sendOpenRewardWall() override { note("sendOpenRewardWall"); }
+    void sendOpenRewardHistory() override { note("sendOpenRewardHistory"); }
+    void sendGetRewardDaily(uint8_t flag, const std::map<uint16_t, uint8_t>& items) override;
+    void sendRequestTrackerQuestLog(const std::vector<uint16_t>& questIds, uint8_t a, uint8_t b, uint8_t c) override;
 
     // The calls whose line starts with the text.
     std::vector<std::string> callsStartingWith(const std::string& text) const;

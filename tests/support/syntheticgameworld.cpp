@@ -13,21 +13,25 @@
 
 namespace SyntheticGameWorld {
 
-void loadThingTypes()
+void loadThingTypes(uint16_t effects, uint16_t missiles)
 {
     // Its file bytes are the attribute codes.
     constexpr uint16_t kDatVersion = 860;
     const uint16_t spoken = g_game.getClientVersion();
     g_game.setClientVersion(kDatVersion);
     g_things.init();
-    g_things.readDat(*memoryStream(DatWriter(DatLayout{.clientVersion = kDatVersion})
-                                       .item(DatRecord().attr(ThingAttrGround).u16(150).group(DatGroup{}))
-                                       .item(DatRecord().group(DatGroup{}))
-                                       .item(DatRecord().group(DatGroup{}))
-                                       .creature(DatRecord().group(DatGroup{}))
-                                       .effect(DatRecord().group(DatGroup{}))
-                                       .missile(DatRecord().group(DatGroup{}))
-                                       .bytes()));
+    DatWriter dat(DatLayout{.clientVersion = kDatVersion});
+    dat.item(DatRecord().attr(ThingAttrGround).u16(150).group(DatGroup{}))
+        .item(DatRecord().group(DatGroup{}))
+        .item(DatRecord().group(DatGroup{}))
+        .item(DatRecord().attr(ThingAttrStackable).group(DatGroup{}))
+        .item(DatRecord().attr(ThingAttrContainer).group(DatGroup{}))
+        .creature(DatRecord().group(DatGroup{}));
+    for (uint16_t effect = 0; effect < effects; ++effect)
+        dat.effect(DatRecord().group(DatGroup{}));
+    for (uint16_t missile = 0; missile < missiles; ++missile)
+        dat.missile(DatRecord().group(DatGroup{}));
+    g_things.readDat(*memoryStream(dat.bytes()));
     g_game.setClientVersion(spoken);
     zembra::protobuf::appearances::AppearanceFlags classified;
     classified.mutable_upgradeclassification()->set_upgrade_classification(1);

@@ -3,10 +3,10 @@
 // nested arrays and a map array.
 
 #include <client/assets/outfit.h>
-#include <client/game/game.h>
-#include <client/luaapi/bestiaryrecordpushes.h>
 #include <client/assets/outfitlightcasts.h>
+#include <client/game/game.h>
 #include <client/protocol/bestiarydata.h>
+#include <client/protocol/bestiaryrecordpushes.h>
 #include <framework/lua/luainterface.h>
 
 #include <benchmark/benchmark.h>

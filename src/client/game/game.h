@@ -14,6 +14,7 @@
 #include <framework/core/timer.h>
 #include <framework/events/declarations.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +26,9 @@
 #include <vector>
 
 class Outfit;
+struct CharacterInspection;
+struct CyclopediaCharacterDefenceStats;
+struct CyclopediaCharacterMiscStats;
 
 // The game session controller (g_game): one game session at a time, from
 // its log-in or playback to its end, and the state the session carries
@@ -292,9 +296,10 @@ public:
     // and counts go to the protocol as given: its messages bound them.
     void inspectNpcTrade(const ItemPtr& item);
     // Buying names the item by the low byte of its count value, selling by
-    // its sub-type.
-    void buyItem(const ItemPtr& item, uint16_t amount, bool firstFlag, bool secondFlag);
-    void sellItem(const ItemPtr& item, uint16_t amount, bool flag);
+    // its sub-type. The amount goes whole: the message refuses one that does
+    // not fit.
+    void buyItem(const ItemPtr& item, uint32_t amount, bool firstFlag, bool secondFlag);
+    void sellItem(const ItemPtr& item, uint32_t amount, bool flag);
     void closeNpcTrade();
     void requestTrade(const ItemPtr& item, const CreaturePtr& creature);
     void inspectTrade(bool side, uint8_t index);
@@ -353,12 +358,68 @@ public:
     void openStore(uint8_t kind, const std::string& text);
     // The whole amount: its binding refuses one that does not fit.
     void transferCoins(const std::string& recipient, uint32_t amount);
-    void openTransactionHistory(uint8_t count);
+    // Counts and amounts go whole here too; the messages refuse what does
+    // not fit.
+    void openTransactionHistory(uint32_t count);
     void leaveMarket();
     void browseMarket(uint8_t browseType, uint16_t itemId, uint8_t tier);
-    void createMarketOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price, uint8_t flag);
+    void createMarketOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint32_t amount, uint64_t price, uint8_t flag);
     void cancelMarketOffer(uint32_t timestamp, uint16_t counter);
-    void acceptMarketOffer(uint32_t timestamp, uint16_t counter, uint16_t amount);
+    void acceptMarketOffer(uint32_t timestamp, uint16_t counter, uint32_t amount);
+
+    // Character progression (gameprogression.cpp): prey, the forge, spell
+    // aim, exiva options, imbuing, weapon proficiency, the wheel of destiny
+    // and its gems, highscores, blessings, the bestiary and charms, the
+    // cyclopedia and house auctions, the bosstiary, the reward wall and
+    // daily reward, and the quest tracker. Each sends one message under the
+    // action precondition and changes nothing here; lists go to the protocol
+    // as given, and its messages bound them.
+    void preyAction(uint8_t slot, uint8_t action, uint16_t option);
+    // Also the portable forge's request: the same message.
+    void preyRequest();
+    void forgeRequest(
+        uint8_t action, bool flag, uint16_t firstId, uint8_t firstTier, uint16_t secondId, uint8_t secondTier, uint8_t option);
+    void sendForgeBrowseHistoryRequest(uint8_t page);
+    // Needs a connected protocol alone (a dead player aims too), and 1 to
+    // 255 spells.
+    void sendSelectSpellAim(const std::vector<uint16_t>& spellIds, uint8_t aim);
+    // Only while the server allows exiva options.
+    void sendExivaOptions(const std::array<uint8_t, 6>& options, const std::array<std::vector<std::string>, 4>& nameLists);
+    void applyImbuement(uint8_t slot, uint32_t imbuementId, bool flag);
+    void clearImbuement(uint8_t slot);
+    void closeImbuingWindow();
+    void selectImbuementItem(uint16_t itemId, const Position& position, uint8_t stackPos);
+    void selectImbuementScroll();
+    void imbuementDurations(bool flag);
+    void sendWeaponProficiencyAction(uint8_t action, uint16_t id);
+    void sendWeaponProficiencyApply(uint16_t id, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second);
+    void sendWeaponProficiencySlotAction(uint8_t action, uint16_t id, uint8_t first, uint8_t second, uint8_t extra);
+    void requestHighscore(uint8_t action, uint8_t firstOption, uint32_t number, const std::string& text, uint8_t secondOption,
+        uint8_t thirdOption, uint16_t page, uint8_t count);
+    // Refuses player id 0, and says at info level whose wheel it asks for.
+    void openWheelOfDestiny(uint32_t playerId);
+    // Any player id, 0 included, and silently.
+    void openWheel(uint32_t playerId);
+    void applyWheelOfDestiny(const std::vector<uint16_t>& points, const std::vector<uint16_t>& gems);
+    void sendApplyWheelPoints(
+        const std::vector<uint16_t>& points, uint16_t greenGem, uint16_t redGem, uint16_t acquaGem, uint16_t purpleGem);
+    void gemAction(uint8_t action, uint8_t param, uint8_t pos);
+    void requestBless();
+    void requestBestiary();
+    void requestBestiaryOverview(const std::string& category, bool search, const std::vector<uint16_t>& raceIds);
+    void requestBestiarySearch(uint16_t raceId);
+    void BuyCharmRune(uint8_t action, uint8_t charmId, uint16_t raceId);
+    void sendStatusTrackerBestiary(uint16_t raceId, bool flag);
+    void requestCharacterInfo(uint32_t playerId, uint8_t type, uint16_t count, uint16_t page);
+    void requestSelectCharacterTitle(uint8_t titleId);
+    void sendCyclopediaHouseAuction(uint8_t type, uint32_t firstNumber, uint32_t secondNumber, uint64_t bigNumber, const std::string& text);
+    void requestBosstiaryInfo();
+    void requestBossSlootInfo();
+    void requestBossSlotAction(uint8_t action, uint32_t raceId);
+    void sendOpenRewardWall();
+    void requestOpenRewardHistory();
+    void requestGetRewardDaily(uint8_t flag, const std::map<uint16_t, uint8_t>& items);
+    void sendRequestTrackerQuestLog(const std::vector<uint16_t>& questIds, uint8_t a, uint8_t b, uint8_t c);
 
     // Entry points of the protocol for the cyclopedia's character pages
     // (gamecyclopedia.cpp): the scripts get the entries in message order,
@@ -370,6 +431,12 @@ public:
     using RecentKill = std::tuple<uint32_t, std::string, uint8_t>;
     void processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>& deaths);
     void processCyclopediaCharacterRecentKills(const std::vector<RecentKill>& kills);
+    // The inspection page, as the inspection message's character body.
+    void processCyclopediaCharacterInspection(const CharacterInspection& inspection);
+    // The defence and miscellaneous statistics pages, each as its record's
+    // table.
+    void processCyclopediaCharacterDefenceStats(const CyclopediaCharacterDefenceStats& stats);
+    void processCyclopediaCharacterMiscStats(const CyclopediaCharacterMiscStats& stats);
 
     // The fight, chase, safe-fight and PvP modes (gamemodes.cpp), under the
     // action precondition (and feature 50 for PvP): a new value is kept,

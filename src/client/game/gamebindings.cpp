@@ -51,7 +51,50 @@ void transferWholeCoins(const std::string& recipient, int64_t amount)
     g_game.transferCoins(recipient, static_cast<uint32_t>(amount));
 }
 
+// A byte that a script may give as a number or as a boolean (true is 1).
+// NOTE: the published rows read these bytes as booleans, which would make a
+// tier of 3 a 1 and an option of 0 a 1.
+struct ScriptByte
+{
+    uint8_t value = 0;
+};
+
+bool luavalue_cast(int index, ScriptByte& byte)
+{
+    if (g_lua.isBoolean(index)) {
+        byte.value = g_lua.toBoolean(index) ? 1 : 0;
+        return true;
+    }
+    return ::luavalue_cast(index, byte.value);
 }
+
+void forgeRequest(
+    uint8_t action, bool flag, uint16_t firstId, uint8_t firstTier, uint16_t secondId, ScriptByte secondTier, ScriptByte option)
+{
+    g_game.forgeRequest(action, flag, firstId, firstTier, secondId, secondTier.value, option.value);
+}
+
+void sendSelectSpellAim(const std::vector<uint16_t>& spellIds, ScriptByte aim)
+{
+    g_game.sendSelectSpellAim(spellIds, aim.value);
+}
+
+void sendExivaOptions(ScriptByte first, ScriptByte second, ScriptByte third, ScriptByte fourth, ScriptByte fifth, ScriptByte sixth,
+    const std::vector<std::string>& firstNames, const std::vector<std::string>& secondNames, const std::vector<std::string>& thirdNames,
+    const std::vector<std::string>& fourthNames)
+{
+    g_game.sendExivaOptions({first.value, second.value, third.value, fourth.value, fifth.value, sixth.value},
+        {firstNames, secondNames, thirdNames, fourthNames});
+}
+
+void sendRequestTrackerQuestLog(const std::vector<uint16_t>& questIds, ScriptByte a, ScriptByte b, uint8_t c)
+{
+    g_game.sendRequestTrackerQuestLog(questIds, a.value, b.value, c);
+}
+
+}
+
+ZB_TYPE_NAME(ScriptByte, "unsigned char");
 
 // The rows keep the order of the published API; the actions of the player
 // take their places among them as the session learns them.
@@ -162,6 +205,7 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "resetLootHighlightVisibilityCache", &Game::resetLootHighlightVisibilityCache, &g_game);
     g_lua.bindSingletonFunction(table, "canReportBugs", &Game::canReportBugs, &g_game);
     g_lua.bindSingletonFunction(table, "canExivaOptions", &Game::canExivaOptions, &g_game);
+    g_lua.bindSingletonFunction(table, "sendExivaOptions", sendExivaOptions);
     g_lua.bindSingletonFunction(table, "isOnline", &Game::isOnline, &g_game);
     g_lua.bindSingletonFunction(table, "isLogging", &Game::isLogging, &g_game);
     g_lua.bindSingletonFunction(table, "isDead", &Game::isDead, &g_game);
@@ -213,12 +257,32 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "createMarketOffer", &Game::createMarketOffer, &g_game);
     g_lua.bindSingletonFunction(table, "cancelMarketOffer", &Game::cancelMarketOffer, &g_game);
     g_lua.bindSingletonFunction(table, "acceptMarketOffer", &Game::acceptMarketOffer, &g_game);
+    // Prey, the forge, spell aim, imbuing and weapon proficiency.
+    g_lua.bindSingletonFunction(table, "preyAction", &Game::preyAction, &g_game);
+    g_lua.bindSingletonFunction(table, "preyRequest", &Game::preyRequest, &g_game);
+    g_lua.bindSingletonFunction(table, "openPortableForgeRequest", &Game::preyRequest, &g_game);
+    g_lua.bindSingletonFunction(table, "forgeRequest", forgeRequest);
+    g_lua.bindSingletonFunction(table, "sendForgeBrowseHistoryRequest", &Game::sendForgeBrowseHistoryRequest, &g_game);
+    g_lua.bindSingletonFunction(table, "sendSelectSpellAim", sendSelectSpellAim);
+    g_lua.bindSingletonFunction(table, "applyImbuement", &Game::applyImbuement, &g_game);
+    g_lua.bindSingletonFunction(table, "clearImbuement", &Game::clearImbuement, &g_game);
+    g_lua.bindSingletonFunction(table, "closeImbuingWindow", &Game::closeImbuingWindow, &g_game);
+    g_lua.bindSingletonFunction(table, "selectImbuementItem", &Game::selectImbuementItem, &g_game);
+    g_lua.bindSingletonFunction(table, "selectImbuementScroll", &Game::selectImbuementScroll, &g_game);
+    g_lua.bindSingletonFunction(table, "sendWeaponProficiencyAction", &Game::sendWeaponProficiencyAction, &g_game);
+    g_lua.bindSingletonFunction(table, "sendWeaponProficiencyApply", &Game::sendWeaponProficiencyApply, &g_game);
+    g_lua.bindSingletonFunction(table, "sendWeaponProficiencySlotAction", &Game::sendWeaponProficiencySlotAction, &g_game);
     g_lua.bindSingletonFunction(table, "isUsingProtobuf", &Game::isUsingProtobuf, &g_game);
     g_lua.bindSingletonFunction(table, "enableTileThingLuaCallback", &Game::enableTileThingLuaCallback, &g_game);
     g_lua.bindSingletonFunction(table, "isTileThingLuaCallbackEnabled", &Game::isTileThingLuaCallbackEnabled, &g_game);
     // The supply stash, quick loot, teleport and inspection.
     g_lua.bindSingletonFunction(table, "stashWithdraw", &Game::stashWithdraw, &g_game);
     g_lua.bindSingletonFunction(table, "stashStowItem", &Game::stashStowItem, &g_game);
+    g_lua.bindSingletonFunction(table, "requestHighscore", &Game::requestHighscore, &g_game);
+    g_lua.bindSingletonFunction(table, "imbuementDurations", &Game::imbuementDurations, &g_game);
+    g_lua.bindSingletonFunction(table, "openWheelOfDestiny", &Game::openWheelOfDestiny, &g_game);
+    g_lua.bindSingletonFunction(table, "applyWheelOfDestiny", &Game::applyWheelOfDestiny, &g_game);
+    g_lua.bindSingletonFunction(table, "requestBless", &Game::requestBless, &g_game);
     g_lua.bindSingletonFunction(table, "sendQuickLoot", &Game::sendQuickLoot, &g_game);
     g_lua.bindSingletonFunction(table, "requestQuickLootBlackWhiteList", &Game::requestQuickLootBlackWhiteList, &g_game);
     g_lua.bindSingletonFunction(table, "openContainerQuickLoot", &Game::openContainerQuickLoot, &g_game);
@@ -227,6 +291,26 @@ void registerGameBindings()
     g_lua.bindSingletonFunction(table, "inspectionObject", &Game::inspectionObject, &g_game);
     g_lua.bindSingletonFunction(table, "inspectCharacter", &Game::inspectCharacter, &g_game);
     g_lua.bindSingletonFunction(table, "inspectPlayer", &Game::inspectPlayer, &g_game);
+    // The bestiary, the cyclopedia, the bosstiary, the reward wall, the
+    // quest tracker and the wheel.
+    g_lua.bindSingletonFunction(table, "requestBestiary", &Game::requestBestiary, &g_game);
+    g_lua.bindSingletonFunction(table, "requestBestiaryOverview", &Game::requestBestiaryOverview, &g_game);
+    g_lua.bindSingletonFunction(table, "requestBestiarySearch", &Game::requestBestiarySearch, &g_game);
+    g_lua.bindSingletonFunction(table, "BuyCharmRune", &Game::BuyCharmRune, &g_game);
+    g_lua.bindSingletonFunction(table, "requestCharacterInfo", &Game::requestCharacterInfo, &g_game);
+    g_lua.bindSingletonFunction(table, "requestSelectCharacterTitle", &Game::requestSelectCharacterTitle, &g_game);
+    g_lua.bindSingletonFunction(table, "requestBosstiaryInfo", &Game::requestBosstiaryInfo, &g_game);
+    g_lua.bindSingletonFunction(table, "requestBossSlootInfo", &Game::requestBossSlootInfo, &g_game);
+    g_lua.bindSingletonFunction(table, "requestBossSlotAction", &Game::requestBossSlotAction, &g_game);
+    g_lua.bindSingletonFunction(table, "sendStatusTrackerBestiary", &Game::sendStatusTrackerBestiary, &g_game);
+    g_lua.bindSingletonFunction(table, "sendCyclopediaHouseAuction", &Game::sendCyclopediaHouseAuction, &g_game);
     g_lua.bindSingletonFunction(table, "getWalkMaxSteps", &Game::getWalkMaxSteps, &g_game);
     g_lua.bindSingletonFunction(table, "setWalkMaxSteps", &Game::setWalkMaxSteps, &g_game);
+    g_lua.bindSingletonFunction(table, "sendOpenRewardWall", &Game::sendOpenRewardWall, &g_game);
+    g_lua.bindSingletonFunction(table, "requestOpenRewardHistory", &Game::requestOpenRewardHistory, &g_game);
+    g_lua.bindSingletonFunction(table, "requestGetRewardDaily", &Game::requestGetRewardDaily, &g_game);
+    g_lua.bindSingletonFunction(table, "sendRequestTrackerQuestLog", sendRequestTrackerQuestLog);
+    g_lua.bindSingletonFunction(table, "openWheel", &Game::openWheel, &g_game);
+    g_lua.bindSingletonFunction(table, "sendApplyWheelPoints", &Game::sendApplyWheelPoints, &g_game);
+    g_lua.bindSingletonFunction(table, "gemAction", &Game::gemAction, &g_game);
 }

@@ -3,7 +3,11 @@
 
 #include "game.h"
 
+#include "cyclopediacharacterstats.h"
 #include "gamecallbacks.h"
+#include "inspectiondata.h"
+#include "inspectionrecordpushes.h"
+#include "sessionrecordpushes.h"
 
 void Game::processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>& deaths)
 {
@@ -13,4 +17,19 @@ void Game::processCyclopediaCharacterRecentDeaths(const std::vector<RecentDeath>
 void Game::processCyclopediaCharacterRecentKills(const std::vector<RecentKill>& kills)
 {
     raiseGameCallback("onCyclopediaCharacterRecentKills", kills);
+}
+
+void Game::processCyclopediaCharacterInspection(const CharacterInspection& inspection)
+{
+    raiseGameCallback("onParseCyclopediaCharacterInspection", inspection);
+}
+
+void Game::processCyclopediaCharacterDefenceStats(const CyclopediaCharacterDefenceStats& stats)
+{
+    raiseGameCallback("onCyclopediaCharacterDefenceStats", stats);
+}
+
+void Game::processCyclopediaCharacterMiscStats(const CyclopediaCharacterMiscStats& stats)
+{
+    raiseGameCallback("onCyclopediaCharacterMiscStats", stats);
 }

@@ -39,13 +39,13 @@ void Game::inspectNpcTrade(const ItemPtr& item)
         m_protocol->sendInspectNpcTrade(item->getId(), static_cast<uint16_t>(item->getCount()));
 }
 
-void Game::buyItem(const ItemPtr& item, uint16_t amount, bool firstFlag, bool secondFlag)
+void Game::buyItem(const ItemPtr& item, uint32_t amount, bool firstFlag, bool secondFlag)
 {
     if (canPerformGameAction() && item)
         m_protocol->sendBuyItem(item->getId(), static_cast<uint8_t>(item->getCountOrSubType()), amount, firstFlag, secondFlag);
 }
 
-void Game::sellItem(const ItemPtr& item, uint16_t amount, bool flag)
+void Game::sellItem(const ItemPtr& item, uint32_t amount, bool flag)
 {
     if (canPerformGameAction() && item)
         m_protocol->sendSellItem(item->getId(), static_cast<uint8_t>(item->getSubType()), amount, flag);

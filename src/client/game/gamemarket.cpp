@@ -65,7 +65,7 @@ void Game::transferCoins(const std::string& recipient, uint32_t amount)
         m_protocol->sendTransferCoins(recipient, amount);
 }
 
-void Game::openTransactionHistory(uint8_t count)
+void Game::openTransactionHistory(uint32_t count)
 {
     if (canPerformGameAction())
         m_protocol->sendOpenTransactionHistory(count);
@@ -85,7 +85,7 @@ void Game::browseMarket(uint8_t browseType, uint16_t itemId, uint8_t tier)
         m_protocol->sendMarketBrowse(browseType, itemId, tier);
 }
 
-void Game::createMarketOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price, uint8_t flag)
+void Game::createMarketOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint32_t amount, uint64_t price, uint8_t flag)
 {
     if (canPerformGameAction())
         m_protocol->sendMarketCreateOffer(type, itemId, tier, amount, price, flag);
@@ -97,7 +97,7 @@ void Game::cancelMarketOffer(uint32_t timestamp, uint16_t counter)
         m_protocol->sendMarketCancelOffer(timestamp, counter);
 }
 
-void Game::acceptMarketOffer(uint32_t timestamp, uint16_t counter, uint16_t amount)
+void Game::acceptMarketOffer(uint32_t timestamp, uint16_t counter, uint32_t amount)
 {
     if (canPerformGameAction())
         m_protocol->sendMarketAcceptOffer(timestamp, counter, amount);

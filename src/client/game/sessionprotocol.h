@@ -17,8 +17,10 @@
 #include <framework/core/position.h>
 #include <framework/net/declarations.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,10 +174,11 @@ public:
     virtual void sendEquipItem(uint16_t /*itemId*/, uint16_t /*countOrSubType*/) {}
     virtual void sendEquipItemWithTier(uint16_t /*itemId*/, uint8_t /*tier*/) {}
 
-    // Trade with NPCs and players.
+    // Trade with NPCs and players. Counts and amounts arrive whole: the
+    // message refuses one that does not fit its field.
     virtual void sendInspectNpcTrade(uint16_t /*itemId*/, uint16_t /*count*/) {}
-    virtual void sendBuyItem(uint16_t /*itemId*/, uint8_t /*subType*/, uint16_t /*amount*/, bool /*firstFlag*/, bool /*secondFlag*/) {}
-    virtual void sendSellItem(uint16_t /*itemId*/, uint8_t /*subType*/, uint16_t /*amount*/, bool /*flag*/) {}
+    virtual void sendBuyItem(uint16_t /*itemId*/, uint8_t /*subType*/, uint32_t /*amount*/, bool /*firstFlag*/, bool /*secondFlag*/) {}
+    virtual void sendSellItem(uint16_t /*itemId*/, uint8_t /*subType*/, uint32_t /*amount*/, bool /*flag*/) {}
     virtual void sendCloseNpcTrade() {}
     virtual void sendRequestTrade(const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, uint32_t /*creatureId*/) {}
     virtual void sendInspectTrade(bool /*side*/, uint8_t /*index*/) {}
@@ -212,7 +215,7 @@ public:
         uint8_t /*action*/, const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, uint32_t /*count*/)
     {}
     virtual void sendQuickLoot(uint8_t /*action*/, const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/) {}
-    // The size goes as given, whatever the number of ids.
+    // The message counts the ids itself; the size is the scripts' own.
     virtual void sendQuickLootBlackWhiteList(uint8_t /*filter*/, uint16_t /*size*/, const std::vector<uint16_t>& /*itemIds*/) {}
     virtual void sendOpenContainerQuickLoot(
         uint8_t /*action*/, uint8_t /*kind*/, const Position& /*position*/, uint16_t /*itemId*/, uint8_t /*stackPos*/, bool /*option*/)
@@ -222,8 +225,9 @@ public:
     virtual void sendInspectionObject(uint8_t /*type*/, uint16_t /*itemId*/, uint8_t /*count*/) {}
     virtual void sendInspectPlayer(uint8_t /*type*/, uint32_t /*playerId*/) {}
 
-    // The store. The transaction history's count is narrowed by the
-    // versions that send it as a byte; the message chooses how.
+    // The store. The transaction history's page and count are narrowed by
+    // the versions that send them narrow; the message refuses what does not
+    // fit.
     virtual void sendOpenStore(uint8_t /*kind*/, const std::string& /*text*/) {}
     virtual void sendRequestStoreHome() {}
     virtual void sendRequestStorePremiumBoost() {}
@@ -236,19 +240,81 @@ public:
     virtual void sendBuyStoreOffer(
         uint32_t /*offerId*/, uint8_t /*kind*/, const std::string& /*text*/, uint8_t /*option*/, const std::string& /*secondText*/)
     {}
-    virtual void sendOpenTransactionHistory(uint8_t /*count*/) {}
+    virtual void sendOpenTransactionHistory(uint32_t /*count*/) {}
     virtual void sendRequestTransactionHistory(uint32_t /*page*/, uint32_t /*count*/) {}
     virtual void sendTransferCoins(const std::string& /*recipient*/, uint32_t /*amount*/) {}
 
     // The market; an offer is named by the time stamp and counter the
-    // server gave it.
+    // server gave it. Amounts arrive whole, as in trade.
     virtual void sendMarketLeave() {}
     virtual void sendMarketBrowse(uint8_t /*browseType*/, uint16_t /*itemId*/, uint8_t /*tier*/) {}
     virtual void sendMarketCreateOffer(
-        uint8_t /*type*/, uint16_t /*itemId*/, uint8_t /*tier*/, uint16_t /*amount*/, uint64_t /*price*/, uint8_t /*flag*/)
+        uint8_t /*type*/, uint16_t /*itemId*/, uint8_t /*tier*/, uint32_t /*amount*/, uint64_t /*price*/, uint8_t /*flag*/)
     {}
     virtual void sendMarketCancelOffer(uint32_t /*timestamp*/, uint16_t /*counter*/) {}
-    virtual void sendMarketAcceptOffer(uint32_t /*timestamp*/, uint16_t /*counter*/, uint16_t /*amount*/) {}
+    virtual void sendMarketAcceptOffer(uint32_t /*timestamp*/, uint16_t /*counter*/, uint32_t /*amount*/) {}
+
+    // Character progression: prey, the forge, spell aim, exiva options,
+    // imbuing, weapon proficiency, the wheel of destiny and its gems,
+    // highscores, blessings, the bestiary and charms, the cyclopedia and
+    // house auctions, the bosstiary, the reward wall and daily reward, and
+    // the quest tracker. Lists arrive as the scripts gave them; the messages
+    // bound them where their counts do.
+    virtual void sendPreyAction(uint8_t /*slot*/, uint8_t /*action*/, uint16_t /*option*/) {}
+    // Also the portable forge's request.
+    virtual void sendPreyRequest() {}
+    virtual void sendForgeRequest(uint8_t /*action*/, bool /*flag*/, uint16_t /*firstId*/, uint8_t /*firstTier*/, uint16_t /*secondId*/,
+        uint8_t /*secondTier*/, uint8_t /*option*/)
+    {}
+    virtual void sendForgeBrowseHistoryRequest(uint8_t /*page*/) {}
+    // The same aim for every spell; 1 to 255 spells.
+    virtual void sendSelectSpellAim(const std::vector<uint16_t>& /*spellIds*/, uint8_t /*aim*/) {}
+    virtual void sendExivaOptions(const std::array<uint8_t, 6>& /*options*/, const std::array<std::vector<std::string>, 4>& /*nameLists*/)
+    {}
+    virtual void sendApplyImbuement(uint8_t /*slot*/, uint32_t /*imbuementId*/, bool /*flag*/) {}
+    virtual void sendClearImbuement(uint8_t /*slot*/) {}
+    virtual void sendCloseImbuingWindow() {}
+    virtual void sendSelectImbuementItem(uint16_t /*itemId*/, const Position& /*position*/, uint8_t /*stackPos*/) {}
+    virtual void sendSelectImbuementScroll() {}
+    virtual void sendImbuementDurations(bool /*flag*/) {}
+    virtual void sendWeaponProficiencyAction(uint8_t /*action*/, uint16_t /*id*/) {}
+    // Pairs of the two lists, as many as the shorter one has.
+    virtual void sendWeaponProficiencyApply(uint16_t /*id*/, const std::vector<uint8_t>& /*first*/, const std::vector<uint8_t>& /*second*/)
+    {}
+    virtual void sendWeaponProficiencySlotAction(
+        uint8_t /*action*/, uint16_t /*id*/, uint8_t /*first*/, uint8_t /*second*/, uint8_t /*extra*/)
+    {}
+    virtual void sendOpenWheel(uint32_t /*playerId*/) {}
+    virtual void sendApplyWheel(const std::vector<uint16_t>& /*points*/, const std::vector<uint16_t>& /*gems*/) {}
+    // The wheel's 36 slots from the points (0 for missing ones), then the
+    // four gems, an id of 0 for none.
+    virtual void sendApplyWheelPoints(
+        const std::vector<uint16_t>& /*points*/, uint16_t /*greenGem*/, uint16_t /*redGem*/, uint16_t /*acquaGem*/, uint16_t /*purpleGem*/)
+    {}
+    virtual void sendGemAction(uint8_t /*action*/, uint8_t /*param*/, uint8_t /*pos*/) {}
+    virtual void sendHighscoreInfo(uint8_t /*action*/, uint8_t /*firstOption*/, uint32_t /*number*/, const std::string& /*text*/,
+        uint8_t /*secondOption*/, uint8_t /*thirdOption*/, uint16_t /*page*/, uint8_t /*count*/)
+    {}
+    virtual void sendRequestBless() {}
+    virtual void sendBestiaryRequest() {}
+    // A search by race ids, or the category's page.
+    virtual void sendBestiaryOverview(const std::string& /*category*/, bool /*search*/, const std::vector<uint16_t>& /*raceIds*/) {}
+    virtual void sendBestiarySearch(uint16_t /*raceId*/) {}
+    virtual void sendBuyCharmRune(uint8_t /*action*/, uint8_t /*charmId*/, uint16_t /*raceId*/) {}
+    virtual void sendStatusTrackerBestiary(uint16_t /*raceId*/, bool /*flag*/) {}
+    virtual void sendCyclopediaCharacterInfo(uint32_t /*playerId*/, uint8_t /*type*/, uint16_t /*count*/, uint16_t /*page*/) {}
+    virtual void sendCyclopediaTitle(uint8_t /*titleId*/) {}
+    virtual void sendCyclopediaHouseAuction(
+        uint8_t /*type*/, uint32_t /*firstNumber*/, uint32_t /*secondNumber*/, uint64_t /*bigNumber*/, const std::string& /*text*/)
+    {}
+    virtual void sendBosstiaryInfo() {}
+    virtual void sendBossSlotInfo() {}
+    virtual void sendBossSlotAction(uint8_t /*action*/, uint32_t /*raceId*/) {}
+    virtual void sendOpenRewardWall() {}
+    virtual void sendOpenRewardHistory() {}
+    // The chosen items by id, with their counts.
+    virtual void sendGetRewardDaily(uint8_t /*flag*/, const std::map<uint16_t, uint8_t>& /*items*/) {}
+    virtual void sendRequestTrackerQuestLog(const std::vector<uint16_t>& /*questIds*/, uint8_t /*a*/, uint8_t /*b*/, uint8_t /*c*/) {}
 
 protected:
     SessionProtocol() = default;

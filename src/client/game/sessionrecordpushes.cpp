@@ -1,5 +1,6 @@
 #include "sessionrecordpushes.h"
 
+#include "cyclopediacharacterstats.h"
 #include "unjustifiedpoints.h"
 #include "vipentry.h"
 
@@ -10,7 +11,9 @@
 
 namespace {
 
-void setUnjustifiedField(std::string_view key, uint8_t value)
+// table[key] = the Lua form of value, on the table on top of the stack.
+template<typename T>
+void setRecordField(std::string_view key, const T& value)
 {
     luavalue_push(value);
     g_lua.setField(key);
@@ -21,13 +24,13 @@ void setUnjustifiedField(std::string_view key, uint8_t value)
 int luavalue_push(const UnjustifiedPoints& points)
 {
     g_lua.createTable(0, 7);
-    setUnjustifiedField("killsDay", points.killsDay);
-    setUnjustifiedField("killsDayRemaining", points.killsDayRemaining);
-    setUnjustifiedField("killsWeek", points.killsWeek);
-    setUnjustifiedField("killsWeekRemaining", points.killsWeekRemaining);
-    setUnjustifiedField("killsMonth", points.killsMonth);
-    setUnjustifiedField("killsMonthRemaining", points.killsMonthRemaining);
-    setUnjustifiedField("skullTime", points.skullTime);
+    setRecordField("killsDay", points.killsDay);
+    setRecordField("killsDayRemaining", points.killsDayRemaining);
+    setRecordField("killsWeek", points.killsWeek);
+    setRecordField("killsWeekRemaining", points.killsWeekRemaining);
+    setRecordField("killsMonth", points.killsMonth);
+    setRecordField("killsMonthRemaining", points.killsMonthRemaining);
+    setRecordField("skullTime", points.skullTime);
     return 1;
 }
 
@@ -45,5 +48,68 @@ int luavalue_push(const VipEntry& entry)
     append(entry.iconId);
     append(entry.notifyLogin);
     append(entry.groupIds);
+    return 1;
+}
+
+int luavalue_push(const ElementResistance& resistance)
+{
+    g_lua.createTable(0, 2);
+    setRecordField("element", resistance.element);
+    setRecordField("value", resistance.value);
+    return 1;
+}
+
+int luavalue_push(const CyclopediaCharacterDefenceStats& stats)
+{
+    g_lua.createTable(0, 21);
+    setRecordField("dodgeTotal", stats.dodgeTotal);
+    setRecordField("dodgeBase", stats.dodgeBase);
+    setRecordField("dodgeBonus", stats.dodgeBonus);
+    setRecordField("dodgeWheel", stats.dodgeWheel);
+    setRecordField("magicShieldCapacity", stats.magicShieldCapacity);
+    setRecordField("magicShieldCapacityFlat", stats.magicShieldCapacityFlat);
+    setRecordField("magicShieldCapacityPercent", stats.magicShieldCapacityPercent);
+    setRecordField("reflectPhysical", stats.reflectPhysical);
+    setRecordField("armor", stats.armor);
+    setRecordField("defense", stats.defense);
+    setRecordField("defenseEquipment", stats.defenseEquipment);
+    setRecordField("defenseSkillType", stats.defenseSkillType);
+    setRecordField("shieldingSkill", stats.shieldingSkill);
+    setRecordField("defenseWheel", stats.defenseWheel);
+    setRecordField("mitigation", stats.mitigation);
+    setRecordField("mitigationBase", stats.mitigationBase);
+    setRecordField("mitigationEquipment", stats.mitigationEquipment);
+    setRecordField("mitigationShield", stats.mitigationShield);
+    setRecordField("mitigationWheel", stats.mitigationWheel);
+    setRecordField("mitigationCombatTactics", stats.mitigationCombatTactics);
+    setRecordField("resistances", stats.resistances);
+    return 1;
+}
+
+int luavalue_push(const ConcoctionEntry& concoction)
+{
+    g_lua.createTable(0, 2);
+    setRecordField("id", concoction.id);
+    setRecordField("duration", concoction.duration);
+    return 1;
+}
+
+int luavalue_push(const CyclopediaCharacterMiscStats& stats)
+{
+    g_lua.createTable(0, 14);
+    setRecordField("momentumTotal", stats.momentumTotal);
+    setRecordField("momentumBase", stats.momentumBase);
+    setRecordField("momentumBonus", stats.momentumBonus);
+    setRecordField("momentumWheel", stats.momentumWheel);
+    setRecordField("dodgeTotal", stats.dodgeTotal);
+    setRecordField("dodgeBase", stats.dodgeBase);
+    setRecordField("dodgeBonus", stats.dodgeBonus);
+    setRecordField("dodgeWheel", stats.dodgeWheel);
+    setRecordField("damageReflectionTotal", stats.damageReflectionTotal);
+    setRecordField("damageReflectionBase", stats.damageReflectionBase);
+    setRecordField("damageReflectionBonus", stats.damageReflectionBonus);
+    setRecordField("haveBlesses", stats.haveBlesses);
+    setRecordField("totalBlesses", stats.totalBlesses);
+    setRecordField("concoctions", stats.concoctions);
     return 1;
 }

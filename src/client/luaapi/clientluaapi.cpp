@@ -49,8 +49,11 @@ void registerClientLuaApi(void (*registerClientBindings)())
     registerUIEffectBindings();
     registerUIMissileBindings();
     registerUISpriteBindings();
-    // UICreature.
+    registerUICreatureBindings();
     registerUIMapBindings();
     registerSoundDebugSnapshotBindings();
-    // The classes from UIMinimap to UIMapAnchorLayout.
+    registerUIMinimapBindings();
+    registerUIProgressRectBindings();
+    registerUIGraphBindings();
+    registerUIMapAnchorLayoutBindings();
 }

@@ -6,16 +6,18 @@
 // arrays from 1 and empty ones empty tables, never nil.
 
 #include <client/assets/assetrecordpushes.h>
-#include <client/game/sessionrecordpushes.h>
-#include <client/luaapi/bestiaryrecordpushes.h>
-#include <client/luaapi/blessrecordpushes.h>
-#include <client/luaapi/cyclopediaappearancepushes.h>
-#include <client/luaapi/cyclopediastatspushes.h>
-#include <client/luaapi/cyclopediasummarypushes.h>
-#include <client/luaapi/dailyrewardrecordpushes.h>
-#include <client/luaapi/forgerecordpushes.h>
-#include <client/luaapi/imbuementrecordpushes.h>
-#include <client/luaapi/inspectionrecordpushes.h>
 #include <client/assets/outfitlightcasts.h>
+#include <client/game/inspectionrecordpushes.h>
+#include <client/game/sessionrecordpushes.h>
 #include <client/luaapi/outfitwindowpushes.h>
-#include <client/luaapi/storerecordpushes.h>
+#include <client/protocol/bestiaryrecordpushes.h>
+#include <client/protocol/blessrecordpushes.h>
+#include <client/protocol/bosstiaryrecordpushes.h>
+#include <client/protocol/cyclopediaappearancepushes.h>
+#include <client/protocol/cyclopediastatspushes.h>
+#include <client/protocol/cyclopediasummarypushes.h>
+#include <client/protocol/dailyrewardrecordpushes.h>
+#include <client/protocol/forgerecordpushes.h>
+#include <client/protocol/imbuementrecordpushes.h>
+#include <client/protocol/partyanalyzerrecordpushes.h>
+#include <client/protocol/storerecordpushes.h>

@@ -1,6 +1,6 @@
 #include <client/luaapi/sounddebugsnapshotpushes.h>
 
-#include <client/luaapi/recordtable.h>
+#include <client/protocol/recordtable.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luageometrycasts.h>
 #include <framework/sound/sounddebugsnapshot.h>

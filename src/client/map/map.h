@@ -95,6 +95,8 @@ public:
     const std::vector<MapListener*>& getMapViews() const { return m_mapViews; }
     // Walks, jumps and re-appearances move what the views place over the map.
     void requestViewsRepaint();
+    // Each view takes the world light again, whether it changed or not.
+    void notifyWorldLightChange();
     // Moves the widgets attached to map objects over the view; after the
     // view's visible tiles were updated in the frame.
     void updateAttachedWidgets(const MapListener& view) const { view.placeAttachedWidgets(m_attachedWidgets); }
@@ -161,8 +163,8 @@ public:
     // The creatures of the tiles around a centre, each once, the top of
     // each stack first; over the aware floors with multiFloor, whatever the
     // centre's floor.
-    ThingList getSpectatorsInRangeEx(const Position& centre, bool multiFloor, int minXRange, int maxXRange, int minYRange,
-        int maxYRange) const;
+    ThingList getSpectatorsInRangeEx(
+        const Position& centre, bool multiFloor, int minXRange, int maxXRange, int minYRange, int maxYRange) const;
     ThingList getSpectatorsInRange(const Position& centre, bool multiFloor, int xRange, int yRange) const;
     ThingList getSpectators(const Position& centre, bool multiFloor) const;
     // The creatures on the set cells of a text pattern ("1", "0", and
@@ -181,8 +183,8 @@ public:
 
     // The best path on one floor under the Zmb::PathFindFlag flags, with its
     // result code.
-    std::pair<std::vector<Zmb::Direction>, Zmb::PathFindResult> findPath(const Position& start, const Position& goal, int maxComplexity,
-        uint32_t flags) const;
+    std::pair<std::vector<Zmb::Direction>, Zmb::PathFindResult> findPath(
+        const Position& start, const Position& goal, int maxComplexity, uint32_t flags) const;
     // The local player's auto-walk search, on the thread pool; the callback
     // runs on the logic thread.
     void findPathAsync(const Position& start, const Position& goal, std::function<void(const PathFindResultPtr&)> callback) const;

@@ -30,6 +30,8 @@ public:
     virtual void onCreaturesCleared() = 0;
     // Shift was pressed or released.
     virtual void onShiftChange(bool held) = 0;
+    // The server set the world light: the view's ambient light follows.
+    virtual void onWorldLightChange() = 0;
     // The widgets attached to map objects are to be moved over the view.
     virtual void placeAttachedWidgets(const AttachedWidgetRegistry& widgets) const = 0;
 };

@@ -46,6 +46,12 @@ void Map::requestViewsRepaint()
         view->onViewsRepaint();
 }
 
+void Map::notifyWorldLightChange()
+{
+    for (MapListener* view : m_mapViews)
+        view->onWorldLightChange();
+}
+
 void Map::listenToShift()
 {
     if (m_listeningToShift)

@@ -9,6 +9,25 @@
 #include <string>
 #include <vector>
 
+// One class of creatures with the player's progress in it; race is the
+// class's place in the message.
+struct BestiaryRace
+{
+    uint8_t race = 0;
+    std::string bestClass;
+    uint16_t count = 0;
+    uint16_t unlockedCount = 0;
+};
+
+// One creature of a class.
+struct BestiaryOverviewMonster
+{
+    uint16_t id = 0;
+    uint8_t currentLevel = 0;
+    uint8_t occurrence = 0;
+    uint16_t creatureAnimusMasteryBonus = 0;
+};
+
 struct BestiaryLootItem
 {
     uint16_t itemId = 0;
@@ -60,12 +79,13 @@ struct CharmData
     uint8_t tier = 0;
 };
 
-// The charms window.
+// The charms window. Older servers send the points, newer ones the cost of
+// resetting every charm.
 struct BestiaryCharmsData
 {
     uint64_t resetAllCharmsCost = 0;
     uint8_t availableCharmSlots = 0;
-    int32_t points = 0;
+    uint32_t points = 0;
     std::vector<CharmData> charms;
     std::vector<uint16_t> finishedMonsters;
 };

@@ -51,3 +51,11 @@ struct BosstiarySlots
     bool bossesUnlocked = false;
     std::vector<UnlockedBoss> bossesUnlockedData;
 };
+
+// A boss the player may not fight again before its time, as the server
+// keeps it.
+struct BossCooldown
+{
+    uint32_t bossRaceId = 0;
+    uint64_t cooldownTime = 0;
+};

@@ -10,7 +10,7 @@ OutputMessagePtr newClientMessage(uint8_t opcode)
     return message;
 }
 
-bool countFitsField(std::string_view sender, std::string_view field, size_t count, size_t largest)
+bool countFitsField(std::string_view sender, std::string_view field, uint64_t count, uint64_t largest)
 {
     if (count <= largest)
         return true;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -21,5 +22,13 @@ requires std::is_enum_v<Opcode> OutputMessagePtr newClientMessage(Opcode opcode)
 }
 
 // Whether the count is at most the largest value of its field; when it is
-// not, logs one error naming the sender, the field and the count.
-bool countFitsField(std::string_view sender, std::string_view field, size_t count, size_t largest);
+// not, logs one error naming the sender ("ProtocolGame::sendMove"), the
+// field and the count.
+bool countFitsField(std::string_view sender, std::string_view field, uint64_t count, uint64_t largest);
+
+// The same for a field of type Field.
+template<typename Field>
+bool fitsField(std::string_view sender, std::string_view field, uint64_t value)
+{
+    return countFitsField(sender, field, value, std::numeric_limits<Field>::max());
+}

@@ -39,6 +39,8 @@ enum CreatureKind : uint8_t {
 };
 
 constexpr uint8_t kHiddenSquareMark = 255;
+// A paperdoll's slot byte that keeps the slot of its definition.
+constexpr uint8_t kDefinitionSlot = 255;
 // The attached-effect transparency kinds of the effect alpha source.
 constexpr uint8_t kOwnAlphaKind = 1;
 constexpr uint8_t kOtherPlayerAlphaKind = 2;
@@ -130,6 +132,7 @@ struct CommonPart
     Outfit outfit;
     Light light;
     uint16_t speed = 0;
+    std::optional<std::vector<Creature::Icon>> icons;
     uint8_t skull = 0;
     uint8_t shield = 0;
     uint8_t emblem = 0;
@@ -144,7 +147,19 @@ struct CommonPart
     std::optional<std::vector<uint16_t>> attachedEffects;
 };
 
-CommonPart readCommonPart(ProtocolGame& protocol, InputMessage& message, uint32_t id, bool isNew)
+std::vector<Creature::Icon> readIconList(InputMessage& message)
+{
+    std::vector<Creature::Icon> icons(message.getU8());
+    for (Creature::Icon& icon : icons) {
+        const uint8_t iconByte = message.getU8();
+        const uint8_t group = message.getU8();
+        const uint16_t number = message.getU16();
+        icon = {iconByte, group, number};
+    }
+    return icons;
+}
+
+CommonPart readCommonPart(ProtocolGame& protocol, InputMessage& message, bool isNew)
 {
     const uint16_t clientVersion = creatureClientVersion();
     CommonPart part;
@@ -155,7 +170,7 @@ CommonPart readCommonPart(ProtocolGame& protocol, InputMessage& message, uint32_
     part.light.color = message.getU8();
     part.speed = message.getU16();
     if (clientVersion >= 1281)
-        CreatureReader::addCreatureIcon(message, id);
+        part.icons = readIconList(message);
     part.skull = message.getU8();
     part.shield = message.getU8();
     if (isNew && creatureFeature(Zmb::GameCreatureEmblems))
@@ -195,13 +210,6 @@ CommonPart readCommonPart(ProtocolGame& protocol, InputMessage& message, uint32_
     return part;
 }
 
-uint8_t attachedEffectAlphaKind(const Creature& creature)
-{
-    if (creature.isLocalPlayer())
-        return kOwnAlphaKind;
-    return creature.isPlayer() ? kOtherPlayerAlphaKind : kCreatureAlphaKind;
-}
-
 // The server's list replaces the effects it sent before; those that
 // scripts attached for good stay.
 void replaceAttachedEffects(Creature& creature, const std::vector<uint16_t>& ids)
@@ -211,7 +219,7 @@ void replaceAttachedEffects(Creature& creature, const std::vector<uint16_t>& ids
         if (!effect->isPermanent())
             creature.detachEffect(effect);
     }
-    const float opacity = effectAlphaSource().getEffectAlpha(attachedEffectAlphaKind(creature));
+    const float opacity = CreatureReader::attachedEffectOpacity(creature);
     for (const uint16_t id : ids) {
         const AttachedEffectList& held = creature.getAttachedEffects();
         if (std::any_of(held.begin(), held.end(), [id](const AttachedEffectPtr& effect) { return effect->getId() == id; }))
@@ -227,6 +235,9 @@ void replaceAttachedEffects(Creature& creature, const std::vector<uint16_t>& ids
 
 void applyCommonPart(ProtocolGame& protocol, const CreaturePtr& creature, const CommonPart& part)
 {
+    // The icon list comes first on the wire.
+    if (part.icons)
+        creature->setIcons(*part.icons);
     creature->setHealthPercent(part.health);
     creature->turnTo(static_cast<Zmb::Direction>(part.direction));
     creature->setOutfit(part.outfit);
@@ -285,7 +296,7 @@ CreaturePtr readKnown(ProtocolGame& protocol, InputMessage& message)
     const CreaturePtr creature = knownCreature(id);
     if (!creature)
         g_logger.error("ProtocolGame::getCreature: server said that a creature is known, but it's not");
-    const CommonPart part = readCommonPart(protocol, message, id, false);
+    const CommonPart part = readCommonPart(protocol, message, false);
     if (creature)
         applyCommonPart(protocol, creature, part);
     return creature;
@@ -295,12 +306,6 @@ CreaturePtr readNew(ProtocolGame& protocol, InputMessage& message)
 {
     const uint32_t removeId = message.getU32();
     const uint32_t id = message.getU32();
-    CreaturePtr creature;
-    if (removeId == id)
-        creature = knownCreature(id);
-    else
-        g_map.removeCreatureById(removeId);
-
     const uint16_t clientVersion = creatureClientVersion();
     uint8_t kind = clientVersion >= 910 ? message.getU8() : kindOfId(id);
     uint32_t master = 0;
@@ -309,7 +314,13 @@ CreaturePtr readNew(ProtocolGame& protocol, InputMessage& message)
     std::string name = message.getString();
     if (creatureFeature(Zmb::GameFormatCreatureName) && !name.empty())
         name = capitaliseWords(std::move(name));
+    const CommonPart part = readCommonPart(protocol, message, true);
 
+    CreaturePtr creature;
+    if (removeId == id)
+        creature = knownCreature(id);
+    else
+        g_map.removeCreatureById(removeId);
     if (!creature) {
         const LocalPlayerPtr& player = protocol.getLocalPlayer();
         creature = describesLocalPlayer(player, id, kind, name) ? player : makeCreatureOfKind(kind);
@@ -319,10 +330,8 @@ CreaturePtr readNew(ProtocolGame& protocol, InputMessage& message)
         creature->setName(name);
         creature->setMasterId(master);
         g_map.addCreature(creature);
-    }
-    const CommonPart part = readCommonPart(protocol, message, id, true);
-    if (creature)
         applyCommonPart(protocol, creature, part);
+    }
     return creature;
 }
 
@@ -344,24 +353,27 @@ CreaturePtr getCreature(ProtocolGame& protocol, InputMessage& message, uint16_t 
 
 void addCreatureIcon(InputMessage& message, uint32_t creatureId)
 {
-    std::vector<Creature::Icon> icons(message.getU8());
-    for (Creature::Icon& icon : icons) {
-        const uint8_t iconByte = message.getU8();
-        const uint8_t group = message.getU8();
-        const uint16_t number = message.getU16();
-        icon = {iconByte, group, number};
-    }
+    const std::vector<Creature::Icon> icons = readIconList(message);
     if (const CreaturePtr creature = knownCreature(creatureId))
         creature->setIcons(icons);
     else
         g_logger.debug("ProtocolGame::addCreatureIcon: could not get creature with id {}", creatureId);
 }
 
+float attachedEffectOpacity(const Creature& creature)
+{
+    uint8_t kind = kCreatureAlphaKind;
+    if (creature.isLocalPlayer())
+        kind = kOwnAlphaKind;
+    else if (creature.isPlayer())
+        kind = kOtherPlayerAlphaKind;
+    return effectAlphaSource().getEffectAlpha(kind);
+}
+
 PaperdollPtr readPaperdoll(InputMessage& message)
 {
     const uint16_t id = message.getU16();
-    // The slot: a paperdoll here draws in its definition's place.
-    message.getU8();
+    const uint8_t slot = message.getU8();
     uint8_t colours[5];
     for (uint8_t& colour : colours)
         colour = message.getU8();
@@ -371,6 +383,8 @@ PaperdollPtr readPaperdoll(InputMessage& message)
     if (!registered)
         return nullptr;
     PaperdollPtr copy = registered->clone();
+    if (slot != kDefinitionSlot)
+        copy->setSlot(slot);
     if (colours[0] != 0)
         copy->setColor(colours[0]);
     if (colours[1] != 0)

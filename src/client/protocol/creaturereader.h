@@ -16,8 +16,9 @@
 // the shader; feature 103 the attached effects.
 //
 // Every field is read whether or not the creature is found, so the message
-// goes on at the right place; a missing creature is logged and comes back
-// null. The local player is never made anew: a new-creature form with its
+// goes on at the right place, and before anything changes: a form cut
+// short makes, registers and updates no creature. A missing creature is
+// logged and comes back null. The local player is never made anew: a new-creature form with its
 // id (or with its name while its id is still 0) describes it.
 
 #include <client/things/declarations.h>
@@ -39,9 +40,12 @@ CreaturePtr getCreature(ProtocolGame& protocol, InputMessage& message, uint16_t 
 // A uint8 count of (uint8 icon, uint8 group, uint16 number), given to the
 // creature of that id when the map knows it.
 void addCreatureIcon(InputMessage& message, uint32_t creatureId);
-// A uint16 id, uint8 slot, five colour bytes and a shader name; a copy of
-// the registered paperdoll with them, or null for an id none is registered
-// under.
+// A uint16 id, uint8 slot (255 keeps the definition's), five colour bytes
+// and a shader name; a copy of the registered paperdoll with them, or null
+// for an id none is registered under.
 PaperdollPtr readPaperdoll(InputMessage& message);
+// What the server's attached effects are drawn with on the creature: the
+// own, the other players' or the creatures' spell-effect alpha.
+float attachedEffectOpacity(const Creature& creature);
 
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// The statistics pages of the character cyclopedia.
+// The statistics pages of the character cyclopedia; the defence and
+// miscellaneous pages, which reach scripts through the session, are the
+// session's own records.
 // NOTE: the field names are the keys the cyclopedia scripts read, misspellings
 // and capitals included ("critChanceEquipament", "XpBoostPercent"); keep them.
 // The one exception is the general page's experience, which scripts read as
 // "xperiencee".
+
+#include <client/game/cyclopediacharacterstats.h>
 
 #include <cstdint>
 #include <string>
@@ -102,59 +106,4 @@ struct CyclopediaCharacterOffenceStats
     double weaponElementDamage = 0.0;
     uint8_t weaponElementType = 0;
     std::vector<double> weaponAccuracy;
-};
-
-struct ElementResistance
-{
-    uint8_t element = 0;
-    double value = 0.0;
-};
-
-struct CyclopediaCharacterDefenceStats
-{
-    double dodgeTotal = 0.0;
-    double dodgeBase = 0.0;
-    double dodgeBonus = 0.0;
-    double dodgeWheel = 0.0;
-    int32_t magicShieldCapacity = 0;
-    uint16_t magicShieldCapacityFlat = 0;
-    double magicShieldCapacityPercent = 0.0;
-    uint16_t reflectPhysical = 0;
-    uint16_t armor = 0;
-    uint16_t defense = 0;
-    uint16_t defenseEquipment = 0;
-    uint8_t defenseSkillType = 0;
-    uint16_t shieldingSkill = 0;
-    uint16_t defenseWheel = 0;
-    double mitigation = 0.0;
-    double mitigationBase = 0.0;
-    double mitigationEquipment = 0.0;
-    double mitigationShield = 0.0;
-    double mitigationWheel = 0.0;
-    double mitigationCombatTactics = 0.0;
-    std::vector<ElementResistance> resistances;
-};
-
-struct ConcoctionEntry
-{
-    uint16_t id = 0;
-    int32_t duration = 0;
-};
-
-struct CyclopediaCharacterMiscStats
-{
-    double momentumTotal = 0.0;
-    double momentumBase = 0.0;
-    double momentumBonus = 0.0;
-    double momentumWheel = 0.0;
-    double dodgeTotal = 0.0;
-    double dodgeBase = 0.0;
-    double dodgeBonus = 0.0;
-    double dodgeWheel = 0.0;
-    double damageReflectionTotal = 0.0;
-    double damageReflectionBase = 0.0;
-    double damageReflectionBonus = 0.0;
-    uint8_t haveBlesses = 0;
-    uint8_t totalBlesses = 0;
-    std::vector<ConcoctionEntry> concoctions;
 };

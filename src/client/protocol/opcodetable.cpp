@@ -1,13 +1,36 @@
 #include "opcodetable.h"
 
+#include "bestiarymessages.h"
+#include "bosstiarymessages.h"
+#include "containermessages.h"
+#include "creaturemessages.h"
+#include "cyclopediamessages.h"
+#include "decorationmessages.h"
+#include "dialogmessages.h"
 #include "droppedmessages.h"
+#include "effectmessages.h"
+#include "flagandstatemessages.h"
+#include "forgemessages.h"
 #include "gamecallbacks.h"
 #include "gameentrymessages.h"
+#include "itemmessages.h"
 #include "loginphasemessages.h"
 #include "mapdescriptionmessages.h"
+#include "mapupdatemessages.h"
+#include "marketmessages.h"
 #include "modesandvipmessages.h"
+#include "noticemessages.h"
+#include "outfitwindowmessages.h"
+#include "playersheetmessages.h"
+#include "playerstatemessages.h"
+#include "preyandimbuingmessages.h"
+#include "proficiencyandwheelmessages.h"
 #include "protocolgame.h"
+#include "questandtrackermessages.h"
+#include "rewardmessages.h"
+#include "storemessages.h"
 #include "talkmessages.h"
+#include "tradeandinspectionmessages.h"
 
 #include <client/game/game.h>
 #include <framework/core/exception.h>
@@ -66,7 +89,11 @@ bool plainPings(const InputMessage&)
     return featureOn(Zmb::GamePing);
 }
 
-// At least 14 bytes ahead, the fifth of which is 3.
+// The proficiency reshape: at least 14 bytes ahead, the fifth of which (its
+// entry count) is 3; else the paperdoll's detach.
+// NOTE: the message carries nothing else to tell them by, so a detach by
+// slot whose by-slot byte is 3, with seven bytes or more behind it in the
+// buffer (another message), is read as a reshape.
 bool proficiencyReshape(const InputMessage& message)
 {
     constexpr int kReshapeMinimum = 14;
@@ -137,8 +164,31 @@ const OpcodeTable& OpcodeTable::standard()
         GameEntryMessages::registerIn(families);
         DroppedMessages::registerIn(families);
         MapDescriptionMessages::registerIn(families);
+        MapUpdateMessages::registerIn(families);
+        ContainerMessages::registerIn(families);
+        ItemMessages::registerIn(families);
         TalkMessages::registerIn(families);
         ModesAndVipMessages::registerIn(families);
+        EffectMessages::registerIn(families);
+        DecorationMessages::registerIn(families);
+        ProficiencyAndWheelMessages::registerIn(families);
+        PreyAndImbuingMessages::registerIn(families);
+        CreatureMessages::registerIn(families);
+        PlayerStateMessages::registerIn(families);
+        PlayerSheetMessages::registerIn(families);
+        NoticeMessages::registerIn(families);
+        ForgeMessages::registerIn(families);
+        BosstiaryMessages::registerIn(families);
+        RewardMessages::registerIn(families);
+        TradeAndInspectionMessages::registerIn(families);
+        OutfitWindowMessages::registerIn(families);
+        DialogMessages::registerIn(families);
+        FlagAndStateMessages::registerIn(families);
+        StoreMessages::registerIn(families);
+        MarketMessages::registerIn(families);
+        QuestAndTrackerMessages::registerIn(families);
+        BestiaryMessages::registerIn(families);
+        CyclopediaMessages::registerIn(families);
         return families;
     }();
     return table;
@@ -209,4 +259,15 @@ bool OpcodeTable::isHandled(uint8_t opcode) const
 bool OpcodeTable::hasTwoForms(uint8_t opcode) const
 {
     return m_entries[opcode].test != nullptr;
+}
+
+std::vector<uint8_t> OpcodeTable::unbuiltOpcodes() const
+{
+    std::vector<uint8_t> unbuilt;
+    for (size_t opcode = 0; opcode < m_entries.size(); ++opcode) {
+        const Entry& entry = m_entries[opcode];
+        if (entry.parser == parserNotBuilt || (entry.test && entry.otherwise == parserNotBuilt))
+            unbuilt.push_back(static_cast<uint8_t>(opcode));
+    }
+    return unbuilt;
 }

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class InputMessage;
 class ProtocolGame;
@@ -53,6 +54,9 @@ public:
     MessageParser parserFor(uint8_t opcode, const InputMessage& message) const;
     bool isHandled(uint8_t opcode) const;
     bool hasTwoForms(uint8_t opcode) const;
+    // The opcodes with a form that still throws "parser not built", in
+    // order.
+    std::vector<uint8_t> unbuiltOpcodes() const;
 
 private:
     using FormTest = bool (*)(const InputMessage& message);

@@ -1,11 +1,15 @@
 #include "protocolgame.h"
 
+#include "interactionrequests.h"
 #include "loginerror.h"
 #include "loginpacketwriter.h"
 #include "messagedispatcher.h"
 #include "movementmessages.h"
+#include "partyanalyzerthrottle.h"
+#include "progressionrequests.h"
 #include "sessionmessages.h"
 #include "socialmessages.h"
+#include "storerequests.h"
 #include "thingmessages.h"
 
 #include <client/assets/thingtypemanager.h>
@@ -33,7 +37,7 @@ bool hasFeature(Zmb::GameFeature feature)
 
 }
 
-ProtocolGame::ProtocolGame() = default;
+ProtocolGame::ProtocolGame() : m_partyAnalyzerThrottle(std::make_unique<PartyAnalyzerThrottle>()) {}
 
 ProtocolGame::~ProtocolGame() = default;
 
@@ -209,8 +213,10 @@ void ProtocolGame::sendPing()
 
 void ProtocolGame::sendExtendedOpcode(uint8_t opcode, const std::string& buffer)
 {
-    if (m_extendedOpcodesEnabled)
-        send(SessionMessages::extendedOpcode(opcode, buffer));
+    if (!m_extendedOpcodesEnabled)
+        return;
+    if (const OutputMessagePtr message = SessionMessages::extendedOpcode(opcode, buffer))
+        send(message);
 }
 
 void ProtocolGame::sendNewPing(uint32_t pingId, uint16_t ping, uint16_t fps)
@@ -490,4 +496,452 @@ void ProtocolGame::addPosition(OutputMessage& message, const Position& position)
     message.addU16(static_cast<uint16_t>(position.x));
     message.addU16(static_cast<uint16_t>(position.y));
     message.addU8(position.z);
+}
+
+namespace {
+
+// The request builders make no message for a request they refuse.
+void sendBuiltRequest(ProtocolGame& protocol, const OutputMessagePtr& message)
+{
+    if (message)
+        protocol.send(message);
+}
+
+}
+
+void ProtocolGame::sendRemoveVip(uint32_t playerId)
+{
+    sendBuiltRequest(*this, InteractionRequests::removeVip(playerId));
+}
+
+void ProtocolGame::sendEditVipGroups(uint8_t action, uint8_t groupId, const std::string& name)
+{
+    sendBuiltRequest(*this, InteractionRequests::editVipGroups(action, groupId, name));
+}
+
+void ProtocolGame::sendInspectNpcTrade(uint16_t itemId, uint16_t count)
+{
+    sendBuiltRequest(*this, InteractionRequests::inspectNpcTrade(itemId, count));
+}
+
+void ProtocolGame::sendBuyItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool firstFlag, bool secondFlag)
+{
+    sendBuiltRequest(*this, InteractionRequests::buyItem(itemId, subType, amount, firstFlag, secondFlag));
+}
+
+void ProtocolGame::sendSellItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool flag)
+{
+    sendBuiltRequest(*this, InteractionRequests::sellItem(itemId, subType, amount, flag));
+}
+
+void ProtocolGame::sendCloseNpcTrade()
+{
+    sendBuiltRequest(*this, InteractionRequests::closeNpcTrade());
+}
+
+void ProtocolGame::sendRequestTrade(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId)
+{
+    sendBuiltRequest(*this, InteractionRequests::requestTrade(position, itemId, stackPos, creatureId));
+}
+
+void ProtocolGame::sendInspectTrade(bool side, uint8_t index)
+{
+    sendBuiltRequest(*this, InteractionRequests::inspectTrade(side, index));
+}
+
+void ProtocolGame::sendAcceptTrade()
+{
+    sendBuiltRequest(*this, InteractionRequests::acceptTrade());
+}
+
+void ProtocolGame::sendRejectTrade()
+{
+    sendBuiltRequest(*this, InteractionRequests::rejectTrade());
+}
+
+void ProtocolGame::sendEditText(uint32_t id, const std::string& text)
+{
+    sendBuiltRequest(*this, InteractionRequests::editText(id, text));
+}
+
+void ProtocolGame::sendEditList(uint32_t id, uint8_t tag, const std::string& text)
+{
+    sendBuiltRequest(*this, InteractionRequests::editList(id, tag, text));
+}
+
+void ProtocolGame::sendOpenRuleViolation(const std::string& name)
+{
+    sendBuiltRequest(*this, InteractionRequests::openRuleViolation(name));
+}
+
+void ProtocolGame::sendCloseRuleViolation(const std::string& name)
+{
+    sendBuiltRequest(*this, InteractionRequests::closeRuleViolation(name));
+}
+
+void ProtocolGame::sendCancelRuleViolation()
+{
+    sendBuiltRequest(*this, InteractionRequests::cancelRuleViolation());
+}
+
+void ProtocolGame::sendBugReport(const std::string& text)
+{
+    sendBuiltRequest(*this, InteractionRequests::bugReport(text));
+}
+
+void ProtocolGame::sendRuleViolation(const std::string& name, uint8_t firstCode, uint8_t secondCode, const std::string& firstText,
+    const std::string& secondText, uint16_t number, bool flag)
+{
+    sendBuiltRequest(*this, InteractionRequests::ruleViolation(name, firstCode, secondCode, firstText, secondText, number, flag));
+}
+
+void ProtocolGame::sendDebugReport(const std::string& first, const std::string& second, const std::string& third, const std::string& fourth)
+{
+    sendBuiltRequest(*this, InteractionRequests::debugReport(first, second, third, fourth));
+}
+
+void ProtocolGame::sendRequestQuestLog()
+{
+    sendBuiltRequest(*this, InteractionRequests::requestQuestLog());
+}
+
+void ProtocolGame::sendRequestQuestLine(uint16_t questId)
+{
+    sendBuiltRequest(*this, InteractionRequests::requestQuestLine(questId));
+}
+
+void ProtocolGame::sendMountStatus(bool mount)
+{
+    sendBuiltRequest(*this, InteractionRequests::mountStatus(mount));
+}
+
+void ProtocolGame::sendRequestItemInfo(uint16_t itemId, uint8_t subType, uint8_t index)
+{
+    sendBuiltRequest(*this, InteractionRequests::requestItemInfo(itemId, subType, index));
+}
+
+void ProtocolGame::sendAnswerModalDialog(uint32_t dialogId, uint8_t button, uint8_t choice)
+{
+    sendBuiltRequest(*this, InteractionRequests::answerModalDialog(dialogId, button, choice));
+}
+
+void ProtocolGame::sendBrowseField(const Position& position)
+{
+    sendBuiltRequest(*this, InteractionRequests::browseField(position));
+}
+
+void ProtocolGame::sendSeekInContainer(uint8_t containerId, uint16_t index)
+{
+    sendBuiltRequest(*this, InteractionRequests::seekInContainer(containerId, index));
+}
+
+void ProtocolGame::sendStashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos)
+{
+    sendBuiltRequest(*this, InteractionRequests::stashWithdraw(itemId, count, stackPos));
+}
+
+void ProtocolGame::sendStashAction(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t count)
+{
+    sendBuiltRequest(*this, InteractionRequests::stashAction(action, position, itemId, stackPos, count));
+}
+
+void ProtocolGame::sendQuickLoot(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos)
+{
+    sendBuiltRequest(*this, InteractionRequests::quickLoot(action, position, itemId, stackPos));
+}
+
+void ProtocolGame::sendQuickLootBlackWhiteList(uint8_t filter, uint16_t /*size*/, const std::vector<uint16_t>& itemIds)
+{
+    sendBuiltRequest(*this, InteractionRequests::quickLootBlackWhiteList(filter, itemIds));
+}
+
+void ProtocolGame::sendOpenContainerQuickLoot(
+    uint8_t action, uint8_t kind, const Position& position, uint16_t itemId, uint8_t stackPos, bool option)
+{
+    sendBuiltRequest(*this, InteractionRequests::openContainerQuickLoot(action, kind, position, itemId, stackPos, option));
+}
+
+void ProtocolGame::sendGmTeleport(const Position& position)
+{
+    sendBuiltRequest(*this, InteractionRequests::gmTeleport(position));
+}
+
+void ProtocolGame::sendInspectionNormalObject(const Position& position)
+{
+    sendBuiltRequest(*this, InteractionRequests::inspectionNormalObject(position));
+}
+
+void ProtocolGame::sendInspectionObject(uint8_t type, uint16_t itemId, uint8_t count)
+{
+    sendBuiltRequest(*this, InteractionRequests::inspectionObject(type, itemId, count));
+}
+
+void ProtocolGame::sendInspectPlayer(uint8_t type, uint32_t playerId)
+{
+    sendBuiltRequest(*this, InteractionRequests::inspectPlayer(type, playerId));
+}
+
+void ProtocolGame::sendOpenStore(uint8_t kind, const std::string& text)
+{
+    sendBuiltRequest(*this, StoreRequests::openStore(kind, text));
+}
+
+void ProtocolGame::sendRequestStoreHome()
+{
+    sendBuiltRequest(*this, StoreRequests::requestStoreHome());
+}
+
+void ProtocolGame::sendRequestStorePremiumBoost()
+{
+    sendBuiltRequest(*this, StoreRequests::requestStorePremiumBoost());
+}
+
+void ProtocolGame::sendRequestStoreOffers(const std::string& text, const std::string& secondText, uint8_t firstOption, uint8_t secondOption)
+{
+    sendBuiltRequest(*this, StoreRequests::requestStoreOffers(text, secondText, firstOption, secondOption));
+}
+
+void ProtocolGame::sendRequestUsefulThings(uint8_t value)
+{
+    sendBuiltRequest(*this, StoreRequests::requestUsefulThings(value));
+}
+
+void ProtocolGame::sendRequestStoreOfferById(uint32_t offerId, uint8_t firstOption, uint8_t secondOption)
+{
+    sendBuiltRequest(*this, StoreRequests::requestStoreOfferById(offerId, firstOption, secondOption));
+}
+
+void ProtocolGame::sendRequestStoreSearch(const std::string& text, uint8_t firstOption, uint8_t secondOption)
+{
+    sendBuiltRequest(*this, StoreRequests::requestStoreSearch(text, firstOption, secondOption));
+}
+
+void ProtocolGame::sendBuyStoreOffer(uint32_t offerId, uint8_t kind, const std::string& text, uint8_t option, const std::string& secondText)
+{
+    sendBuiltRequest(*this, StoreRequests::buyStoreOffer(offerId, kind, text, option, secondText));
+}
+
+void ProtocolGame::sendOpenTransactionHistory(uint32_t count)
+{
+    sendBuiltRequest(*this, StoreRequests::openTransactionHistory(count));
+}
+
+void ProtocolGame::sendRequestTransactionHistory(uint32_t page, uint32_t count)
+{
+    sendBuiltRequest(*this, StoreRequests::requestTransactionHistory(page, count));
+}
+
+void ProtocolGame::sendTransferCoins(const std::string& recipient, uint32_t amount)
+{
+    sendBuiltRequest(*this, StoreRequests::transferCoins(recipient, amount));
+}
+
+void ProtocolGame::sendMarketLeave()
+{
+    sendBuiltRequest(*this, StoreRequests::marketLeave());
+}
+
+void ProtocolGame::sendMarketBrowse(uint8_t browseType, uint16_t itemId, uint8_t tier)
+{
+    sendBuiltRequest(*this, StoreRequests::marketBrowse(browseType, itemId, tier));
+}
+
+void ProtocolGame::sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint32_t amount, uint64_t price, uint8_t flag)
+{
+    sendBuiltRequest(*this, StoreRequests::marketCreateOffer(type, itemId, tier, amount, price, flag));
+}
+
+void ProtocolGame::sendMarketCancelOffer(uint32_t timestamp, uint16_t counter)
+{
+    sendBuiltRequest(*this, StoreRequests::marketCancelOffer(timestamp, counter));
+}
+
+void ProtocolGame::sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint32_t amount)
+{
+    sendBuiltRequest(*this, StoreRequests::marketAcceptOffer(timestamp, counter, amount));
+}
+
+void ProtocolGame::sendPreyAction(uint8_t slot, uint8_t action, uint16_t option)
+{
+    sendBuiltRequest(*this, ProgressionRequests::preyAction(slot, action, option));
+}
+
+void ProtocolGame::sendPreyRequest()
+{
+    sendBuiltRequest(*this, ProgressionRequests::preyRequest());
+}
+
+void ProtocolGame::sendForgeRequest(
+    uint8_t action, bool flag, uint16_t firstId, uint8_t firstTier, uint16_t secondId, uint8_t secondTier, uint8_t option)
+{
+    sendBuiltRequest(*this, ProgressionRequests::forgeRequest(action, flag, firstId, firstTier, secondId, secondTier, option));
+}
+
+void ProtocolGame::sendForgeBrowseHistoryRequest(uint8_t page)
+{
+    sendBuiltRequest(*this, ProgressionRequests::forgeBrowseHistoryRequest(page));
+}
+
+void ProtocolGame::sendSelectSpellAim(const std::vector<uint16_t>& spellIds, uint8_t aim)
+{
+    sendBuiltRequest(*this, ProgressionRequests::selectSpellAim(spellIds, aim));
+}
+
+void ProtocolGame::sendExivaOptions(const std::array<uint8_t, 6>& options, const std::array<std::vector<std::string>, 4>& nameLists)
+{
+    sendBuiltRequest(*this, ProgressionRequests::exivaOptions(options, nameLists));
+}
+
+void ProtocolGame::sendApplyImbuement(uint8_t slot, uint32_t imbuementId, bool flag)
+{
+    sendBuiltRequest(*this, ProgressionRequests::applyImbuement(slot, imbuementId, flag));
+}
+
+void ProtocolGame::sendClearImbuement(uint8_t slot)
+{
+    sendBuiltRequest(*this, ProgressionRequests::clearImbuement(slot));
+}
+
+void ProtocolGame::sendCloseImbuingWindow()
+{
+    sendBuiltRequest(*this, ProgressionRequests::closeImbuingWindow());
+}
+
+void ProtocolGame::sendSelectImbuementItem(uint16_t itemId, const Position& position, uint8_t stackPos)
+{
+    sendBuiltRequest(*this, ProgressionRequests::selectImbuementItem(itemId, position, stackPos));
+}
+
+void ProtocolGame::sendSelectImbuementScroll()
+{
+    sendBuiltRequest(*this, ProgressionRequests::selectImbuementScroll());
+}
+
+void ProtocolGame::sendImbuementDurations(bool flag)
+{
+    sendBuiltRequest(*this, ProgressionRequests::imbuementDurations(flag));
+}
+
+void ProtocolGame::sendWeaponProficiencyAction(uint8_t action, uint16_t id)
+{
+    sendBuiltRequest(*this, ProgressionRequests::weaponProficiencyAction(action, id));
+}
+
+void ProtocolGame::sendWeaponProficiencyApply(uint16_t id, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
+{
+    sendBuiltRequest(*this, ProgressionRequests::weaponProficiencyApply(id, first, second));
+}
+
+void ProtocolGame::sendWeaponProficiencySlotAction(uint8_t action, uint16_t id, uint8_t first, uint8_t second, uint8_t extra)
+{
+    sendBuiltRequest(*this, ProgressionRequests::weaponProficiencySlotAction(action, id, first, second, extra));
+}
+
+void ProtocolGame::sendOpenWheel(uint32_t playerId)
+{
+    sendBuiltRequest(*this, ProgressionRequests::openWheel(playerId));
+}
+
+void ProtocolGame::sendApplyWheel(const std::vector<uint16_t>& points, const std::vector<uint16_t>& gems)
+{
+    sendBuiltRequest(*this, ProgressionRequests::applyWheel(points, gems));
+}
+
+void ProtocolGame::sendApplyWheelPoints(
+    const std::vector<uint16_t>& points, uint16_t greenGem, uint16_t redGem, uint16_t acquaGem, uint16_t purpleGem)
+{
+    sendBuiltRequest(*this, ProgressionRequests::applyWheelPoints(points, greenGem, redGem, acquaGem, purpleGem));
+    g_logger.debug("ProtocolGame::sendApplyWheelPoints: sent successfully");
+}
+
+void ProtocolGame::sendGemAction(uint8_t action, uint8_t param, uint8_t pos)
+{
+    sendBuiltRequest(*this, ProgressionRequests::gemAction(action, param, pos));
+}
+
+void ProtocolGame::sendHighscoreInfo(uint8_t action, uint8_t firstOption, uint32_t number, const std::string& text, uint8_t secondOption,
+    uint8_t thirdOption, uint16_t page, uint8_t count)
+{
+    sendBuiltRequest(*this, ProgressionRequests::highscoreInfo(action, firstOption, number, text, secondOption, thirdOption, page, count));
+}
+
+void ProtocolGame::sendRequestBless()
+{
+    sendBuiltRequest(*this, ProgressionRequests::requestBless());
+}
+
+void ProtocolGame::sendBestiaryRequest()
+{
+    sendBuiltRequest(*this, ProgressionRequests::bestiaryRequest());
+}
+
+void ProtocolGame::sendBestiaryOverview(const std::string& category, bool search, const std::vector<uint16_t>& raceIds)
+{
+    sendBuiltRequest(*this, ProgressionRequests::bestiaryOverview(category, search, raceIds));
+}
+
+void ProtocolGame::sendBestiarySearch(uint16_t raceId)
+{
+    sendBuiltRequest(*this, ProgressionRequests::bestiarySearch(raceId));
+}
+
+void ProtocolGame::sendBuyCharmRune(uint8_t action, uint8_t charmId, uint16_t raceId)
+{
+    sendBuiltRequest(*this, ProgressionRequests::buyCharmRune(action, charmId, raceId));
+}
+
+void ProtocolGame::sendStatusTrackerBestiary(uint16_t raceId, bool flag)
+{
+    sendBuiltRequest(*this, ProgressionRequests::statusTrackerBestiary(raceId, flag));
+}
+
+void ProtocolGame::sendCyclopediaCharacterInfo(uint32_t playerId, uint8_t type, uint16_t count, uint16_t page)
+{
+    sendBuiltRequest(*this, ProgressionRequests::cyclopediaCharacterInfo(playerId, type, count, page));
+}
+
+void ProtocolGame::sendCyclopediaTitle(uint8_t titleId)
+{
+    sendBuiltRequest(*this, ProgressionRequests::cyclopediaTitle(titleId));
+}
+
+void ProtocolGame::sendCyclopediaHouseAuction(
+    uint8_t type, uint32_t firstNumber, uint32_t secondNumber, uint64_t bigNumber, const std::string& text)
+{
+    sendBuiltRequest(*this, ProgressionRequests::cyclopediaHouseAuction(type, firstNumber, secondNumber, bigNumber, text));
+}
+
+void ProtocolGame::sendBosstiaryInfo()
+{
+    sendBuiltRequest(*this, ProgressionRequests::bosstiaryInfo());
+}
+
+void ProtocolGame::sendBossSlotInfo()
+{
+    sendBuiltRequest(*this, ProgressionRequests::bossSlotInfo());
+}
+
+void ProtocolGame::sendBossSlotAction(uint8_t action, uint32_t raceId)
+{
+    sendBuiltRequest(*this, ProgressionRequests::bossSlotAction(action, raceId));
+}
+
+void ProtocolGame::sendOpenRewardWall()
+{
+    sendBuiltRequest(*this, ProgressionRequests::openRewardWall());
+}
+
+void ProtocolGame::sendOpenRewardHistory()
+{
+    sendBuiltRequest(*this, ProgressionRequests::openRewardHistory());
+}
+
+void ProtocolGame::sendGetRewardDaily(uint8_t flag, const std::map<uint16_t, uint8_t>& items)
+{
+    sendBuiltRequest(*this, ProgressionRequests::getRewardDaily(flag, items));
+}
+
+void ProtocolGame::sendRequestTrackerQuestLog(const std::vector<uint16_t>& questIds, uint8_t a, uint8_t b, uint8_t c)
+{
+    sendBuiltRequest(*this, ProgressionRequests::requestTrackerQuestLog(questIds, a, b, c));
 }

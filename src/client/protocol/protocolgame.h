@@ -11,8 +11,9 @@
 // the session and disconnects.
 //
 // The login packet and the client messages are built by parts of their own
-// (LoginPacketWriter, SessionMessages); this class holds the connection's
-// state and sends what they build.
+// (LoginPacketWriter, SessionMessages, InteractionRequests, StoreRequests,
+// ProgressionRequests); this class holds the connection's state and sends
+// what they build.
 //
 // Everything runs on the logic thread.
 
@@ -21,9 +22,11 @@
 #include <framework/net/protocol.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+class PartyAnalyzerThrottle;
 class Position;
 struct LoginValues;
 
@@ -57,7 +60,8 @@ public:
 
     void sendMessage(const OutputMessagePtr& message) override { send(message); }
     void sendLogout() override;
-    // With feature 25 as extended opcode 2.
+    // 0x1D; with feature 25 the session pings through extended opcode 2
+    // instead.
     void sendPing() override;
     // Nothing until the server has switched extended opcodes on.
     void sendExtendedOpcode(uint8_t opcode, const std::string& buffer) override;
@@ -145,10 +149,113 @@ public:
     // life of the connection.
     bool isMapKnown() const { return m_mapKnown; }
     void setMapKnown() { m_mapKnown = true; }
+    // What holds the party analyzer's messages to one a second, for the
+    // life of the connection.
+    PartyAnalyzerThrottle& getPartyAnalyzerThrottle() { return *m_partyAnalyzerThrottle; }
 
     // The position field of client messages: uint16 x and y (cut to 16
     // bits), uint8 z.
     static void addPosition(OutputMessage& message, const Position& position);
+
+    // VIP removal and groups, trade, texts, reports, quests, items, dialogs,
+    // fields, container pages, the supply stash, quick loot, teleport and
+    // inspection (InteractionRequests).
+    void sendRemoveVip(uint32_t playerId) override;
+    void sendEditVipGroups(uint8_t action, uint8_t groupId, const std::string& name) override;
+    void sendInspectNpcTrade(uint16_t itemId, uint16_t count) override;
+    void sendBuyItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool firstFlag, bool secondFlag) override;
+    void sendSellItem(uint16_t itemId, uint8_t subType, uint32_t amount, bool flag) override;
+    void sendCloseNpcTrade() override;
+    void sendRequestTrade(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId) override;
+    void sendInspectTrade(bool side, uint8_t index) override;
+    void sendAcceptTrade() override;
+    void sendRejectTrade() override;
+    void sendEditText(uint32_t id, const std::string& text) override;
+    void sendEditList(uint32_t id, uint8_t tag, const std::string& text) override;
+    void sendOpenRuleViolation(const std::string& name) override;
+    void sendCloseRuleViolation(const std::string& name) override;
+    void sendCancelRuleViolation() override;
+    void sendBugReport(const std::string& text) override;
+    void sendRuleViolation(const std::string& name, uint8_t firstCode, uint8_t secondCode, const std::string& firstText,
+        const std::string& secondText, uint16_t number, bool flag) override;
+    void sendDebugReport(const std::string& first, const std::string& second, const std::string& third, const std::string& fourth) override;
+    void sendRequestQuestLog() override;
+    void sendRequestQuestLine(uint16_t questId) override;
+    void sendMountStatus(bool mount) override;
+    void sendRequestItemInfo(uint16_t itemId, uint8_t subType, uint8_t index) override;
+    void sendAnswerModalDialog(uint32_t dialogId, uint8_t button, uint8_t choice) override;
+    void sendBrowseField(const Position& position) override;
+    void sendSeekInContainer(uint8_t containerId, uint16_t index) override;
+    void sendStashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos) override;
+    void sendStashAction(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t count) override;
+    void sendQuickLoot(uint8_t action, const Position& position, uint16_t itemId, uint8_t stackPos) override;
+    // The ids are counted as sent; the size the scripts give is not the
+    // message's.
+    void sendQuickLootBlackWhiteList(uint8_t filter, uint16_t size, const std::vector<uint16_t>& itemIds) override;
+    void sendOpenContainerQuickLoot(
+        uint8_t action, uint8_t kind, const Position& position, uint16_t itemId, uint8_t stackPos, bool option) override;
+    void sendGmTeleport(const Position& position) override;
+    void sendInspectionNormalObject(const Position& position) override;
+    void sendInspectionObject(uint8_t type, uint16_t itemId, uint8_t count) override;
+    void sendInspectPlayer(uint8_t type, uint32_t playerId) override;
+    // The store and the market (StoreRequests).
+    void sendOpenStore(uint8_t kind, const std::string& text) override;
+    void sendRequestStoreHome() override;
+    void sendRequestStorePremiumBoost() override;
+    void sendRequestStoreOffers(const std::string& text, const std::string& secondText, uint8_t firstOption, uint8_t secondOption) override;
+    void sendRequestUsefulThings(uint8_t value) override;
+    void sendRequestStoreOfferById(uint32_t offerId, uint8_t firstOption, uint8_t secondOption) override;
+    void sendRequestStoreSearch(const std::string& text, uint8_t firstOption, uint8_t secondOption) override;
+    void sendBuyStoreOffer(uint32_t offerId, uint8_t kind, const std::string& text, uint8_t option, const std::string& secondText) override;
+    void sendOpenTransactionHistory(uint32_t count) override;
+    void sendRequestTransactionHistory(uint32_t page, uint32_t count) override;
+    void sendTransferCoins(const std::string& recipient, uint32_t amount) override;
+    void sendMarketLeave() override;
+    void sendMarketBrowse(uint8_t browseType, uint16_t itemId, uint8_t tier) override;
+    void sendMarketCreateOffer(uint8_t type, uint16_t itemId, uint8_t tier, uint32_t amount, uint64_t price, uint8_t flag) override;
+    void sendMarketCancelOffer(uint32_t timestamp, uint16_t counter) override;
+    void sendMarketAcceptOffer(uint32_t timestamp, uint16_t counter, uint32_t amount) override;
+    // Character progression (ProgressionRequests).
+    void sendPreyAction(uint8_t slot, uint8_t action, uint16_t option) override;
+    void sendPreyRequest() override;
+    void sendForgeRequest(
+        uint8_t action, bool flag, uint16_t firstId, uint8_t firstTier, uint16_t secondId, uint8_t secondTier, uint8_t option) override;
+    void sendForgeBrowseHistoryRequest(uint8_t page) override;
+    void sendSelectSpellAim(const std::vector<uint16_t>& spellIds, uint8_t aim) override;
+    void sendExivaOptions(const std::array<uint8_t, 6>& options, const std::array<std::vector<std::string>, 4>& nameLists) override;
+    void sendApplyImbuement(uint8_t slot, uint32_t imbuementId, bool flag) override;
+    void sendClearImbuement(uint8_t slot) override;
+    void sendCloseImbuingWindow() override;
+    void sendSelectImbuementItem(uint16_t itemId, const Position& position, uint8_t stackPos) override;
+    void sendSelectImbuementScroll() override;
+    void sendImbuementDurations(bool flag) override;
+    void sendWeaponProficiencyAction(uint8_t action, uint16_t id) override;
+    void sendWeaponProficiencyApply(uint16_t id, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) override;
+    void sendWeaponProficiencySlotAction(uint8_t action, uint16_t id, uint8_t first, uint8_t second, uint8_t extra) override;
+    void sendOpenWheel(uint32_t playerId) override;
+    void sendApplyWheel(const std::vector<uint16_t>& points, const std::vector<uint16_t>& gems) override;
+    void sendApplyWheelPoints(
+        const std::vector<uint16_t>& points, uint16_t greenGem, uint16_t redGem, uint16_t acquaGem, uint16_t purpleGem) override;
+    void sendGemAction(uint8_t action, uint8_t param, uint8_t pos) override;
+    void sendHighscoreInfo(uint8_t action, uint8_t firstOption, uint32_t number, const std::string& text, uint8_t secondOption,
+        uint8_t thirdOption, uint16_t page, uint8_t count) override;
+    void sendRequestBless() override;
+    void sendBestiaryRequest() override;
+    void sendBestiaryOverview(const std::string& category, bool search, const std::vector<uint16_t>& raceIds) override;
+    void sendBestiarySearch(uint16_t raceId) override;
+    void sendBuyCharmRune(uint8_t action, uint8_t charmId, uint16_t raceId) override;
+    void sendStatusTrackerBestiary(uint16_t raceId, bool flag) override;
+    void sendCyclopediaCharacterInfo(uint32_t playerId, uint8_t type, uint16_t count, uint16_t page) override;
+    void sendCyclopediaTitle(uint8_t titleId) override;
+    void sendCyclopediaHouseAuction(
+        uint8_t type, uint32_t firstNumber, uint32_t secondNumber, uint64_t bigNumber, const std::string& text) override;
+    void sendBosstiaryInfo() override;
+    void sendBossSlotInfo() override;
+    void sendBossSlotAction(uint8_t action, uint32_t raceId) override;
+    void sendOpenRewardWall() override;
+    void sendOpenRewardHistory() override;
+    void sendGetRewardDaily(uint8_t flag, const std::map<uint16_t, uint8_t>& items) override;
+    void sendRequestTrackerQuestLog(const std::vector<uint16_t>& questIds, uint8_t a, uint8_t b, uint8_t c) override;
 
 protected:
     void onConnect() override;
@@ -171,6 +278,7 @@ private:
     Credentials m_credentials;
     // The session's player, taken as the connection comes up.
     LocalPlayerPtr m_localPlayer;
+    std::unique_ptr<PartyAnalyzerThrottle> m_partyAnalyzerThrottle;
     uint32_t m_receivedPacketsCount = 0;
     uint32_t m_receivedPacketsSize = 0;
     bool m_extendedOpcodesEnabled = false;

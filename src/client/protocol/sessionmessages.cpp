@@ -3,6 +3,7 @@
 #include "clientmessage.h"
 
 #include <client/game/game.h>
+#include <framework/net/messagelimits.h>
 #include <framework/net/outputmessage.h>
 
 namespace {
@@ -17,6 +18,11 @@ enum SessionOpcode : uint8_t {
     NewPing = 0x40,
     ChangeFightModes = 0xA0,
 };
+
+// What a script's buffer may hold: the message must also take its opcode
+// bytes and length (4), the largest header reserve (8) and the framing's
+// padding behind it (two blocks at most).
+constexpr size_t kLargestExtendedBuffer = MessageLimits::kBufferSize - 4 - 8 - 16;
 
 }
 
@@ -72,6 +78,8 @@ OutputMessagePtr changeFightModes(uint8_t fightMode, uint8_t chaseMode, bool saf
 
 OutputMessagePtr extendedOpcode(uint8_t opcode, std::string_view buffer)
 {
+    if (!countFitsField("ProtocolGame::sendExtendedOpcode", "buffer of", buffer.size(), kLargestExtendedBuffer))
+        return nullptr;
     OutputMessagePtr message = newClientMessage(ExtendedOpcode);
     message->addU8(opcode);
     message->addString(buffer);

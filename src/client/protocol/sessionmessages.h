@@ -26,7 +26,7 @@ OutputMessagePtr newPing(uint32_t pingId, uint16_t lastPing, uint16_t fps);
 OutputMessagePtr changeMapAwareRange(uint8_t xRange, uint8_t yRange);
 // The PvP mode goes only with feature 50.
 OutputMessagePtr changeFightModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode);
-// Throws stdext::exception for a buffer longer than a string can hold.
+// None, with an error logged, for a buffer too long for one message.
 OutputMessagePtr extendedOpcode(uint8_t opcode, std::string_view buffer);
 
 }

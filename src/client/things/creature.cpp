@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -554,6 +555,19 @@ bool Creature::detachPaperdollById(uint16_t id)
     // The script may have changed the list.
     std::erase(m_paperdolls, paperdoll);
     return true;
+}
+
+void Creature::detachPaperdollsBySlot(uint8_t slot)
+{
+    std::vector<PaperdollPtr> detached;
+    std::copy_if(m_paperdolls.begin(), m_paperdolls.end(), std::back_inserter(detached),
+        [slot](const PaperdollPtr& paperdoll) { return paperdoll->getSlot() == slot; });
+    const CreaturePtr owner = self();
+    for (const PaperdollPtr& paperdoll : detached) {
+        paperdoll->callLuaField("onDetach", owner);
+        // The script may have changed the list.
+        std::erase(m_paperdolls, paperdoll);
+    }
 }
 
 PaperdollPtr Creature::getPaperdollById(uint16_t id) const

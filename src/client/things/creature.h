@@ -204,6 +204,8 @@ public:
     void addTimedSquare(uint8_t colorIndex);
     void showStaticSquare(const Color& color);
     void hideStaticSquare() { m_showStaticSquare = false; }
+    // The square goes before its time; its scheduled end changes nothing.
+    void hideTimedSquare() { m_showTimedSquare = false; }
     bool isTimedSquareVisible() const { return m_showTimedSquare; }
     Color getTimedSquareColor() const { return m_timedSquareColor; }
     bool isStaticSquareVisible() const { return m_showStaticSquare; }
@@ -244,6 +246,9 @@ public:
     // comes from a posted event.
     void attachPaperdoll(const PaperdollPtr& paperdoll);
     bool detachPaperdollById(uint16_t id);
+    // Every paperdoll of the slot, in list order, each told "onDetach"
+    // before it leaves the list.
+    void detachPaperdollsBySlot(uint8_t slot);
     PaperdollPtr getPaperdollById(uint16_t id) const;
     const std::vector<PaperdollPtr>& getPaperdolls() const { return m_paperdolls; }
     void clearPaperdolls();

@@ -10,6 +10,7 @@
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // The creature the user plays. Besides what every creature has it holds what
 // the server tells only about the own character: state bits, health, mana
@@ -36,6 +37,21 @@ public:
     };
     // Item id and tier.
     using ItemKind = std::pair<uint16_t, uint8_t>;
+    // What the skills message tells of the player's combat. The numbers are
+    // the server's, passed on to the scripts as they come; the defense
+    // values are four words and two decimals, each in the message's order.
+    struct CombatValues
+    {
+        uint16_t flatDamageHealing = 0;
+        uint16_t attackValue = 0;
+        uint8_t attackElement = 0;
+        double convertedDamage = 0;
+        uint8_t convertedDamageElement = 0;
+        std::array<double, 5> imbuements{};
+        std::array<uint16_t, 4> defenseWords{};
+        std::array<double, 2> defenseDecimals{};
+        std::array<double, 3> forgeBonuses{};
+    };
 
     static constexpr int kWalkLockAfterDeathMs = 250;
     // The lock an auto-walk takes when it starts, so that a walk key does
@@ -131,6 +147,8 @@ public:
     void setRegenerationTime(uint16_t time) { m_regenerationTime = time; }
     void setOfflineTrainingTime(uint16_t time) { m_offlineTrainingTime = time; }
     void setStoreExpBoostTime(uint16_t time) { m_storeExpBoostTime = time; }
+    void setSpells(std::vector<uint16_t> spells) { m_spells = std::move(spells); }
+    void setCombatValues(const CombatValues& values) { m_combatValues = values; }
 
     uint64_t getStates() const { return m_states; }
     uint16_t getSkillLevel(Zmb::Skill skill) const;
@@ -158,6 +176,8 @@ public:
     uint16_t getOfflineTrainingTime() const { return m_offlineTrainingTime; }
     uint16_t getStoreExpBoostTime() const { return m_storeExpBoostTime; }
     uint16_t getBlessings() const { return m_blessings; }
+    const std::vector<uint16_t>& getSpells() const { return m_spells; }
+    const CombatValues& getCombatValues() const { return m_combatValues; }
     bool canBuyExpBoost() const { return m_canBuyExpBoost; }
     bool isPremium() const { return m_premium; }
     bool isKnown() const { return m_known; }
@@ -188,6 +208,8 @@ public:
     // An entry that falls to 0 or below goes; a negative change creates none.
     void adjustInventoryCountCache(uint16_t id, uint8_t tier, int32_t delta);
     const std::map<ItemKind, uint32_t>& getInventoryCountCache() const { return m_inventoryCountCache; }
+    // The server's whole list, in place of every entry before.
+    void setInventoryCountCache(std::map<ItemKind, uint32_t> cache) { m_inventoryCountCache = std::move(cache); }
 
     // On the player's floor and inside the map's aware range less one
     // square to the left and top.
@@ -258,4 +280,6 @@ private:
     bool m_canBuyExpBoost = true;
     uint32_t m_baseCapacity = 0;
     uint8_t m_harmony = 0;
+    std::vector<uint16_t> m_spells;
+    CombatValues m_combatValues;
 };

@@ -36,7 +36,8 @@ void Missile::setPath(const Position& from, const Position& to)
     m_position = from;
     const int dx = to.x - from.x;
     const int dy = to.y - from.y;
-    const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    // Squared in 64 bits: the server may name the map's far corners.
+    const float length = std::sqrt(static_cast<float>(int64_t{dx} * dx + int64_t{dy} * dy));
     if (length == 0) {
         g_dispatcher.addEventEx("Event", [self = static_self_cast<Missile>()] { thingsWorld().removeThing(self); });
         return;

@@ -30,6 +30,7 @@ public:
     // In pixels once the path is set.
     const Point& getDelta() const { return m_delta; }
     void setSourceKind(uint8_t kind) { m_sourceKind = kind; }
+    uint8_t getSourceKind() const { return m_sourceKind; }
     const Timer& getStartTimer() const { return m_startTimer; }
 
 private:

@@ -41,6 +41,10 @@ public:
     uint16_t getThingId() const { return m_thingId; }
     ThingType* getThingType() const { return m_thingType; }
 
+    // Where on the creature the server puts it: the server takes a
+    // creature's paperdolls off by slot.
+    uint8_t getSlot() const { return m_slot; }
+    void setSlot(uint8_t slot) { m_slot = slot; }
     uint8_t getPriority() const { return m_priority; }
     void setPriority(uint8_t priority) { m_priority = priority; }
     // Whole percentages of one byte: the value times 100, truncated and
@@ -123,6 +127,7 @@ private:
     uint8_t m_speed = 100;
     uint8_t m_opacity = 100;
     uint8_t m_direction = 0;
+    uint8_t m_slot = 0;
     uint16_t m_id = 0;
     uint16_t m_thingId = 0;
     uint32_t m_addons = 0;

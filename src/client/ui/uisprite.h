@@ -1,5 +1,6 @@
 #pragma once
 
+#include "declarations.h"
 #include "uigamewidget.h"
 
 #include <framework/core/color.h>

@@ -26,6 +26,14 @@ public:
         return from;
     }
 
+    // The first position of [from, end) that holds none of them.
+    constexpr size_t skip(std::string_view text, size_t from, size_t end) const
+    {
+        while (from < end && m_contains[static_cast<unsigned char>(text[from])])
+            ++from;
+        return from;
+    }
+
 private:
     std::array<bool, 256> m_contains{};
 };

@@ -3,6 +3,7 @@
 #include <framework/html/csscharfinder.h>
 #include <framework/html/csscharset.h>
 #include <framework/html/cssselectortext.h>
+#include <framework/html/csssheetbuilder.h>
 #include <framework/html/csstext.h>
 
 #include <algorithm>
@@ -15,9 +16,10 @@ StyleSheet parse(std::string_view text)
 {
     // The blocks view the text without its comments.
     const std::string uncommented = detail::stripComments(text);
-    StyleSheet sheet;
-    detail::processBlocks(detail::splitBlocks(uncommented), sheet);
-    return sheet;
+    detail::SheetBuilder sheet;
+    sheet.reserveFor(uncommented);
+    detail::processBlocks(uncommented, sheet);
+    return std::move(sheet).finish();
 }
 
 namespace detail {
@@ -26,7 +28,6 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-constexpr CharSet kCommentOrQuote("/\"'");
 constexpr CharSet kAtRuleEnd("{;");
 constexpr CharSet kNameEnd(":;{}");
 constexpr CharSet kValueSpecials("\"'()[]{};");
@@ -62,6 +63,31 @@ constexpr std::array<NamedPseudo, 23> kNamedPseudos = {{
     {"has", PseudoKind::Logical},
     {"where", PseudoKind::Logical},
 }};
+constexpr size_t kLongestName =
+    std::max_element(kNamedPseudos.begin(), kNamedPseudos.end(), [](const NamedPseudo& a, const NamedPseudo& b) {
+        return a.name.size() < b.name.size();
+    })->name.size();
+
+// The names by length, so that a look-up compares only those of its own:
+// the ones of length n are names[begin[n]] up to names[begin[n + 1]].
+struct NamesByLength
+{
+    std::array<NamedPseudo, kNamedPseudos.size()> names;
+    std::array<size_t, kLongestName + 2> begin;
+};
+
+constexpr NamesByLength kNamesByLength = [] {
+    NamesByLength index{kNamedPseudos, {}};
+    std::sort(
+        index.names.begin(), index.names.end(), [](const NamedPseudo& a, const NamedPseudo& b) { return a.name.size() < b.name.size(); });
+    for (size_t length = 0, k = 0; length < index.begin.size(); ++length) {
+        while (k < index.names.size() && index.names[k].name.size() < length)
+            ++k;
+        index.begin[length] = k;
+    }
+    return index;
+}();
+
 // Any name that begins with one of them.
 constexpr std::array<std::string_view, 4> kNthPrefixes = {"nth-child", "nth-last-child", "nth-of-type", "nth-last-of-type"};
 
@@ -130,6 +156,42 @@ size_t matchingBrace(BraceFinder& braces, std::string_view text, size_t open)
     return text.size();
 }
 
+// Visits the blocks of splitBlocks() in their order.
+template<typename Visit>
+void forEachBlock(std::string_view text, Visit&& visit)
+{
+    BraceFinder braces(text, {'{', '}', '"', '\''});
+    size_t i = 0;
+    while (true) {
+        while (i < text.size() && isWhite(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        RawBlock block;
+        size_t open;
+        if (text[i] == '@') {
+            open = kAtRuleEnd.find(text, i, text.size());
+            if (open == text.size())
+                break;
+            if (text[open] == ';') {
+                i = open + 1;
+                continue;
+            }
+            block.isAtRule = true;
+            block.atRule = trim(text.substr(i, open - i));
+        } else {
+            open = braces.nextOf(0, i);
+            if (open == text.size())
+                break;
+            block.selector = text.substr(i, open - i);
+        }
+        const size_t close = matchingBrace(braces, text, open);
+        block.body = text.substr(open + 1, close - open - 1);
+        visit(block);
+        i = close + 1;
+    }
+}
+
 // The text of [begin, end) without its trailing white space.
 std::string_view rtrimmed(std::string_view text, size_t begin, size_t end)
 {
@@ -157,13 +219,17 @@ std::string_view trim(std::string_view text)
 
 PseudoKind pseudoKind(std::string_view name)
 {
-    if (name.starts_with("nth-")) {
-        const auto begins = [name](std::string_view prefix) { return name.starts_with(prefix); };
+    if (startsWithIgnoringCase(name, "nth-")) {
+        const auto begins = [name](std::string_view prefix) { return startsWithIgnoringCase(name, prefix); };
         return std::any_of(kNthPrefixes.begin(), kNthPrefixes.end(), begins) ? PseudoKind::Nth : PseudoKind::Other;
     }
-    for (const NamedPseudo& pseudo : kNamedPseudos) {
-        // The first letter and the length rule out all names but one or two.
-        if (pseudo.name.size() == name.size() && pseudo.name[0] == name[0] && pseudo.name == name)
+    if (name.empty() || name.size() > kLongestName)
+        return PseudoKind::Other;
+    // The first letter rules out all names of the length but one or two.
+    const char first = lowered(name[0]);
+    for (size_t k = kNamesByLength.begin[name.size()]; k < kNamesByLength.begin[name.size() + 1]; ++k) {
+        const NamedPseudo& pseudo = kNamesByLength.names[k];
+        if (pseudo.name[0] == first && startsWithIgnoringCase(name, pseudo.name))
             return pseudo.kind;
     }
     return PseudoKind::Other;
@@ -209,55 +275,24 @@ std::string stripComments(std::string_view text)
 std::vector<RawBlock> splitBlocks(std::string_view text)
 {
     std::vector<RawBlock> blocks;
-    BraceFinder braces(text, {'{', '}', '"', '\''});
-    size_t i = 0;
-    while (true) {
-        while (i < text.size() && isWhite(text[i]))
-            ++i;
-        if (i >= text.size())
-            break;
-        RawBlock block;
-        size_t open;
-        if (text[i] == '@') {
-            open = kAtRuleEnd.find(text, i, text.size());
-            if (open == text.size())
-                break;
-            if (text[open] == ';') {
-                i = open + 1;
-                continue;
-            }
-            block.isAtRule = true;
-            block.atRule = trim(text.substr(i, open - i));
-        } else {
-            open = braces.nextOf(0, i);
-            if (open == text.size())
-                break;
-            block.selector = text.substr(i, open - i);
-        }
-        const size_t close = matchingBrace(braces, text, open);
-        block.body = text.substr(open + 1, close - open - 1);
-        blocks.push_back(std::move(block));
-        i = close + 1;
-    }
+    forEachBlock(text, [&](const RawBlock& block) { blocks.push_back(block); });
     return blocks;
 }
 
-void processBlocks(const std::vector<RawBlock>& blocks, StyleSheet& sheet, int depth)
+void processBlocks(std::string_view text, SheetBuilder& sheet, int depth)
 {
-    for (const RawBlock& block : blocks) {
+    forEachBlock(text, [&](const RawBlock& block) {
         if (block.isAtRule) {
             if (depth < kMaxAtRuleDepth)
-                processBlocks(splitBlocks(block.body), sheet, depth + 1);
-            continue;
+                processBlocks(block.body, sheet, depth + 1);
+            return;
         }
-        Rule& rule = sheet.rules.emplace_back();
-        SelectorText(block.selector).addSelectors(rule);
-        if (rule.selectors.empty()) {
-            sheet.rules.pop_back();
-            continue;
-        }
-        rule.declarations = parseDeclarations(block.body);
-    }
+        SelectorText(block.selector).addSelectors(sheet);
+        if (!sheet.ruleHasSelectors())
+            return;
+        parseDeclarations(block.body, sheet.declarations());
+        sheet.endRule();
+    });
 }
 
 std::vector<std::string> splitSelectorList(std::string_view list)
@@ -287,11 +322,8 @@ std::optional<std::string> baseSelectorList(std::string_view list)
     return text.baseSelectorList(text.whole());
 }
 
-std::vector<Declaration> parseDeclarations(std::string_view body)
+void parseDeclarations(std::string_view body, std::vector<Declaration>& declarations)
 {
-    std::vector<Declaration> declarations;
-    // No more declarations than pieces between semicolons.
-    declarations.reserve(countOf(body, ';') + 1);
     const size_t size = body.size();
     size_t i = 0;
     while (true) {
@@ -318,12 +350,10 @@ std::vector<Declaration> parseDeclarations(std::string_view body)
             continue;
         Declaration& declaration = declarations.emplace_back();
         declaration.property.append(property);
-        for (char& c : declaration.property)
-            c = lowered(c);
+        lowerCopy(property, declaration.property.data());
         declaration.value.append(value);
         declaration.important = important;
     }
-    return declarations;
 }
 
 }

@@ -23,7 +23,9 @@
 // deep; anything deeper is left out.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,20 +53,32 @@ struct Declaration
     bool operator==(const Declaration&) const = default;
 };
 
+using StateList = std::span<const StatePseudo>;
+
+// NOTE: a rule views lists that its sheet keeps for all of its rules (a
+// sheet makes a few allocations in all, not a few for each rule) and that
+// the sheet's copies share: a rule is valid as long as its sheet or a copy
+// of it is.
 struct Rule
 {
     // The base selector of each selector of the rule's list, in list order;
     // never empty, and "*" for a selector of which nothing is left.
-    std::vector<std::string> selectors;
+    std::span<const std::string> selectors;
     // Parallel to `selectors`: the state pseudo-classes each one used.
-    std::vector<std::vector<StatePseudo>> states;
+    std::span<const StateList> states;
     // In source order; a property set twice is listed twice.
-    std::vector<Declaration> declarations;
+    std::span<const Declaration> declarations;
 };
+
+namespace detail {
+struct SheetLists;
+}
 
 struct StyleSheet
 {
     std::vector<Rule> rules;
+    // What the rules view.
+    std::shared_ptr<const detail::SheetLists> lists;
 };
 
 // Pure: depends on nothing but its text, and may run on any thread.
@@ -94,7 +108,7 @@ struct RawBlock
 
 std::string_view trim(std::string_view text);
 
-// What a pseudo-class means to the scanner, by its lower-cased name.
+// What a pseudo-class means to the scanner, by its name in any case.
 enum class PseudoKind : uint8_t {
     // Dropped from base selectors.
     Other,
@@ -118,8 +132,10 @@ std::string stripComments(std::string_view text);
 // statement at-rules ("@import ...;") are dropped, and so is the text from a
 // block start that no "{" follows.
 std::vector<RawBlock> splitBlocks(std::string_view text);
-// Appends the rules of the blocks; `depth` counts the at-rule blocks around them.
-void processBlocks(const std::vector<RawBlock>& blocks, StyleSheet& sheet, int depth = 0);
+class SheetBuilder;
+// Adds the rules of the text's blocks; `depth` counts the at-rule blocks
+// around them.
+void processBlocks(std::string_view text, SheetBuilder& sheet, int depth = 0);
 // The trimmed, non-empty pieces of a list, split at the commas outside
 // quotes, parentheses, brackets and braces.
 std::vector<std::string> splitSelectorList(std::string_view list);
@@ -130,7 +146,8 @@ std::optional<std::string> baseSelector(std::string_view selector);
 // The base selectors of a list joined with ",", leaving out those that
 // reduced to nothing or to "*"; none when one names a pseudo-element.
 std::optional<std::string> baseSelectorList(std::string_view list);
-std::vector<Declaration> parseDeclarations(std::string_view body);
+// Appends the declarations of a rule's body.
+void parseDeclarations(std::string_view body, std::vector<Declaration>& declarations);
 
 }
 

@@ -1,20 +1,16 @@
 #include "cssselectortext.h"
 
 #include <framework/html/csscharset.h>
+#include <framework/html/csssheetbuilder.h>
 #include <framework/html/csstext.h>
 
 #include <algorithm>
-#include <array>
 
 namespace css::detail {
 
 namespace {
 
-constexpr bool isPseudoNameChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
+constexpr CharSet kPseudoNameChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_");
 // Where a selector scan has more to do than copy or pass a character.
 constexpr CharSet kSelectorSpecials("\"'[:");
 constexpr CharSet kListSpecials("\"'()[]{},");
@@ -26,20 +22,10 @@ struct Meaning
     bool negation = false;
 };
 
-// What the pseudo-class named `written` means, its case ignored. A name
-// longer than the longest nth prefix, "nth-last-of-type", can only be an nth
-// name, so that no more of it needs lower-casing.
+// What the pseudo-class named `written` means, its case ignored.
 Meaning meaningOf(std::string_view written)
 {
-    constexpr size_t kLongest = 16;
-    std::array<char, kLongest> buffer;
-    const size_t length = std::min(written.size(), kLongest);
-    for (size_t i = 0; i < length; ++i)
-        buffer[i] = lowered(written[i]);
-    const std::string_view name(buffer.data(), length);
-    if (written.size() > kLongest)
-        return {isNthPseudo(name) ? PseudoKind::Nth : PseudoKind::Other, false};
-    return {pseudoKind(name), name == "not"};
+    return {pseudoKind(written), written.size() == 3 && startsWithIgnoringCase(written, "not")};
 }
 
 // Trims a base selector, or makes it "*" when nothing is left.
@@ -47,7 +33,7 @@ void finish(std::string& base)
 {
     const std::string_view trimmed = trim(base);
     if (trimmed.empty()) {
-        base = "*";
+        base.assign(1, '*');
         return;
     }
     const size_t leading = static_cast<size_t>(trimmed.data() - base.data());
@@ -57,20 +43,16 @@ void finish(std::string& base)
 
 }
 
-void SelectorText::addSelectors(Rule& rule) const
+void SelectorText::addSelectors(SheetBuilder& sheet) const
 {
-    const size_t most = countOf(m_text, ',') + 1;
-    rule.selectors.reserve(most);
-    rule.states.reserve(most);
     forEachPiece(whole(), 0, [&](Range selector) {
-        std::string& base = rule.selectors.emplace_back();
-        std::vector<StatePseudo>& states = rule.states.emplace_back();
-        if (!read(selector, 0, false, &base, &states)) {
-            rule.selectors.pop_back();
-            rule.states.pop_back();
+        std::string& base = sheet.addSelector();
+        if (!read(selector, 0, false, &base, &sheet.states())) {
+            sheet.dropSelector();
             return;
         }
         finish(base);
+        sheet.keepSelector();
     });
 }
 
@@ -194,9 +176,8 @@ bool SelectorText::read(Range range, int depth, bool negated, std::string* base,
             continue;
         }
         if (states && pseudo.kind == PseudoKind::State) {
-            states->push_back({std::string(part(pseudo.name)), negated});
-            for (char& letter : states->back().name)
-                letter = lowered(letter);
+            std::string& name = states->emplace_back(StatePseudo{std::string(part(pseudo.name)), negated}).name;
+            lowerCopy(part(pseudo.name), name.data());
         }
         if (!base)
             continue;
@@ -240,9 +221,7 @@ SelectorText::Pseudo SelectorText::readPseudo(size_t colon, size_t end, int dept
     pseudo.twoColons = begin < end && m_text[begin] == ':';
     if (pseudo.twoColons)
         ++begin;
-    size_t nameEnd = begin;
-    while (nameEnd < end && isPseudoNameChar(m_text[nameEnd]))
-        ++nameEnd;
+    const size_t nameEnd = kPseudoNameChars.skip(m_text, begin, end);
     pseudo.name = {begin, nameEnd};
     pseudo.end = nameEnd;
     const Meaning meaning = meaningOf(part(pseudo.name));
@@ -261,8 +240,7 @@ void SelectorText::appendPseudo(std::string& out, const Pseudo& pseudo, size_t t
 {
     const size_t name = out.size() + (pseudo.name.begin - pseudo.colon);
     out.append(m_text, pseudo.colon, to - pseudo.colon);
-    for (size_t i = name; i < name + (pseudo.name.end - pseudo.name.begin); ++i)
-        out[i] = lowered(out[i]);
+    lowerCopy(part(pseudo.name), out.data() + name);
 }
 
 size_t SelectorText::closing(size_t open, size_t end, int depth) const

@@ -37,10 +37,10 @@ public:
     std::string_view part(Range range) const { return m_text.substr(range.begin, range.end - range.begin); }
     Range whole() const { return {0, m_text.size()}; }
 
-    // Appends each selector of the list to the rule, its base selector with
-    // the state pseudo-classes it used, leaving out those that name a
-    // pseudo-element.
-    void addSelectors(Rule& rule) const;
+    // Adds each selector of the list to the rule being built, its base
+    // selector with the state pseudo-classes it used, leaving out those that
+    // name a pseudo-element.
+    void addSelectors(SheetBuilder& sheet) const;
 
     // The trimmed, non-empty pieces of the list in `range`, split at the
     // commas outside quotes, parentheses, brackets and braces.

@@ -188,6 +188,10 @@ public:
     HtmlNodeIndex* getIndex() const { return m_index.get(); }
 
 private:
+    // The reader builds its trees in document order, which needs none of the
+    // moves and searches of the tree operations.
+    friend class HtmlTreeBuilder;
+
     HtmlNodePtr sharedSelf() const;
     // Takes the child at `position` out of the children: its index entries,
     // its links and its neighbours' links to it.

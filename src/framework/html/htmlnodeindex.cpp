@@ -66,15 +66,43 @@ void HtmlNodeIndex::indexSubtree(const HtmlNode& top, bool atDocumentEnd)
 {
     const HtmlNode* const tops[] = {&top};
     forEachInDocumentOrder(tops, [&](const HtmlNode& node) {
-        if (!node.isElement())
-            return;
-        if (isIndexedTag(node.getTag()))
-            add(m_tags, lowerCasedTag(node.getTag()), node, atDocumentEnd);
-        if (const std::string* id = node.findAttr("id"); id && !id->empty())
-            m_ids.insert_or_assign(*id, entryOf(node));
-        for (const std::string& token : node.getClasses())
-            add(m_classes, token, node, atDocumentEnd);
+        if (node.isElement())
+            indexElement(node, atDocumentEnd);
     });
+}
+
+void HtmlNodeIndex::indexElement(const HtmlNode& element, bool atDocumentEnd)
+{
+    if (const std::string& tag = element.getTag(); isIndexedTag(tag)) {
+        if (std::any_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+            add(m_tags, lowerCasedTag(tag), element, atDocumentEnd);
+        else
+            add(m_tags, tag, element, atDocumentEnd);
+    }
+    if (const std::string* id = element.findAttr("id"); id && !id->empty())
+        m_ids.insert_or_assign(*id, entryOf(element));
+    for (const std::string& token : element.getClasses())
+        add(m_classes, token, element, atDocumentEnd);
+}
+
+HtmlNodeIndex::Entries* HtmlNodeIndex::tagEntries(std::string_view lowerTag)
+{
+    if (lowerTag.empty() || lowerTag == HtmlNode::kRootTag)
+        return nullptr;
+    auto it = m_tags.find(lowerTag);
+    if (it == m_tags.end())
+        it = m_tags.emplace(std::string(lowerTag), List()).first;
+    return &it->second.entries;
+}
+
+void HtmlNodeIndex::indexLastElement(const HtmlNode& element, Entries* tagEntries)
+{
+    if (tagEntries)
+        tagEntries->push_back(entryOf(element));
+    if (const std::string* id = element.getAttributes().empty() ? nullptr : element.findAttr("id"); id && !id->empty())
+        m_ids.insert_or_assign(*id, entryOf(element));
+    for (const std::string& token : element.getClasses())
+        add(m_classes, token, element, true);
 }
 
 void HtmlNodeIndex::unindexSubtrees(std::span<const HtmlNode* const> tops)

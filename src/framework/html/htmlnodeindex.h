@@ -37,6 +37,15 @@ public:
     // Adds the elements of the subtree of `top`, in document order; they
     // follow every element there was when `atDocumentEnd`.
     void indexSubtree(const HtmlNode& top, bool atDocumentEnd);
+    // Adds the element alone.
+    void indexElement(const HtmlNode& element, bool atDocumentEnd);
+    // The entries of a lower-cased tag ("root" and empty ones aside: null),
+    // made when missing and kept in place while the index lives, for a
+    // reader that indexes many elements of few tags.
+    Entries* tagEntries(std::string_view lowerTag);
+    // Adds the element as the last of the document, under the entries of
+    // its tag found already.
+    void indexLastElement(const HtmlNode& element, Entries* tagEntries);
     // Takes out the entries of the elements of these subtrees, and those of
     // dead elements from every list it filters; each list once.
     void unindexSubtrees(std::span<const HtmlNode* const> tops);

@@ -9,9 +9,49 @@ namespace html {
 
 namespace {
 
+// The white space that separates class tokens.
+constexpr std::string_view kWhite = "\t\n\f\r ";
+
 bool hasRawText(const HtmlNode& element)
 {
     return element.getTag() == "script" || element.getTag() == "style";
+}
+
+void appendAttribute(std::string& out, std::string_view name, std::string_view value)
+{
+    out += ' ';
+    out += name;
+    if (value.empty())
+        return;
+    out += "=\"";
+    appendEscapedAttribute(out, value);
+    out += '"';
+}
+
+std::vector<std::string_view> classTokens(std::string_view value)
+{
+    std::vector<std::string_view> tokens;
+    for (size_t at = value.find_first_not_of(kWhite); at != std::string_view::npos; at = value.find_first_not_of(kWhite, at)) {
+        const size_t end = std::min(value.find_first_of(kWhite, at), value.size());
+        tokens.push_back(value.substr(at, end - at));
+        at = end;
+    }
+    return tokens;
+}
+
+// A repeated "class" attribute keeps the last value and the tokens of all:
+// the tokens before the last value's go into a "class" attribute of their
+// own before it.
+void appendEarlierClasses(std::string& out, const HtmlNode& element, std::string_view value)
+{
+    const std::vector<std::string>& classes = element.getClasses();
+    const std::vector<std::string_view> last = classTokens(value);
+    if (classes.size() <= last.size() || !std::equal(last.begin(), last.end(), classes.end() - static_cast<std::ptrdiff_t>(last.size())))
+        return;
+    std::string earlier;
+    for (size_t i = 0; i + last.size() < classes.size(); ++i)
+        earlier += (i ? " " : "") + classes[i];
+    appendAttribute(out, "class", earlier);
 }
 
 void appendStartTag(std::string& out, const HtmlNode& element)
@@ -24,14 +64,27 @@ void appendStartTag(std::string& out, const HtmlNode& element)
         attributes.push_back(&attribute);
     std::sort(attributes.begin(), attributes.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     for (const auto* attribute : attributes) {
-        out += ' ';
-        out += attribute->first;
-        if (attribute->second.empty())
-            continue;
-        out += "=\"";
-        appendEscapedAttribute(out, attribute->second);
-        out += '"';
+        if (attribute->first == "class")
+            appendEarlierClasses(out, element, attribute->second);
+        appendAttribute(out, attribute->first, attribute->second);
     }
+}
+
+// Escaped as text is, so that the reader decodes it back, with a closing
+// brace before another or at the end written as a reference: it would end
+// the binding early.
+void appendBinding(std::string& out, std::string_view expression)
+{
+    out += "{{";
+    std::string escaped;
+    appendEscapedText(escaped, expression);
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] == '}' && (i + 1 == escaped.size() || escaped[i + 1] == '}'))
+            out += "&#125;";
+        else
+            out += escaped[i];
+    }
+    out += "}}";
 }
 
 } // namespace
@@ -93,7 +146,7 @@ std::string serializeHtml(const HtmlNode& top)
         switch (node->getNodeType()) {
         case HtmlNodeType::Text:
             if (node->isBinding())
-                out += "{{" + node->getOwnText() + "}}";
+                appendBinding(out, node->getOwnText());
             else
                 appendEscapedText(out, node->getOwnText());
             break;

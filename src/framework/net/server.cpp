@@ -35,6 +35,13 @@ ServerPtr Server::create(int port, std::string_view address)
     }
 }
 
+uint16_t Server::getPort() const
+{
+    std::error_code error;
+    const asio::ip::tcp::endpoint endpoint = m_acceptor->acceptor.local_endpoint(error);
+    return error ? 0 : endpoint.port();
+}
+
 void Server::acceptNext()
 {
     const auto connection = std::make_shared<Connection>();

@@ -35,6 +35,9 @@ public:
     static ServerPtr create(int port, std::string_view address);
 
     bool isOpen() const { return m_open; }
+    // The port it listens on: the one the system chose for a server made on
+    // port 0. 0 once closed.
+    uint16_t getPort() const;
     void acceptNext();
     // Throws std::system_error when the socket cannot be closed.
     void close();

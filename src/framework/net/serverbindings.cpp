@@ -13,5 +13,7 @@ void registerServerBindings()
     g_lua.bindClassStaticFunction<Server>("create", &Server::create);
     g_lua.bindClassMemberFunction<Server>("close", &Server::close);
     g_lua.bindClassMemberFunction<Server>("isOpen", &Server::isOpen);
+    // Port 0 lets the system choose a free one; getPort tells which.
+    g_lua.bindClassMemberFunction<Server>("getPort", &Server::getPort);
     g_lua.bindClassMemberFunction<Server>("acceptNext", &Server::acceptNext);
 }

@@ -105,6 +105,11 @@ void SoundManager::playSecondarySoundEffect(uint8_t source, uint16_t effectId, c
     playServerSound(source, effectId, position, kSecondaryChannel, true);
 }
 
+void SoundManager::playSoundEffectWithVolume(uint8_t /*volume*/, uint8_t source, uint16_t effectId, const Position& position)
+{
+    playSecondarySoundEffect(source, effectId, position);
+}
+
 void SoundManager::playServerSound(uint8_t source, uint16_t effectId, const Position& position, int32_t channelId, bool secondary)
 {
     if (!isProtocolSoundEnabled(source, effectId) || wasPlayedRecently(effectId))

@@ -3,6 +3,7 @@
 #include "alcontext.h"
 
 #include <framework/core/logger.h>
+#include <framework/platform/quietstandarderror.h>
 
 #include <cstring>
 
@@ -13,8 +14,11 @@ namespace {
 // ALC_SOFT_reopen_device, which the installed headers do not declare yet.
 using ReopenDeviceFunction = ALCboolean(ALC_APIENTRY*)(ALCdevice* device, const ALCchar* name, const ALCint* attributes);
 
+// The library and the system's sound backends it tries print their own
+// diagnostics while they look for a device; the outcome is ours to report.
 ALCdevice* openOutput(const std::string& name)
 {
+    const QuietStandardError quiet;
     return alcOpenDevice(name.empty() ? nullptr : name.c_str());
 }
 
@@ -34,7 +38,7 @@ SoundDevice::~SoundDevice()
     close();
 }
 
-bool SoundDevice::open(std::string& name, std::string_view failureText)
+bool SoundDevice::open(std::string& name, Fw::LogLevel failureLevel, std::string_view failureText)
 {
     m_device = openOutput(name);
     if (!m_device && !name.empty()) {
@@ -43,7 +47,7 @@ bool SoundDevice::open(std::string& name, std::string_view failureText)
         m_device = openOutput(name);
     }
     if (!m_device) {
-        g_logger.error(failureText);
+        g_logger.log(failureLevel, failureText);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <framework/core/const.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,8 +29,8 @@ public:
 
     // Opens the named output, or the default for an empty name; a named one
     // that fails is warned about, the name emptied and the default tried.
-    // When nothing opens, failureText is logged as an error.
-    bool open(std::string& name, std::string_view failureText);
+    // When nothing opens, failureText is logged at failureLevel.
+    bool open(std::string& name, Fw::LogLevel failureLevel, std::string_view failureText);
     // A context on the open device, made current; when it cannot be made,
     // the device is closed.
     bool createContext();

@@ -39,9 +39,9 @@ void SoundManager::setWorld(const SoundWorld* world)
     m_world = world ? world : &standIn<SoundWorld>();
 }
 
-bool SoundManager::openDevice(std::string_view failureText)
+bool SoundManager::openDevice(Fw::LogLevel failureLevel, std::string_view failureText)
 {
-    if (!m_device.open(m_audioDevice, failureText) || !m_device.createContext())
+    if (!m_device.open(m_audioDevice, failureLevel, failureText) || !m_device.createContext())
         return false;
     refreshProtocolSoundSettings();
     return true;
@@ -55,7 +55,8 @@ void SoundManager::clearPlaybackHistory()
 
 void SoundManager::init()
 {
-    if (openDevice("unable to open audio device"))
+    // A machine without sound is no fault: the client runs silent.
+    if (openDevice(Fw::LogWarning, kNoDeviceWarning))
         m_ambienceRescanRequested = true;
 }
 
@@ -125,7 +126,7 @@ bool SoundManager::setAudioDevice(const std::string& name)
     m_sources.clear();
     m_buffers.clear();
     m_device.close();
-    if (!openDevice("Unable to open fallback audio device"))
+    if (!openDevice(Fw::LogError, "Unable to open fallback audio device"))
         return false;
     // The loops stopped with the old device: they start again on the new
     // one without waiting for the local player to move.

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <future>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // The item ambience loops.
     static constexpr int32_t kAmbientChannel = 2;
     static constexpr int32_t kUiChannel = 10;
+    // What init says, once, when the machine has no sound device.
+    static constexpr std::string_view kNoDeviceWarning = "No sound device: the client runs without sound";
     // The channels of the server's main and secondary sounds.
     static constexpr int32_t kEffectChannel = 3;
     static constexpr int32_t kSecondaryChannel = 12;
@@ -120,6 +123,10 @@ public:
     // and pan from its distance to the local player.
     void playSoundEffect(uint8_t source, uint16_t effectId, const Position& position);
     void playSecondarySoundEffect(uint8_t source, uint16_t effectId, const Position& position);
+    // The secondary sound as the effect list reports it, with a volume byte
+    // that the server always sends as 2; what it would change is unknown,
+    // so it changes nothing yet.
+    void playSoundEffectWithVolume(uint8_t volume, uint8_t source, uint16_t effectId, const Position& position);
     // Reads the player's options from the settings configuration.
     void refreshProtocolSoundSettings();
     int getVolumePercent(uint8_t source, ClientSoundType kind) const;
@@ -184,10 +191,10 @@ public:
     size_t getPendingStreamCount() const { return m_streamFiles.size(); }
 
 private:
-    bool openDevice(std::string_view failureText);
+    bool openDevice(Fw::LogLevel failureLevel, std::string_view failureText);
     void playServerSound(uint8_t source, uint16_t effectId, const Position& position, int32_t channelId, bool secondary);
-    void logSoundPlayback(
-        uint8_t source, uint16_t effectId, uint32_t audioFileId, const Position& position, int channelId, float gain, double distance) const;
+    void logSoundPlayback(uint8_t source, uint16_t effectId, uint32_t audioFileId, const Position& position, int channelId, float gain,
+        double distance) const;
     void clearPlaybackHistory();
     void waitForStreamFiles();
     void handOverStreamFiles();

@@ -193,6 +193,21 @@ TEST_F(RequestTest, CoinsAreTransferredWholeOrRefused)
     EXPECT_THAT(protocol.calls, ElementsAre("sendTransferCoins 'Bob' 70000", "sendTransferCoins 'Bob' 4294967295"));
 }
 
+// Amounts and counts reach the protocol whole, which refuses the ones its
+// fields cannot hold; cut to 16 or 8 bits on the way they would buy, sell or
+// offer the wrong amount.
+TEST_F(RequestTest, AmountsReachTheProtocolWhole)
+{
+    goOnlineWithItems();
+    ProtocolRecorder& protocol = protocols.last();
+    protocol.calls.clear();
+    run("g_game.buyItem(item, 70000, false, false) g_game.sellItem(item, 70000, false) g_game.openTransactionHistory(300) "
+        "g_game.createMarketOffer(1, 103, 0, 70000, 5, 0) g_game.acceptMarketOffer(9, 2, 70000)");
+    EXPECT_THAT(protocol.calls,
+        ElementsAre("sendBuyItem 103 5 70000 false false", "sendSellItem 103 0 70000 false", "sendOpenTransactionHistory 300",
+            "sendMarketCreateOffer 1 103 0 70000 5 0", "sendMarketAcceptOffer 9 2 70000"));
+}
+
 TEST_F(RequestTest, LeavingTheMarketIsHeardAfterItsMessageAndOnlyOnline)
 {
     hear({"onMarketLeave"});

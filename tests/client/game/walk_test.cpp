@@ -81,8 +81,9 @@ TEST_F(SessionMapTest, AStepIsPredictedSentAloneOrRefusedByTheSquare)
         const int direction = row.direction;
         const Calls told{fmt::format("onWalk {}", direction), fmt::format("onForceWalk {}", direction)};
         EXPECT_EQ(heard(), row.sent ? told : Calls{});
-        if (row.sent)
+        if (row.sent) {
             EXPECT_EQ(g_game.getLastWalkDirection(), row.direction);
+        }
 
         // A step that waits fires at once (no step runs), still meets the
         // lock and is not scheduled again.
@@ -254,8 +255,9 @@ TEST_F(SessionMapTest, APathGoesOutWholeUpToOneHundredTwentySevenSteps)
             EXPECT_EQ(count(walks[0], " "), row.steps);
             EXPECT_TRUE(walks[0].starts_with("sendAutoWalk 1 2 3"));
         }
-        if (row.following)
+        if (row.following) {
             EXPECT_THAT(protocol.calls, ElementsAre("sendFollow 0 8", "sendAutoWalk 1 2 3"));
+        }
         // The first callback heard, by its name.
         const Calls callbacks = heard();
         EXPECT_EQ(callbacks.empty() ? "" : callbacks[0].substr(0, callbacks[0].find(' ')), row.heard);

@@ -1,8 +1,9 @@
 #include "recordtest.h"
 
-#include <client/luaapi/bestiaryrecordpushes.h>
 #include <client/protocol/bestiarydata.h>
+#include <client/protocol/bestiaryrecordpushes.h>
 #include <client/protocol/bosstiarydata.h>
+#include <client/protocol/bosstiaryrecordpushes.h>
 
 namespace {
 
@@ -56,9 +57,9 @@ TEST_F(BestiaryRecordTest, MonsterPagesGrowWithTheirLevel)
     }
 }
 
-TEST_F(BestiaryRecordTest, CharmsKeepTheirBooleansAndTheBigResetCost)
+TEST_F(BestiaryRecordTest, CharmsKeepTheirBooleansAndTheirPointsAndResetCostWhole)
 {
-    BestiaryCharmsData data{.resetAllCharmsCost = (1ull << 40) + 1, .availableCharmSlots = 2, .points = -3};
+    BestiaryCharmsData data{.resetAllCharmsCost = (1ull << 40) + 1, .availableCharmSlots = 2, .points = 4294967293};
     data.charms = {{.id = 9,
         .name = "Dodge",
         .description = "avoid",
@@ -71,7 +72,7 @@ TEST_F(BestiaryRecordTest, CharmsKeepTheirBooleansAndTheBigResetCost)
         .tier = 2}};
     data.finishedMonsters = {35, 36};
     EXPECT_EQ(shown(data),
-        table({{"points", "-3"}, {"resetAllCharmsCost", "1099511627777"}, {"availableCharmSlots", "2"},
+        table({{"points", "4294967293"}, {"resetAllCharmsCost", "1099511627777"}, {"availableCharmSlots", "2"},
             {"charms",
                 "{[1]={asignedStatus=false,availableCharmSlots=1,description=\"avoid\",id=9,name=\"Dodge\","
                 "raceId=35,removeRuneCost=123456,tier=2,unlockPrice=600,unlocked=true}}"},

@@ -1,11 +1,11 @@
 #include "recordtest.h"
 
-#include <client/luaapi/cyclopediaappearancepushes.h>
-#include <client/luaapi/cyclopediastatspushes.h>
-#include <client/luaapi/cyclopediasummarypushes.h>
+#include <client/protocol/cyclopediaappearancepushes.h>
 #include <client/protocol/cyclopediaappearances.h>
 #include <client/protocol/cyclopediaitemsummary.h>
 #include <client/protocol/cyclopediastats.h>
+#include <client/protocol/cyclopediastatspushes.h>
+#include <client/protocol/cyclopediasummarypushes.h>
 #include <framework/lua/luacontainercasts.h>
 
 #include <tuple>

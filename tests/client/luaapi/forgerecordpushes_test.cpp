@@ -1,7 +1,7 @@
 #include "recordtest.h"
 
-#include <client/luaapi/forgerecordpushes.h>
 #include <client/protocol/forgedata.h>
+#include <client/protocol/forgerecordpushes.h>
 
 namespace {
 

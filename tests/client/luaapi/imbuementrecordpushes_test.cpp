@@ -1,9 +1,9 @@
 #include "recordtest.h"
 
-#include <client/luaapi/blessrecordpushes.h>
-#include <client/luaapi/imbuementrecordpushes.h>
 #include <client/protocol/blessdata.h>
+#include <client/protocol/blessrecordpushes.h>
 #include <client/protocol/imbuementdata.h>
+#include <client/protocol/imbuementrecordpushes.h>
 
 namespace {
 

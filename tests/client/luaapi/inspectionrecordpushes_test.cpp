@@ -1,9 +1,9 @@
 #include "recordtest.h"
 
-#include <client/luaapi/dailyrewardrecordpushes.h>
-#include <client/luaapi/inspectionrecordpushes.h>
+#include <client/game/inspectiondata.h>
+#include <client/game/inspectionrecordpushes.h>
 #include <client/protocol/dailyrewarddata.h>
-#include <client/protocol/inspectiondata.h>
+#include <client/protocol/dailyrewardrecordpushes.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "recordtest.h"
 
-#include <client/luaapi/storerecordpushes.h>
+#include <client/protocol/storerecordpushes.h>
 #include <client/protocol/storedata.h>
 
 namespace {

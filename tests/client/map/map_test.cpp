@@ -41,10 +41,8 @@ public:
     void onViewsRepaint() override { log.emplace_back("repaint"); }
     void onCreaturesCleared() override { log.emplace_back("creatures"); }
     void onShiftChange(bool held) override { log.push_back(held ? "shift on" : "shift off"); }
-    void placeAttachedWidgets(const AttachedWidgetRegistry& widgets) const override
-    {
-        placed.push_back(widgets.entries().size());
-    }
+    void onWorldLightChange() override { log.emplace_back("light"); }
+    void placeAttachedWidgets(const AttachedWidgetRegistry& widgets) const override { placed.push_back(widgets.entries().size()); }
 
     std::vector<std::string> log;
     mutable std::vector<size_t> placed;
@@ -155,8 +153,7 @@ TEST_F(MapStoreTest, ThingsOnTilesAreRememberedByTheMinimap)
     EXPECT_EQ(g_map.getThing(position, 0), ground);
     EXPECT_EQ(g_minimap.getTile(position), (MinimapTile{MinimapTileWasSeen, 10, 15}));
     g_map.addThing(item(tiletest::Wall), position, -1);
-    EXPECT_EQ(g_minimap.getTile(position),
-        (MinimapTile{MinimapTileWasSeen | MinimapTileNotPathable | MinimapTileNotWalkable, 10, 15}));
+    EXPECT_EQ(g_minimap.getTile(position), (MinimapTile{MinimapTileWasSeen | MinimapTileNotPathable | MinimapTileNotWalkable, 10, 15}));
     EXPECT_EQ(g_sounds.getPendingAmbienceTileCount(), 0u) << "tracking is off";
 
     EXPECT_TRUE(g_map.removeThingByPos(position, 1));
@@ -323,13 +320,14 @@ TEST_F(MapStoreTest, ItsListenersHearOfEveryChangeUntilTheyLeave)
     g_map.cleanTile(position);
     g_map.requestViewsRepaint();
     g_map.setShiftHeld(true);
+    g_map.notifyWorldLightChange();
     g_map.setCentralPosition({200, 200, 7});
     g_map.addAttachedWidget(std::make_shared<UIWidget>(), g_map.getOrCreateTile({200, 200, 7}));
     g_map.updateAttachedWidgets(listener);
     g_map.cleanDynamicThings();
 
-    const std::vector<std::string> expected = {"add " + position.toString(), "remove " + position.toString(), "clean " + position.toString(),
-        "repaint", "shift on", "central", "creatures", "released"};
+    const std::vector<std::string> expected = {"add " + position.toString(), "remove " + position.toString(),
+        "clean " + position.toString(), "repaint", "shift on", "light", "central", "creatures", "released"};
     EXPECT_EQ(listener.log, expected) << "once each, though it registered twice";
     EXPECT_EQ(listener.placed, std::vector<size_t>{1});
 

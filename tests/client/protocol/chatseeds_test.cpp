@@ -3,7 +3,8 @@
 // (--gtest_also_run_disabled_tests --gtest_filter='GameChatSeeds.*') after
 // the writer or the targets' input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 
@@ -81,14 +80,11 @@ std::string modesAndVips(ServerMessageWriter& server)
 
 TEST_F(GameChatSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_chat");
     const auto writeChat = [&](const std::string& name, uint8_t index, uint8_t switches, const std::string& bytes) {
-        std::ofstream(corpus / "game_chat" / name, std::ios::binary | std::ios::trunc)
-            << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(kThreeVips) << bytes;
+        seedFile("game_chat", name) << static_cast<char>(index) << static_cast<char>(switches) << static_cast<char>(kThreeVips) << bytes;
     };
     const auto writeDispatch = [&](const std::string& name, uint8_t index, const std::string& bytes) {
-        std::ofstream(corpus / "game_dispatch" / name, std::ios::binary | std::ios::trunc) << static_cast<char>(index) << '\0' << bytes;
+        seedFile("game_dispatch", name) << static_cast<char>(index) << '\0' << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {

@@ -3,15 +3,14 @@
 // --gtest_filter='GameDispatchSeeds.*') after the writer or the target's
 // input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -25,11 +24,8 @@ using GameDispatchSeeds = LuaFixture;
 
 TEST_F(GameDispatchSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path folder = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus" / "game_dispatch";
-    std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& name, uint8_t index, uint8_t switches, const std::string& buffer) {
-        std::ofstream(folder / name, std::ios::binary | std::ios::trunc)
-            << static_cast<char>(index) << static_cast<char>(switches) << buffer;
+        seedFile("game_dispatch", name) << static_cast<char>(index) << static_cast<char>(switches) << buffer;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {

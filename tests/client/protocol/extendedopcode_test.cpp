@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,7 +42,7 @@ TEST_F(ExtendedOpcodeTest, onlyOpcodesOtherThan0And2ReachTheField)
     for (const GameProfile& profile : GameProfiles::all()) {
         SCOPED_TRACE(profile.name);
         DispatchHarness& harness = speakInGame(profile);
-        run(std::string("__dispatchProtocol.onExtendedOpcode = ") + kHandler);
+        run(fmt::format("__dispatchProtocol.onExtendedOpcode = {}", kHandler));
         const std::string messages = extended(0, "on") + extended(2, "pong") + extended(7, std::string("{\0}", 3)) + extended(255, "");
         const DispatchOutcome outcome = harness.dispatchWithSentinel(messages);
         EXPECT_EQ(
@@ -61,7 +63,7 @@ TEST_F(ExtendedOpcodeTest, aMissingFieldIsLookedUpOnceUntilAScriptSetsIt)
     DispatchHarness& harness = speakInGame(GameProfiles::named("1098"));
     EXPECT_EQ(harness.dispatch(extended(7, "first")).events, Events{});
 
-    run(std::string("handler = ") + kHandler);
+    run(fmt::format("handler = {}", kHandler));
     g_lua.getGlobal("handler");
     harness.protocol()->setField("onExtendedOpcode");
     EXPECT_EQ(harness.dispatch(extended(7, "second")).events, Events{});

@@ -3,7 +3,8 @@
 // --gtest_filter='ProtocolGameLoginSeeds.*') after the writer or the
 // target's input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameframecodec.h>
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
@@ -11,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -32,11 +31,7 @@ using ProtocolGameLoginSeeds = LuaFixture;
 
 TEST_F(ProtocolGameLoginSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path folder = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus" / "game_login";
-    std::filesystem::create_directories(folder);
-    const auto write = [&](const std::string& name, const std::string& seed) {
-        std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << seed;
-    };
+    const auto write = [&](const std::string& name, const std::string& seed) { seedFile("game_login", name) << seed; };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {
         const GameProfile& profile = profiles[index];

@@ -44,7 +44,7 @@ protected:
     {
         ServerMessageWriter writer = ServerMessageTest::writer(profile);
         writer.u8(0x64).position(100, 100, 7).emptyTiles(kCentreIndex);
-        writer.u16(SyntheticGameWorld::kGround).u16(SyntheticGameWorld::kPlainItem).tileEnd();
+        writer.item({.id = SyntheticGameWorld::kGround}).item({.id = SyntheticGameWorld::kPlainItem}).tileEnd();
         writer.emptyTiles(8 * kWindowTiles - kCentreIndex - 1);
         return writer.take();
     }
@@ -101,7 +101,7 @@ TEST_F(MapDescriptionMessagesTest, aSkipCountRunsOnIntoTheNextFloor)
     // the first three tiles of floor 6, whose fourth holds a ground.
     ServerMessageWriter writer = ServerMessageTest::writer("old");
     writer.u8(0x64).position(100, 100, 7).emptyTiles(kWindowTiles - 1).tileEnd(3);
-    writer.u16(SyntheticGameWorld::kGround).tileEnd().emptyTiles(6 * kWindowTiles + kWindowTiles - 4);
+    writer.item({.id = SyntheticGameWorld::kGround}).tileEnd().emptyTiles(6 * kWindowTiles + kWindowTiles - 4);
     const std::string message = writer.take();
     const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
     EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
@@ -119,7 +119,7 @@ TEST_F(MapDescriptionMessagesTest, anUndergroundDescriptionReadsTheFloorsAroundT
     ServerMessageWriter writer = ServerMessageTest::writer("old");
     writer.u8(0x64).position(100, 100, 10);
     for (int floor = 8; floor <= 12; ++floor)
-        writer.u16(SyntheticGameWorld::kGround).tileEnd().emptyTiles(kWindowTiles - 1);
+        writer.item({.id = SyntheticGameWorld::kGround}).tileEnd().emptyTiles(kWindowTiles - 1);
     const std::string message = writer.take();
     const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
     EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
@@ -180,7 +180,7 @@ TEST_F(MapDescriptionMessagesTest, aSliceDescribesTheRowItMovesIntoAndRaisesNoth
     ServerMessageWriter writer = ServerMessageTest::writer("old");
     // North: an 18 x 1 row on each of the eight floors; its first tile on
     // floor 7 is (92, 93).
-    writer.u8(0x65).u16(SyntheticGameWorld::kGround).tileEnd().emptyTiles(8 * 18 - 1);
+    writer.u8(0x65).item({.id = SyntheticGameWorld::kGround}).tileEnd().emptyTiles(8 * 18 - 1);
     const std::string message = writer.take();
     const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
     EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
@@ -196,10 +196,10 @@ TEST_F(MapDescriptionMessagesTest, theEnvironmentWordAndOverfullTilesAreReadOn)
     const GameProfile profile = GameProfiles::named("old").with(Zmb::GameEnvironmentEffect);
     DispatchHarness& harness = speakInGame(profile);
     ServerMessageWriter writer(profile);
-    writer.u8(0x64).position(100, 100, 7).emptyTiles(kCentreIndex).u16(7).u16(SyntheticGameWorld::kGround).tileEnd();
+    writer.u8(0x64).position(100, 100, 7).emptyTiles(kCentreIndex).u16(7).item({.id = SyntheticGameWorld::kGround}).tileEnd();
     writer.u16(7);
     for (int item = 0; item < 13; ++item)
-        writer.u16(SyntheticGameWorld::kPlainItem);
+        writer.item({.id = SyntheticGameWorld::kPlainItem});
     writer.tileEnd().emptyTiles(8 * kWindowTiles - kCentreIndex - 2);
     const std::string message = writer.take();
     const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
@@ -215,7 +215,7 @@ TEST_F(MapDescriptionMessagesTest, aThingIdOfZeroEndsTheMessageButKeepsTheTilesB
 {
     DispatchHarness& harness = speakInGame(GameProfiles::named("old"));
     ServerMessageWriter writer = ServerMessageTest::writer("old");
-    writer.u8(0x64).position(100, 100, 7).emptyTiles(kCentreIndex).u16(SyntheticGameWorld::kGround).tileEnd().u16(0);
+    writer.u8(0x64).position(100, 100, 7).emptyTiles(kCentreIndex).item({.id = SyntheticGameWorld::kGround}).tileEnd().u16(0);
     const DispatchOutcome outcome = harness.dispatchWithSentinel(writer.take());
     EXPECT_EQ(outcome.consumed, -1);
     EXPECT_EQ(outcome.events, Events{});

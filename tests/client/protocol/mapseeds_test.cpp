@@ -3,7 +3,8 @@
 // (--gtest_also_run_disabled_tests --gtest_filter='GameMapSeeds.*') after
 // the writer or the targets' input changed.
 
-#include <support/buildpaths.h>
+#include "fuzzseedfile.h"
+
 #include <support/gameprofiles.h>
 #include <support/luafixture.h>
 #include <support/servermessagewriter.h>
@@ -11,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -33,20 +32,18 @@ using GameMapSeeds = LuaFixture;
 
 std::string surfaceDescription(ServerMessageWriter& server, int window)
 {
-    server.u8(0x64).position(100, 100, 7).u16(SyntheticGameWorld::kGround).u16(SyntheticGameWorld::kPlainItem).tileEnd();
+    server.u8(0x64).position(100, 100, 7).item({.id = SyntheticGameWorld::kGround}).item({.id = SyntheticGameWorld::kPlainItem}).tileEnd();
     return server.emptyTiles(kSurfaceFloors * window - 1).take();
 }
 
 TEST_F(GameMapSeeds, DISABLED_writeTheFuzzSeeds)
 {
-    const std::filesystem::path corpus = std::filesystem::path(sourceDirectory()) / "fuzz" / "corpus";
-    std::filesystem::create_directories(corpus / "game_map");
     const auto writeMap = [&](const std::string& name, uint8_t index, uint8_t reader, const std::string& bytes) {
-        std::ofstream(corpus / "game_map" / name, std::ios::binary | std::ios::trunc)
-            << static_cast<char>(index) << '\0' << static_cast<char>(kTinyRange) << static_cast<char>(reader) << bytes;
+        seedFile("game_map", name) << static_cast<char>(index) << '\0' << static_cast<char>(kTinyRange) << static_cast<char>(reader)
+                                   << bytes;
     };
     const auto writeDispatch = [&](const std::string& name, uint8_t index, const std::string& bytes) {
-        std::ofstream(corpus / "game_dispatch" / name, std::ios::binary | std::ios::trunc) << static_cast<char>(index) << '\0' << bytes;
+        seedFile("game_dispatch", name) << static_cast<char>(index) << '\0' << bytes;
     };
     const std::span<const GameProfile> profiles = GameProfiles::all();
     for (uint8_t index = 0; index < profiles.size(); ++index) {
@@ -61,7 +58,7 @@ TEST_F(GameMapSeeds, DISABLED_writeTheFuzzSeeds)
         // Slices and floor changes from the map's centre, (100, 100, 7).
         server.u8(0x65).emptyTiles(kSurfaceFloors * 3).u8(0x66).emptyTiles(kSurfaceFloors * 3).u8(0xBE).u8(0xBF);
         writeMap(name + "-moves", index, kDispatcher, server.take());
-        writeMap(name + "-item", index, kItemReader, server.u16(SyntheticGameWorld::kPlainItem).take());
+        writeMap(name + "-item", index, kItemReader, server.item({.id = SyntheticGameWorld::kPlainItem}).take());
     }
     // The old profile's forms: a new creature (ids, name, health, direction,
     // outfit, light, speed, skull, shield, unpassable) and an outfit.

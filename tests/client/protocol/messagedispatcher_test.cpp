@@ -172,7 +172,7 @@ TEST_F(MessageDispatcherTest, thePacketLogMovesAsideWhenItWouldPassItsLimit)
 }
 
 // 0x53 at client versions 860 to 1199 with feature 121 is skipped whole and
-// silently; elsewhere it is the item price list, whose parser is not built.
+// silently; elsewhere it is the item price list.
 TEST_F(MessageDispatcherTest, thePriceListIsSkippedWholeOnlyFrom860To1199WithFeature121)
 {
     struct Case
@@ -190,15 +190,14 @@ TEST_F(MessageDispatcherTest, thePriceListIsSkippedWholeOnlyFrom860To1199WithFea
     for (const Case& row : rows) {
         SCOPED_TRACE(row.profile.name);
         DispatchHarness& harness = speakInGame(row.profile);
-        const DispatchOutcome outcome = harness.dispatch(ServerMessageWriter(row.profile).u8(0x53).u16(3).u8(0x14).string("x").take());
-        EXPECT_EQ(outcome.events, Events{});
+        const DispatchOutcome outcome =
+            harness.dispatch(ServerMessageWriter(row.profile).itemsPriceList({{.id = 102, .name = "x", .value = 20, .flag = 1}}).take());
+        EXPECT_EQ(outcome.log, Lines{});
         if (row.skipped) {
-            EXPECT_EQ(outcome.log, Lines{});
+            EXPECT_EQ(outcome.events, Events{});
             EXPECT_EQ(outcome.opcodes.size(), 1U) << "nothing after it is read";
         } else {
-            ASSERT_EQ(outcome.log.size(), 1U);
-            EXPECT_NE(outcome.log[0].find("last opcode: 0x53 (83)"), std::string::npos);
-            EXPECT_NE(outcome.log[0].find("parser not built"), std::string::npos);
+            EXPECT_EQ(outcome.events, Events{"onItemsPriceList({{102, \"x\", 20, 1}})"});
         }
     }
 }
@@ -404,9 +403,8 @@ TEST(OpcodeTableTest, twoFormOpcodesPickTheirFormWhenTheMessageArrives)
     }
 }
 
-// The forms that the dispatcher reads itself and that this family of
-// messages has built; every other stands in for its parser and reads nothing.
-TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandInsNothing)
+// The forms that the dispatcher reads itself.
+TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMust)
 {
     struct Case
     {
@@ -414,7 +412,6 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         GameProfile profile;
         std::string message;
         Events events;
-        // -1: the stand-in of a parser not built yet.
         int consumed;
     };
     const GameProfile old = GameProfiles::named("old");
@@ -424,8 +421,6 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         // The sentinel is the byte ahead.
         {"0xB1 before 1310 ahead of a byte of 2 or more", old, "\xB1", {"onRuleViolationLock()"}, 1},
         {"0xE6 with feature 97", old.with(Zmb::GameWidePreyFields), std::string("\xE6\x01\x02\x03\x04", 5), {}, 5},
-        {"0x85 without feature 95: the missile", old, "\x85\x03", {}, -1},
-        {"0x69: a tile", old, std::string("\x69\x64\x00\x64\x00\x07", 6), {}, -1},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
@@ -433,17 +428,38 @@ TEST_F(MessageDispatcherTest, theDispatchersOwnFormsReadWhatTheyMustAndTheStandI
         const DispatchOutcome outcome = harness.dispatchWithSentinel(row.message);
         EXPECT_EQ(outcome.events, row.events);
         EXPECT_EQ(outcome.consumed, row.consumed);
-        if (row.consumed >= 0) {
-            EXPECT_EQ(outcome.log, Lines{});
-            continue;
-        }
-        ASSERT_EQ(outcome.log.size(), 1U);
-        EXPECT_NE(outcome.log[0].find(fmt::format("{} unread at pos {}, last opcode: 0x{:02X}", row.message.size(),
-                      MessageLimits::headerReserveFor(row.profile.clientVersion) + 1, static_cast<uint8_t>(row.message[0]))),
-            std::string::npos)
-            << outcome.log[0];
-        EXPECT_NE(outcome.log[0].find("): parser not built\n"), std::string::npos) << outcome.log[0];
+        EXPECT_EQ(outcome.log, Lines{});
     }
+}
+
+// A table that no family filled stands in for each parser: the message
+// reads nothing and ends the buffer in the handler.
+TEST_F(MessageDispatcherTest, aParserNotBuiltEndsTheBufferInTheHandler)
+{
+    speak("old");
+    const OpcodeTable table;
+    const auto message = std::make_shared<InputMessage>();
+    message->setBuffer(std::string("\xF0\x01\x00\x0C", 4));
+    message->setReadPos(message->getHeaderPos());
+    const LogCapture log;
+    EXPECT_EQ(MessageDispatcher(*m_harness->protocol(), table).parseMessage(message), MessageDispatcher::End::Failed);
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_NE(log.lines()[0].find(fmt::format("3 unread at pos {}, last opcode: 0xF0", MessageLimits::headerReserveFor(860) + 1)),
+        std::string::npos)
+        << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("): parser not built\n"), std::string::npos) << log.lines()[0];
+}
+
+// Every family registered: no message of the program's table ends in the
+// stand-in, while a table no family filled has it for every handled opcode.
+TEST_F(MessageDispatcherTest, theProgramsTableHasAParserForEveryHandledOpcode)
+{
+    EXPECT_EQ(OpcodeTable::standard().unbuiltOpcodes(), std::vector<uint8_t>{});
+    const OpcodeTable bare;
+    size_t handled = 0;
+    for (int opcode = 0; opcode < 256; ++opcode)
+        handled += bare.isHandled(static_cast<uint8_t>(opcode)) && opcode != 0x1F;
+    EXPECT_EQ(bare.unbuiltOpcodes().size(), handled) << "every handled opcode but the challenge, which the table reads itself";
 }
 
 } // namespace

@@ -10,9 +10,22 @@
 #include <support/dispatchharness.h>
 #include <support/syntheticgameworld.h>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A profile of one version as client and protocol version, with the
+// features given.
+inline GameProfile profileAt(uint16_t version, std::initializer_list<Zmb::GameFeature> features = {})
+{
+    GameProfile profile{"version", version, version, {}};
+    for (const Zmb::GameFeature feature : features)
+        profile = profile.with(feature);
+    return profile;
+}
 
 class ServerMessageTest : public ProtocolGameTest
 {
@@ -47,6 +60,27 @@ protected:
     }
 
     static ServerMessageWriter writer(const char* profile) { return ServerMessageWriter(GameProfiles::named(profile)); }
+
+    // The message read exactly to the sentinel after it, with nothing
+    // logged; what it raised.
+    static std::vector<std::string> dispatchWhole(DispatchHarness& harness, const std::string& message)
+    {
+        const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
+        EXPECT_EQ(outcome.consumed, static_cast<int>(message.size()));
+        EXPECT_EQ(outcome.log, std::vector<std::string>{});
+        return outcome.events;
+    }
+
+    // The message refused: nothing raised, the one error logged, which
+    // holds `error`.
+    static void expectRefused(DispatchHarness& harness, const std::string& message, const std::string& error)
+    {
+        const DispatchOutcome outcome = harness.dispatchWithSentinel(message);
+        EXPECT_EQ(outcome.consumed, -1);
+        EXPECT_EQ(outcome.events, std::vector<std::string>{});
+        ASSERT_EQ(outcome.log.size(), 1U);
+        EXPECT_NE(outcome.log[0].find(error), std::string::npos) << outcome.log[0];
+    }
 
     std::optional<DispatchHarness> m_harness;
 };

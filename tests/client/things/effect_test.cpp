@@ -142,6 +142,18 @@ TEST_F(EffectTest, AMissileFliesAlongItsPathInPixels)
     EXPECT_EQ(missile->getDirection(), Zmb::West);
 }
 
+TEST_F(EffectTest, AMissileCrossesTheWholeMap)
+{
+    readEffects();
+    const auto missile = std::make_shared<Missile>();
+    missile->setId(1);
+    missile->setPath(Position(0, 0, 7), Position(65534, 65534, 7));
+    EXPECT_EQ(missile->getDistance(), 255);
+    const int square = g_gameConfig.getSpriteSize();
+    EXPECT_EQ(missile->getDelta(), Point(65534 * square, 65534 * square));
+    EXPECT_NEAR(missile->getDuration(), std::sqrt(std::sqrt(2.0f) * 65534.0f) * 150.0f, 1.0f);
+}
+
 TEST_F(EffectTest, AMissileToItsOwnSquareLeavesTheMapOnTheNextCycle)
 {
     readEffects();

@@ -1,12 +1,15 @@
 // The shader name of a widget that shows a thing, over a GL context that
 // compiles the shader programs: it applies to the thing shown, the one
-// shown next, and not to a thing handed in.
+// shown next, and not to a thing handed in (a creature takes it once the
+// widget dresses it).
 
 #include "uitest.h"
 
+#include <client/things/creature.h>
 #include <client/things/effect.h>
 #include <client/things/item.h>
 #include <client/things/missile.h>
+#include <client/ui/uicreature.h>
 #include <client/ui/uieffect.h>
 #include <client/ui/uiitem.h>
 #include <client/ui/uimissile.h>
@@ -109,6 +112,27 @@ TEST_F(ThingShaderSlotTest, TheNameAppliesToEachEffectAndMissileShownForAnId)
     EXPECT_TRUE(missile->hasShader());
     missile->setShader("none such");
     EXPECT_FALSE(missile->hasShader());
+}
+
+TEST_F(ThingShaderSlotTest, TheNameAppliesToEachCreatureTheWidgetDresses)
+{
+    Outfit outfit;
+    outfit.setLookType(StandingOutfit);
+    const UICreaturePtr widget = make<UICreature>();
+    widget->setShader("glow");
+    EXPECT_FALSE(widget->hasShader()) << "no creature";
+    widget->setOutfit(outfit);
+    EXPECT_EQ(widget->getCreature()->getShaderId(), glowId());
+
+    const CreaturePtr handedIn = Creature::create();
+    handedIn->setOutfit(outfit);
+    widget->setCreature(handedIn);
+    EXPECT_FALSE(widget->hasShader());
+    outfit.setLookType(TallOutfit);
+    widget->setOutfit(outfit);
+    EXPECT_EQ(handedIn->getShaderId(), glowId());
+    widget->setShader("none such");
+    EXPECT_EQ(handedIn->getShaderId(), 0);
 }
 
 } // namespace

@@ -74,7 +74,9 @@ TEST_F(UIMapTest, TheDrawLightsStyleKeySwitchesTheLightsAndABadValueIsReported)
     run("map:mergeStyle({ ['draw-lights'] = 'false' })");
     EXPECT_EQ(text("map:isDrawingLights()"), "false");
     const LogCapture log;
-    const std::string reported = errorOf("map:mergeStyle({ ['draw-lights'] = 'maybe' })") + log.text();
+    // NOTE: in two statements: the operands of + may be read in either order.
+    std::string reported = errorOf("map:mergeStyle({ ['draw-lights'] = 'maybe' })");
+    reported += log.text();
     EXPECT_NE(reported.find("failed to cast node value 'maybe'"), std::string::npos) << reported;
     EXPECT_EQ(text("map:isDrawingLights()"), "false");
     run("map:destroy()");

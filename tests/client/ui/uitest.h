@@ -2,7 +2,7 @@
 
 // What the tests of the game widgets share: a Lua state with the client's
 // API, the dispatcher drained by hand under a settable clock, a few item,
-// effect and missile types over sprites of their own colours, the draw
+// effect, missile and outfit types over sprites of their own colours, the draw
 // pools (which record without GL), and the widgets a test makes, destroyed
 // when it ends.
 
@@ -57,6 +57,23 @@ constexpr int kFirstMissingEffectType = 3;
 constexpr int kMissile = 1;
 constexpr int kFirstMissingMissileType = 2;
 
+// The outfits, each of 4 directions drawn from the sprite of its own
+// number (sprite 6 from type 6 on); their exact sizes count for a mounted
+// rider's frame.
+enum CreatureType : int {
+    // 1 x 1 sprite.
+    StandingOutfit = 1,
+    // 2 x 2 sprites: an exact size of 64.
+    TallOutfit = 2,
+    // 2 x 2 sprites claiming exact sizes of 70 and 110.
+    WideOutfit70 = 3,
+    WideOutfit110 = 4,
+    // 1 x 1, ridden.
+    MountOutfit = 5,
+};
+// Types 6 to this one are plain 1 x 1 outfits.
+constexpr int kHighestCreatureType = 128;
+
 // The colour of sprite n (1-based).
 inline Color spriteColor(int sprite)
 {
@@ -95,18 +112,29 @@ protected:
         writeReal("work/widgets.spr", sprites.bytes());
         ASSERT_TRUE(g_sprites.loadSpr("/widgets"));
         g_things.init();
-        g_things.readDat(
-            *memoryStream(DatWriter(DatLayout{.clientVersion = 1100})
-                              .item(DatRecord().group(DatGroup{}))
-                              .item(DatRecord().attr(5).group(DatGroup{}))
-                              .item(DatRecord().group(DatGroup{}))
-                              .item(DatRecord().attr(34).u16(25).u16(0).u16(0).str("quiver").u16(0).u16(0).group(DatGroup{}))
-                              .item(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64}))
-                              .item(DatRecord().attr(25).u16(8).u16(4).group(DatGroup{}))
-                              .effect(DatRecord().group(DatGroup{.sprites = {3}}))
-                              .effect(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64, .sprites = {5, 6, 7, 8}}))
-                              .missile(DatRecord().group(DatGroup{.patternX = 3, .patternY = 3, .sprites = {1, 2, 3, 4, 5, 6, 7, 8, 9}}))
-                              .bytes()));
+        DatWriter dat(DatLayout{.clientVersion = 1100});
+        dat.item(DatRecord().group(DatGroup{}))
+            .item(DatRecord().attr(5).group(DatGroup{}))
+            .item(DatRecord().group(DatGroup{}))
+            .item(DatRecord().attr(34).u16(25).u16(0).u16(0).str("quiver").u16(0).u16(0).group(DatGroup{}))
+            .item(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64}))
+            .item(DatRecord().attr(25).u16(8).u16(4).group(DatGroup{}))
+            .effect(DatRecord().group(DatGroup{.sprites = {3}}))
+            .effect(DatRecord().group(DatGroup{.width = 2, .height = 2, .exactSize = 64, .sprites = {5, 6, 7, 8}}))
+            .missile(DatRecord().group(DatGroup{.patternX = 3, .patternY = 3, .sprites = {1, 2, 3, 4, 5, 6, 7, 8, 9}}));
+        const auto outfit = [](uint8_t side, uint8_t exactSize, uint32_t sprite) {
+            const size_t count = static_cast<size_t>(side) * side * 4;
+            return DatRecord().group(DatGroup{
+                .width = side, .height = side, .exactSize = exactSize, .patternX = 4, .sprites = std::vector<uint32_t>(count, sprite)});
+        };
+        dat.creature(outfit(1, 32, StandingOutfit))
+            .creature(outfit(2, 64, TallOutfit))
+            .creature(outfit(2, 70, WideOutfit70))
+            .creature(outfit(2, 110, WideOutfit110))
+            .creature(outfit(1, 32, MountOutfit));
+        for (int type = MountOutfit + 1; type <= kHighestCreatureType; ++type)
+            dat.creature(outfit(1, 32, 6));
+        g_things.readDat(*memoryStream(dat.bytes()));
         g_things.getThingTypePtr(Chargeable, ThingCategoryItem)->setFlag(ThingFlagChargeable, true);
         g_drawPool.init();
     }

@@ -138,8 +138,9 @@ TEST_F(ThingWidgetTest, TheThingIsDrawnIntoASquarePassScaledIntoThePaddingRectan
         EXPECT_EQ(pass.dest, Rect(12, 24, 72, 68));
         EXPECT_EQ(pass.flip, 0);
         ASSERT_EQ(pass.endQuad - pass.firstQuad, row.drawn ? 1u : 0u);
-        if (row.drawn)
+        if (row.drawn) {
             EXPECT_EQ(frame.quads[pass.firstQuad].rect, Rect(0, 0, row.side, row.side));
+        }
     }
     for (const UIWidgetPtr& hidden : {effect(SmallEffect, false)(), missile(kMissile, false)()}) {
         EXPECT_TRUE(drawnBy(hidden).passes.empty());

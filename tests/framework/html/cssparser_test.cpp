@@ -1,5 +1,6 @@
 #include <framework/html/cssparser.h>
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,22 @@ TEST(CssParse, turnsSheetsIntoRulesOfBaseSelectorsStatesAndDeclarations)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(dump(css::parse(row.css)), row.rules);
     }
+}
+
+// Rules view lists that a sheet shares with its copies, so that a copy or a
+// moved sheet reads its rules after the sheet it came from is gone.
+TEST(CssParse, copiedAndMovedSheetsOutliveTheirSource)
+{
+    const std::string text = "ul.menu > li.entry:hover, b { background-image: url(very/long/path.png) } p { top: 0 }";
+    const std::string expected = "ul.menu > li.entry +hover | b { background-image: url(very/long/path.png) }\np { top: 0 }";
+    auto source = std::make_unique<css::StyleSheet>(css::parse(text));
+    const css::StyleSheet copy = *source;
+    css::StyleSheet moved = std::move(*source);
+    source.reset();
+    EXPECT_EQ(dump(copy), expected);
+    EXPECT_EQ(dump(moved), expected);
+    moved = css::parse("q { }");
+    EXPECT_EQ(dump(copy), expected);
 }
 
 TEST(CssSplitBlocks, keepsSelectorTextAndAtRuleText)

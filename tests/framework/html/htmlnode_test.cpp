@@ -22,41 +22,6 @@ std::string childNames(const HtmlNodePtr& node)
     return namesOf(node->getChildren());
 }
 
-// Every link agrees with the children lists, and the root's indexes hold
-// exactly the tree's elements under each of `tags` and `tokens`, in
-// document order (an element under a token once per time it lists it).
-void expectConsistent(const HtmlNodePtr& root, std::initializer_list<std::string_view> tags, std::initializer_list<std::string_view> tokens)
-{
-    const std::vector<const HtmlNode*> nodes = subtreeOf(*root);
-    for (const HtmlNode* node : nodes) {
-        const HtmlNodes& children = node->getChildren();
-        for (size_t i = 0; i < children.size(); ++i) {
-            SCOPED_TRACE(nameOf(*children[i]));
-            EXPECT_EQ(children[i]->getParent().get(), node);
-            EXPECT_EQ(children[i]->getPreviousSibling(), i > 0 ? children[i - 1] : nullptr);
-            EXPECT_EQ(children[i]->getNextSibling(), i + 1 < children.size() ? children[i + 1] : nullptr);
-        }
-    }
-    for (const std::string_view tag : tags) {
-        std::vector<const HtmlNode*> expected;
-        for (const HtmlNode* node : nodes) {
-            if (node != root.get() && node->isElement() && node->getTag() == tag)
-                expected.push_back(node);
-        }
-        EXPECT_EQ(namesOf(root->getElementsByTagName(tag)), namesOf(expected)) << "tag " << tag;
-    }
-    for (const std::string_view token : tokens) {
-        std::vector<const HtmlNode*> expected;
-        for (const HtmlNode* node : nodes) {
-            for (const std::string& own : node->getClasses()) {
-                if (node != root.get() && own == token)
-                    expected.push_back(node);
-            }
-        }
-        EXPECT_EQ(namesOf(root->getElementsByClassName(token)), namesOf(expected)) << "class " << token;
-    }
-}
-
 // insertChild walks up to the root, so a chain deeper than a test can
 // build one node at a time is put together from shorter ones.
 HtmlNodePtr makeChain(size_t length, HtmlNodePtr& leaf)
@@ -118,8 +83,9 @@ TEST(HtmlNodeTree, movesKeepLinksAndIndexesInStep)
         EXPECT_EQ(parent->getParent(), root);
         expectConsistent(root, {"p", "q", "r", "i", "n"}, {"k"});
         for (const HtmlNodePtr& child : children) {
-            if (!child->getParent())
+            if (!child->getParent()) {
                 EXPECT_TRUE(!child->getPreviousSibling() && !child->getNextSibling()) << nameOf(*child);
+            }
         }
     }
 }
@@ -250,6 +216,10 @@ TEST(HtmlNodeTree, textAndSerialisedForms)
         {"a binding stays a binding", element("p", {}, {binding("x.y")}), "<p>{{x.y}}</p>", "x.y"},
         {"plain braces do not become a binding", element("p", {}, {text("{{x}} {"), binding("b")}), "<p>&#123;{x}} &#123;{{b}}</p>",
             "{{x}} {b"},
+        {"a binding's expression is escaped, and a brace that would end it early", element("p", {}, {binding("{a} < b}")}),
+            "<p>{{{a} &lt; b&#125;}}</p>", "{a} < b}"},
+        {"class tokens of an earlier class attribute go before the kept one", element("p.a.b.c", {{"class", "c"}}),
+            "<p class=\"a b\" class=\"c\" />", ""},
         {"script and style keep their content", withText(element("script"), "if (a < b && c) {{}}"),
             "<script>if (a < b && c) {{}}</script>", "if (a < b && c) {{}}"},
         {"a comment has no text", comment("x"), "<!--x-->", ""},

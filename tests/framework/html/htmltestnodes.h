@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace htmltest {
 
 using html::HtmlNode;
@@ -98,6 +100,42 @@ inline std::vector<const HtmlNode*> subtreeOf(const HtmlNode& top)
             pending.push_back(child->get());
     }
     return nodes;
+}
+
+// Every link agrees with the children lists, and the root's indexes hold
+// exactly the tree's elements under each of `tags` and `tokens`, in
+// document order (an element under a token once per time it lists it).
+inline void expectConsistent(
+    const HtmlNodePtr& root, std::initializer_list<std::string_view> tags, std::initializer_list<std::string_view> tokens)
+{
+    const std::vector<const HtmlNode*> nodes = subtreeOf(*root);
+    for (const HtmlNode* node : nodes) {
+        const HtmlNodes& children = node->getChildren();
+        for (size_t i = 0; i < children.size(); ++i) {
+            SCOPED_TRACE(nameOf(*children[i]));
+            EXPECT_EQ(children[i]->getParent().get(), node);
+            EXPECT_EQ(children[i]->getPreviousSibling(), i > 0 ? children[i - 1] : nullptr);
+            EXPECT_EQ(children[i]->getNextSibling(), i + 1 < children.size() ? children[i + 1] : nullptr);
+        }
+    }
+    for (const std::string_view tag : tags) {
+        std::vector<const HtmlNode*> expected;
+        for (const HtmlNode* node : nodes) {
+            if (node != root.get() && node->isElement() && node->getTag() == tag)
+                expected.push_back(node);
+        }
+        EXPECT_EQ(namesOf(root->getElementsByTagName(tag)), namesOf(expected)) << "tag " << tag;
+    }
+    for (const std::string_view token : tokens) {
+        std::vector<const HtmlNode*> expected;
+        for (const HtmlNode* node : nodes) {
+            for (const std::string& own : node->getClasses()) {
+                if (node != root.get() && own == token)
+                    expected.push_back(node);
+            }
+        }
+        EXPECT_EQ(namesOf(root->getElementsByClassName(token)), namesOf(expected)) << "class " << token;
+    }
 }
 
 }

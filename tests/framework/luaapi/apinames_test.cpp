@@ -189,7 +189,7 @@ const BoundTable kTables[] = {
     {"PainterShaderProgram", {"addMultiTexture"}, true},
     {"ParticleEffectType", {"create", "getName", "getDescription"}, true},
     {"UIParticles", {"create", "addEffect", "setEffect", "clearEffects"}, true},
-    {"Server", {"create", "close", "isOpen", "acceptNext"}, true},
+    {"Server", {"create", "close", "isOpen", "getPort", "acceptNext"}, true},
     {"Connection", {"getIp"}, true},
     {"Protocol",
         {"create", "connect", "disconnect", "isConnected", "isConnecting", "getConnection", "setConnection", "send", "recv", "setXteaKey",

@@ -122,6 +122,17 @@ TEST_F(ServerTest, acceptsAProtocolTalksAndReportsTheAbortedAcceptOnce)
     EXPECT_EQ(events(), "accept Success 0|reply gnip|accept the operation was aborted 995");
 }
 
+TEST_F(ServerTest, onPortZeroTheSystemChoosesAFreePortThatTheServerTells)
+{
+    run("listen(0)");
+    const std::string port = text("server:getPort()");
+    ASSERT_NE(port, "0");
+    run("call(" + port + ", 'free')");
+    ASSERT_TRUE(pollNetworkUntil([] { return events() == "accept Success 0|reply eerf"; })) << events();
+    run("server:close()");
+    EXPECT_EQ(text("server:getPort()"), "0");
+}
+
 TEST_F(ServerTest, theFailureOfAnAcceptedConnectionReachesItsProtocol)
 {
     const std::string port = std::to_string(unusedLoopbackPort());

@@ -236,6 +236,24 @@ TEST_F(ProtocolSoundTest, PlaysAreRecordedInAShortHistory)
     EXPECT_TRUE(records.empty());
 }
 
+// The volume byte changes nothing yet: a secondary sound under the same
+// settings.
+TEST_F(ProtocolSoundTest, ASoundWithAVolumeIsASecondarySoundUnderTheSameGate)
+{
+    const size_t before = m_sounds.getSources().size();
+    m_sounds.playSoundEffectWithVolume(2, 3, 107, {102, 100, 7});
+    ASSERT_EQ(m_sounds.getSources().size(), before + 1);
+    EXPECT_EQ(m_sounds.getSources().back()->getChannel(), SoundManager::kSecondaryChannel);
+    EXPECT_FLOAT_EQ(m_sounds.getSources().back()->getGain(), 0.75f);
+    ASSERT_EQ(m_sounds.getRecentPlaybacks().size(), 1u);
+    EXPECT_TRUE(m_sounds.getRecentPlaybacks()[0].secondary);
+
+    setSettings({{"battleSoundCreature", "1"}});
+    advance(SoundManager::kRepeatWindow);
+    m_sounds.playSoundEffectWithVolume(2, 3, 107, kPlayer);
+    EXPECT_EQ(m_sounds.getSources().size(), before + 1) << "the creatures' sounds are muted";
+}
+
 TEST_F(ProtocolSoundTest, DebugModeLogsEachPlay)
 {
     m_sounds.toggleDebugMode();

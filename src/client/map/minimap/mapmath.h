@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 // The integer part of a value, as a cast to int takes it, but held to the
@@ -16,4 +18,10 @@ inline int truncToInt(float value)
     if (value > kHighest)
         return std::numeric_limits<int>::max();
     return static_cast<int>(value);
+}
+
+// A sum made wide, held to the range of int.
+inline int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

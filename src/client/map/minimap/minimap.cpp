@@ -90,13 +90,14 @@ Point Minimap::getTilePoint(const Position& position, const Rect& rect, const Po
     const int columns = truncToInt(static_cast<float>(width) / scale);
     const int rows = truncToInt(std::ceil(static_cast<float>(height) / scale));
     const int half = truncToInt(static_cast<float>(truncToInt(scale)) * 0.5f);
-    const int firstColumn = camera.x - (columns - 1) / 2;
-    const int firstRow = camera.y - (rows - 1) / 2;
-    const int x = rect.x1 + truncToInt(static_cast<float>(position.x - firstColumn) * scale)
-        - truncToInt(static_cast<float>(truncToInt(static_cast<float>(columns) * scale) - width) * 0.5f) + half;
-    const int y = rect.y1 + truncToInt(static_cast<float>(position.y - firstRow) * scale)
-        - truncToInt(static_cast<float>(truncToInt(static_cast<float>(rows) * scale) - height) * 0.5f) + half;
-    return {x, y};
+    // Positions and scales come from scripts: the sums are made wide.
+    const auto axis = [scale, half](int start, int size, int count, int tile, int center) {
+        const int64_t first = static_cast<int64_t>(center) - (count - 1) / 2;
+        const int overhang =
+            truncToInt(static_cast<float>(static_cast<int64_t>(truncToInt(static_cast<float>(count) * scale)) - size) * 0.5f);
+        return clampToInt(static_cast<int64_t>(start) + truncToInt(static_cast<float>(tile - first) * scale) - overhang + half);
+    };
+    return {axis(rect.x1, width, columns, position.x, camera.x), axis(rect.y1, height, rows, position.y, camera.y)};
 }
 
 void Minimap::clean()
@@ -114,6 +115,8 @@ void Minimap::clean()
 
 void Minimap::keepSpareBlock(MinimapBlockPtr block)
 {
+    // A spare block's picture is built anew for its next tiles.
+    block->setTexture(nullptr);
     if (m_spareBlocks.size() < kMaxSpareBlocks)
         m_spareBlocks.push_back(std::move(block));
 }

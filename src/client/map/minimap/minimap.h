@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,21 @@ public:
     // map are ignored.
     // The map feeds it what its tiles show (Tile::getMinimapTile).
     void updateTile(const Position& position, const MinimapTile& tile);
+
+    // For the minimap widget: when the block's picture is due, hands its
+    // tiles (MinimapBlock::tiles) to `read` under the lock, clears the mark
+    // and answers true; false when the picture is current. The path
+    // finder's workers wait while `read` runs: it should only read.
+    template<typename Read>
+    bool readDueTiles(MinimapBlock& block, Read&& read) const
+    {
+        const std::lock_guard lock(m_lock);
+        if (!block.mustUpdate())
+            return false;
+        read(block.tiles());
+        block.setMustUpdate(false);
+        return true;
+    }
 
     // Where the minimap widget draws a map position inside its rectangle at
     // a scale in pixels per tile: (-1, -1) for another floor than the
@@ -98,7 +114,10 @@ private:
     using BlockMap = boost::unordered_flat_map<uint32_t, MinimapBlockPtr>;
 
     // The key of a position's block; the position must lie inside the map.
-    static uint32_t blockKey(int x, int y) { return static_cast<uint32_t>(y / MinimapBlock::kSize) * 1024 + static_cast<uint32_t>(x / MinimapBlock::kSize); }
+    static uint32_t blockKey(int x, int y)
+    {
+        return static_cast<uint32_t>(y / MinimapBlock::kSize) * 1024 + static_cast<uint32_t>(x / MinimapBlock::kSize);
+    }
     static bool isInside(int x, int y) { return x >= 0 && y >= 0 && x <= kMaxCoordinate && y <= kMaxCoordinate; }
     static bool isInside(const Position& position);
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <framework/graphics/gl/declarations.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // The bits of MinimapTile::flags.
 enum MinimapTileFlag : uint8_t {
@@ -52,12 +55,13 @@ public:
     MinimapBlock() { m_tiles.fill(kUnknownMinimapTile); }
     // Tiles left for the caller to write whole through bytes().
     struct Unfilled
-    {
-    };
+    {};
     explicit MinimapBlock(Unfilled) {}
 
     MinimapTile& tileAt(int x, int y) { return m_tiles[tileIndex(x, y)]; }
     const MinimapTile& tileAt(int x, int y) const { return m_tiles[tileIndex(x, y)]; }
+    // The kTileCount tiles, row by row.
+    const MinimapTile* tiles() const { return m_tiles.data(); }
     // The kByteSize bytes that the ZBMM file stores.
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(m_tiles.data()); }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(m_tiles.data()); }
@@ -71,8 +75,16 @@ public:
     bool hasData() const { return m_hasData; }
     void setHasData() { m_hasData = true; }
 
+    // The block's picture, one pixel per tile; null while no tile has a
+    // known colour. The minimap widget builds and reads it while the
+    // interface pool is recorded, when the logic thread, the only other
+    // user (Minimap::clean), waits for the recording.
+    const TexturePtr& getTexture() const { return m_texture; }
+    void setTexture(TexturePtr texture) { m_texture = std::move(texture); }
+
 private:
     std::array<MinimapTile, kTileCount> m_tiles;
+    TexturePtr m_texture;
     bool m_mustUpdate = true;
     bool m_hasData = false;
 };

@@ -29,13 +29,6 @@ constexpr float kMarkerScale = 0.3f;
 // rectangle still shows its edge.
 constexpr int kMarkerReach = 18;
 
-// Coordinates come from the index file and scripts: screen sums are made
-// wide and held to the range of int.
-int clampToInt(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 } // namespace
 
 int SatelliteMap::detailLevelFor(float scale)

@@ -204,6 +204,7 @@ public:
     void setShiftHeld(bool held);
     bool isShiftHeld() const { return m_shiftHeld; }
     void onShiftChange(bool held) override { setShiftHeld(held); }
+    void onWorldLightChange() override { updateLight(); }
     // Over the view's last placement (AttachedWidgetPlacement).
     void placeAttachedWidgets(const AttachedWidgetRegistry& widgets) const override;
 

@@ -367,15 +367,11 @@ void DrawPool::bindFrameBuffer(const Size& size, const Color&)
     ++m_passCounter;
     m_states[++m_currentState] = PoolState{};
 
-    const auto depth = static_cast<uint8_t>(m_frameBufferDepth);
+    // The replay binds the pass by its kind: an action would be one heap
+    // block a pass, and the interface draws a pass for every thing widget.
     DrawCommand& command = m_orders[static_cast<size_t>(m_drawOrder)].emplace_back();
-    command.action = [this, size, depth] {
-        PoolState{}.execute(m_atlas.get());
-        const FrameBufferPtr& frameBuffer = getFrameBuffer(depth);
-        frameBuffer->resize(size);
-        frameBuffer->bind();
-    };
     command.passKind = DrawPassKind::FrameBufferBind;
+    command.depth = static_cast<uint8_t>(m_frameBufferDepth);
     command.size = size;
 }
 
@@ -391,21 +387,14 @@ void DrawPool::releaseFrameBuffer(const Rect& dest, uint8_t flip)
     }
     resetOnceState();
     --m_currentState;
-    const PoolState state = currentState();
-    const auto depth = static_cast<uint8_t>(m_frameBufferDepth);
 
     DrawCommand& command = m_orders[static_cast<size_t>(m_drawOrder)].emplace_back();
-    command.action = [this, state, depth, dest, flip] {
-        const FrameBufferPtr& frameBuffer = getFrameBuffer(depth);
-        frameBuffer->release();
-        state.execute(m_atlas.get());
-        frameBuffer->prepare(dest, {}, Color::transparent, static_cast<FrameBuffer::Flip>(flip));
-        frameBuffer->draw();
-    };
+    command.state = currentState();
     command.passKind = DrawPassKind::FrameBufferRelease;
+    command.depth = static_cast<uint8_t>(m_frameBufferDepth);
     command.flip = flip;
     command.dest = dest;
-    command.opacity = state.opacity;
+    command.opacity = command.state.opacity;
 
     if (m_frameBuffer && !dest.isEmpty())
         m_frameHash.add(DrawHash::ofPoint(dest.x1, dest.y1));

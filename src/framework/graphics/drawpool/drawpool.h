@@ -195,6 +195,9 @@ private:
     // Appends the commands to the target, the first one merged into the
     // target's last when both are batches of one state; empties the source.
     static void moveCommands(CommandList& source, CommandList& target);
+    // Main thread: a pass's bind and release at replay.
+    void replayBind(const DrawCommand& command);
+    void replayRelease(const DrawCommand& command);
     void clearBatchMaps();
     uint16_t getEffectiveDelay() const;
     bool shouldPublish() const;

@@ -78,13 +78,17 @@ void DrawPool::moveCommands(CommandList& source, CommandList& target)
 {
     if (source.empty())
         return;
+    // Most pools draw in one order: its list becomes the frame whole, and
+    // the frame's spare storage the list's, instead of moving every command.
+    if (target.empty()) {
+        target.swap(source);
+        return;
+    }
     auto first = source.begin();
-    if (!target.empty()) {
-        DrawCommand& last = target.back();
-        if (last.coords && first->coords && last.state.hash == first->state.hash) {
-            last.coords->append(*first->coords);
-            ++first;
-        }
+    DrawCommand& last = target.back();
+    if (last.coords && first->coords && last.state.hash == first->state.hash) {
+        last.coords->append(*first->coords);
+        ++first;
     }
     target.insert(target.end(), std::make_move_iterator(first), std::make_move_iterator(source.end()));
     source.clear();
@@ -196,6 +200,11 @@ void DrawPool::replay()
 {
     TextureAtlas* atlas = m_atlas.get();
     for (const DrawCommand& command : m_frontCommands) {
+        switch (command.passKind) {
+        case DrawPassKind::FrameBufferBind: replayBind(command); continue;
+        case DrawPassKind::FrameBufferRelease: replayRelease(command); continue;
+        case DrawPassKind::Plain: break;
+        }
         if (command.action) {
             command.action();
             continue;
@@ -203,4 +212,21 @@ void DrawPool::replay()
         command.state.execute(atlas);
         g_painter->drawCoords(*command.coords);
     }
+}
+
+void DrawPool::replayBind(const DrawCommand& command)
+{
+    PoolState{}.execute(m_atlas.get());
+    const FrameBufferPtr& frameBuffer = getFrameBuffer(command.depth);
+    frameBuffer->resize(command.size);
+    frameBuffer->bind();
+}
+
+void DrawPool::replayRelease(const DrawCommand& command)
+{
+    const FrameBufferPtr& frameBuffer = getFrameBuffer(command.depth);
+    frameBuffer->release();
+    command.state.execute(m_atlas.get());
+    frameBuffer->prepare(command.dest, {}, Color::transparent, static_cast<FrameBuffer::Flip>(command.flip));
+    frameBuffer->draw();
 }

@@ -15,6 +15,10 @@
 // drawing the batch.
 struct PoolState
 {
+    // NOTE: provided, so that a fresh state is not zeroed whole before its
+    // members are set: every pass starts one.
+    PoolState() {}
+
     // Main thread: sends the painter what differs from its own state, runs
     // the action, then binds the texture. A texture kept by reference is
     // uploaded on first use and, when the atlas takes it, placed there.

@@ -313,8 +313,8 @@ void Http::runWebsocket(int operationId, const std::string& url, bool timeoutOnR
             g_dispatcher.addEvent([shared = m_shared, operationId, field = kFields[static_cast<size_t>(type)], text, reader] {
                 if (!shared->working)
                     return;
-                if (const auto session = reader.lock())
-                    session->consumed(text.size());
+                if (const auto waiting = reader.lock())
+                    waiting->consumed(text.size());
                 g_lua.callGlobalField(kTable, field, operationId, text);
             });
             // The close report is a session's last.

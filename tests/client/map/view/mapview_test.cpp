@@ -253,6 +253,10 @@ TEST_F(MapViewTest, TheAmbientLightFollowsTheCameraFloorAndTheSwitches)
     EXPECT_TRUE(lightPool.isEnabled());
     EXPECT_EQ(view->getLightView().getGlobalLight(), Color::from8bit(215, 40.0f / 255.0f));
     EXPECT_EQ(view->getLightView().getSize(), Size(18, 14));
+    // A new world light reaches the view through the map.
+    g_map.setLight(Light{120, 215});
+    g_map.notifyWorldLightChange();
+    EXPECT_EQ(view->getLightView().getGlobalLight(), Color::from8bit(215, 120.0f / 255.0f));
 
     view->setMinimumAmbientLight(1.0f);
     EXPECT_FALSE(view->isDrawingLights());

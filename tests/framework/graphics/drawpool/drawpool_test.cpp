@@ -394,7 +394,6 @@ TEST_F(DrawPoolTest, aFrameBufferPassIsRecordedAsBindDrawsAndRelease)
     EXPECT_EQ(frame[3]->opacity, 0.5f);
     EXPECT_EQ(frame[6]->dest, Rect(20, 20, 16, 16));
     EXPECT_EQ(frame[6]->flip, 1);
-    EXPECT_TRUE(frame[6]->action);
 }
 
 TEST_F(DrawPoolTest, aReleaseWithoutABindIsRefused)

@@ -162,6 +162,24 @@ TEST_F(DrawPoolRenderTest, aNestedPassDrawsItsFrameBufferOntoItsDestination)
     EXPECT_TRUE(pixelNear(52, 44, kBlue));
 }
 
+TEST_F(DrawPoolRenderTest, aPassInsideAPassHasAFrameBufferOfItsOwn)
+{
+    record(DrawPoolType::ForegroundUI, [] {
+        DrawPool& pool = *g_drawPool.getCurrentPool();
+        pool.bindFrameBuffer(Size(32, 32));
+        g_drawPool.addFilledRect(Rect(0, 0, 32, 32), kGreen);
+        pool.bindFrameBuffer(Size(16, 16));
+        g_drawPool.addFilledRect(Rect(0, 0, 16, 16), kRed);
+        pool.releaseFrameBuffer(Rect(16, 16, 16, 16), static_cast<uint8_t>(FrameBuffer::Flip::None));
+        pool.releaseFrameBuffer(Rect(8, 8, 32, 32), static_cast<uint8_t>(FrameBuffer::Flip::None));
+    });
+    g_drawPool.draw();
+    EXPECT_TRUE(pixelNear(12, 12, kGreen));
+    EXPECT_TRUE(pixelNear(20, 36, kGreen));
+    EXPECT_TRUE(pixelNear(30, 30, kRed));
+    EXPECT_TRUE(pixelNear(44, 44, kOpaqueBlack));
+}
+
 TEST_F(DrawPoolRenderTest, aTextureIsUploadedOnItsFirstReplayAndThenDrawnFromTheAtlas)
 {
     g_atlas.init(256, 256);
