@@ -5,9 +5,9 @@
 
 #include <framework/core/logger.h>
 #include <framework/resources/zbmlnode.h>
-#include <framework/ui/cssvalues.h>
+#include <framework/ui/styles/cssvalues.h>
 #include <framework/ui/uitranslator.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <array>
 #include <cstddef>

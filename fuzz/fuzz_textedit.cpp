@@ -11,14 +11,14 @@
 #include <framework/graphics/image/image.h>
 #include <framework/graphics/text/bitmapfont.h>
 #include <framework/graphics/text/fontmanager.h>
+#include <framework/ui/textedit/uitextedit.h>
 #include <framework/ui/uimanager.h>
-#include <framework/ui/uitextedit.h>
 #include <framework/window/platformwindow.h>
 #include <framework/window/windowimage.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>

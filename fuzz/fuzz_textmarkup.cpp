@@ -4,7 +4,7 @@
 
 #include <framework/core/logger.h>
 #include <framework/core/regexmatch.h>
-#include <framework/ui/textmarkup.h>
+#include <framework/ui/text/textmarkup.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <framework/luaapi/frameworkluaapi.h>
 #include <framework/resources/zbmlnode.h>
 #include <framework/ui/uimanager.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <lua.hpp>
 

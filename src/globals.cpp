@@ -67,10 +67,10 @@
 #include <framework/resources/vfsscriptfiles.h>
 #include <framework/sound/reverbpresets.h>
 #include <framework/sound/soundmanager.h>
-#include <framework/ui/eventlistenernames.h>
 #include <framework/ui/html/htmlnames.h>
-#include <framework/ui/htmlrefreshqueue.h>
+#include <framework/ui/html/htmlrefreshqueue.h>
 #include <framework/ui/mouse.h>
+#include <framework/ui/text/eventlistenernames.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widgetcensus.h>
 #include <framework/window/x11window.h>

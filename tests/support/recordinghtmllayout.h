@@ -5,7 +5,7 @@
 // may hook the refresh steps to act from inside them.
 
 #include <framework/ui/html/htmllayout.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 #include <framework/core/inputevent.h>
 #include <framework/events/eventdispatcher.h>
 #include <framework/ui/uimanager.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <benchmark/benchmark.h>
 

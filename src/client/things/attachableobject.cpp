@@ -10,7 +10,7 @@
 #include <framework/graphics/particles/particleeffect.h>
 #include <framework/graphics/particles/particleeffecttype.h>
 #include <framework/graphics/particles/particlemanager.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <algorithm>
 #include <utility>

@@ -6,7 +6,7 @@
 
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luacontainercasts.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 void registerAttachableObjectBindings()
 {

@@ -1,6 +1,6 @@
 #include "attachedwidgetregistry.h"
 
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 void AttachedWidgetRegistry::add(const UIWidgetPtr& widget, const AttachableObjectPtr& owner)
 {

@@ -22,7 +22,7 @@
 #include <framework/lua/luageometrycasts.h>
 #include <framework/net/outputmessage.h>
 #include <framework/resources/gameconfig.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <algorithm>
 #include <cmath>

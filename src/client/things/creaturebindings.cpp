@@ -9,7 +9,7 @@
 #include <framework/lua/luabinder.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luageometrycasts.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 void registerCreatureBindings()
 {

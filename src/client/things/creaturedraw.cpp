@@ -26,7 +26,7 @@
 #include <framework/graphics/gl/paintershaderprogram.h>
 #include <framework/graphics/gl/shadermanager.h>
 #include <framework/resources/gameconfig.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <algorithm>
 #include <cmath>

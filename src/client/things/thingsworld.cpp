@@ -2,7 +2,7 @@
 
 #include <framework/core/standin.h>
 #include <framework/events/eventdispatcher.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 namespace {
 

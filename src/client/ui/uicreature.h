@@ -7,7 +7,7 @@
 #include <client/assets/outfit.h>
 #include <client/things/declarations.h>
 #include <framework/core/direction.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 // The frame a game widget draws its own content in: beneath it the
 // background (when it shows at all) and the image, above it the border, the

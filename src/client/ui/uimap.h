@@ -9,7 +9,7 @@
 #include <framework/core/rect.h>
 #include <framework/core/size.h>
 #include <framework/graphics/gl/declarations.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <cstdint>
 #include <memory>

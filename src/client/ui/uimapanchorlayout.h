@@ -2,7 +2,7 @@
 
 #include "declarations.h"
 
-#include <framework/ui/uianchorlayout.h>
+#include <framework/ui/layouts/uianchorlayout.h>
 
 class Position;
 

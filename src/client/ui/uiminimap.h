@@ -5,7 +5,7 @@
 #include <framework/core/point.h>
 #include <framework/core/position.h>
 #include <framework/core/rect.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <framework/core/position.h>
-#include <framework/ui/uianchorlayout.h>
+#include <framework/ui/layouts/uianchorlayout.h>
 
 // An anchor whose hook is the square of a map tile on the minimap widget
 // that lays out the anchored widget: it follows the minimap's zoom, scale

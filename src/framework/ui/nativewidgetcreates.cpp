@@ -1,11 +1,23 @@
 #include "nativewidgetcreates.h"
 
-#include "uiwidget.h"
+#include "widget/uiwidget.h"
 
 #include <framework/core/statszone.h>
 
 #include <utility>
 #include <vector>
+
+// While one lives, widgets are made by native code in place of their class's
+// script `create`. The script that makes them is then one call level nearer
+// than from inside that Lua function, and the source names the same script.
+class UIWidget::MadeInPlaceOfScriptCreate
+{
+public:
+    MadeInPlaceOfScriptCreate() { ++s_inPlaceOfScriptCreate; }
+    ~MadeInPlaceOfScriptCreate() { --s_inPlaceOfScriptCreate; }
+    MadeInPlaceOfScriptCreate(const MadeInPlaceOfScriptCreate&) = delete;
+    MadeInPlaceOfScriptCreate& operator=(const MadeInPlaceOfScriptCreate&) = delete;
+};
 
 namespace {
 

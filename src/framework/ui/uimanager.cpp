@@ -1,6 +1,7 @@
 #include "uimanager.h"
 
-#include "uiwidget.h"
+#include "widget/uiwidget.h"
+#include "widget/uiwidgetinputaccess.h"
 
 #include <framework/core/inputevent.h>
 #include <framework/core/logger.h>
@@ -107,7 +108,7 @@ void UIManager::inputEvent(const InputEvent& event)
         UIWidgetList widgets;
         m_rootWidget->propagateOnMouseEvent(event.mousePos, widgets, false);
         for (const UIWidgetPtr& widget : widgets) {
-            if (widget->onMouseWheel(event.mousePos, event.wheelDirection))
+            if (UIWidgetInputAccess::mouseWheel(*widget, event.mousePos, event.wheelDirection))
                 break;
         }
         break;
@@ -138,7 +139,7 @@ void UIManager::onMousePress(const InputEvent& event)
 
     for (const UIWidgetPtr& widget : widgets) {
         widget->recursiveFocus(Fw::MouseFocusReason);
-        if (widget->onMousePress(event.mousePos, event.mouseButton))
+        if (UIWidgetInputAccess::mousePress(*widget, event.mousePos, event.mouseButton))
             break;
     }
 }
@@ -160,7 +161,7 @@ void UIManager::onMouseRelease(const InputEvent& event)
             widgets.push_front(m_pressedWidget);
         }
         for (const UIWidgetPtr& widget : widgets) {
-            if (widget->onMouseRelease(event.mousePos, event.mouseButton))
+            if (UIWidgetInputAccess::mouseRelease(*widget, event.mousePos, event.mouseButton))
                 break;
         }
     }
@@ -185,14 +186,14 @@ void UIManager::onMouseMove(const InputEvent& event)
     if (m_hoveredWidget)
         updateHoveredText(true);
 
-    if (m_draggingWidget && m_draggingWidget->onDragMove(event.mousePos, event.mouseMoved))
+    if (m_draggingWidget && UIWidgetInputAccess::dragMove(*m_draggingWidget, event.mousePos, event.mouseMoved))
         return;
-    if (m_pressedWidget && m_pressedWidget->onMouseMove(event.mousePos, event.mouseMoved))
+    if (m_pressedWidget && UIWidgetInputAccess::mouseMove(*m_pressedWidget, event.mousePos, event.mouseMoved))
         return;
     UIWidgetList widgets;
     m_mouseReceiver->propagateOnMouseMove(event.mousePos, event.mouseMoved, widgets);
     for (const UIWidgetPtr& widget : widgets) {
-        if (widget->onMouseMove(event.mousePos, event.mouseMoved))
+        if (UIWidgetInputAccess::mouseMove(*widget, event.mousePos, event.mouseMoved))
             break;
     }
 }
@@ -202,7 +203,7 @@ void UIManager::updatePressedWidget(const UIWidgetPtr& newPressedWidget, const P
     const UIWidgetPtr oldPressedWidget = m_pressedWidget;
     m_pressedWidget = newPressedWidget;
     if (fireClicks && oldPressedWidget && !oldPressedWidget->isDisabled() && oldPressedWidget->getRect().contains(clickedPos))
-        oldPressedWidget->onClick(clickedPos);
+        UIWidgetInputAccess::click(*oldPressedWidget, clickedPos);
     if (newPressedWidget)
         newPressedWidget->updateState(Fw::PressedState);
     if (oldPressedWidget)
@@ -221,7 +222,7 @@ void UIManager::updatePressedWidgets(const UIWidgetList& chain, const Point& cli
     for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
         const UIWidgetPtr& widget = *it;
         if (fireClicks && !widget->isDisabled() && widget->getRect().contains(clickedPos))
-            widget->onClick(clickedPos);
+            UIWidgetInputAccess::click(*widget, clickedPos);
         widget->updateState(Fw::PressedState, false);
     }
 }
@@ -235,16 +236,16 @@ bool UIManager::updateDraggingWidget(const UIWidgetPtr& draggingWidget, const Po
         UIWidgetPtr droppedWidget;
         if (clickedPos != Point(0, 0) && m_rootWidget) {
             for (const UIWidgetPtr& widget : m_rootWidget->recursiveGetChildrenByPos(clickedPos)) {
-                if (widget->onDrop(oldDraggingWidget, clickedPos)) {
+                if (UIWidgetInputAccess::drop(*widget, oldDraggingWidget, clickedPos)) {
                     droppedWidget = widget;
                     break;
                 }
             }
         }
-        handled = oldDraggingWidget->onDragLeave(droppedWidget, clickedPos);
+        handled = UIWidgetInputAccess::dragLeave(*oldDraggingWidget, droppedWidget, clickedPos);
         oldDraggingWidget->updateState(Fw::DraggingState);
     }
-    if (draggingWidget && draggingWidget->onDragEnter(clickedPos)) {
+    if (draggingWidget && UIWidgetInputAccess::dragEnter(*draggingWidget, clickedPos)) {
         m_draggingWidget = draggingWidget;
         draggingWidget->updateState(Fw::DraggingState);
         handled = true;
@@ -278,13 +279,13 @@ void UIManager::runHoverUpdate()
         for (auto it = m_hoveredWidgets.rbegin(); it != m_hoveredWidgets.rend(); ++it) {
             if (!contains(chain, *it)) {
                 (*it)->updateState(Fw::HoverState, false);
-                (*it)->onHoverChange(false);
+                UIWidgetInputAccess::hoverChange(**it, false);
             }
         }
         for (const UIWidgetPtr& widget : chain) {
             if (!widget->isDisabled() && !contains(m_hoveredWidgets, widget)) {
                 widget->updateState(Fw::HoverState, true);
-                widget->onHoverChange(true);
+                UIWidgetInputAccess::hoverChange(*widget, true);
             }
         }
         m_hoveredWidgets = std::move(chain);
@@ -298,15 +299,15 @@ void UIManager::runHoverUpdate()
     m_hoveredWidget = hovered;
     if (oldHovered) {
         oldHovered->updateState(Fw::HoverState);
-        oldHovered->onHoverChange(false);
+        UIWidgetInputAccess::hoverChange(*oldHovered, false);
         if (oldHovered->hasEventListener(2) && !m_hoveredText.empty()) {
-            oldHovered->onTextHoverChange(m_hoveredText, false);
+            UIWidgetInputAccess::textHoverChange(*oldHovered, m_hoveredText, false);
             m_hoveredText.clear();
         }
     }
     if (hovered) {
         hovered->updateState(Fw::HoverState);
-        hovered->onHoverChange(true);
+        UIWidgetInputAccess::hoverChange(*hovered, true);
     }
 }
 
@@ -342,9 +343,9 @@ void UIManager::runHoveredTextUpdate()
         return;
     const std::string oldText = std::exchange(m_hoveredText, text);
     if (!oldText.empty())
-        widget->onTextHoverChange(oldText, false);
+        UIWidgetInputAccess::textHoverChange(*widget, oldText, false);
     if (!text.empty())
-        widget->onTextHoverChange(text, true);
+        UIWidgetInputAccess::textHoverChange(*widget, text, true);
 }
 
 void UIManager::onWidgetAppearanceChange(const UIWidgetPtr& widget)

@@ -4,7 +4,7 @@
 #include "luabindings.h"
 
 #include "uimanager.h"
-#include "uiwidget.h"
+#include "widget/uiwidget.h"
 
 #include <framework/lua/luabinder.h>
 #include <framework/resources/luazbmlcasts.h>

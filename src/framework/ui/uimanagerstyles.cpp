@@ -9,8 +9,8 @@
 #include "uimanager.h"
 
 #include "nativewidgetcreates.h"
-#include "resolvedstyle.h"
-#include "uiwidget.h"
+#include "styles/resolvedstyle.h"
+#include "widget/uiwidget.h"
 
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>

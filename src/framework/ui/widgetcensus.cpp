@@ -1,7 +1,7 @@
 #include "widgetcensus.h"
 
 #include "uimanager.h"
-#include "uiwidget.h"
+#include "widget/uiwidget.h"
 
 #include <framework/core/stats.h>
 #include <framework/core/statswidgetcensus.h>

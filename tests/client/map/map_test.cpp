@@ -13,7 +13,7 @@
 #include <client/things/statictext.h>
 #include <client/things/thingsworld.h>
 #include <framework/sound/soundmanager.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <support/logcapture.h>
 #include <support/vfsfixture.h>

@@ -5,7 +5,7 @@
 
 #include <client/things/attachableobject.h>
 #include <client/things/attachedwidgetregistry.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 #include <framework/core/clock.h>
 #include <framework/core/point.h>
 #include <framework/events/eventdispatcher.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <client/assets/spritemanager.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
@@ -26,10 +26,10 @@
 #include <support/vfsfixture.h>
 
 #include <map>
-#include <unordered_map>
-#include <utility>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace thingstest {

@@ -5,7 +5,7 @@
 #include "uiminimaptest.h"
 
 #include <client/ui/uimapanchorlayout.h>
-#include <framework/ui/uianchorlayout.h>
+#include <framework/ui/layouts/uianchorlayout.h>
 
 namespace uiminimaptest {
 namespace {

@@ -14,7 +14,7 @@
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/resources/zbmlnode.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <support/datwriter.h>
 #include <support/luafixture.h>

@@ -2,7 +2,7 @@
 // a small tree, with a window whose pointer the test moves and a clock it
 // sets by hand.
 
-#include "widgetfixture.h"
+#include <support/widgetfixture.h>
 
 #include <framework/core/clock.h>
 #include <framework/core/inputevent.h>

@@ -5,12 +5,12 @@
 // same setters and errors as a node read property by property, and a change
 // of the style, in place or by a new declaration, reaches the next widget.
 
-#include "widgetfixture.h"
+#include <support/widgetfixture.h>
 
 #include <framework/lua/luainterface.h>
 #include <framework/resources/zbmldocument.h>
 #include <framework/resources/zbmlnode.h>
-#include <framework/ui/resolvedstyle.h>
+#include <framework/ui/styles/resolvedstyle.h>
 #include <framework/ui/uimanager.h>
 
 #include <support/logcapture.h>

@@ -9,7 +9,7 @@
 #include <client/things/thing.h>
 #include <client/version/gamefeature.h>
 #include <client/version/gameversion.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <client/things/creature.h>
 #include <client/version/gamefeature.h>
 #include <client/version/gameversion.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <client/things/creature.h>
 #include <client/things/thingsworld.h>
 #include <framework/graphics/drawpool/drawpool.h>
-#include <framework/ui/uiwidget.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <support/logcapture.h>
 
