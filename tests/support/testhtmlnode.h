@@ -3,8 +3,9 @@
 // A node that marks a widget as one of an HTML document, for the tests of
 // the flow rules the widgets follow there; it holds no document. Its
 // attributes and selector answers are set by the test, and it records the
-// inline declarations it is given. Its children follow the tree operations
-// as a document's nodes do, without indexes.
+// inline declarations it is given, which are also the styles it answers.
+// Its children follow the tree operations as a document's nodes do, without
+// indexes.
 
 #include <framework/ui/html/htmlnode.h>
 
@@ -25,6 +26,11 @@ public:
     }
     bool hasAttr(std::string_view name) const override { return attributes.find(name) != attributes.end(); }
     void setInlineStyle(std::string_view property, std::string_view value) override { styles[std::string(property)] = value; }
+    std::string getStyle(std::string_view property) const override
+    {
+        const auto it = styles.find(property);
+        return it == styles.end() ? std::string() : it->second;
+    }
     HtmlNodePtr querySelector(std::string_view) const override { return firstMatch; }
     std::vector<NodeList> querySelectorLists(std::string_view) const override { return matches; }
 

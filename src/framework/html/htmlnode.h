@@ -122,7 +122,7 @@ public:
     // The inline value first, then the "styles" category, then the state
     // categories in the order of their names; empty when none has it. The
     // property name is compared exactly.
-    std::string getStyle(std::string_view property) const;
+    std::string getStyle(std::string_view property) const override;
 
     UIWidgetPtr getWidget() const override { return m_widget; }
     void setWidget(UIWidgetPtr widget) { m_widget = std::move(widget); }

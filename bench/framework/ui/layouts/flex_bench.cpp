@@ -25,6 +25,7 @@ public:
     std::string getAttr(std::string_view) const override { return {}; }
     bool hasAttr(std::string_view) const override { return false; }
     void setInlineStyle(std::string_view, std::string_view) override {}
+    std::string getStyle(std::string_view) const override { return {}; }
     HtmlNodePtr querySelector(std::string_view) const override { return nullptr; }
     std::vector<NodeList> querySelectorLists(std::string_view) const override { return {}; }
     void insertChild(const HtmlNodePtr&, size_t) override {}

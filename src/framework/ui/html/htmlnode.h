@@ -36,6 +36,9 @@ public:
     virtual bool hasAttr(std::string_view name) const = 0;
     // Records a declaration in the node's inline declarations ("styles").
     virtual void setInlineStyle(std::string_view property, std::string_view value) = 0;
+    // The CSS value that applies to the node for the property (its inline
+    // declarations first, then its matched rules); empty when none does.
+    virtual std::string getStyle(std::string_view property) const = 0;
 
     // The first node of the subtree that matches the selector; null for none.
     virtual HtmlNodePtr querySelector(std::string_view selector) const = 0;
