@@ -169,25 +169,27 @@ void BM_HtmlMatchPageRules(benchmark::State& state)
 }
 
 // A selector of a tag, an id and classes, each optional: all the page's
-// sheet uses, read by hand.
+// sheet uses, read by hand. An id names one element, the last one that holds
+// it, as the document's id index does.
 struct Compound
 {
     std::string tag;
     std::string id;
     std::vector<std::string> classes;
 
-    bool matches(const HtmlNode& node) const
+    bool matchesTagAndClasses(const HtmlNode& node) const
     {
         if (!tag.empty() && node.getTag() != tag)
             return false;
-        if (!id.empty()) {
-            const std::string* own = node.findAttr("id");
-            if (!own || *own != id)
-                return false;
-        }
         const std::vector<std::string>& own = node.getClasses();
         return std::all_of(
             classes.begin(), classes.end(), [&](const std::string& name) { return std::find(own.begin(), own.end(), name) != own.end(); });
+    }
+
+    bool holdsId(const HtmlNode& node) const
+    {
+        const std::string* own = node.findAttr("id");
+        return own && *own == id;
     }
 };
 
@@ -202,15 +204,20 @@ std::optional<Compound> readCompound(std::string_view text)
             into = &compound.classes.emplace_back();
         } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') {
             *into += c;
-        } else if (c == '*' && into == &compound.tag && compound.tag.empty()) {
-            continue;
-        } else {
+        } else if (c != '*' || into != &compound.tag || !compound.tag.empty()) {
             return std::nullopt;
         }
     }
     return compound;
 }
 
+HtmlNodePtr shared(const HtmlNode* node)
+{
+    return std::const_pointer_cast<HtmlNode>(node->shared_from_this());
+}
+
+// One walk of the tree in document order testing every rule's selectors,
+// each rule collecting shared pointers to its matches as its query does.
 void BM_HtmlMatchPageRulesByHand(benchmark::State& state)
 {
     const MatchPage& page = matchPage();
@@ -228,22 +235,44 @@ void BM_HtmlMatchPageRulesByHand(benchmark::State& state)
     }
     size_t found = 0;
     std::vector<const HtmlNode*> pending;
+    std::vector<html::HtmlNodes> matches(rules.size());
+    std::vector<std::vector<const HtmlNode*>> idHolders(rules.size());
     for (auto _ : state) {
-        found = 0;
-        for (const std::vector<Compound>& compounds : rules) {
-            html::HtmlNodes nodes;
-            pending.assign(1, page.root.get());
-            while (!pending.empty()) {
-                const HtmlNode* node = pending.back();
-                pending.pop_back();
-                if (node != page.root.get() && node->isElement() &&
-                    std::any_of(compounds.begin(), compounds.end(), [&](const Compound& compound) { return compound.matches(*node); }))
-                    nodes.push_back(std::const_pointer_cast<HtmlNode>(node->shared_from_this()));
-                for (auto child = node->getChildren().rbegin(); child != node->getChildren().rend(); ++child)
-                    pending.push_back(child->get());
+        for (size_t rule = 0; rule < rules.size(); ++rule) {
+            matches[rule].clear();
+            idHolders[rule].assign(rules[rule].size(), nullptr);
+        }
+        pending.assign(1, page.root.get());
+        while (!pending.empty()) {
+            const HtmlNode* node = pending.back();
+            pending.pop_back();
+            if (node != page.root.get() && node->isElement()) {
+                for (size_t rule = 0; rule < rules.size(); ++rule) {
+                    bool matched = false;
+                    for (size_t at = 0; at < rules[rule].size(); ++at) {
+                        const Compound& compound = rules[rule][at];
+                        if (!compound.id.empty()) {
+                            if (compound.holdsId(*node))
+                                idHolders[rule][at] = node;
+                        } else if (!matched && compound.matchesTagAndClasses(*node)) {
+                            matched = true;
+                            matches[rule].push_back(shared(node));
+                        }
+                    }
+                }
             }
-            found += nodes.size();
-            benchmark::DoNotOptimize(nodes.data());
+            for (auto child = node->getChildren().rbegin(); child != node->getChildren().rend(); ++child)
+                pending.push_back(child->get());
+        }
+        found = 0;
+        for (size_t rule = 0; rule < rules.size(); ++rule) {
+            for (size_t at = 0; at < rules[rule].size(); ++at) {
+                const HtmlNode* holder = idHolders[rule][at];
+                if (holder && rules[rule][at].matchesTagAndClasses(*holder))
+                    matches[rule].push_back(shared(holder));
+            }
+            found += matches[rule].size();
+            benchmark::DoNotOptimize(matches[rule].data());
         }
     }
     state.counters["matches"] = static_cast<double>(found);
