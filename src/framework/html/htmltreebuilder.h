@@ -10,6 +10,7 @@
 #include "htmlnode.h"
 #include "htmlnodearena.h"
 #include "htmlnodeindex.h"
+#include "htmltokenizer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +23,7 @@ namespace html {
 class HtmlTreeBuilder
 {
 public:
-    // A start tag as read: lower-cased name, decoded attributes.
-    struct StartTag
-    {
-        std::string name;
-        Attributes attributes;
-        std::vector<std::string> classes;
-        bool selfClosing = false;
-    };
+    using StartTag = HtmlStartTag;
 
     // At most this many elements are open below the root: a start tag met
     // at that depth is appended closed, and what follows it goes to the
