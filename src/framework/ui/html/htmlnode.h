@@ -47,8 +47,14 @@ public:
     // the query's scope.
     virtual std::vector<NodeList> querySelectorLists(std::string_view selectorList) const = 0;
     // Whether the id index of the node's document names `element` for the
-    // id: of elements that share an id, the index names one.
-    virtual bool indexesId(std::string_view id, const HtmlNode& element) const = 0;
+    // id: of elements that share an id, the index names one. A node of no
+    // document has no index to disagree.
+    virtual bool indexesId(std::string_view id, const HtmlNode& element) const
+    {
+        (void)id;
+        (void)element;
+        return true;
+    }
 
     // The tree operations a widget repeats on its node when its own children
     // change. insertChild makes the node the child at `index` of the
