@@ -47,24 +47,25 @@ const HtmlStyleDeclaration* findDeclaration(const StyleCategories& categories, s
     return it == styles->second.end() ? nullptr : &it->second;
 }
 
-HtmlStyleDeclaration& slotFor(StyleCategories& categories, std::string_view category, std::string_view property)
+// Stores the inherited value in the node's entry for the property unless
+// the entry keeps its own; whether it was stored.
+bool storeInherited(HtmlNode& node, std::string_view origin, std::string_view category, std::string_view property, std::string_view value)
 {
+    StyleCategories& categories = node.getComputedStyles();
     auto styles = categories.find(category);
     if (styles == categories.end())
         styles = categories.emplace(std::string(category), StyleProperties()).first;
     auto it = styles->second.find(property);
     if (it == styles->second.end())
         it = styles->second.emplace(std::string(property), HtmlStyleDeclaration()).first;
-    return it->second;
-}
-
-void storeInherited(HtmlNode& node, std::string_view origin, std::string_view category, std::string_view property, std::string_view value)
-{
-    HtmlStyleDeclaration& slot = slotFor(node.getComputedStyles(), category, property);
-    slot.value = value;
-    slot.origin = origin;
-    slot.important = false;
-    slot.universal = false;
+    else if (!yieldsToInherited(&it->second))
+        return false;
+    HtmlStyleDeclaration& held = it->second;
+    held.value = value;
+    held.origin = origin;
+    held.important = false;
+    held.universal = false;
+    return true;
 }
 
 void recordInheritable(HtmlNode& node, std::string_view category, std::string_view property, std::string_view value)
@@ -73,7 +74,10 @@ void recordInheritable(HtmlNode& node, std::string_view category, std::string_vi
     auto styles = categories.find(category);
     if (styles == categories.end())
         styles = categories.emplace(std::string(category), TextProperties()).first;
-    styles->second.insert_or_assign(std::string(property), std::string(value));
+    if (const auto it = styles->second.find(property); it != styles->second.end())
+        it->second = value;
+    else
+        styles->second.emplace(std::string(property), std::string(value));
 }
 
 // The selectors of a rule that share one list of state pseudo-classes,
@@ -111,30 +115,46 @@ std::vector<std::string> categoriesOf(css::StateList states)
     return categories;
 }
 
-bool isUniversalRule(const css::Rule& rule)
+// What a rule stores, read once for all its matches: its safe declarations,
+// each with whether it is passed down, and whether it is a "*" rule.
+struct StoredRule
 {
-    return rule.selectors.size() == 1 && rule.selectors.front() == "*";
-}
+    struct Entry
+    {
+        const css::Declaration* declaration;
+        bool inherited;
+    };
 
-void storeRuleDeclarations(HtmlNode& match, const css::Rule& rule, const std::vector<std::string>& categories, bool universal)
-{
-    const std::string& origin = match.getWidget()->getHtmlId();
-    for (const css::Declaration& declaration : rule.declarations) {
-        if (!HtmlStyleCascade::isSafeProperty(declaration.property))
-            continue;
-        const bool inherited = !universal && HtmlStyleCascade::isInheritedProperty(declaration.property);
-        for (const std::string& category : categories) {
-            StyleProperties& styles = match.getComputedStyles()[category];
-            auto [it, added] = styles.try_emplace(declaration.property);
-            HtmlStyleDeclaration& held = it->second;
-            if (!added && !overrides(held, declaration.important, universal))
-                continue;
-            held = {declaration.value, {}, declaration.important, universal};
-            if (inherited)
-                HtmlStyleCascade::propagateInherited(origin, match, category, declaration.property, declaration.value);
+    explicit StoredRule(const css::Rule& rule) : universal(rule.selectors.size() == 1 && rule.selectors.front() == "*")
+    {
+        for (const css::Declaration& declaration : rule.declarations) {
+            if (HtmlStyleCascade::isSafeProperty(declaration.property))
+                entries.push_back({&declaration, !universal && HtmlStyleCascade::isInheritedProperty(declaration.property)});
         }
     }
-}
+
+    void storeOn(HtmlNode& match, const std::string& origin, const std::vector<std::string>& categories) const
+    {
+        for (const std::string& category : categories) {
+            StyleProperties& styles = match.getComputedStyles()[category];
+            for (const auto& [declaration, inherited] : entries) {
+                auto [it, added] = styles.try_emplace(declaration->property);
+                HtmlStyleDeclaration& held = it->second;
+                if (!added && !overrides(held, declaration->important, universal))
+                    continue;
+                held.value = declaration->value;
+                held.origin.clear();
+                held.important = declaration->important;
+                held.universal = universal;
+                if (inherited)
+                    HtmlStyleCascade::propagateInherited(origin, match, category, declaration->property, declaration->value);
+            }
+        }
+    }
+
+    bool universal;
+    std::vector<Entry> entries;
+};
 
 void mergeDeclaration(UIWidget& widget, HtmlNode& node, std::string_view property, std::string_view value)
 {
@@ -192,12 +212,15 @@ std::string HtmlStyleCascade::normalizeLength(std::string_view text)
 void HtmlStyleCascade::applyStyleSheet(const HtmlNode& root, const css::StyleSheet& sheet)
 {
     for (const css::Rule& rule : sheet.rules) {
-        const bool universal = isUniversalRule(rule);
+        const StoredRule stored(rule);
+        if (stored.entries.empty())
+            continue;
         for (const SelectorGroup& group : groupSelectors(rule)) {
             const std::vector<std::string> categories = categoriesOf(group.states);
             for (const HtmlNodePtr& match : root.querySelectorAll(group.selectorList)) {
-                if (match->getWidget() && !match->areStylesApplied())
-                    storeRuleDeclarations(*match, rule, categories, universal);
+                const UIWidgetPtr widget = match->getWidget();
+                if (widget && !match->areStylesApplied())
+                    stored.storeOn(*match, widget->getHtmlId(), categories);
             }
         }
     }
@@ -206,18 +229,19 @@ void HtmlStyleCascade::applyStyleSheet(const HtmlNode& root, const css::StyleShe
 void HtmlStyleCascade::propagateInherited(
     std::string_view origin, HtmlNode& node, std::string_view category, std::string_view property, std::string_view value)
 {
-    // With a stack of its own: a tree may be deeper than the call stack.
-    std::vector<HtmlNode*> pending{&node};
+    // With a stack of its own, as a tree may be deeper than the call stack,
+    // kept from call to call: a sheet makes thousands of these walks, most
+    // of a few nodes. Nothing in the walk leads back here.
+    thread_local std::vector<HtmlNode*> pending;
+    pending.assign(1, &node);
     while (!pending.empty()) {
         HtmlNode& parent = *pending.back();
         pending.pop_back();
         if (parent.isElement())
             recordInheritable(parent, category, property, value);
         for (const HtmlNodePtr& child : parent.getChildren()) {
-            if (!yieldsToInherited(findDeclaration(child->getComputedStyles(), category, property)))
-                continue;
-            storeInherited(*child, origin, category, property, value);
-            pending.push_back(child.get());
+            if (storeInherited(*child, origin, category, property, value))
+                pending.push_back(child.get());
         }
     }
 }
@@ -234,10 +258,8 @@ void HtmlStyleCascade::inheritIntoFragment(const UIWidget& parent, HtmlNode& ele
     element.getInheritableStyles() = inheritable;
     for (const auto& [category, properties] : inheritable) {
         for (const auto& [property, value] : properties) {
-            if (!yieldsToInherited(findDeclaration(element.getComputedStyles(), category, property)))
-                continue;
-            storeInherited(element, origin, category, property, value);
-            propagateInherited(origin, element, category, property, value);
+            if (storeInherited(element, origin, category, property, value))
+                propagateInherited(origin, element, category, property, value);
         }
     }
 }
