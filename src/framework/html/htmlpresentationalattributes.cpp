@@ -7,6 +7,7 @@
 
 namespace html {
 
+namespace presentational {
 namespace {
 
 enum class ElementKind : uint8_t {
@@ -174,9 +175,11 @@ void collectCellTableAttributes(Collector& collector, const HtmlNode& cell)
 }
 
 } // namespace
+} // namespace presentational
 
 HtmlPresentationalAttributes::Declarations HtmlPresentationalAttributes::collect(const HtmlNode& element, ConsumedAttributes& consumed)
 {
+    using namespace presentational;
     const ElementKind kind = element.isElement() ? kindOf(element.getTag()) : ElementKind::Other;
     if (kind == ElementKind::Other)
         return {};

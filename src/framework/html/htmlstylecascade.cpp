@@ -18,6 +18,7 @@
 
 namespace html {
 
+namespace stylecascade {
 namespace {
 
 constexpr std::string_view kPlain = HtmlStyleCascade::kPlainCategory;
@@ -188,6 +189,7 @@ std::vector<const StyleCategories::value_type*> stateCategories(const StyleCateg
 }
 
 } // namespace
+} // namespace stylecascade
 
 bool HtmlStyleCascade::isInheritedProperty(std::string_view name)
 {
@@ -212,11 +214,11 @@ std::string HtmlStyleCascade::normalizeLength(std::string_view text)
 void HtmlStyleCascade::applyStyleSheet(const HtmlNode& root, const css::StyleSheet& sheet)
 {
     for (const css::Rule& rule : sheet.rules) {
-        const StoredRule stored(rule);
+        const stylecascade::StoredRule stored(rule);
         if (stored.entries.empty())
             continue;
-        for (const SelectorGroup& group : groupSelectors(rule)) {
-            const std::vector<std::string> categories = categoriesOf(group.states);
+        for (const stylecascade::SelectorGroup& group : stylecascade::groupSelectors(rule)) {
+            const std::vector<std::string> categories = stylecascade::categoriesOf(group.states);
             for (const HtmlNodePtr& match : root.querySelectorAll(group.selectorList)) {
                 const UIWidgetPtr widget = match->getWidget();
                 if (widget && !match->areStylesApplied())
@@ -238,9 +240,9 @@ void HtmlStyleCascade::propagateInherited(
         HtmlNode& parent = *pending.back();
         pending.pop_back();
         if (parent.isElement())
-            recordInheritable(parent, category, property, value);
+            stylecascade::recordInheritable(parent, category, property, value);
         for (const HtmlNodePtr& child : parent.getChildren()) {
-            if (storeInherited(*child, origin, category, property, value))
+            if (stylecascade::storeInherited(*child, origin, category, property, value))
                 pending.push_back(child.get());
         }
     }
@@ -258,7 +260,7 @@ void HtmlStyleCascade::inheritIntoFragment(const UIWidget& parent, HtmlNode& ele
     element.getInheritableStyles() = inheritable;
     for (const auto& [category, properties] : inheritable) {
         for (const auto& [property, value] : properties) {
-            if (storeInherited(element, origin, category, property, value))
+            if (stylecascade::storeInherited(element, origin, category, property, value))
                 propagateInherited(origin, element, category, property, value);
         }
     }
@@ -285,7 +287,7 @@ void HtmlStyleCascade::applyStyleAttribute(UIWidget& widget, HtmlNode& node)
         node.setInlineStyle(property, value);
     for (const auto& [property, value] : node.getInlineStyles()) {
         if (isInheritedProperty(property))
-            propagateInherited(widget.getHtmlId(), node, kPlain, property, value);
+            propagateInherited(widget.getHtmlId(), node, kPlainCategory, property, value);
     }
 }
 
@@ -293,7 +295,7 @@ ConsumedAttributes HtmlStyleCascade::translatePresentationalAttributes(UIWidget&
 {
     ConsumedAttributes consumed;
     for (const auto& [property, value] : HtmlPresentationalAttributes::collect(node, consumed))
-        mergeDeclaration(widget, node, property, value);
+        stylecascade::mergeDeclaration(widget, node, property, value);
     return consumed;
 }
 
@@ -302,29 +304,29 @@ ZBMLNodePtr HtmlStyleCascade::buildWidgetStyle(UIWidget& widget, HtmlNode& node)
     const ZBMLNodePtr style = ZBMLNode::create();
     ZBMLChildAdder children(*style);
     const StyleCategories& computed = node.getComputedStyles();
-    for (const auto* state : stateCategories(computed)) {
+    for (const auto* state : stylecascade::stateCategories(computed)) {
         ZBMLNodePtr category = ZBMLNode::create(state->first, true);
         for (const auto& [property, declaration] : state->second)
-            category->addChild(makeValueNode(property, declaration.value));
+            category->addChild(stylecascade::makeValueNode(property, declaration.value));
         children.add(std::move(category));
     }
     // The plain declarations and the inline ones in one pass in property
     // order, an inline value taking the place of a matched one.
     static const StyleProperties kNone;
-    const auto plain = computed.find(kPlain);
+    const auto plain = computed.find(kPlainCategory);
     const StyleProperties& matched = plain == computed.end() ? kNone : plain->second;
     const TextProperties& own = node.getInlineStyles();
     auto m = matched.begin();
     auto i = own.begin();
     while (m != matched.end() || i != own.end()) {
         if (i == own.end() || (m != matched.end() && m->first < i->first)) {
-            children.add(makeValueNode(m->first, m->second.value));
+            children.add(stylecascade::makeValueNode(m->first, m->second.value));
             ++m;
             continue;
         }
         if (m != matched.end() && m->first == i->first)
             ++m;
-        children.add(makeValueNode(i->first, i->second));
+        children.add(stylecascade::makeValueNode(i->first, i->second));
         ++i;
     }
     children.finish();
@@ -342,7 +344,7 @@ void HtmlStyleCascade::finishWidgetStyle(UIWidget& widget, HtmlNode& node)
 InheritedOrigins HtmlStyleCascade::inheritedOrigins(const HtmlNode& node)
 {
     InheritedOrigins origins;
-    const auto plain = node.getComputedStyles().find(kPlain);
+    const auto plain = node.getComputedStyles().find(kPlainCategory);
     if (plain == node.getComputedStyles().end())
         return origins;
     for (const auto& [property, declaration] : plain->second) {
