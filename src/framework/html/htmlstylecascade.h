@@ -57,7 +57,7 @@ class HtmlStyleCascade
 public:
     // The category of the declarations of the plain state.
     static constexpr std::string_view kPlainCategory = "styles";
-    // The colour tables and their cells take their border in.
+    // The border colour of a bordered table and of its cells.
     static constexpr std::string_view kTableBorderColor = "#808080";
 
     // One of the inherited properties; a leading "*" of the name is ignored.
