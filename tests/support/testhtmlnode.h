@@ -33,6 +33,15 @@ public:
     }
     HtmlNodePtr querySelector(std::string_view) const override { return firstMatch; }
     std::vector<NodeList> querySelectorLists(std::string_view) const override { return matches; }
+    // As a document's index: the first node of the tree, in document order,
+    // whose "id" attribute is the id.
+    bool indexesId(std::string_view id, const HtmlNode& element) const override
+    {
+        const TestHtmlNode* root = this;
+        while (const auto up = root->parent.lock())
+            root = up.get();
+        return root->firstWithId(id) == &element;
+    }
 
     void insertChild(const HtmlNodePtr& child, size_t index) override
     {
@@ -70,6 +79,17 @@ public:
     {
         const auto it = std::find_if(children.begin(), children.end(), [&](const HtmlNodePtr& node) { return node.get() == &child; });
         return it == children.end() ? std::nullopt : std::optional<size_t>(static_cast<size_t>(it - children.begin()));
+    }
+
+    const TestHtmlNode* firstWithId(std::string_view id) const
+    {
+        if (getAttr("id") == id)
+            return this;
+        for (const HtmlNodePtr& child : children) {
+            if (const TestHtmlNode* found = static_cast<const TestHtmlNode&>(*child).firstWithId(id))
+                return found;
+        }
+        return nullptr;
     }
 
     int type = 0;

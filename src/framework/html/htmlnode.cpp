@@ -5,6 +5,7 @@
 #include "htmlserializer.h"
 
 #include <framework/core/string.h>
+#include <framework/ui/widget/uiwidget.h>
 
 #include <algorithm>
 #include <string_view>
@@ -262,6 +263,9 @@ void HtmlNode::insertChild(const ::HtmlNodePtr& node, size_t index)
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
     rootIndex.indexSubtree(*child, child->isLastInDocument());
     resetCachedPositions();
+    // Whether the receiving element still owns its id may have changed.
+    if (m_widget)
+        m_widget->assignHtmlId();
 }
 
 void HtmlNode::removeChild(const ::HtmlNodePtr& child)
@@ -390,6 +394,11 @@ HtmlNodePtr HtmlNode::getElementById(std::string_view id) const
 {
     const HtmlNode* element = lookUpId(getRoot()->getIndex(), id);
     return element ? element->sharedSelf() : nullptr;
+}
+
+bool HtmlNode::indexesId(std::string_view id, const ::HtmlNode& element) const
+{
+    return lookUpId(rootNode().getIndex(), id) == &element;
 }
 
 HtmlNodes HtmlNode::getElementsByClassName(std::string_view token) const

@@ -117,6 +117,7 @@ public:
     StyleCategories& getComputedStyles() { return m_computedStyles; }
     const StyleCategories& getComputedStyles() const { return m_computedStyles; }
     TextCategories& getInheritableStyles() { return m_inheritableStyles; }
+    const TextCategories& getInheritableStyles() const { return m_inheritableStyles; }
     const TextProperties& getInlineStyles() const { return m_inlineStyles; }
     void setInlineStyle(std::string_view property, std::string_view value) override;
     // The inline value first, then the "styles" category, then the state
@@ -181,6 +182,7 @@ public:
     // The lookups over the root's indexes, live elements only, in document
     // order.
     HtmlNodePtr getElementById(std::string_view id) const;
+    bool indexesId(std::string_view id, const ::HtmlNode& element) const override;
     HtmlNodes getElementsByClassName(std::string_view token) const;
     HtmlNodes getElementsByTagName(std::string_view tag) const;
     // The indexes of the tree this node is the root of; null while nothing

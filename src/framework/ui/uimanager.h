@@ -106,6 +106,8 @@ public:
     UIWidgetPtr createWidget(std::string_view styleName, const UIWidgetPtr& parent);
     // Throws when the style is unknown or its class makes no widget.
     UIWidgetPtr createWidgetFromZBML(const ZBMLNodePtr& node, const UIWidgetPtr& parent);
+    // The variables the imported style files define at their top level.
+    const ZBMLVariables& getStyleVariables() const { return m_styleVariables; }
 
 private:
     void onMousePress(const InputEvent& event);

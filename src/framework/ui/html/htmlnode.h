@@ -46,6 +46,15 @@ public:
     // the subtree that match it in document order, matched with this node as
     // the query's scope.
     virtual std::vector<NodeList> querySelectorLists(std::string_view selectorList) const = 0;
+    // Whether the id index of the node's document names `element` for the
+    // id: of elements that share an id, the index names one. A node of no
+    // document has no index to disagree.
+    virtual bool indexesId(std::string_view id, const HtmlNode& element) const
+    {
+        (void)id;
+        (void)element;
+        return true;
+    }
 
     // The tree operations a widget repeats on its node when its own children
     // change. insertChild makes the node the child at `index` of the

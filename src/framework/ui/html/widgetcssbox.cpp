@@ -21,6 +21,9 @@
 namespace widgetcssbox {
 namespace {
 
+// The html ids handed out so far in the process; never reused.
+uint32_t g_htmlIdCounter = 0;
+
 // A CSS length: its unit and the number it carries.
 std::pair<CssLength::Unit, int> readLength(std::string_view text)
 {
@@ -458,6 +461,21 @@ void WidgetCssBox::reorderChildNodes()
         own->removeChild(node);
     for (size_t i = 0; i < nodes.size(); ++i)
         own->insertChild(nodes[i], places[i]);
+}
+
+void WidgetCssBox::assignHtmlId()
+{
+    const HtmlNodePtr& node = m_widget->m_htmlNode;
+    if (!node)
+        return;
+    if (m_htmlId.empty())
+        m_htmlId = "html_" + std::to_string(++widgetcssbox::g_htmlIdCounter);
+    const std::string id = node->getAttr("id");
+    if (id.empty())
+        return;
+    const UIWidgetPtr parent = m_widget->getParent();
+    const HtmlNodePtr parentNode = parent ? parent->getHtmlNode() : nullptr;
+    m_widget->setId(!parentNode || parentNode->indexesId(id, *node) ? id : m_htmlId);
 }
 
 void WidgetCssBox::releaseNode()

@@ -149,6 +149,14 @@ public:
     // Breaks the ownership cycle with the node, which may hold the widget.
     void releaseNode();
 
+    // Gives the widget its html id, unique in the process, once, and its
+    // widget id from the element's "id" attribute when the document's id
+    // index names this element for it (or when its parent is not of the
+    // document), else its html id. Later calls check the widget id again:
+    // the html id stays, since inherited declarations name their origin by
+    // it.
+    void assignHtmlId();
+
     const std::string& htmlId() const { return m_htmlId; }
     int documentId() const { return m_documentId; }
     int pendingInsertIndex() const { return m_pendingInsertIndex; }

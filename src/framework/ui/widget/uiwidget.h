@@ -462,6 +462,11 @@ public:
     const HtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
     bool isOnHtml() const { return m_htmlNode != nullptr; }
     const std::string& getHtmlId() const { return view(m_cssBox).htmlId(); }
+    void assignHtmlId()
+    {
+        if (m_htmlNode)
+            part(m_cssBox).assignHtmlId();
+    }
     void setHtmlDocumentId(int documentId) { part(m_cssBox).setDocumentId(documentId); }
     void setPendingInsertIndex(int index) { part(m_cssBox).setPendingInsertIndex(index); }
     int getPendingInsertIndex() const { return view(m_cssBox).pendingInsertIndex(); }
