@@ -99,8 +99,8 @@ void readAttributes(DatValueReader& stream, FieldSink& sink)
     for (uint8_t byte = stream.getU8(); byte != 255; byte = stream.getU8()) {
         switch (byte) {
         case 0:
+        case 8:
         case 9:
-        case 10:
         case 26:
         case 29:
         case 30:

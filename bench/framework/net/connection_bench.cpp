@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr size_t kMessageSize = 1024;
+// About what the logic loop's pacing waits at most.
+constexpr std::chrono::milliseconds kLongestWait{1};
 
 bool transferAll(int socket, char* bytes, size_t size, bool sending)
 {
@@ -121,17 +124,14 @@ void BM_ConnectionPolled(benchmark::State& state)
         received = false;
         connection->write(message.data(), message.size());
         connection->read(kMessageSize, [&](const uint8_t*, uint16_t) { received = true; });
-        // The logic thread polls like this, between its other work. With
-        // none to do, this one gives the processor away after a poll that
-        // found nothing: spinning, it kept the echoing thread waiting behind
-        // it on a machine busy with other work (more than twice the time of
-        // the blocking socket, which sleeps in the system and so lets the
-        // echo run at once).
-        while (!received && !failed) {
-            Connection::poll();
-            if (!received)
-                std::this_thread::yield();
-        }
+        // The logic thread waits like this while it paces its loop (see
+        // LogicLoopTiming): asleep in the system until the reply's handler
+        // is ready. With no other work, this one waits so on every pass.
+        // Polling and yielding instead, it kept the echoing thread waiting
+        // behind it on a machine busy with other work, as the blocking
+        // socket, which sleeps in the system, does not.
+        while (!received && !failed)
+            Connection::runOneUntil(std::chrono::steady_clock::now() + kLongestWait);
     }
     connection->close();
     for (int pass = 0; pass < 10; ++pass)

@@ -2,6 +2,7 @@
 
 #include "applicationdrawevents.h"
 #include "framerecorder.h"
+#include "logiclooptiming.h"
 
 #include <framework/core/clock.h>
 #include <framework/core/color.h>
@@ -54,8 +55,9 @@ private:
 }
 
 GraphicalApplication::GraphicalApplication()
-    : m_drawEventsInUse(&standIn<ApplicationDrawEvents>()), m_ui(&standIn<UserInterface>()), m_htmlDocuments(&standIn<HtmlDocuments>()),
-      m_sound(&standIn<SoundSystem>()), m_thingTextures(&standIn<ThingTextureSource>())
+    : m_processingFrameCounter(LogicLoopTiming::instance()), m_drawEventsInUse(&standIn<ApplicationDrawEvents>()),
+      m_ui(&standIn<UserInterface>()), m_htmlDocuments(&standIn<HtmlDocuments>()), m_sound(&standIn<SoundSystem>()),
+      m_thingTextures(&standIn<ThingTextureSource>())
 {}
 
 GraphicalApplication::~GraphicalApplication() = default;

@@ -170,6 +170,7 @@ private:
     std::atomic<bool> m_onInputEvent{false};
     std::atomic<bool> m_loadingAsyncTexture{false};
     DisplaySettings m_display;
+    // Its waits serve the game connections (LogicLoopTiming).
     FrameCounter m_processingFrameCounter;
     FrameCounter m_graphicsFrameCounter;
     MouseMoveCoalescer m_pendingMouseMove;

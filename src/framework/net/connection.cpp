@@ -89,6 +89,20 @@ void Connection::poll()
     }
 }
 
+bool Connection::runOneUntil(std::chrono::steady_clock::time_point until)
+{
+    g_ioContext.restart();
+    try {
+        if (g_ioContext.run_one_until(until) != 0)
+            return true;
+    } catch (const std::exception& e) {
+        g_logger.error("A network handler failed: {}", e.what());
+        return true;
+    }
+    // Nothing ran and the context stopped: it ran out of work.
+    return !g_ioContext.stopped();
+}
+
 void Connection::terminate()
 {
     g_ioContext.stop();

@@ -77,6 +77,15 @@ public:
     // Runs the ready handlers of the game I/O context, in their order and
     // without waiting, until none is ready or the budget is spent.
     static void poll();
+    // Runs the next handler of the game I/O context, waiting for one in the
+    // system until the time at the latest; true once one ran or the time
+    // came. The logic thread waits so while it paces its loop: a reply is
+    // handled as soon as it arrives, and a thread asleep in the system is
+    // woken at once on a machine busy with other work, where one that polls
+    // and yields waits for its turn. False at once when nothing is pending
+    // on the context (no operation, timer or posted handler), since nothing
+    // would end the wait: the caller sleeps instead.
+    static bool runOneUntil(std::chrono::steady_clock::time_point until);
     // Stops the game I/O context and drops the kept output buffers; once,
     // while the application shuts down.
     static void terminate();

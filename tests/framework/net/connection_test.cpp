@@ -324,6 +324,58 @@ TEST_F(ConnectionTest, PollIsTimedAsPollConnection)
     EXPECT_NE(g_stats.get(StatsCategory::Polling, 10, false).find("PollConnection"), std::string::npos);
 }
 
+TEST_F(ConnectionTest, RunOneUntilSleepsInTheSystemUntilAHandlerIsReady)
+{
+    using Clock = std::chrono::steady_clock;
+    // Calls until the condition holds or the time comes; a wait that
+    // returned early, to be asked again, would take many.
+    const auto callsUntil = [](const std::function<bool()>& done, Clock::time_point until) {
+        int calls = 0;
+        while (!done() && Clock::now() < until) {
+            EXPECT_TRUE(Connection::runOneUntil(until));
+            ++calls;
+        }
+        return calls;
+    };
+
+    // Nothing pending: nothing could end a wait, so there is none.
+    const auto idleStart = Clock::now();
+    EXPECT_FALSE(Connection::runOneUntil(idleStart + 2s));
+    EXPECT_LT(Clock::now() - idleStart, 500ms);
+
+    connectToPeer();
+    bool received = false;
+    m_connection->read(3, [&](const uint8_t*, uint16_t) { received = true; });
+    // A pending read and nothing arriving: asleep until the time.
+    EXPECT_LE(callsUntil([] { return false; }, Clock::now() + 40ms), 3);
+    EXPECT_FALSE(received);
+
+    // The reply ends the wait as it arrives.
+    std::thread sender([this] {
+        std::this_thread::sleep_for(50ms);
+        m_peer->send("abc");
+    });
+    const auto start = Clock::now();
+    EXPECT_LE(callsUntil([&] { return received; }, start + 5s), 3);
+    sender.join();
+    EXPECT_TRUE(received);
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(ConnectionTest, RunOneUntilLogsAFailingHandlerAndRunsTheNextOneAfterIt)
+{
+    const LogCapture log;
+    bool ranAfter = false;
+    asio::post(g_ioContext, [] { throw stdext::exception("corrupt message"); });
+    asio::post(g_ioContext, [&] { ranAfter = true; });
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    EXPECT_TRUE(Connection::runOneUntil(until));
+    EXPECT_TRUE(log.saw("A network handler failed: corrupt message"));
+    EXPECT_TRUE(Connection::runOneUntil(until));
+    EXPECT_TRUE(ranAfter);
+}
+
 TEST(NetError, carriesTheValuesScriptsKnow)
 {
     EXPECT_EQ(std::error_code(NetError::TimedOut).value(), 10060);
