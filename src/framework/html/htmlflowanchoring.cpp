@@ -1,0 +1,344 @@
+#include "htmlflowanchoring.h"
+
+#include <framework/ui/html/htmlnode.h>
+#include <framework/ui/widget/uiwidget.h>
+
+namespace html {
+
+// Named for this file: the layer is compiled in unity batches.
+namespace flowanchoring {
+
+constexpr std::string_view kParent = "parent";
+
+int innerWidthOf(const UIWidget& widget)
+{
+    return widget.getWidth() - widget.getPaddingLeft() - widget.getPaddingRight();
+}
+
+int outerWidthOf(const UIWidget& widget)
+{
+    return widget.getWidth() + widget.getPaddingLeft() + widget.getPaddingRight() + widget.getMarginLeft() + widget.getMarginRight();
+}
+
+int outerHeightOf(const UIWidget& widget)
+{
+    return widget.getHeight() + widget.getPaddingTop() + widget.getPaddingBottom() + widget.getMarginTop() + widget.getMarginBottom();
+}
+
+bool isTablePart(DisplayType display)
+{
+    return display >= DisplayTable && display <= DisplayTableCaption;
+}
+
+} // namespace flowanchoring
+
+using namespace flowanchoring;
+
+bool HtmlFlowAnchoring::isInlineLevel(const UIWidget& widget)
+{
+    const DisplayType display = widget.getDisplay();
+    return display == DisplayInline || display == DisplayInlineBlock || display == DisplayInlineFlex || display == DisplayInlineGrid;
+}
+
+bool HtmlFlowAnchoring::isBlockLevel(const UIWidget& widget)
+{
+    switch (widget.getDisplay()) {
+    case DisplayBlock:
+    case DisplayFlex:
+    case DisplayGrid:
+    case DisplayTable:
+    case DisplayTableRowGroup:
+    case DisplayTableHeaderGroup:
+    case DisplayTableFooterGroup:
+    case DisplayTableRow:
+    case DisplayTableCaption:
+    case DisplayListItem: return true;
+    default: return false;
+    }
+}
+
+bool HtmlFlowAnchoring::takesPart(const UIWidget& widget)
+{
+    return widget.getDisplay() != DisplayNone && widget.isHtmlFlow() && widget.getPositionType() != 1;
+}
+
+uint8_t HtmlFlowAnchoring::floatSide(const UIWidget& widget)
+{
+    switch (widget.getCssFloat()) {
+    case 1:
+    case 3: return kFloatLeft;
+    case 2:
+    case 4: return kFloatRight;
+    default: return kNoFloat;
+    }
+}
+
+std::string HtmlFlowAnchoring::getInheritedTableAttribute(const UIWidget& widget, std::string_view name)
+{
+    for (const UIWidget* at = &widget; at;) {
+        if (const auto& node = at->getHtmlNode()) {
+            if (std::string value = node->getStyle(name); !value.empty())
+                return value;
+        }
+        const UIWidget* const parent = at->getParent().get();
+        at = parent && isTablePart(parent->getDisplay()) ? parent : nullptr;
+    }
+    return {};
+}
+
+FlowContext HtmlFlowAnchoring::collectFlowContext(uint8_t side) const
+{
+    FlowContext context;
+    const UIWidgetPtr& parent = m_widget.getParent();
+    if (!parent || m_widget.getPositionType() == 1)
+        return context;
+
+    int index = -1;
+    int lineTop = 0;
+    for (const UIWidgetPtr& entry : parent->getChildren()) {
+        UIWidget& sibling = *entry;
+        if (&sibling == &m_widget)
+            break;
+        ++index;
+        if (!takesPart(sibling))
+            continue;
+        const uint8_t siblingSide = floatSide(sibling);
+        if (siblingSide == kFloatLeft) {
+            context.lastLeftFloat = &sibling;
+            context.lastLeftFloatIndex = index;
+        } else if (siblingSide == kFloatRight) {
+            context.lastRightFloat = &sibling;
+            context.lastRightFloatIndex = index;
+        } else {
+            context.lastFlow = &sibling;
+            context.lastFlowIndex = index;
+        }
+        if (side != kNoFloat && siblingSide == side)
+            context.lastFloatOnSide = &sibling;
+        if (siblingSide != kNoFloat)
+            continue;
+
+        if (!isInlineLevel(sibling)) {
+            context.lineWidth = 0;
+            context.tallestOnLine = nullptr;
+            continue;
+        }
+        // A box lower than the line's first one has wrapped: it opens a line.
+        const int top = sibling.getRect().top();
+        if (!context.tallestOnLine || top > lineTop) {
+            context.lineWidth = 0;
+            context.tallestOnLine = nullptr;
+            lineTop = top;
+        }
+        context.lineWidth += outerWidthOf(sibling);
+        if (!context.tallestOnLine || outerHeightOf(sibling) > outerHeightOf(*context.tallestOnLine))
+            context.tallestOnLine = &sibling;
+    }
+    context.hasLeftFloat = context.lastLeftFloat != nullptr;
+    context.hasRightFloat = context.lastRightFloat != nullptr;
+    return context;
+}
+
+bool HtmlFlowAnchoring::wrapsToNewLine(UIWidget*& above) const
+{
+    above = nullptr;
+    const UIWidgetPtr& parent = m_widget.getParent();
+    if (!parent)
+        return false;
+    const int innerWidth = innerWidthOf(*parent);
+    if (innerWidth <= 0)
+        return false;
+
+    // Margins and the set width count here, padding does not.
+    const auto lineWidthOf = [](const UIWidget& box) { return box.getMarginLeft() + std::max(0, box.getWidth()) + box.getMarginRight(); };
+    const auto heightOf = [](const UIWidget& box) { return box.getHeight() + box.getMarginTop() + box.getMarginBottom(); };
+    int lineWidth = 0;
+    UIWidget* tallest = nullptr;
+    UIWidget* tallestAbove = nullptr;
+    for (const UIWidgetPtr& entry : parent->getChildren()) {
+        UIWidget& child = *entry;
+        if (!takesPart(child) || floatSide(child) != kNoFloat)
+            continue;
+        bool opensLine = false;
+        if (isInlineLevel(child)) {
+            const int width = lineWidthOf(child);
+            if (lineWidth > 0 && lineWidth + width > innerWidth) {
+                tallestAbove = tallest;
+                lineWidth = width;
+                tallest = &child;
+                opensLine = true;
+            } else {
+                lineWidth += width;
+                if (!tallest || heightOf(child) > heightOf(*tallest))
+                    tallest = &child;
+            }
+        } else {
+            lineWidth = 0;
+            tallest = nullptr;
+            tallestAbove = nullptr;
+        }
+        if (&child == &m_widget) {
+            if (!opensLine)
+                return false;
+            above = tallestAbove;
+            return above != nullptr;
+        }
+    }
+    return false;
+}
+
+void HtmlFlowAnchoring::anchorFloat(const FlowContext& context, uint8_t side, bool horizontalOnly)
+{
+    if (const UIWidget* beside = context.lastFloatOnSide) {
+        if (side == kFloatLeft)
+            anchor(Fw::AnchorLeft, *beside, Fw::AnchorRight);
+        else
+            anchor(Fw::AnchorRight, *beside, Fw::AnchorLeft);
+        if (!horizontalOnly)
+            anchor(Fw::AnchorTop, *beside, Fw::AnchorTop);
+        return;
+    }
+    if (side == kFloatLeft) {
+        anchorToParent(Fw::AnchorLeft);
+        if (!horizontalOnly)
+            anchorToParent(Fw::AnchorTop);
+        return;
+    }
+    anchorToParent(Fw::AnchorRight);
+    if (horizontalOnly)
+        return;
+    // A right float after a left one and a block beside it lines up with that block.
+    const UIWidget* const block = context.lastFlow;
+    if (context.lastLeftFloatIndex >= 0 && block && context.lastFlowIndex > context.lastLeftFloatIndex && !isInlineLevel(*block))
+        anchor(Fw::AnchorTop, *block, Fw::AnchorTop);
+    else
+        anchorToParent(Fw::AnchorTop);
+}
+
+void HtmlFlowAnchoring::anchorAfterSibling(const UIWidget* sibling, bool horizontalOnly)
+{
+    if (!sibling) {
+        anchorToParent(Fw::AnchorLeft);
+        anchorToParent(Fw::AnchorTop);
+        return;
+    }
+    anchor(Fw::AnchorLeft, *sibling, Fw::AnchorRight);
+    if (!horizontalOnly)
+        anchor(Fw::AnchorTop, *sibling, Fw::AnchorTop);
+}
+
+void HtmlFlowAnchoring::anchorInline(const FlowContext& context, bool horizontalOnly)
+{
+    const UIWidget& parent = *m_widget.getParent();
+    const int available = innerWidthOf(parent);
+    const UIWidget* const previous = context.lastFlow;
+    if (available > 0 && outerWidthOf(m_widget) + context.lineWidth > available) {
+        anchorToParent(Fw::AnchorLeft);
+        if (horizontalOnly)
+            return;
+        if (previous)
+            anchor(Fw::AnchorTop, *previous, Fw::AnchorBottom);
+        else
+            anchorToParent(Fw::AnchorTop);
+        return;
+    }
+    if (previous) {
+        if (isInlineLevel(*previous)) {
+            anchor(Fw::AnchorLeft, *previous, Fw::AnchorRight);
+            if (!horizontalOnly)
+                anchor(Fw::AnchorTop, *previous, Fw::AnchorTop);
+        } else {
+            anchorToParent(Fw::AnchorLeft);
+            if (!horizontalOnly)
+                anchor(Fw::AnchorTop, *previous, Fw::AnchorBottom);
+        }
+        return;
+    }
+    if (context.hasLeftFloat) {
+        anchor(Fw::AnchorLeft, *context.lastLeftFloat, Fw::AnchorRight);
+        if (!horizontalOnly)
+            anchorToParent(Fw::AnchorTop);
+    } else if (context.hasRightFloat) {
+        anchorToParent(Fw::AnchorRight);
+        if (!horizontalOnly)
+            anchorToParent(Fw::AnchorTop);
+    } else {
+        anchorToParent(Fw::AnchorLeft);
+        anchorToParent(Fw::AnchorTop);
+    }
+}
+
+void HtmlFlowAnchoring::anchorBlock(const FlowContext& context, bool horizontalOnly)
+{
+    if (const UIWidget* const previous = context.lastFlow) {
+        // Below a line of inline boxes means below its tallest.
+        const UIWidget* const above = isInlineLevel(*previous) && context.tallestOnLine ? context.tallestOnLine : previous;
+        anchorToParent(Fw::AnchorLeft);
+        if (!horizontalOnly)
+            anchor(Fw::AnchorTop, *above, Fw::AnchorBottom);
+        return;
+    }
+    if (context.hasLeftFloat) {
+        anchor(Fw::AnchorLeft, *context.lastLeftFloat, Fw::AnchorRight);
+        anchorToParent(Fw::AnchorRight);
+        if (!horizontalOnly)
+            anchorToParent(Fw::AnchorTop);
+    } else if (context.hasRightFloat) {
+        anchorToParent(Fw::AnchorRight);
+        if (!horizontalOnly)
+            anchorToParent(Fw::AnchorTop);
+    } else {
+        anchorToParent(Fw::AnchorLeft);
+        anchorToParent(Fw::AnchorTop);
+    }
+}
+
+void HtmlFlowAnchoring::anchorByTextAlign(Fw::AlignmentFlag alignment)
+{
+    if (alignment == Fw::AlignCenter)
+        anchorToParent(Fw::AnchorHorizontalCenter);
+    else if (alignment == Fw::AlignRight)
+        anchorToParent(Fw::AnchorRight);
+    else
+        anchorToParent(Fw::AnchorLeft);
+}
+
+void HtmlFlowAnchoring::anchorByPlacement()
+{
+    struct Edges
+    {
+        Fw::AnchorEdge first;
+        Fw::AnchorEdge second;
+    };
+    const auto edgesOf = [](Fw::AlignmentFlag placement) -> Edges {
+        switch (placement) {
+        case Fw::AlignTopLeft: return {Fw::AnchorLeft, Fw::AnchorTop};
+        case Fw::AlignTopRight: return {Fw::AnchorRight, Fw::AnchorTop};
+        case Fw::AlignBottomLeft: return {Fw::AnchorLeft, Fw::AnchorBottom};
+        case Fw::AlignBottomRight: return {Fw::AnchorRight, Fw::AnchorBottom};
+        case Fw::AlignTopCenter: return {Fw::AnchorTop, Fw::AnchorHorizontalCenter};
+        case Fw::AlignBottomCenter: return {Fw::AnchorBottom, Fw::AnchorHorizontalCenter};
+        case Fw::AlignLeftCenter: return {Fw::AnchorLeft, Fw::AnchorVerticalCenter};
+        case Fw::AlignRightCenter: return {Fw::AnchorRight, Fw::AnchorVerticalCenter};
+        case Fw::AlignCenter: return {Fw::AnchorVerticalCenter, Fw::AnchorHorizontalCenter};
+        default: return {Fw::AnchorNone, Fw::AnchorNone};
+        }
+    };
+    const Edges edges = edgesOf(m_widget.getPlacement());
+    if (edges.first == Fw::AnchorNone)
+        return;
+    anchorToParent(edges.first);
+    anchorToParent(edges.second);
+}
+
+void HtmlFlowAnchoring::anchor(Fw::AnchorEdge edge, const UIWidget& hooked, Fw::AnchorEdge hookedEdge)
+{
+    m_widget.addAnchor(edge, hooked.getId(), hookedEdge);
+}
+
+void HtmlFlowAnchoring::anchorToParent(Fw::AnchorEdge edge, Fw::AnchorEdge parentEdge)
+{
+    m_widget.addAnchor(edge, kParent, parentEdge);
+}
+
+} // namespace html

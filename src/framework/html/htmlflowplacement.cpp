@@ -1,0 +1,301 @@
+#include "htmlflowplacement.h"
+
+#include "htmlflowanchoring.h"
+
+#include <framework/ui/html/htmlnode.h>
+#include <framework/ui/layouts/uilayout.h>
+#include <framework/ui/widget/uiwidget.h>
+
+#include <string>
+
+namespace html {
+
+// Named for this file: the layer is compiled in unity batches.
+namespace flowplacement {
+
+bool isOneOf(DisplayType display, DisplayType low, DisplayType high)
+{
+    return display >= low && display <= high;
+}
+
+std::string nodeStyleOf(const UIWidget& widget, std::string_view property)
+{
+    const auto& node = widget.getHtmlNode();
+    return node ? node->getStyle(property) : std::string();
+}
+
+// The lower of the floats the widget clears: the one whose bottom edge is larger.
+const UIWidget* clearedFloat(uint8_t clear, const FlowContext& context)
+{
+    switch (clear) {
+    case 1:
+    case 4: return context.lastLeftFloat;
+    case 2:
+    case 5: return context.lastRightFloat;
+    case 3:
+        if (context.lastLeftFloat && context.lastRightFloat)
+            return context.lastRightFloat->getRect().bottom() > context.lastLeftFloat->getRect().bottom() ? context.lastRightFloat
+                                                                                                          : context.lastLeftFloat;
+        return context.lastLeftFloat ? context.lastLeftFloat : context.lastRightFloat;
+    default: return nullptr;
+    }
+}
+
+// Floats do not float in flex, grid and table layouts, nor in table rows.
+uint8_t effectiveFloatOf(const UIWidget& widget, const UIWidget& parent)
+{
+    if (isOneOf(parent.getDisplay(), DisplayFlex, DisplayTableRow))
+        return HtmlFlowAnchoring::kNoFloat;
+    return HtmlFlowAnchoring::floatSide(widget);
+}
+
+// Whether the widget stays on the line of the last in-flow box `previous`;
+// when it wraps, the box to go below comes out in `above`.
+bool followsOnLine(const HtmlFlowAnchoring& anchoring, const UIWidget& widget, const UIWidget* previous, UIWidget*& above)
+{
+    above = nullptr;
+    if (!previous || !HtmlFlowAnchoring::isInlineLevel(widget) || !HtmlFlowAnchoring::isInlineLevel(*previous))
+        return false;
+    return !anchoring.wrapsToNewLine(above);
+}
+
+} // namespace flowplacement
+
+using namespace flowplacement;
+
+void HtmlFlowPlacement::update(UIWidget& widget)
+{
+    const UIWidgetPtr parent = widget.getParent();
+    if (!widget.getHtmlNode() || !widget.isHtmlFlow() || !parent)
+        return;
+    // The layout solves once, after the widget's new anchors are all in,
+    // rather than after each one is taken away or added.
+    const UILayoutPtr layout = parent->getLayout();
+    const bool hadAnchors = widget.isAnchored();
+    {
+        const ScopedLayoutUpdatesDisabled solveOnce(layout);
+        widget.breakAnchors();
+        if (widget.getDisplay() != DisplayNone && widget.hasAnchoredLayout())
+            place(widget);
+    }
+    if (layout && (hadAnchors || widget.isAnchored()))
+        layout->update();
+}
+
+void HtmlFlowPlacement::place(UIWidget& widget)
+{
+    HtmlFlowAnchoring anchoring(widget);
+    if (widget.getPlacement() != Fw::AlignNone)
+        anchoring.anchorByPlacement();
+    else if (widget.getParent()->getDisplay() == DisplayTableCell)
+        placeInTableCell(anchoring, widget);
+    else if (widget.getPositionType() == 1)
+        placeAbsolute(anchoring, widget);
+    else
+        placeInFlow(anchoring, widget);
+}
+
+void HtmlFlowPlacement::placeAbsolute(HtmlFlowAnchoring& anchoring, const UIWidget& widget)
+{
+    const auto isSet = [&](Fw::AnchorEdge edge) { return widget.getCssOffset(edge).isSet(); };
+    if (isSet(Fw::AnchorRight)) {
+        anchoring.anchorToParent(Fw::AnchorRight);
+        if (isSet(Fw::AnchorLeft))
+            anchoring.anchorToParent(Fw::AnchorLeft);
+    } else {
+        anchoring.anchorToParent(Fw::AnchorLeft);
+    }
+    if (!isSet(Fw::AnchorBottom)) {
+        anchoring.anchorToParent(Fw::AnchorTop);
+    } else if (!isSet(Fw::AnchorTop)) {
+        anchoring.anchorToParent(Fw::AnchorBottom);
+    } else {
+        anchoring.anchorToParent(Fw::AnchorTop);
+        anchoring.anchorToParent(Fw::AnchorBottom);
+    }
+}
+
+void HtmlFlowPlacement::placeInTableCell(HtmlFlowAnchoring& anchoring, UIWidget& widget)
+{
+    const std::string textAlign = HtmlFlowAnchoring::getInheritedTableAttribute(widget, "text-align");
+    const std::string verticalAlign = HtmlFlowAnchoring::getInheritedTableAttribute(widget, "vertical-align");
+    const Fw::AlignmentFlag alignment = textAlign == "right" ? Fw::AlignRight : textAlign == "center" ? Fw::AlignCenter : Fw::AlignLeft;
+    const Fw::AnchorEdge verticalEdge = verticalAlign == "middle" || verticalAlign == "center" ? Fw::AnchorVerticalCenter
+        : verticalAlign == "bottom"                                                            ? Fw::AnchorBottom
+                                                                                               : Fw::AnchorTop;
+
+    const FlowContext context = anchoring.collectFlowContext(HtmlFlowAnchoring::kNoFloat);
+    const UIWidget* const previous = context.lastFlow;
+    UIWidget* above = nullptr;
+    bool newLine = false;
+    if (previous && HtmlFlowAnchoring::isInlineLevel(widget) && HtmlFlowAnchoring::isInlineLevel(*previous)) {
+        newLine = anchoring.wrapsToNewLine(above);
+        if (!newLine) {
+            anchoring.anchor(Fw::AnchorLeft, *previous, Fw::AnchorRight);
+            anchoring.anchor(Fw::AnchorVerticalCenter, *previous, Fw::AnchorVerticalCenter);
+            return;
+        }
+    }
+
+    if (!previous) {
+        const UIWidgetList& children = widget.getParent()->getChildren();
+        const auto laterInFlow = [&] {
+            for (int at = widget.getChildIndex(); at < static_cast<int>(children.size()); ++at) {
+                const UIWidget& child = *children[static_cast<size_t>(at)];
+                if (HtmlFlowAnchoring::takesPart(child) && child.getCssFloat() == 0)
+                    return true;
+            }
+            return false;
+        };
+        if (!laterInFlow()) {
+            anchoring.anchorByTextAlign(alignment);
+            anchoring.anchorToParent(verticalEdge);
+            return;
+        }
+    }
+
+    anchoring.anchorByTextAlign(alignment);
+    if (!previous)
+        anchoring.anchorToParent(Fw::AnchorTop);
+    else if (newLine)
+        anchoring.anchor(Fw::AnchorTop, *above, Fw::AnchorBottom);
+    else
+        anchoring.anchor(Fw::AnchorTop, *previous, Fw::AnchorBottom);
+}
+
+void HtmlFlowPlacement::placeInFlow(HtmlFlowAnchoring& anchoring, UIWidget& widget)
+{
+    const UIWidget& parent = *widget.getParent();
+    const uint8_t side = effectiveFloatOf(widget, parent);
+    const FlowContext context = anchoring.collectFlowContext(side);
+
+    const DisplayType parentDisplay = parent.getDisplay();
+    if ((parentDisplay == DisplayBlock || parentDisplay == DisplayInlineBlock) && placeByContainer(anchoring, widget, context))
+        return;
+
+    bool cleared = false;
+    if (const UIWidget* const clearedBox = clearedFloat(widget.getCssClear(), context)) {
+        anchoring.anchor(Fw::AnchorTop, *clearedBox, Fw::AnchorBottom);
+        cleared = true;
+    }
+    if (side != HtmlFlowAnchoring::kNoFloat) {
+        anchoring.anchorFloat(context, side, cleared);
+        return;
+    }
+    placeByParentDisplay(anchoring, widget, context, cleared);
+}
+
+bool HtmlFlowPlacement::placeByContainer(HtmlFlowAnchoring& anchoring, UIWidget& widget, const FlowContext& context)
+{
+    const UIWidget& parent = *widget.getParent();
+    const UIWidget* const previous = context.lastFlow;
+    UIWidget* above = nullptr;
+    const bool follows = followsOnLine(anchoring, widget, previous, above);
+
+    bool handled = true;
+    if (HtmlFlowAnchoring::isInlineLevel(widget)) {
+        switch (parent.getTextAlign()) {
+        case Fw::AlignCenter:
+            follows ? anchoring.anchor(Fw::AnchorLeft, *previous, Fw::AnchorRight) : anchoring.anchorToParent(Fw::AnchorHorizontalCenter);
+            break;
+        case Fw::AlignLeft:
+            follows ? anchoring.anchor(Fw::AnchorLeft, *previous, Fw::AnchorRight) : anchoring.anchorToParent(Fw::AnchorLeft);
+            break;
+        case Fw::AlignRight:
+            if (follows)
+                widget.addAnchor(Fw::AnchorRight, "next", Fw::AnchorLeft);
+            else
+                anchoring.anchorToParent(Fw::AnchorRight);
+            break;
+        default: handled = false; break;
+        }
+    } else if (HtmlFlowAnchoring::isBlockLevel(widget)) {
+        switch (parent.getJustifyItems()) {
+        case 1: anchoring.anchorToParent(Fw::AnchorHorizontalCenter); break;
+        case 2: anchoring.anchorToParent(Fw::AnchorLeft); break;
+        case 3: anchoring.anchorToParent(Fw::AnchorRight); break;
+        default: handled = false; break;
+        }
+    } else {
+        handled = false;
+    }
+
+    const bool centred = parent.getDisplay() == DisplayInlineBlock ? nodeStyleOf(parent, "vertical-align") == "middle"
+                                                                   : nodeStyleOf(parent, "align-items") == "center";
+    if (centred) {
+        anchoring.anchorToParent(Fw::AnchorVerticalCenter);
+        return true;
+    }
+    if (!handled)
+        return false;
+
+    if (!previous)
+        anchoring.anchorToParent(Fw::AnchorTop);
+    else if (above)
+        anchoring.anchor(Fw::AnchorTop, *above, Fw::AnchorBottom);
+    else if (follows)
+        anchoring.anchor(Fw::AnchorVerticalCenter, *previous, Fw::AnchorVerticalCenter);
+    else
+        anchoring.anchor(Fw::AnchorTop, *previous, Fw::AnchorBottom);
+    return true;
+}
+
+void HtmlFlowPlacement::placeByParentDisplay(HtmlFlowAnchoring& anchoring, UIWidget& widget, const FlowContext& context, bool cleared)
+{
+    const UIWidget* const previous = context.lastFlow;
+    // Below the last in-flow box, or at the top; a cleared widget has its top.
+    const auto stackTop = [&] {
+        if (!previous)
+            anchoring.anchorToParent(Fw::AnchorTop);
+        else if (!cleared)
+            anchoring.anchor(Fw::AnchorTop, *previous, Fw::AnchorBottom);
+    };
+    switch (widget.getParent()->getDisplay()) {
+    case DisplayFlex:
+    case DisplayInlineFlex:
+        // The flex layout places them.
+        return;
+    case DisplayGrid:
+    case DisplayInlineGrid:
+    case DisplayTableColumnGroup:
+    case DisplayTableColumn:
+    case DisplayTableCaption: anchoring.anchorAfterSibling(previous, cleared); return;
+    case DisplayTable:
+        if (widget.getDisplay() == DisplayTableCaption) {
+            anchoring.anchorToParent(Fw::AnchorLeft);
+            anchoring.anchorToParent(Fw::AnchorRight);
+            anchoring.anchorToParent(Fw::AnchorTop);
+        } else if (widget.getDisplay() == DisplayTableColumn || widget.getDisplay() == DisplayTableColumnGroup) {
+            anchoring.anchorToParent(Fw::AnchorLeft);
+            anchoring.anchorToParent(Fw::AnchorTop);
+            anchoring.anchorToParent(Fw::AnchorBottom);
+        } else {
+            anchoring.anchorToParent(Fw::AnchorLeft);
+            anchoring.anchorToParent(Fw::AnchorRight);
+            stackTop();
+        }
+        return;
+    case DisplayTableRowGroup:
+    case DisplayTableHeaderGroup:
+    case DisplayTableFooterGroup:
+        anchoring.anchorToParent(Fw::AnchorLeft);
+        anchoring.anchorToParent(Fw::AnchorRight);
+        stackTop();
+        return;
+    case DisplayTableRow:
+        anchoring.anchorToParent(Fw::AnchorTop);
+        if (previous)
+            anchoring.anchor(Fw::AnchorLeft, *previous, Fw::AnchorRight);
+        else
+            anchoring.anchorToParent(Fw::AnchorLeft);
+        return;
+    default:
+        if (HtmlFlowAnchoring::isInlineLevel(widget))
+            anchoring.anchorInline(context, cleared);
+        else
+            anchoring.anchorBlock(context, cleared);
+        return;
+    }
+}
+
+} // namespace html
