@@ -95,6 +95,7 @@ FlowContext HtmlFlowAnchoring::collectFlowContext(uint8_t side) const
 
     int index = -1;
     int lineTop = 0;
+    const UIWidget* lineLast = nullptr;
     for (const UIWidgetPtr& entry : parent->getChildren()) {
         UIWidget& sibling = *entry;
         if (&sibling == &m_widget)
@@ -123,13 +124,16 @@ FlowContext HtmlFlowAnchoring::collectFlowContext(uint8_t side) const
             context.tallestOnLine = nullptr;
             continue;
         }
-        // A box lower than the line's first one has wrapped: it opens a line.
-        const int top = sibling.getRect().top();
-        if (!context.tallestOnLine || top > lineTop) {
+        // A box lower than the line's first one has wrapped and opens a line,
+        // unless it stands right of the line's last box: a box centred on a
+        // taller one sits lower on the same line.
+        const Rect& rect = sibling.getRect();
+        if (!context.tallestOnLine || (rect.top() > lineTop && rect.left() <= lineLast->getRect().right())) {
             context.lineWidth = 0;
             context.tallestOnLine = nullptr;
-            lineTop = top;
+            lineTop = rect.top();
         }
+        lineLast = &sibling;
         context.lineWidth += outerWidthOf(sibling);
         if (!context.tallestOnLine || outerHeightOf(sibling) > outerHeightOf(*context.tallestOnLine))
             context.tallestOnLine = &sibling;
