@@ -68,18 +68,53 @@ void HtmlFlowPlacement::update(UIWidget& widget)
     const UIWidgetPtr parent = widget.getParent();
     if (!widget.getHtmlNode() || !widget.isHtmlFlow() || !parent)
         return;
-    // The layout solves once, after the widget's new anchors are all in,
-    // rather than after each one is taken away or added.
+    // The parent's layout solves once the pass has anchored its children,
+    // not after each of them: a pass over a long list stays linear. Only a
+    // placement that reads where the earlier siblings stand solves first.
     const UILayoutPtr layout = parent->getLayout();
+    if (layout && layout->isUpdateScheduled() && readsSiblingPositions(widget))
+        layout->update();
     const bool hadAnchors = widget.isAnchored();
     {
-        const ScopedLayoutUpdatesDisabled solveOnce(layout);
+        const ScopedLayoutUpdatesDisabled solveLater(layout);
         widget.breakAnchors();
         if (widget.getDisplay() != DisplayNone && widget.hasAnchoredLayout())
             place(widget);
     }
     if (layout && (hadAnchors || widget.isAnchored()))
-        layout->update();
+        layout->updateLater();
+}
+
+bool HtmlFlowPlacement::readsSiblingPositions(const UIWidget& widget)
+{
+    const UIWidget& parent = *widget.getParent();
+    const DisplayType parentDisplay = parent.getDisplay();
+    if (widget.getPlacement() != Fw::AlignNone || parentDisplay == DisplayTableCell || widget.getPositionType() == 1)
+        return false;
+    if ((parentDisplay == DisplayBlock || parentDisplay == DisplayInlineBlock) && alignsByContainer(widget, parent))
+        return false;
+    // The flow's lines and the floats' bottoms; flex, grid and table
+    // containers place their children without them.
+    return widget.getCssClear() == 3 || !isOneOf(parentDisplay, DisplayFlex, DisplayTableCaption);
+}
+
+bool HtmlFlowPlacement::alignsByContainer(const UIWidget& widget, const UIWidget& parent)
+{
+    if (HtmlFlowAnchoring::isInlineLevel(widget)) {
+        const Fw::AlignmentFlag align = parent.getTextAlign();
+        if (align == Fw::AlignCenter || align == Fw::AlignLeft || align == Fw::AlignRight)
+            return true;
+    } else if (HtmlFlowAnchoring::isBlockLevel(widget)) {
+        if (parent.getJustifyItems() >= 1 && parent.getJustifyItems() <= 3)
+            return true;
+    }
+    return centresVertically(parent);
+}
+
+bool HtmlFlowPlacement::centresVertically(const UIWidget& parent)
+{
+    return parent.getDisplay() == DisplayInlineBlock ? nodeStyleOf(parent, "vertical-align") == "middle"
+                                                     : nodeStyleOf(parent, "align-items") == "center";
 }
 
 void HtmlFlowPlacement::place(UIWidget& widget)
@@ -220,9 +255,7 @@ bool HtmlFlowPlacement::placeByContainer(HtmlFlowAnchoring& anchoring, UIWidget&
         handled = false;
     }
 
-    const bool centred = parent.getDisplay() == DisplayInlineBlock ? nodeStyleOf(parent, "vertical-align") == "middle"
-                                                                   : nodeStyleOf(parent, "align-items") == "center";
-    if (centred) {
+    if (centresVertically(parent)) {
         anchoring.anchorToParent(Fw::AnchorVerticalCenter);
         return true;
     }

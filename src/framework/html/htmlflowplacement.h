@@ -4,9 +4,11 @@
 // replaced by the ones that reproduce the CSS placement it asks for (an
 // explicit placement, an absolute box, a table cell's alignment, the
 // container's alignment, clear, floats, block and inline flow, and the
-// children of flex, grid and table containers). The anchor layout then
-// places it. Runs in the refresh pass, after the widget's box layout, so
-// sizes are known. Logic thread only.
+// children of flex, grid and table containers). Runs in the refresh pass,
+// after the widget's box layout, so sizes are known. The parent's anchor
+// layout solves once the pass has anchored the siblings (in the same poll
+// of the dispatcher), or earlier when a placement reads where the earlier
+// siblings stand. Logic thread only.
 
 #include <framework/ui/declarations.h>
 
@@ -21,6 +23,12 @@ public:
     void update(UIWidget& widget);
 
 private:
+    // Whether the widget's placement reads where its earlier siblings stand
+    // (the lines of the flow, the bottoms of floats).
+    static bool readsSiblingPositions(const UIWidget& widget);
+    // Whether a block or inline-block parent aligns the widget itself.
+    static bool alignsByContainer(const UIWidget& widget, const UIWidget& parent);
+    static bool centresVertically(const UIWidget& parent);
     // Anchors the widget; its old anchors are gone already.
     static void place(UIWidget& widget);
     static void placeAbsolute(HtmlFlowAnchoring& anchoring, const UIWidget& widget);

@@ -6,10 +6,10 @@
 
 #include <framework/html/htmlflowplacement.h>
 
+#include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/zbmldocument.h>
 #include <framework/ui/html/htmllayout.h>
-#include <framework/ui/html/htmlrefreshqueue.h>
 #include <framework/ui/layouts/uianchorlayout.h>
 #include <framework/ui/layouts/uiboxlayout.h>
 #include <framework/ui/uimanager.h>
@@ -410,7 +410,7 @@ TEST_F(HtmlFlowPlacementTest, oneRefreshPassPlacesAWrappedLine)
     const UIWidgetPtr first = makeHtml("first", container, DisplayInlineBlock, 100, 30);
     const UIWidgetPtr second = makeHtml("second", container, DisplayInlineBlock, 100, 30);
     // Setting their displays queued them, and the container, for placement.
-    g_htmlRefreshQueue.runPass();
+    g_dispatcher.poll();
 
     EXPECT_EQ(second->getX(), container->getPaddingRect().left());
     EXPECT_GE(second->getY(), first->getRect().bottom());
