@@ -3,17 +3,14 @@
 #include <framework/ui/html/htmlnode.h>
 #include <framework/ui/widget/uiwidget.h>
 
+#include <algorithm>
+
 namespace html {
 
 // Named for this file: the layer is compiled in unity batches.
 namespace flowanchoring {
 
 constexpr std::string_view kParent = "parent";
-
-int innerWidthOf(const UIWidget& widget)
-{
-    return widget.getWidth() - widget.getPaddingLeft() - widget.getPaddingRight();
-}
 
 int outerWidthOf(const UIWidget& widget)
 {
@@ -23,6 +20,17 @@ int outerWidthOf(const UIWidget& widget)
 int outerHeightOf(const UIWidget& widget)
 {
     return widget.getHeight() + widget.getPaddingTop() + widget.getPaddingBottom() + widget.getMarginTop() + widget.getMarginBottom();
+}
+
+// What the line test counts of a box: its margins and its set width, no padding.
+int testWidthOf(const UIWidget& widget)
+{
+    return widget.getMarginLeft() + std::max(0, widget.getWidth()) + widget.getMarginRight();
+}
+
+int testHeightOf(const UIWidget& widget)
+{
+    return widget.getHeight() + widget.getMarginTop() + widget.getMarginBottom();
 }
 
 bool isTablePart(DisplayType display)
@@ -86,109 +94,122 @@ std::string HtmlFlowAnchoring::getInheritedTableAttribute(const UIWidget& widget
     return {};
 }
 
-FlowContext HtmlFlowAnchoring::collectFlowContext(uint8_t side) const
+void FlowWalk::take(UIWidget& sibling, int innerWidth)
 {
-    FlowContext context;
-    const UIWidgetPtr& parent = m_widget.getParent();
-    if (!parent || m_widget.getPositionType() == 1)
-        return context;
-
-    int index = -1;
-    int lineTop = 0;
-    const UIWidget* lineLast = nullptr;
-    for (const UIWidgetPtr& entry : parent->getChildren()) {
-        UIWidget& sibling = *entry;
-        if (&sibling == &m_widget)
-            break;
-        ++index;
-        if (!takesPart(sibling))
-            continue;
-        const uint8_t siblingSide = floatSide(sibling);
-        if (siblingSide == kFloatLeft) {
-            context.lastLeftFloat = &sibling;
-            context.lastLeftFloatIndex = index;
-        } else if (siblingSide == kFloatRight) {
-            context.lastRightFloat = &sibling;
-            context.lastRightFloatIndex = index;
-        } else {
-            context.lastFlow = &sibling;
-            context.lastFlowIndex = index;
-        }
-        if (side != kNoFloat && siblingSide == side)
-            context.lastFloatOnSide = &sibling;
-        if (siblingSide != kNoFloat)
-            continue;
-
-        if (!isInlineLevel(sibling)) {
-            context.lineWidth = 0;
-            context.tallestOnLine = nullptr;
-            continue;
-        }
-        // A box lower than the line's first one has wrapped and opens a line,
-        // unless it stands right of the line's last box: a box centred on a
-        // taller one sits lower on the same line.
-        const Rect& rect = sibling.getRect();
-        if (!context.tallestOnLine || (rect.top() > lineTop && rect.left() <= lineLast->getRect().right())) {
-            context.lineWidth = 0;
-            context.tallestOnLine = nullptr;
-            lineTop = rect.top();
-        }
-        lineLast = &sibling;
-        context.lineWidth += outerWidthOf(sibling);
-        if (!context.tallestOnLine || outerHeightOf(sibling) > outerHeightOf(*context.tallestOnLine))
-            context.tallestOnLine = &sibling;
+    const int index = static_cast<int>(taken++);
+    if (!HtmlFlowAnchoring::takesPart(sibling))
+        return;
+    const uint8_t side = HtmlFlowAnchoring::floatSide(sibling);
+    if (side == HtmlFlowAnchoring::kFloatLeft) {
+        context.lastLeftFloat = &sibling;
+        context.lastLeftFloatIndex = index;
+        return;
     }
+    if (side == HtmlFlowAnchoring::kFloatRight) {
+        context.lastRightFloat = &sibling;
+        context.lastRightFloatIndex = index;
+        return;
+    }
+    context.lastFlow = &sibling;
+    context.lastFlowIndex = index;
+
+    if (!HtmlFlowAnchoring::isInlineLevel(sibling)) {
+        context.lineWidth = 0;
+        context.tallestOnLine = nullptr;
+        testLineWidth = 0;
+        testTallest = nullptr;
+        testTallestAbove = nullptr;
+        return;
+    }
+
+    // A box lower than the line's first one has wrapped and opens a line,
+    // unless it stands right of the line's last box: a box centred on a
+    // taller one sits lower on the same line.
+    const Rect& rect = sibling.getRect();
+    if (!context.tallestOnLine || (rect.top() > lineTop && rect.left() <= lineLast->getRect().right())) {
+        context.lineWidth = 0;
+        context.tallestOnLine = nullptr;
+        lineTop = rect.top();
+    }
+    lineLast = &sibling;
+    lineLastIndex = index;
+    context.lineWidth += outerWidthOf(sibling);
+    if (!context.tallestOnLine || outerHeightOf(sibling) > outerHeightOf(*context.tallestOnLine)) {
+        context.tallestOnLine = &sibling;
+        tallestIndex = index;
+    }
+
+    const int width = testWidthOf(sibling);
+    if (testLineWidth > 0 && testLineWidth + width > innerWidth) {
+        testTallestAbove = testTallest;
+        testTallestAboveIndex = testTallestIndex;
+        testLineWidth = width;
+        testTallest = &sibling;
+        testTallestIndex = index;
+    } else {
+        testLineWidth += width;
+        if (!testTallest || testHeightOf(sibling) > testHeightOf(*testTallest)) {
+            testTallest = &sibling;
+            testTallestIndex = index;
+        }
+    }
+}
+
+bool FlowWalk::standsIn(const UIWidgetList& children) const
+{
+    const auto at = [&](const UIWidget* widget, int index) {
+        return !widget ||
+            (index >= 0 && static_cast<size_t>(index) < children.size() && children[static_cast<size_t>(index)].get() == widget);
+    };
+    return taken <= children.size() && at(context.lastFlow, context.lastFlowIndex) &&
+        at(context.lastLeftFloat, context.lastLeftFloatIndex) && at(context.lastRightFloat, context.lastRightFloatIndex) &&
+        at(context.tallestOnLine, tallestIndex) && at(lineLast, lineLastIndex) && at(testTallest, testTallestIndex) &&
+        at(testTallestAbove, testTallestAboveIndex);
+}
+
+FlowWalk FlowWalk::before(const UIWidget& widget)
+{
+    FlowWalk walk;
+    const UIWidgetPtr& parent = widget.getParent();
+    if (!parent)
+        return walk;
+    const int innerWidth = HtmlFlowAnchoring::innerWidthOf(*parent);
+    for (const UIWidgetPtr& child : parent->getChildren()) {
+        if (child.get() == &widget)
+            break;
+        walk.take(*child, innerWidth);
+    }
+    return walk;
+}
+
+int HtmlFlowAnchoring::innerWidthOf(const UIWidget& widget)
+{
+    return widget.getWidth() - widget.getPaddingLeft() - widget.getPaddingRight();
+}
+
+FlowContext HtmlFlowAnchoring::collectFlowContext(const FlowWalk& before, uint8_t side) const
+{
+    if (!m_widget.getParent() || m_widget.getPositionType() == 1)
+        return {};
+    FlowContext context = before.context;
+    context.lastFloatOnSide = side == kFloatLeft ? context.lastLeftFloat : side == kFloatRight ? context.lastRightFloat : nullptr;
     context.hasLeftFloat = context.lastLeftFloat != nullptr;
     context.hasRightFloat = context.lastRightFloat != nullptr;
     return context;
 }
 
-bool HtmlFlowAnchoring::wrapsToNewLine(UIWidget*& above) const
+bool HtmlFlowAnchoring::wrapsToNewLine(const FlowWalk& before, UIWidget*& above) const
 {
     above = nullptr;
     const UIWidgetPtr& parent = m_widget.getParent();
-    if (!parent)
+    if (!parent || innerWidthOf(*parent) <= 0)
         return false;
-    const int innerWidth = innerWidthOf(*parent);
-    if (innerWidth <= 0)
+    if (!takesPart(m_widget) || floatSide(m_widget) != kNoFloat || !isInlineLevel(m_widget))
         return false;
-
-    // Margins and the set width count here, padding does not.
-    const auto lineWidthOf = [](const UIWidget& box) { return box.getMarginLeft() + std::max(0, box.getWidth()) + box.getMarginRight(); };
-    const auto heightOf = [](const UIWidget& box) { return box.getHeight() + box.getMarginTop() + box.getMarginBottom(); };
-    int lineWidth = 0;
-    UIWidget* tallest = nullptr;
-    UIWidget* tallestAbove = nullptr;
-    for (const UIWidgetPtr& entry : parent->getChildren()) {
-        UIWidget& child = *entry;
-        if (!takesPart(child) || floatSide(child) != kNoFloat)
-            continue;
-        bool opensLine = false;
-        if (isInlineLevel(child)) {
-            const int width = lineWidthOf(child);
-            if (lineWidth > 0 && lineWidth + width > innerWidth) {
-                tallestAbove = tallest;
-                lineWidth = width;
-                tallest = &child;
-                opensLine = true;
-            } else {
-                lineWidth += width;
-                if (!tallest || heightOf(child) > heightOf(*tallest))
-                    tallest = &child;
-            }
-        } else {
-            lineWidth = 0;
-            tallest = nullptr;
-            tallestAbove = nullptr;
-        }
-        if (&child == &m_widget) {
-            if (!opensLine)
-                return false;
-            above = tallestAbove;
-            return above != nullptr;
-        }
-    }
-    return false;
+    // It opens a line under the tallest box of the line it does not fit on.
+    if (before.testLineWidth > 0 && before.testLineWidth + testWidthOf(m_widget) > innerWidthOf(*parent))
+        above = before.testTallest;
+    return above != nullptr;
 }
 
 void HtmlFlowAnchoring::anchorFloat(const FlowContext& context, uint8_t side, bool horizontalOnly)

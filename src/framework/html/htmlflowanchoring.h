@@ -11,6 +11,7 @@
 
 #include <framework/core/const.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,34 @@ struct FlowContext
     UIWidget* tallestOnLine = nullptr;
 };
 
+// The siblings before a widget, taken in order: what its flow context and
+// its line test read of them. Taking the next child extends it, so the
+// placements of a pass over a list each take one sibling, not all before.
+struct FlowWalk
+{
+    // The parent's children [0, taken) are in.
+    size_t taken = 0;
+    // Without the float on a requested side.
+    FlowContext context;
+    int tallestIndex = -1;
+    int lineTop = 0;
+    const UIWidget* lineLast = nullptr;
+    int lineLastIndex = -1;
+    // The line test's own line, which counts margins and widths only.
+    int testLineWidth = 0;
+    UIWidget* testTallest = nullptr;
+    int testTallestIndex = -1;
+    UIWidget* testTallestAbove = nullptr;
+    int testTallestAboveIndex = -1;
+
+    // Takes the parent's next child; `innerWidth` is the parent's.
+    void take(UIWidget& sibling, int innerWidth);
+    // Whether every sibling the walk holds is still the child at its index.
+    bool standsIn(const UIWidgetList& children) const;
+    // The walk over all the widget's earlier siblings.
+    static FlowWalk before(const UIWidget& widget);
+};
+
 class HtmlFlowAnchoring
 {
 public:
@@ -53,12 +82,17 @@ public:
     // through the parents while they are parts of a table, on theirs.
     static std::string getInheritedTableAttribute(const UIWidget& widget, std::string_view name);
 
+    static int innerWidthOf(const UIWidget& widget);
+
     // The context of the widget's earlier siblings, with the last float on
-    // the requested side (0 none, 1 left, 2 right); empty for an absolute box.
-    FlowContext collectFlowContext(uint8_t side) const;
+    // the requested side (0 none, 1 left, 2 right); empty for an absolute
+    // box. `before` is the walk over those siblings.
+    FlowContext collectFlowContext(const FlowWalk& before, uint8_t side) const;
+    FlowContext collectFlowContext(uint8_t side) const { return collectFlowContext(FlowWalk::before(m_widget), side); }
     // Whether the widget starts a new line of its parent's inline boxes; the
     // tallest box of the line before it goes out in `above`.
-    bool wrapsToNewLine(UIWidget*& above) const;
+    bool wrapsToNewLine(const FlowWalk& before, UIWidget*& above) const;
+    bool wrapsToNewLine(UIWidget*& above) const { return wrapsToNewLine(FlowWalk::before(m_widget), above); }
 
     // Horizontal only: the caller has fixed the top already.
     void anchorFloat(const FlowContext& context, uint8_t side, bool horizontalOnly);

@@ -1,8 +1,7 @@
 #include "htmlflowplacement.h"
 
-#include "htmlflowanchoring.h"
-
 #include <framework/ui/html/htmlnode.h>
+#include <framework/ui/html/htmlrefreshqueue.h>
 #include <framework/ui/layouts/uilayout.h>
 #include <framework/ui/widget/uiwidget.h>
 
@@ -51,12 +50,13 @@ uint8_t effectiveFloatOf(const UIWidget& widget, const UIWidget& parent)
 
 // Whether the widget stays on the line of the last in-flow box `previous`;
 // when it wraps, the box to go below comes out in `above`.
-bool followsOnLine(const HtmlFlowAnchoring& anchoring, const UIWidget& widget, const UIWidget* previous, UIWidget*& above)
+bool followsOnLine(
+    const HtmlFlowAnchoring& anchoring, const FlowWalk& before, const UIWidget& widget, const UIWidget* previous, UIWidget*& above)
 {
     above = nullptr;
     if (!previous || !HtmlFlowAnchoring::isInlineLevel(widget) || !HtmlFlowAnchoring::isInlineLevel(*previous))
         return false;
-    return !anchoring.wrapsToNewLine(above);
+    return !anchoring.wrapsToNewLine(before, above);
 }
 
 } // namespace flowplacement
@@ -72,14 +72,15 @@ void HtmlFlowPlacement::update(UIWidget& widget)
     // not after each of them: a pass over a long list stays linear. Only a
     // placement that reads where the earlier siblings stand solves first.
     const UILayoutPtr layout = parent->getLayout();
-    if (layout && layout->isUpdateScheduled() && readsSiblingPositions(widget))
+    const bool positional = readsSiblingPositions(widget);
+    if (layout && layout->isUpdateScheduled() && positional)
         layout->update();
     const bool hadAnchors = widget.isAnchored();
     {
         const ScopedLayoutUpdatesDisabled solveLater(layout);
         widget.breakAnchors();
         if (widget.getDisplay() != DisplayNone && widget.hasAnchoredLayout())
-            place(widget);
+            place(widget, positional);
     }
     if (layout && (hadAnchors || widget.isAnchored()))
         layout->updateLater();
@@ -117,7 +118,29 @@ bool HtmlFlowPlacement::centresVertically(const UIWidget& parent)
                                                      : nodeStyleOf(parent, "align-items") == "center";
 }
 
-void HtmlFlowPlacement::place(UIWidget& widget)
+const FlowWalk& HtmlFlowPlacement::walkBefore(const UIWidget& widget, bool positional)
+{
+    const UIWidgetPtr& parent = widget.getParent();
+    const UIWidgetList& children = parent->getChildren();
+    const auto index = static_cast<size_t>(widget.getChildIndex() - 1);
+    const int innerWidth = HtmlFlowAnchoring::innerWidthOf(*parent);
+    const uint32_t pass = g_htmlRefreshQueue.getLayoutPass();
+    bool extends =
+        !positional && pass == m_walkPass && innerWidth == m_walkInnerWidth && m_walk.taken <= index && m_walkParent.lock() == parent;
+    if (extends && m_walk.taken > 0)
+        extends = children[m_walk.taken - 1] == m_walkLast.lock() && m_walk.standsIn(children);
+    if (!extends)
+        m_walk = FlowWalk();
+    while (m_walk.taken < index)
+        m_walk.take(*children[m_walk.taken], innerWidth);
+    m_walkParent = parent;
+    m_walkLast = index > 0 ? children[index - 1] : nullptr;
+    m_walkPass = pass;
+    m_walkInnerWidth = innerWidth;
+    return m_walk;
+}
+
+void HtmlFlowPlacement::place(UIWidget& widget, bool positional)
 {
     HtmlFlowAnchoring anchoring(widget);
     if (widget.getPlacement() != Fw::AlignNone)
@@ -127,7 +150,7 @@ void HtmlFlowPlacement::place(UIWidget& widget)
     else if (widget.getPositionType() == 1)
         placeAbsolute(anchoring, widget);
     else
-        placeInFlow(anchoring, widget);
+        placeInFlow(anchoring, widget, positional);
 }
 
 void HtmlFlowPlacement::placeAbsolute(HtmlFlowAnchoring& anchoring, const UIWidget& widget)
@@ -159,12 +182,13 @@ void HtmlFlowPlacement::placeInTableCell(HtmlFlowAnchoring& anchoring, UIWidget&
         : verticalAlign == "bottom"                                                            ? Fw::AnchorBottom
                                                                                                : Fw::AnchorTop;
 
-    const FlowContext context = anchoring.collectFlowContext(HtmlFlowAnchoring::kNoFloat);
+    const FlowWalk& before = walkBefore(widget, false);
+    const FlowContext context = anchoring.collectFlowContext(before, HtmlFlowAnchoring::kNoFloat);
     const UIWidget* const previous = context.lastFlow;
     UIWidget* above = nullptr;
     bool newLine = false;
     if (previous && HtmlFlowAnchoring::isInlineLevel(widget) && HtmlFlowAnchoring::isInlineLevel(*previous)) {
-        newLine = anchoring.wrapsToNewLine(above);
+        newLine = anchoring.wrapsToNewLine(before, above);
         if (!newLine) {
             anchoring.anchor(Fw::AnchorLeft, *previous, Fw::AnchorRight);
             anchoring.anchor(Fw::AnchorVerticalCenter, *previous, Fw::AnchorVerticalCenter);
@@ -198,14 +222,15 @@ void HtmlFlowPlacement::placeInTableCell(HtmlFlowAnchoring& anchoring, UIWidget&
         anchoring.anchor(Fw::AnchorTop, *previous, Fw::AnchorBottom);
 }
 
-void HtmlFlowPlacement::placeInFlow(HtmlFlowAnchoring& anchoring, UIWidget& widget)
+void HtmlFlowPlacement::placeInFlow(HtmlFlowAnchoring& anchoring, UIWidget& widget, bool positional)
 {
     const UIWidget& parent = *widget.getParent();
     const uint8_t side = effectiveFloatOf(widget, parent);
-    const FlowContext context = anchoring.collectFlowContext(side);
+    const FlowWalk& before = walkBefore(widget, positional);
+    const FlowContext context = anchoring.collectFlowContext(before, side);
 
     const DisplayType parentDisplay = parent.getDisplay();
-    if ((parentDisplay == DisplayBlock || parentDisplay == DisplayInlineBlock) && placeByContainer(anchoring, widget, context))
+    if ((parentDisplay == DisplayBlock || parentDisplay == DisplayInlineBlock) && placeByContainer(anchoring, widget, context, before))
         return;
 
     bool cleared = false;
@@ -220,12 +245,12 @@ void HtmlFlowPlacement::placeInFlow(HtmlFlowAnchoring& anchoring, UIWidget& widg
     placeByParentDisplay(anchoring, widget, context, cleared);
 }
 
-bool HtmlFlowPlacement::placeByContainer(HtmlFlowAnchoring& anchoring, UIWidget& widget, const FlowContext& context)
+bool HtmlFlowPlacement::placeByContainer(HtmlFlowAnchoring& anchoring, UIWidget& widget, const FlowContext& context, const FlowWalk& before)
 {
     const UIWidget& parent = *widget.getParent();
     const UIWidget* const previous = context.lastFlow;
     UIWidget* above = nullptr;
-    const bool follows = followsOnLine(anchoring, widget, previous, above);
+    const bool follows = followsOnLine(anchoring, before, widget, previous, above);
 
     bool handled = true;
     if (HtmlFlowAnchoring::isInlineLevel(widget)) {

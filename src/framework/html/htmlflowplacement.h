@@ -10,12 +10,15 @@
 // of the dispatcher), or earlier when a placement reads where the earlier
 // siblings stand. Logic thread only.
 
+#include "htmlflowanchoring.h"
+
 #include <framework/ui/declarations.h>
 
-namespace html {
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
-struct FlowContext;
-class HtmlFlowAnchoring;
+namespace html {
 
 class HtmlFlowPlacement
 {
@@ -29,14 +32,30 @@ private:
     // Whether a block or inline-block parent aligns the widget itself.
     static bool alignsByContainer(const UIWidget& widget, const UIWidget& parent);
     static bool centresVertically(const UIWidget& parent);
+
     // Anchors the widget; its old anchors are gone already.
-    static void place(UIWidget& widget);
+    void place(UIWidget& widget, bool positional);
     static void placeAbsolute(HtmlFlowAnchoring& anchoring, const UIWidget& widget);
-    static void placeInTableCell(HtmlFlowAnchoring& anchoring, UIWidget& widget);
-    static void placeInFlow(HtmlFlowAnchoring& anchoring, UIWidget& widget);
+    void placeInTableCell(HtmlFlowAnchoring& anchoring, UIWidget& widget);
+    void placeInFlow(HtmlFlowAnchoring& anchoring, UIWidget& widget, bool positional);
     // The container's own alignment; false when it leaves the widget to the flow.
-    static bool placeByContainer(HtmlFlowAnchoring& anchoring, UIWidget& widget, const FlowContext& context);
+    static bool placeByContainer(HtmlFlowAnchoring& anchoring, UIWidget& widget, const FlowContext& context, const FlowWalk& before);
     static void placeByParentDisplay(HtmlFlowAnchoring& anchoring, UIWidget& widget, const FlowContext& context, bool cleared);
+
+    // The walk over the widget's earlier siblings. In one pass, the walk of
+    // the sibling placed just before it is extended by that sibling: a
+    // sibling's box does not change after its placement in the pass unless
+    // it is placed again. A walk that reads positions is made anew, after
+    // the solve that puts them right.
+    const FlowWalk& walkBefore(const UIWidget& widget, bool positional);
+
+    FlowWalk m_walk;
+    std::weak_ptr<UIWidget> m_walkParent;
+    // The child before the walk's end, to see that the list did not change
+    // (with the walk's own siblings, which must stand where it took them).
+    std::weak_ptr<UIWidget> m_walkLast;
+    uint32_t m_walkPass = 0;
+    int m_walkInnerWidth = 0;
 };
 
 } // namespace html

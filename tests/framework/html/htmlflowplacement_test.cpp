@@ -10,6 +10,7 @@
 #include <framework/lua/luainterface.h>
 #include <framework/resources/zbmldocument.h>
 #include <framework/ui/html/htmllayout.h>
+#include <framework/ui/html/htmlrefreshqueue.h>
 #include <framework/ui/layouts/uianchorlayout.h>
 #include <framework/ui/layouts/uiboxlayout.h>
 #include <framework/ui/uimanager.h>
@@ -337,6 +338,32 @@ TEST_F(HtmlFlowPlacementTest, aCellsAlignmentPlacesItsContent)
         EXPECT_EQ(anchorsOf(row.target ? cell->getChildById(row.target) : boxes.back()), row.anchors);
         outer->destroy();
     }
+}
+
+// Placing the boxes of a list one after another reuses what was seen of the
+// earlier ones; a change to them, a later pass or a changed list must be seen.
+TEST_F(HtmlFlowPlacementTest, aPlacementSeesTheSiblingsAsTheyAreNow)
+{
+    const UIWidgetPtr container = makeContainer(DisplayBlock);
+    const std::vector<UIWidgetPtr> boxes =
+        placeBoxes(container, {{"a", DisplayInlineBlock, 70}, {"b", DisplayInlineBlock, 70}, {"c", DisplayInlineBlock, 70}});
+    const UIWidgetPtr& c = boxes[2];
+    ASSERT_EQ(anchorsOf(c), "left:parent.left top:a.bottom");
+
+    // A first box replaced by a wider one: b now opens the second line.
+    boxes[0]->destroy();
+    const UIWidgetPtr wide = makeHtml("wide", nullptr, DisplayInlineBlock, 100, 20);
+    container->insertChild(1, wide);
+    placement.update(*c);
+    EXPECT_EQ(anchorsOf(c), "left:b.right vcenter:b.vcenter");
+
+    // In the next pass, a narrower first box takes b onto its line again,
+    // and c wraps below them.
+    placement.update(*boxes[1]);
+    wide->setRect(Rect(0, 0, 60, 20));
+    g_htmlRefreshQueue.runPass();
+    placement.update(*c);
+    EXPECT_EQ(anchorsOf(c), "left:parent.left top:wide.bottom");
 }
 
 TEST_F(HtmlFlowPlacementTest, widgetsOutsideTheFlowKeepTheirAnchors)
