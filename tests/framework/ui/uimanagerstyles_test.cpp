@@ -46,7 +46,7 @@ std::string stateOf(const UIWidget& widget)
         << +widget.getJustifyContent() << ' ' << +widget.getAlignItems() << ' ' << +widget.getAlignContent() << ' '
         << +widget.getAlignSelf() << ' ' << widget.getRowGap() << ' ' << widget.getColumnGap() << ' ' << widget.getFlexGrow() << ' '
         << widget.getFlexShrink() << ' ' << widget.getFlexOrder() << ' ' << +widget.getOverflow() << ' ' << +widget.getPositionType() << ' '
-        << +widget.getCssFloat() << ' ' << +widget.getJustifyItems() << '\n';
+        << +widget.getCssFloat() << ' ' << +widget.getJustifyItems() << ' ' << +widget.getCssClear() << '\n';
     out << "image " << widget.getImageColor() << " text " << widget.getText() << '\n';
     return out.str();
 }
@@ -159,7 +159,8 @@ TEST_F(UIStylesTest, aDocumentHasOneMainWidgetAndTextMayHoldStylesOnly)
 
 TEST_F(UIStylesTest, childDeclarationsBecomeChildrenAndLeaveTheStoredStyle)
 {
-    writeUi("dialog.zbui", "Row < UIWidget\n  height: 10\n  UIWidget\n    id: cell\nUIWidget\n  id: dialog\n  Row\n    id: first\n  Row\n    id: second\n");
+    writeUi("dialog.zbui",
+        "Row < UIWidget\n  height: 10\n  UIWidget\n    id: cell\nUIWidget\n  id: dialog\n  Row\n    id: first\n  Row\n    id: second\n");
     const UIWidgetPtr dialog = g_ui.displayUI("/dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(widgettest::idsOf(dialog->getChildren()), (std::vector<std::string>{"first", "second"}));
@@ -238,7 +239,8 @@ TEST_F(UIStylesTest, aStylesClassMakesItsWidgetWithTheCreateScriptsSee)
             if widget then widget:destroy() end
             return result
         end
-    )", "@/modules/game/panels.lua");
+    )",
+        "@/modules/game/panels.lua");
     g_lua.call(0, 0);
     run("rootWidget = g_ui.getRootWidget()");
     EXPECT_EQ(text("load()"), "made UIWidget /modules/game/panels.lua:5");
@@ -335,7 +337,7 @@ TEST_F(UIStylesTest, aStylesReadValuesApplyAsItsNodeReadPropertyByProperty)
         "align-items: center\n  align-content: space-between\n  align-self: flex-end",
         "gap: 4px\n  row-gap: 2",
         "flex-grow: 2.5\n  flex-shrink: 0\n  order: -3",
-        "overflow: scroll\n  position: ABSOLUTE\n  float: right\n  justify-items: center",
+        "overflow: scroll\n  position: ABSOLUTE\n  float: right\n  justify-items: center\n  clear: Both",
         // Base properties named like keys of the image and text passes, and
         // keys of those passes.
         "image-draw-order: 3\n  text-draw-order: 2",
