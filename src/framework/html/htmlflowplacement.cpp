@@ -72,7 +72,7 @@ void HtmlFlowPlacement::update(UIWidget& widget)
     // not after each of them: a pass over a long list stays linear. Only a
     // placement that reads where the earlier siblings stand solves first.
     const UILayoutPtr layout = parent->getLayout();
-    const bool positional = readsSiblingPositions(widget);
+    const bool positional = readsSiblingPositions(widget) && readsLinePositions(widget, walkBefore(widget, false));
     if (layout && layout->isUpdateScheduled() && positional)
         layout->update();
     const bool hadAnchors = widget.isAnchored();
@@ -97,6 +97,14 @@ bool HtmlFlowPlacement::readsSiblingPositions(const UIWidget& widget)
     // The flow's lines and the floats' bottoms; flex, grid and table
     // containers place their children without them.
     return widget.getCssClear() == 3 || !isOneOf(parentDisplay, DisplayFlex, DisplayTableCaption);
+}
+
+bool HtmlFlowPlacement::readsLinePositions(const UIWidget& widget, const FlowWalk& before)
+{
+    // Only an open line of inline boxes, or the floats a widget clears on
+    // both sides, are told apart by where they stand.
+    const UIWidget* const previous = before.context.lastFlow;
+    return widget.getCssClear() == 3 || (previous && HtmlFlowAnchoring::isInlineLevel(*previous));
 }
 
 bool HtmlFlowPlacement::alignsByContainer(const UIWidget& widget, const UIWidget& parent)

@@ -29,6 +29,8 @@ private:
     // Whether the widget's placement reads where its earlier siblings stand
     // (the lines of the flow, the bottoms of floats).
     static bool readsSiblingPositions(const UIWidget& widget);
+    // Whether the siblings before it leave something only their positions tell.
+    static bool readsLinePositions(const UIWidget& widget, const FlowWalk& before);
     // Whether a block or inline-block parent aligns the widget itself.
     static bool alignsByContainer(const UIWidget& widget, const UIWidget& parent);
     static bool centresVertically(const UIWidget& parent);
