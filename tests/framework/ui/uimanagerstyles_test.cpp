@@ -159,8 +159,7 @@ TEST_F(UIStylesTest, aDocumentHasOneMainWidgetAndTextMayHoldStylesOnly)
 
 TEST_F(UIStylesTest, childDeclarationsBecomeChildrenAndLeaveTheStoredStyle)
 {
-    writeUi("dialog.zbui",
-        "Row < UIWidget\n  height: 10\n  UIWidget\n    id: cell\nUIWidget\n  id: dialog\n  Row\n    id: first\n  Row\n    id: second\n");
+    writeUi("dialog.zbui", "Row < UIWidget\n  height: 10\n  UIWidget\n    id: cell\nUIWidget\n  id: dialog\n  Row\n    id: first\n  Row\n    id: second\n");
     const UIWidgetPtr dialog = g_ui.displayUI("/dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(widgettest::idsOf(dialog->getChildren()), (std::vector<std::string>{"first", "second"}));
@@ -239,8 +238,7 @@ TEST_F(UIStylesTest, aStylesClassMakesItsWidgetWithTheCreateScriptsSee)
             if widget then widget:destroy() end
             return result
         end
-    )",
-        "@/modules/game/panels.lua");
+    )", "@/modules/game/panels.lua");
     g_lua.call(0, 0);
     run("rootWidget = g_ui.getRootWidget()");
     EXPECT_EQ(text("load()"), "made UIWidget /modules/game/panels.lua:5");

@@ -59,12 +59,10 @@ TEST_F(WidgetPropertiesTest, boxShorthandsFollowTheirPieceCounts)
         const auto& m = widget->getMargin();
         const auto& p = widget->getPadding();
         const auto& a = widget->getMarginAuto();
-        EXPECT_EQ(
-            std::tuple(m.top, m.right, m.bottom, m.left), std::tuple(row.margin.top, row.margin.right, row.margin.bottom, row.margin.left));
+        EXPECT_EQ(std::tuple(m.top, m.right, m.bottom, m.left), std::tuple(row.margin.top, row.margin.right, row.margin.bottom, row.margin.left));
         EXPECT_EQ(std::tuple(p.top, p.right, p.bottom, p.left),
             std::tuple(row.padding.top, row.padding.right, row.padding.bottom, row.padding.left));
-        EXPECT_EQ(std::tuple(a.top, a.right, a.bottom, a.left),
-            std::tuple(row.autoMargin.top, row.autoMargin.right, row.autoMargin.bottom, row.autoMargin.left));
+        EXPECT_EQ(std::tuple(a.top, a.right, a.bottom, a.left), std::tuple(row.autoMargin.top, row.autoMargin.right, row.autoMargin.bottom, row.autoMargin.left));
     }
 }
 
@@ -273,9 +271,9 @@ TEST(CssValues, flexWordsAndNumbersReadAsCssHasThem)
         FlexBasis::Unit unit;
         float value;
     };
-    for (const Basis& row : {Basis{"auto", FlexBasis::Auto, 0}, Basis{"Content", FlexBasis::Content, 0},
-             Basis{"25%", FlexBasis::Percent, 25}, Basis{"10px", FlexBasis::Pixels, 10}, Basis{"3.5", FlexBasis::Pixels, 3.5f},
-             Basis{"nan", FlexBasis::Auto, 0}, Basis{"infpx", FlexBasis::Auto, 0}, Basis{"1e999", FlexBasis::Auto, 0}}) {
+    for (const Basis& row : {Basis{"auto", FlexBasis::Auto, 0}, Basis{"Content", FlexBasis::Content, 0}, Basis{"25%", FlexBasis::Percent, 25},
+             Basis{"10px", FlexBasis::Pixels, 10}, Basis{"3.5", FlexBasis::Pixels, 3.5f}, Basis{"nan", FlexBasis::Auto, 0},
+             Basis{"infpx", FlexBasis::Auto, 0}, Basis{"1e999", FlexBasis::Auto, 0}}) {
         SCOPED_TRACE(row.text);
         const FlexBasis basis = Fw::parseFlexBasis(row.text);
         EXPECT_EQ(basis.unit, row.unit);
