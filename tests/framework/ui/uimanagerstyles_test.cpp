@@ -46,7 +46,7 @@ std::string stateOf(const UIWidget& widget)
         << +widget.getJustifyContent() << ' ' << +widget.getAlignItems() << ' ' << +widget.getAlignContent() << ' '
         << +widget.getAlignSelf() << ' ' << widget.getRowGap() << ' ' << widget.getColumnGap() << ' ' << widget.getFlexGrow() << ' '
         << widget.getFlexShrink() << ' ' << widget.getFlexOrder() << ' ' << +widget.getOverflow() << ' ' << +widget.getPositionType() << ' '
-        << +widget.getCssFloat() << ' ' << +widget.getJustifyItems() << '\n';
+        << +widget.getCssFloat() << ' ' << +widget.getJustifyItems() << ' ' << +widget.getCssClear() << '\n';
     out << "image " << widget.getImageColor() << " text " << widget.getText() << '\n';
     return out.str();
 }
@@ -335,7 +335,7 @@ TEST_F(UIStylesTest, aStylesReadValuesApplyAsItsNodeReadPropertyByProperty)
         "align-items: center\n  align-content: space-between\n  align-self: flex-end",
         "gap: 4px\n  row-gap: 2",
         "flex-grow: 2.5\n  flex-shrink: 0\n  order: -3",
-        "overflow: scroll\n  position: ABSOLUTE\n  float: right\n  justify-items: center",
+        "overflow: scroll\n  position: ABSOLUTE\n  float: right\n  justify-items: center\n  clear: Both",
         // Base properties named like keys of the image and text passes, and
         // keys of those passes.
         "image-draw-order: 3\n  text-draw-order: 2",

@@ -12,6 +12,7 @@
 
 #include <framework/core/cast.h>
 #include <framework/core/string.h>
+#include <framework/lua/luainterface.h>
 
 #include <algorithm>
 #include <limits>
@@ -186,6 +187,28 @@ void WidgetCssBox::setFloat(uint8_t cssFloat)
 {
     m_widget->m_cssFloat = cssFloat;
     m_widget->queueDeferredRefresh(UIWidget::kHtmlAlignRefresh);
+}
+
+void WidgetCssBox::addVerticalScrollBar(UIWidget& box)
+{
+    // The bar lives among the box's siblings: without a parent there is no
+    // place for it, and a bar made anyway would hang from nothing.
+    const UIWidgetPtr parent = box.getParent();
+    if (!parent)
+        return;
+    const UIWidgetPtr bar = g_ui.createWidget("VerticalScrollBar", nullptr);
+    if (!bar)
+        return;
+    setDisplay(*bar, box.getDisplay());
+    // Placed by its anchors alone: the flow and the content measuring skip it.
+    bar->setHtmlFlow(false);
+    parent->insertChild(box.getChildIndex() + 1, bar);
+    box.callLuaField("setVerticalScrollBar", bar);
+    bar->addAnchor(Fw::AnchorTop, box.getId(), Fw::AnchorTop);
+    bar->addAnchor(Fw::AnchorRight, box.getId(), Fw::AnchorRight);
+    bar->addAnchor(Fw::AnchorBottom, box.getId(), Fw::AnchorBottom);
+    bar->callLuaField("setStep", 48);
+    bar->callLuaField("setPixelsScroll", true);
 }
 
 void WidgetCssBox::setJustifyItems(uint8_t justifyItems)

@@ -98,6 +98,10 @@ public:
     // None hides the widget, leaving none shows it again. The display is the
     // widget's own: setting it makes no CSS box.
     static void setDisplay(UIWidget& widget, DisplayType display);
+    // Places a new "VerticalScrollBar" widget beside the box, after it among
+    // its parent's children, anchored along its right edge, and hands it to
+    // the box's script; a box without a parent gets none.
+    static void addVerticalScrollBar(UIWidget& box);
     // Hides the widget (display none) while the condition is false and
     // brings its display back when it holds again.
     void setConditionIf(bool condition);
@@ -105,6 +109,8 @@ public:
     void setPositionType(uint8_t positionType);
     void setFloat(uint8_t cssFloat);
     void setJustifyItems(uint8_t justifyItems);
+    // The CSS clear: 0 none, 1 left, 2 right, 3 both, 4 inline-start, 5 inline-end.
+    void setClear(uint8_t cssClear) { m_clear = cssClear; }
     void setOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value);
     // An offset in pixels from the CSS "top", "right", "bottom" or "left".
     void setPositionOffset(Fw::AnchorEdge edge, int value);
@@ -163,6 +169,7 @@ public:
     const CssLength& offset(Fw::AnchorEdge edge) const;
     const CssLength& lineHeight() const { return m_lineHeight; }
     uint8_t justifyItems() const { return m_justifyItems; }
+    uint8_t clear() const { return m_clear; }
     uint32_t placement() const { return m_placement; }
 
 private:
@@ -180,6 +187,7 @@ private:
     uint32_t m_placement = 0;
     DisplayType m_displayBeforeCondition = DisplayInline;
     uint8_t m_justifyItems = 0;
+    uint8_t m_clear = 0;
     CssLength m_lineHeight;
     CssLength m_top{CssLength::Auto};
     CssLength m_right{CssLength::Auto};

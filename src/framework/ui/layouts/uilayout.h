@@ -36,6 +36,8 @@ public:
     void enableUpdates();
     bool isUpdateDisabled() const { return m_updatesDisabled > 0; }
     bool isUpdating() const { return m_updating; }
+    // An update is posted and has not run yet.
+    bool isUpdateScheduled() const { return m_updateScheduled; }
 
     void setParent(UIWidgetPtr parentWidget) { m_parentWidget = std::move(parentWidget); }
     const UIWidgetPtr& getParentWidget() const { return m_parentWidget; }

@@ -216,6 +216,7 @@ void BaseStyleApplier::applyValue(const BaseStyleValue& value)
         break;
     case BaseProperty::Position: m_widget.setPositionType(static_cast<uint8_t>(value.numbers[0])); break;
     case BaseProperty::Float: m_widget.setCssFloat(static_cast<uint8_t>(value.numbers[0])); break;
+    case BaseProperty::Clear: m_widget.setCssClear(static_cast<uint8_t>(value.numbers[0])); break;
     case BaseProperty::JustifyItems: m_widget.setJustifyItems(static_cast<uint8_t>(value.numbers[0])); break;
     case BaseProperty::Margin:
         if (value.count == 0)

@@ -336,6 +336,7 @@ BaseProperty basePropertyOf(std::string_view tag)
         {"overflow", BaseProperty::Overflow},
         {"position", BaseProperty::Position},
         {"float", BaseProperty::Float},
+        {"clear", BaseProperty::Clear},
         {"justify-items", BaseProperty::JustifyItems},
         {"line-height", BaseProperty::LineHeight},
         {"margin", BaseProperty::Margin},
@@ -459,6 +460,16 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::Float: {
         const std::string text = basestyletext::lowered(node.value<std::string>());
         value.numbers[0] = text == "left" ? 1 : text == "right" ? 2 : text == "inline-start" ? 3 : text == "inline-end" ? 4 : 0;
+        break;
+    }
+    case BaseProperty::Clear: {
+        const std::string text = basestyletext::lowered(node.value<std::string>());
+        value.numbers[0] = text == "left" ? 1
+            : text == "right"             ? 2
+            : text == "both"              ? 3
+            : text == "inline-start"      ? 4
+            : text == "inline-end"        ? 5
+                                          : 0;
         break;
     }
     case BaseProperty::JustifyItems: value.numbers[0] = justifyItemsOf(node.value<std::string>()); break;

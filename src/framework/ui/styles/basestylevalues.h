@@ -105,6 +105,7 @@ enum class BaseProperty : uint8_t {
     Overflow,
     Position,
     Float,
+    Clear,
     JustifyItems,
     LineHeight,
     Margin,

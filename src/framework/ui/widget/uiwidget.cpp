@@ -1167,6 +1167,16 @@ UIWidgetPtr UIWidget::getContainingBlock() const
     return ancestor;
 }
 
+void UIWidget::setOverflow(uint8_t overflow)
+{
+    if (overflow == m_overflow)
+        return;
+    m_overflow = overflow;
+    // Each change to scroll makes a bar; one made earlier stays.
+    if (overflow == 2)
+        WidgetCssBox::addVerticalScrollBar(*this);
+}
+
 void UIWidget::setHtmlNode(HtmlNodePtr node)
 {
     m_htmlNode = std::move(node);

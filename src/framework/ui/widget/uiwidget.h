@@ -436,11 +436,14 @@ public:
     void setLineHeight(const std::string& lineHeight) { part(m_cssBox).setLineHeight(lineHeight); }
     void setDisplay(DisplayType display) { WidgetCssBox::setDisplay(*this, display); }
     void setConditionIf(bool condition) { part(m_cssBox).setConditionIf(condition); }
-    void setOverflow(uint8_t overflow) { m_overflow = overflow; }
+    // Scroll (2) also gives the box a vertical scroll bar beside it.
+    void setOverflow(uint8_t overflow);
     void setPlacement(const std::string& placement) { part(m_cssBox).setPlacement(placement); }
     void setPositionType(uint8_t positionType) { part(m_cssBox).setPositionType(positionType); }
     void setCssFloat(uint8_t cssFloat) { part(m_cssBox).setFloat(cssFloat); }
     void setJustifyItems(uint8_t justifyItems) { part(m_cssBox).setJustifyItems(justifyItems); }
+    void setCssClear(uint8_t cssClear) { part(m_cssBox).setClear(cssClear); }
+    void setHtmlFlow(bool htmlFlow) { m_htmlFlow = htmlFlow; }
     void setCssOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int value) { part(m_cssBox).setOffset(edge, unit, value); }
     void setTop(int value) { part(m_cssBox).setPositionOffset(Fw::AnchorTop, value); }
     void setRight(int value) { part(m_cssBox).setPositionOffset(Fw::AnchorRight, value); }
@@ -454,6 +457,8 @@ public:
     uint8_t getPositionType() const { return m_positionType; }
     uint8_t getCssFloat() const { return m_cssFloat; }
     uint8_t getJustifyItems() const { return view(m_cssBox).justifyItems(); }
+    uint8_t getCssClear() const { return view(m_cssBox).clear(); }
+    Fw::AlignmentFlag getPlacement() const { return static_cast<Fw::AlignmentFlag>(view(m_cssBox).placement()); }
     bool isHtmlFlow() const { return m_htmlFlow; }
     const CssLength& getCssOffset(Fw::AnchorEdge edge) const { return view(m_cssBox).offset(edge); }
     UIWidgetPtr getContainingBlock() const;

@@ -207,6 +207,16 @@ TEST_F(WidgetLuaTest, handlerFieldsComeOnTheFirstApplicationAndValueFieldsOnEver
     EXPECT_EQ(text("w.answer"), "1");
 }
 
+TEST_F(WidgetPropertiesTest, clearWordsReadAsTheSidesTheyClear)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"left", 1}, {"Right", 2}, {"both", 3}, {"inline-start", 4}, {"inline-end", 5}, {"none", 0}, {"top", 0}};
+    for (const auto& [word, clear] : cases) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(styled(std::string("  clear: ") + word)->getCssClear(), clear);
+    }
+}
+
 TEST(StyleTranslators, textsBecomeTheirEnumerations)
 {
     struct Case
