@@ -75,7 +75,10 @@ bool HtmlWhiteSpace::isInlineNeighbour(const html::HtmlNode* node)
         return false;
     if (node->getNodeType() == html::HtmlNodeType::Text)
         return true;
-    return node->isElement() && node->getStyle("display").starts_with("inline");
+    if (!node->isElement())
+        return false;
+    const std::string display = node->getStyle("display");
+    return display.empty() || display.starts_with("inline");
 }
 
 std::string HtmlWhiteSpace::collapse(std::string_view text, bool keepLineFeeds, bool leadingSpace, bool trailingSpace)
