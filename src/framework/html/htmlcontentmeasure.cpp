@@ -117,11 +117,17 @@ HtmlContentMeasure::ChildSize HtmlContentMeasure::measureChild(UIWidget& child)
         const CssLength held = child.getCssWidth();
         const bool blockFill = held.unit == CssLength::Auto && HtmlSizeSpec::isBlockLevel(child.getDisplay()) && child.getWidth() >= 1;
         const int available = blockFill ? std::max(0, child.getWidth() - child.getPaddingLeft() - child.getPaddingRight()) : -1;
-        child.setCssSizeState(true, CssLength::FitContent, held.computed, held.stamp, held.needsComputing);
+        // A width of another unit is measured as fit-content and given back
+        // as it was; a fit-content width keeps what the measure resolves, so
+        // that it is not measured again until its content changes.
+        const bool heldApart = held.unit != CssLength::FitContent;
+        if (heldApart)
+            child.setCssSizeState(true, CssLength::FitContent, held.computed, held.stamp, held.needsComputing);
         int widest = 0;
         int total = 0;
         measure(child, widest, total, available);
-        child.setCssSizeState(true, held.unit, held.computed, held.stamp, held.needsComputing);
+        if (heldApart)
+            child.setCssSizeState(true, held.unit, held.computed, held.stamp, held.needsComputing);
         size = {child.getPaddingLeft() + child.getPaddingRight() + widest, child.getPaddingTop() + child.getPaddingBottom() + total};
         if (HtmlSizeSpec::isFlex(child.getDisplay()) && !child.isFlexLayoutRunning())
             child.layoutFlex();

@@ -309,3 +309,25 @@ TEST_F(HtmlTextHolderTest, aTextInAFitContentBoxSizesTheBoxWithoutWrapping)
     drain();
     EXPECT_EQ(box->getWidth(), 11 * kGlyphWidth + 2);
 }
+
+// Only the outermost is queued again; the measure reaches the text through
+// the boxes between, which are blocks and so measured only when marked.
+TEST_F(HtmlTextHolderTest, aTextChangeInsideNestedFitContentBlocksResizesEachOfThem)
+{
+    UIWidgetPtr parent = makeRoot();
+    std::vector<UIWidgetPtr> boxes;
+    for (const char* id : {"outer", "middle", "inner"}) {
+        parent = makeBox(id, parent);
+        parent->setWidth("fit-content");
+        parent->setHeight("fit-content");
+        boxes.push_back(parent);
+    }
+    const UIWidgetPtr text = makeTextNode("text", parent, "ab");
+    drain();
+    for (const UIWidgetPtr& box : boxes)
+        EXPECT_EQ(box->getSize(), Size(2 * kGlyphWidth, kGlyphHeight)) << box->getId();
+    text->setText("abcdef");
+    drain();
+    for (const UIWidgetPtr& box : boxes)
+        EXPECT_EQ(box->getSize(), Size(6 * kGlyphWidth, kGlyphHeight)) << box->getId();
+}
