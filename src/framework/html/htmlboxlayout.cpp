@@ -208,7 +208,8 @@ void HtmlBoxLayout::measureItemWidth(UIWidget& widget)
     measureHtmlContent(widget, widest, total, -1, false);
     const int padding = widget.getPaddingLeft() + widget.getPaddingRight();
     int size = std::max(0, padding + widest);
-    if (size < 1 && HtmlSizeSpec::hasText(widget))
+    // NOTE: without content its own text sizes it, padding or not.
+    if (widest < 1 && HtmlSizeSpec::hasText(widget))
         size = std::max(0, widget.getNaturalTextSize().width + padding);
     htmlboxlayout::resizeItem(widget, true, size);
     widget.setCssSizeState(true, unit, widget.getWidth(), HtmlSizeSpec::currentPass(), false);
@@ -220,17 +221,20 @@ void HtmlBoxLayout::measureItemHeight(UIWidget& widget)
     HtmlSizeSpec::markFitContent(widget, false);
     const int padding = widget.getPaddingTop() + widget.getPaddingBottom();
     int size = 0;
+    bool empty = false;
     if (HtmlSizeSpec::isFlex(widget.getDisplay())) {
         size = flexContentHeight(widget);
         if (size < 1)
             size = widget.getHeight();
+        empty = size < 1;
     } else {
         int widest = 0;
         int total = 0;
         measureHtmlContent(widget, widest, total, -1, false);
         size = std::max(0, total + padding);
+        empty = total < 1;
     }
-    if (size < 1 && HtmlSizeSpec::hasText(widget))
+    if (empty && HtmlSizeSpec::hasText(widget))
         size = std::max(0, widget.getNaturalTextSize().height + padding);
     htmlboxlayout::resizeItem(widget, false, size);
     widget.setCssSizeState(false, unit, widget.getHeight(), HtmlSizeSpec::currentPass(), false);

@@ -69,10 +69,16 @@ void HtmlContentMeasure::measure(UIWidget& widget, int& widestOut, int& totalOut
     totalOut += total;
     if (!resizeSelf)
         return;
-    if (HtmlSizeSpec::isPendingMeasured(widget.getCssWidth()))
-        HtmlSizeSpec::resolveWidth(widget, std::max(0, widget.getPaddingLeft() + widget.getPaddingRight() + widest));
-    if (HtmlSizeSpec::isPendingMeasured(widget.getCssHeight()))
-        HtmlSizeSpec::resolveHeight(widget, std::max(0, widget.getPaddingTop() + widget.getPaddingBottom() + total));
+    const bool widthPending = HtmlSizeSpec::isPendingMeasured(widget.getCssWidth());
+    const bool heightPending = HtmlSizeSpec::isPendingMeasured(widget.getCssHeight());
+    const int paddedWidth = std::max(0, widget.getPaddingLeft() + widget.getPaddingRight() + widest);
+    const int paddedHeight = std::max(0, widget.getPaddingTop() + widget.getPaddingBottom() + total);
+    if (widthPending && heightPending)
+        HtmlSizeSpec::resolveSize(widget, paddedWidth, paddedHeight);
+    else if (widthPending)
+        HtmlSizeSpec::resolveWidth(widget, paddedWidth);
+    else if (heightPending)
+        HtmlSizeSpec::resolveHeight(widget, paddedHeight);
 }
 
 HtmlContentMeasure::ChildSize HtmlContentMeasure::sizeOf(UIWidget& child, bool parentFitsContent)
@@ -92,10 +98,12 @@ HtmlContentMeasure::ChildSize HtmlContentMeasure::sizeOf(UIWidget& child, bool p
     const int rectHeight = child.getHeight();
     const bool sized = rectWidth > 0 || width.computed >= 0;
     const bool hasHeight = rectHeight >= 1 || height.computed >= 0;
-    const DisplayType display = child.getDisplay();
+    // NOTE: a child whose size is resolved is not measured again: a change
+    // inside it marks it, with every content-sized box up to the outermost
+    // (UIWidget::updateAutoSizeAncestors), so that a measure goes down the
+    // changed chain only.
     ChildSize measured;
-    if (!sized || !hasHeight || HtmlSizeSpec::isPendingMeasured(width) || HtmlSizeSpec::isPendingMeasured(height) ||
-        (display >= DisplayInline && display <= DisplayTableCaption))
+    if (!sized || !hasHeight || HtmlSizeSpec::isPendingMeasured(width) || HtmlSizeSpec::isPendingMeasured(height))
         measured = measureChild(child);
     const auto pick = [](int rect, int computed, int fromContent) {
         if (rect < 1)

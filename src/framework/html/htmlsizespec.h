@@ -87,6 +87,13 @@ public:
         widget.setCssSizeState(false, widget.getCssHeight().unit, height, currentPass(), false);
     }
     static void resolve(UIWidget& widget, bool width, int size) { width ? resolveWidth(widget, size) : resolveHeight(widget, size); }
+    // Both at once: one rect change instead of two.
+    static void resolveSize(UIWidget& widget, int width, int height)
+    {
+        widget.setRect(Rect(widget.getRect().topLeft(), Size(width, height)));
+        widget.setCssSizeState(true, widget.getCssWidth().unit, width, currentPass(), false);
+        widget.setCssSizeState(false, widget.getCssHeight().unit, height, currentPass(), false);
+    }
 
     // Marks the spec as measured from content, waiting for the layout.
     static void markFitContent(UIWidget& widget, bool width)

@@ -110,6 +110,15 @@ TEST_F(HtmlBoxSizesTest, sizesResolveFromTheParentTheContentAndTheContainingBloc
                 return item;
             },
             {120, 380}},
+        {"a flex item with only a text of its own takes the text's width",
+            [](T& t, const UIWidgetPtr& root) {
+                const UIWidgetPtr item = t.makeBox("item", t.makePage(root, DisplayFlex));
+                item->setPadding(2);
+                item->setWidth("auto");
+                item->setText("abc");
+                return item;
+            },
+            {3 * kGlyphWidth + 4, 380}},
         {"a fit-content box takes its content unwrapped: inline boxes side by side, a block on a line of its own",
             [](T& t, const UIWidgetPtr& root) {
                 const UIWidgetPtr box = t.makeBox("box", t.makePage(root), DisplayInlineBlock);
@@ -330,4 +339,27 @@ TEST_F(HtmlTextHolderTest, aTextChangeInsideNestedFitContentBlocksResizesEachOfT
     drain();
     for (const UIWidgetPtr& box : boxes)
         EXPECT_EQ(box->getSize(), Size(6 * kGlyphWidth, kGlyphHeight)) << box->getId();
+}
+
+// The flex pass gives a stretched item its width and then has its text laid
+// out again at that width, under its white-space.
+TEST_F(HtmlBoxSizesTest, aFlexItemsTextWrapsAtTheWidthTheFlexPassGivesIt)
+{
+    const UIWidgetPtr row = makeBox("row", makeRoot(), DisplayFlex);
+    row->setWidth("60px");
+    row->setHeight("40px");
+    const UIWidgetPtr item = makeBox("item", row);
+    item->setHeight("auto");
+    item->setText("aaaa bbbb cccc");
+    item->setFlexGrow(1);
+    item->setFlexShrink(1);
+    drain();
+    EXPECT_EQ(item->getWidth(), 60);
+    EXPECT_EQ(item->getDrawText(), "aaaa bbbb \ncccc");
+
+    nodeOf(item).styles["white-space"] = "nowrap";
+    row->setWidth("70px");
+    drain();
+    EXPECT_EQ(item->getDrawText(), "aaaa bbbb cccc") << "nowrap lays the text out on one line";
+    EXPECT_FALSE(item->isTextWrap());
 }
