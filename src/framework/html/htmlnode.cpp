@@ -3,6 +3,7 @@
 #include "htmlnodeindex.h"
 #include "htmlquery.h"
 #include "htmlserializer.h"
+#include "htmlwhitespace.h"
 
 #include <framework/core/string.h>
 #include <framework/ui/widget/uiwidget.h>
@@ -127,6 +128,11 @@ std::string HtmlNode::getText() const
 void HtmlNode::setInlineStyle(std::string_view property, std::string_view value)
 {
     m_inlineStyles.insert_or_assign(std::string(property), std::string(value));
+}
+
+std::string HtmlNode::applyWhiteSpace(UIWidget& widget, const std::string& text) const
+{
+    return HtmlWhiteSpace::apply(widget, *this, text);
 }
 
 std::string HtmlNode::getStyle(std::string_view property) const

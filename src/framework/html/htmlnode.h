@@ -125,6 +125,10 @@ public:
     // property name is compared exactly.
     std::string getStyle(std::string_view property) const override;
 
+    // The text a widget of the node shows for `text`, after the node's
+    // "white-space" (HtmlWhiteSpace).
+    std::string applyWhiteSpace(UIWidget& widget, const std::string& text) const override;
+
     UIWidgetPtr getWidget() const override { return m_widget; }
     void setWidget(UIWidgetPtr widget) { m_widget = std::move(widget); }
 

@@ -311,11 +311,22 @@ void WidgetCssBox::updateAutoSizeAncestors(bool markSiblings)
         return;
     UIWidgetPtr outermostWidth;
     UIWidgetPtr outermostHeight;
+    // NOTE: the content-sized ancestors between are marked too, so that the
+    // outermost one's measure goes down to the change through them, block
+    // boxes included, and not into what did not change.
+    const auto mark = [](CssLength& length) {
+        length.needsComputing = true;
+        length.stamp = 0;
+    };
     for (UIWidgetPtr ancestor = parent; ancestor && ancestor->m_htmlNode; ancestor = ancestor->m_parent) {
-        if (ancestor->m_cssWidth.unit == CssLength::FitContent)
+        if (ancestor->m_cssWidth.unit == CssLength::FitContent) {
             outermostWidth = ancestor;
-        if (ancestor->m_cssHeight.unit == CssLength::FitContent)
+            mark(ancestor->m_cssWidth);
+        }
+        if (ancestor->m_cssHeight.unit == CssLength::FitContent) {
             outermostHeight = ancestor;
+            mark(ancestor->m_cssHeight);
+        }
     }
     // Each re-applies its own size, whose walk starts above it: no content-sized
     // ancestor of the same size lies there.

@@ -19,6 +19,7 @@
 // Logic thread only, as its widget.
 
 #include <framework/ui/declarations.h>
+#include <framework/ui/widget/edgevalues.h>
 
 #include <framework/core/const.h>
 #include <framework/lua/typenames.h>
@@ -75,6 +76,17 @@ struct CssLength
     uint32_t stamp = 0;
 
     bool isSet() const { return unit != Auto; }
+};
+
+// The margins of an absolutely positioned box: those its style gave it, kept
+// apart from the resolved offsets that the HTML box layout writes into its
+// margins for the placement (`written`), so that laying it out again starts
+// from the style's margins.
+struct OffsetMargins
+{
+    EdgeValues<int32_t> style;
+    EdgeValues<int32_t> written;
+    bool held = false;
 };
 
 class WidgetCssBox
@@ -171,6 +183,8 @@ public:
     uint8_t justifyItems() const { return m_justifyItems; }
     uint8_t clear() const { return m_clear; }
     uint32_t placement() const { return m_placement; }
+    const OffsetMargins& offsetMargins() const { return m_offsetMargins; }
+    void setOffsetMargins(const OffsetMargins& margins) { m_offsetMargins = margins; }
 
 private:
     WidgetCssBox() = default;
@@ -193,4 +207,5 @@ private:
     CssLength m_right{CssLength::Auto};
     CssLength m_bottom{CssLength::Auto};
     CssLength m_left{CssLength::Auto};
+    OffsetMargins m_offsetMargins;
 };

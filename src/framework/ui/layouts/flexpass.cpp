@@ -11,6 +11,12 @@
 
 namespace {
 
+// A size the node's CSS leaves open: none applies, or "auto".
+bool isAutoStyle(const std::string& value)
+{
+    return value.empty() || value == "auto";
+}
+
 bool isInside(const UIWidget* widget, const UIWidget* ancestor)
 {
     for (const UIWidget* at = widget->getParent().get(); at; at = at->getParent().get()) {
@@ -134,8 +140,8 @@ void FlexPass::computeContainerSizes()
     }
 
     const HtmlNodePtr& node = m_container.getHtmlNode();
-    const bool autoWidthAttribute = !node || !node->hasAttr("width") || node->getAttr("width") == "auto";
-    if (m_row && m_snap.display == DisplayFlex && !m_isFlexItem && autoWidthAttribute) {
+    const bool autoWidthStyle = !node || isAutoStyle(node->getStyle("width"));
+    if (m_row && m_snap.display == DisplayFlex && !m_isFlexItem && autoWidthStyle) {
         if (const double width = widthFromAncestors(); width > 0)
             m_innerMain = width;
         m_mainFromContent = false;
@@ -200,8 +206,8 @@ void FlexPass::readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem
     item.mainSize = clampSize(item.baseSize, item.minMain, item.maxMain);
     item.contentMain = main;
 
-    const std::string_view crossAttribute = m_row ? std::string_view("height") : std::string_view("width");
-    item.crossStretchable = isContentSized(crossCss) || stretchableByNode(child, crossAttribute);
+    const std::string_view crossProperty = m_row ? std::string_view("height") : std::string_view("width");
+    item.crossStretchable = isContentSized(crossCss) || stretchableByNode(child, crossProperty);
     item.cssCross = cross;
     item.crossSize = clampSize(cross, item.minCross, item.maxCross);
 
@@ -220,11 +226,11 @@ void FlexPass::readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem
     }
 }
 
-// A widget of a document stretches unless its node gives the cross size.
-bool FlexPass::stretchableByNode(const UIWidget& child, std::string_view crossAttribute)
+// A widget of a document stretches unless its CSS gives the cross size.
+bool FlexPass::stretchableByNode(const UIWidget& child, std::string_view crossProperty)
 {
     const HtmlNodePtr& node = child.getHtmlNode();
-    return node && (!node->hasAttr(crossAttribute) || node->getAttr(crossAttribute) == "auto");
+    return node && isAutoStyle(node->getStyle(crossProperty));
 }
 
 void FlexPass::computeLineCrossSizes()

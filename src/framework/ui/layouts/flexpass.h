@@ -156,7 +156,7 @@ protected:
     // The steps both passes run, on one item, one line or all of them.
     void readFlexValues(const UIWidget& child, int index, FlexItem& item) const;
     void readSizes(const UIWidget& child, const FlexBasis& basis, FlexItem& item) const;
-    static bool stretchableByNode(const UIWidget& child, std::string_view crossAttribute);
+    static bool stretchableByNode(const UIWidget& child, std::string_view crossProperty);
     bool opensLine(const FlexLine& line, double& sum, double outer) const;
     void computeLineCrossSizes();
     double lineCrossSize(const FlexLine& line) const;

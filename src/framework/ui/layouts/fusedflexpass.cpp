@@ -171,13 +171,13 @@ FlexItemMemo* FusedFlexPass::keptItemsToTake() const
 
 // Takes the kept items as the pass's items when each is still the child at
 // its place, and puts them in lines as the reads would: their reads are
-// reset to the state just after reading, and the rect and the node's
-// attributes are read again. False, with nothing but the pass's own state
+// reset to the state just after reading, and the rect and the node's CSS
+// sizes are read again. False, with nothing but the pass's own state
 // changed, when the children must be read.
 bool FusedFlexPass::restoreKeptItems()
 {
     const UIWidgetList& children = m_container.getChildren();
-    const std::string_view crossAttribute = m_row ? std::string_view("height") : std::string_view("width");
+    const std::string_view crossProperty = m_row ? std::string_view("height") : std::string_view("width");
     FlexLine line;
     double sum = 0;
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -192,7 +192,7 @@ bool FusedFlexPass::restoreKeptItems()
         item.currentWidth = rect.width();
         item.currentHeight = rect.height();
         // NOTE: the cross size is given, so only the node decides.
-        item.crossStretchable = stretchableByNode(child, crossAttribute);
+        item.crossStretchable = stretchableByNode(child, crossProperty);
         item.mainSize = clampSize(item.baseSize, item.minMain, item.maxMain);
         item.frozen = false;
         item.crossSize = clampSize(item.cssCross, item.minCross, item.maxCross);

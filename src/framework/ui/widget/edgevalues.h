@@ -8,4 +8,6 @@ struct EdgeValues
     T right{};
     T bottom{};
     T left{};
+
+    bool operator==(const EdgeValues&) const = default;
 };

@@ -1177,6 +1177,24 @@ void UIWidget::setOverflow(uint8_t overflow)
         WidgetCssBox::addVerticalScrollBar(*this);
 }
 
+void UIWidget::setCssSizeState(bool width, CssLength::Unit unit, int32_t computed, uint32_t stamp, bool needsComputing)
+{
+    CssLength& length = width ? m_cssWidth : m_cssHeight;
+    if (length.unit != unit)
+        flexItemChanged();
+    length.unit = unit;
+    length.computed = computed;
+    length.stamp = stamp;
+    length.needsComputing = needsComputing;
+}
+
+void UIWidget::storeTextSwitches(bool wrap, bool horizontalAutoResize, bool verticalAutoResize)
+{
+    setFlag(FlagTextWrap, wrap);
+    setFlag(FlagTextHorizontalAutoResize, horizontalAutoResize);
+    setFlag(FlagTextVerticalAutoResize, verticalAutoResize);
+}
+
 void UIWidget::setHtmlNode(HtmlNodePtr node)
 {
     m_htmlNode = std::move(node);

@@ -355,6 +355,11 @@ public:
     const Point& getTextOffset() const { return view(m_textPart).offset(); }
     const Size& getTextSize() const { return view(m_textPart).size(); }
     bool isTextWrap() const { return hasFlag(FlagTextWrap); }
+    bool isTextHorizontalAutoResize() const { return hasFlag(FlagTextHorizontalAutoResize); }
+    bool isTextVerticalAutoResize() const { return hasFlag(FlagTextVerticalAutoResize); }
+    // The text switches as the HTML layer's rules set them: stored only, for
+    // the text update that the layer runs after.
+    void storeTextSwitches(bool wrap, bool horizontalAutoResize, bool verticalAutoResize);
     float getFontScale() const { return m_drawnText.fontScale; }
     uint16_t getTextOverflowLength() const { return view(m_textPart).overflowLength(); }
     const TextWrapOptions& getTextWrapOptions() const { return view(m_textPart).wrapOptions(); }
@@ -476,6 +481,7 @@ public:
     void setPendingInsertIndex(int index) { part(m_cssBox).setPendingInsertIndex(index); }
     int getPendingInsertIndex() const { return view(m_cssBox).pendingInsertIndex(); }
     // The deferred HTML pass, and the document operations (outside one: null or 0).
+    static constexpr uint32_t kHtmlAlignRefresh = 0x4000000, kHtmlBoxLayoutRefresh = 0x8000000;
     void queueDeferredRefresh(uint32_t flags);
     void runHtmlRefresh() { part(m_cssBox).runRefresh(); }
     void updateAutoSizeAncestors(bool markSiblings);
@@ -487,6 +493,15 @@ public:
     UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
     UIWidgetPtr html(std::string_view html) { return m_htmlNode ? part(m_cssBox).html(html) : nullptr; }
     int remove(std::string_view selectorList) { return WidgetCssBox::remove(*this, selectorList); }
+    // What the HTML layer's box layout reads and keeps of the widget beyond
+    // its CSS values. The state of a CSS width or height is the unit it is
+    // measured as, its last resolved size, the pass that resolved it and
+    // whether it waits for the layout; its number stays as the style gave it.
+    void setCssSizeState(bool width, CssLength::Unit unit, int32_t computed, uint32_t stamp, bool needsComputing);
+    const Size& getNaturalTextSize() const { return view(m_textPart).naturalSize(); }
+    bool isFlexLayoutRunning() const { return hasFlag(FlagFlexLayoutRunning); }
+    const OffsetMargins& getOffsetMargins() const { return view(m_cssBox).offsetMargins(); }
+    void setOffsetMargins(const OffsetMargins& margins) { part(m_cssBox).setOffsetMargins(margins); }
 
     // The flex values, as a container and as an item; each change lays out again.
     void setFlexDirection(uint8_t direction);
@@ -553,7 +568,6 @@ public:
 
 protected:
     using enum UIWidgetFlag;
-    static constexpr uint32_t kHtmlAlignRefresh = 0x4000000, kHtmlBoxLayoutRefresh = 0x8000000;
     bool hasFlag(UIWidgetFlag flag) const { return (m_flags & widgetFlagBit(flag)) != 0; }
     void setFlag(UIWidgetFlag flag, bool on) { m_flags = on ? m_flags | widgetFlagBit(flag) : m_flags & ~widgetFlagBit(flag); }
 

@@ -100,8 +100,8 @@ protected:
 
 TEST_F(FlexKeptItemsTest, aChangeToAnItemAfterAKeptPassGivesTheGeneralPassesRectangles)
 {
-    const auto attribute = [](const UIWidgetPtr& widget, const char* name, const char* value) {
-        std::static_pointer_cast<TestHtmlNode>(widget->getHtmlNode())->attributes[name] = value;
+    const auto style = [](const UIWidgetPtr& widget, const char* name, const char* value) {
+        std::static_pointer_cast<TestHtmlNode>(widget->getHtmlNode())->styles[name] = value;
     };
     const ChangeCase cases[] = {
         {"width in pixels", [](const UIWidgetPtr&, const UIWidgetPtr& item) { item->setWidth("60px"); }},
@@ -136,14 +136,14 @@ TEST_F(FlexKeptItemsTest, aChangeToAnItemAfterAKeptPassGivesTheGeneralPassesRect
         {"absolute position", [](const UIWidgetPtr&, const UIWidgetPtr& item) { item->setPositionType(1); }},
         {"another node", [](const UIWidgetPtr&, const UIWidgetPtr& item) {
              const auto node = makeTestHtmlNode();
-             node->attributes["height"] = "20";
+             node->styles["height"] = "20px";
              item->setHtmlNode(node);
          }},
         {"no node", [](const UIWidgetPtr&, const UIWidgetPtr& item) { item->setHtmlNode(nullptr); }},
-        {"the node's height attribute, set behind the widget's back",
-            [&](const UIWidgetPtr&, const UIWidgetPtr& item) { attribute(item, "height", "20"); }},
-        {"the node's height attribute back to auto", [&](const UIWidgetPtr&, const UIWidgetPtr& item) {
-             attribute(item, "height", "auto");
+        {"the node's height style, set behind the widget's back",
+            [&](const UIWidgetPtr&, const UIWidgetPtr& item) { style(item, "height", "20px"); }},
+        {"the node's height style back to auto", [&](const UIWidgetPtr&, const UIWidgetPtr& item) {
+             style(item, "height", "auto");
          }},
         {"the item's rect, set from outside", [](const UIWidgetPtr&, const UIWidgetPtr& item) { item->setRect(Rect(0, 0, 3, 0)); }},
         {"the item's height, set from outside", [](const UIWidgetPtr&, const UIWidgetPtr& item) { item->setPixelHeight(0); }},

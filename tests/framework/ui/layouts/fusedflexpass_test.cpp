@@ -163,7 +163,7 @@ private:
             widget->setMinHeight(pick(0, 150));
         if (chance(5))
             widget->setMaxHeight(pick(40, 300));
-        attributes(widget);
+        nodeSizes(widget);
         if (!parent)
             widget->setRect(Rect(pick(-20, 40), pick(-20, 40), pick(0, 300), pick(0, 200)));
     }
@@ -215,7 +215,7 @@ private:
         if (chance(4))
             widget->setMaxHeight(pick(20, 120));
         widget->setAlignSelf(static_cast<uint8_t>(chance(2) ? pick(1, 5) : 0));
-        attributes(widget);
+        nodeSizes(widget);
         // What an item sized from content measures is its current rect.
         widget->setRect(Rect(0, 0, pick(0, 90), pick(0, 90)));
         return widget;
@@ -247,12 +247,13 @@ private:
         }
     }
 
-    void attributes(const UIWidgetPtr& widget)
+    // The node's own CSS sizes, apart from the widget's.
+    void nodeSizes(const UIWidgetPtr& widget)
     {
-        auto& attributes = std::static_pointer_cast<TestHtmlNode>(widget->getHtmlNode())->attributes;
+        auto& styles = std::static_pointer_cast<TestHtmlNode>(widget->getHtmlNode())->styles;
         for (const char* name : {"width", "height"}) {
             if (chance(3))
-                attributes[name] = chance(2) ? "auto" : std::to_string(pick(10, 90));
+                styles[name] = chance(2) ? "auto" : std::to_string(pick(10, 90)) + "px";
         }
     }
 
@@ -457,7 +458,8 @@ TEST_F(FlexPassesTest, aStretchedFlexItemOfNoHeightIsLaidOutAgainInBothPasses)
         const UIWidgetPtr leaf = makeHtml("leaf", parent);
         leaf->setDisplay(DisplayFlex);
         leaf->setWidth("20px");
-        leaf->setHeight("0px");
+        // Its height comes from its content, of which it has none.
+        leaf->setHeight("fit-content");
         leaf->setAlignSelf(2);
         UIWidgetPtr outer = parent;
         while (outer->getParent())

@@ -201,7 +201,7 @@ TEST_F(FlexLayoutTest, crossAlignmentOfAnItemThatDoesNotStretch)
         const UIWidgetPtr container = makeContainer("100px", "50px");
         container->setAlignItems(row.alignItems);
         const UIWidgetPtr item = makeItem(container, 10, row.height);
-        std::static_pointer_cast<TestHtmlNode>(item->getHtmlNode())->attributes["height"] = std::to_string(row.height);
+        std::static_pointer_cast<TestHtmlNode>(item->getHtmlNode())->styles["height"] = std::to_string(row.height) + "px";
         item->setMarginTop(5);
         item->setAlignSelf(row.alignSelf);
         container->layoutFlex();
@@ -247,7 +247,10 @@ TEST_F(FlexLayoutTest, thirtyThreeNestedContainersLayOutThirtyTwoAndWarnOnce)
         const UIWidgetPtr inner = makeHtml("level" + std::to_string(nested.size() + 2), parent);
         inner->setDisplay(DisplayFlex);
         inner->setFlexGrow(1);
-        inner->setHeight(nested.size() == 31 ? "10px" : "auto");
+        inner->setHeight("auto");
+        // The innermost has a height already, which stretching replaces.
+        if (nested.size() == 31)
+            inner->setPixelHeight(10);
         nested.push_back(inner);
     }
     const LogCapture log;
@@ -279,4 +282,23 @@ TEST_F(FlexLayoutTest, hugeFlexValuesStayWithinTheIntegerRange)
     EXPECT_EQ(item->getX(), 0);
     EXPECT_GT(item->getRect().x2, 0);
     EXPECT_LE(static_cast<int64_t>(item->getRect().x2), std::numeric_limits<int32_t>::max());
+}
+
+// The sizes a style sheet gives reach the node's CSS values, not its
+// attributes: a row's own width and an item's own height hold.
+TEST_F(FlexLayoutTest, aSheetsWidthAndHeightHoldAgainstTheAncestorsWidthAndStretching)
+{
+    const UIWidgetPtr page = makeHtml("page");
+    page->setWidth("500px");
+    const UIWidgetPtr row = makeHtml("row", page);
+    row->setDisplay(DisplayFlex);
+    row->setWidth("300px");
+    row->setHeight("100px");
+    const UIWidgetPtr grown = makeItem(row, 10, 40);
+    grown->setFlexGrow(1);
+    const UIWidgetPtr stretched = makeItem(row, 10, 40);
+    std::static_pointer_cast<TestHtmlNode>(stretched->getHtmlNode())->styles["height"] = "auto";
+    row->layoutFlex();
+    EXPECT_EQ(grown->getRect(), Rect(0, 0, 290, 40));
+    EXPECT_EQ(stretched->getRect(), Rect(290, 0, 10, 100)) << "a node that leaves its height open stretches";
 }
