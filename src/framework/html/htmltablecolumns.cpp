@@ -14,16 +14,8 @@ void HtmlTableColumns::layout()
     if (m_available <= 0)
         return;
     collectCells();
-    size_t positions = 0;
-    for (size_t row = 0; row + 1 < m_rowStarts.size(); ++row)
-        positions = std::max(positions, m_rowStarts[row + 1] - m_rowStarts[row]);
-    if (positions < 1)
+    if (m_result.empty())
         return;
-    m_fixed.assign(positions, -1);
-    m_percent.assign(positions, 0);
-    m_content.assign(positions, 0);
-    m_result.assign(positions, 0);
-    measurePositions();
     m_rest = m_available;
     takeFixedAndPercent();
     takeContentWidths();
@@ -35,45 +27,56 @@ void HtmlTableColumns::layout()
 void HtmlTableColumns::collectCells()
 {
     // The table's rows and its groups' rows, each group's where it stands.
-    const auto addRow = [this](const UIWidget& row) {
-        m_rowStarts.push_back(m_cells.size());
-        for (const UIWidgetPtr& child : row.getChildren()) {
-            if (child->getDisplay() == DisplayTableCell)
-                m_cells.push_back(child.get());
-        }
-    };
+    std::vector<const UIWidget*> rows;
     for (const UIWidgetPtr& child : m_table.getChildren()) {
         if (child->getDisplay() == DisplayTableRow) {
-            addRow(*child);
+            rows.push_back(child.get());
         } else if (htmltable::isRowGroup(child->getDisplay())) {
             for (const UIWidgetPtr& row : child->getChildren()) {
                 if (row->getDisplay() == DisplayTableRow)
-                    addRow(*row);
+                    rows.push_back(row.get());
             }
         }
+    }
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (row + 1 < rows.size())
+            htmltable::prefetchRow(rows[row + 1]->getChildren());
+        measureRow(*rows[row]);
     }
     m_rowStarts.push_back(m_cells.size());
 }
 
-void HtmlTableColumns::measurePositions()
+void HtmlTableColumns::measureRow(const UIWidget& row)
 {
-    for (size_t row = 0; row + 1 < m_rowStarts.size(); ++row) {
-        for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
-            const UIWidget& cell = *m_cells[index];
-            const size_t position = index - m_rowStarts[row];
-            const CssLength& width = cell.getCssWidth();
-            if (width.unit == CssLength::Pixels && width.value > 0) {
-                m_fixed[position] = std::max(m_fixed[position], width.value + htmltable::horizontalPadding(cell));
-            } else if (width.unit == CssLength::Percent && width.value > 0) {
-                m_percent[position] = std::max<int64_t>(m_percent[position], width.value);
-            } else {
-                int32_t content = 0;
-                for (const UIWidgetPtr& child : cell.getChildren())
-                    content = std::max(content, fixedContentWidth(child.get(), 0));
-                if (content > 0)
-                    m_content[position] = std::max(m_content[position], content + htmltable::horizontalPadding(cell));
-            }
+    m_rowStarts.push_back(m_cells.size());
+    size_t position = 0;
+    for (const UIWidgetPtr& child : row.getChildren()) {
+        if (child->getDisplay() != DisplayTableCell)
+            continue;
+        m_cells.push_back(child.get());
+        if (position == m_result.size()) {
+            m_fixed.push_back(-1);
+            m_percent.push_back(0);
+            m_content.push_back(0);
+            m_result.push_back(0);
         }
+        measureCell(*child, position++);
+    }
+}
+
+void HtmlTableColumns::measureCell(const UIWidget& cell, size_t position)
+{
+    const CssLength& width = cell.getCssWidth();
+    if (width.unit == CssLength::Pixels && width.value > 0) {
+        m_fixed[position] = std::max(m_fixed[position], width.value + htmltable::horizontalPadding(cell));
+    } else if (width.unit == CssLength::Percent && width.value > 0) {
+        m_percent[position] = std::max<int64_t>(m_percent[position], width.value);
+    } else {
+        int32_t content = 0;
+        for (const UIWidgetPtr& child : cell.getChildren())
+            content = std::max(content, fixedContentWidth(child.get(), 0));
+        if (content > 0)
+            m_content[position] = std::max(m_content[position], content + htmltable::horizontalPadding(cell));
     }
 }
 
@@ -160,6 +163,8 @@ void HtmlTableColumns::scaleDown()
 void HtmlTableColumns::apply()
 {
     for (size_t row = 0; row + 1 < m_rowStarts.size(); ++row) {
+        if (row + 2 < m_rowStarts.size())
+            htmltable::prefetchRow(m_cells.data() + m_rowStarts[row + 1], m_rowStarts[row + 2] - m_rowStarts[row + 1]);
         for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
             UIWidget& cell = *m_cells[index];
             const int64_t width = m_result[index - m_rowStarts[row]] - htmltable::horizontalPadding(cell);

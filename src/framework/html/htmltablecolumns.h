@@ -28,8 +28,10 @@ public:
     static int32_t fixedContentWidth(const UIWidget* widget, int depth);
 
 private:
+    // Collects the cells of the rows and measures what each position needs.
     void collectCells();
-    void measurePositions();
+    void measureRow(const UIWidget& row);
+    void measureCell(const UIWidget& cell, size_t position);
     void takeFixedAndPercent();
     void takeContentWidths();
     void shareTheRest();

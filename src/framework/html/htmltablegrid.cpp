@@ -68,13 +68,12 @@ void HtmlTableGrid::layout()
     fillAvailableWidth();
     const bool narrowFixed = fitParent();
 
-    const int32_t tableWidth = htmltable::clampToInt32(columnsWidth(0, m_columnCount));
+    const int32_t tableWidth = htmltable::clampToInt32(m_totals.all);
     // The columns are the table's content: its padding is not added.
     if (htmltable::isContentSized(m_table.getCssWidth().unit) && tableWidth + htmltable::horizontalPadding(m_table) > 0)
         htmltable::resizeWidth(m_table, tableWidth);
     sizeRowsAndCells(tableWidth, narrowFixed);
-    sizeCellHeights();
-    sizeRowsAndGroups(tableWidth);
+    sizeGroups(tableWidth);
     sizeCaptions(tableWidth);
     sizeTableHeight();
 }
@@ -107,9 +106,17 @@ void HtmlTableGrid::placeCells()
     const size_t rowCount = m_rows.size();
     HtmlTableOccupancy occupancy(rowCount);
     m_rowStarts.reserve(rowCount + 1);
+    size_t children = 0;
+    for (const UIWidget* row : m_rows)
+        children += row->getChildren().size();
+    m_cells.reserve(children);
     for (size_t row = 0; row < rowCount; ++row) {
         m_rowStarts.push_back(m_cells.size());
         size_t column = 0;
+        if (row + 2 < rowCount)
+            htmltable::prefetchRow(m_rows[row + 2]->getChildren());
+        if (row + 1 < rowCount)
+            htmltable::prefetchNodes(m_rows[row + 1]->getChildren());
         for (const UIWidgetPtr& child : m_rows[row]->getChildren()) {
             if (child->getDisplay() != DisplayTableCell)
                 continue;
@@ -160,6 +167,8 @@ HtmlTableGrid::Cell HtmlTableGrid::recordCell(UIWidget& cell, size_t column, uin
 
 std::optional<int64_t> HtmlTableGrid::contentHeight(const UIWidget& cell)
 {
+    if (cell.getChildren().empty())
+        return std::nullopt;
     const int64_t innerWidth = std::max<int64_t>(0, htmltable::widthOf(cell) - htmltable::horizontalPadding(cell));
     int64_t total = 0;
     int64_t lineHeight = 0;
@@ -198,35 +207,46 @@ void HtmlTableGrid::measureColumns()
     m_fixedColumns.assign(m_columnCount, 0);
     for (const Cell& cell : m_cells) {
         const size_t span = std::min<size_t>(cell.columnSpan, m_columnCount - cell.column);
-        const int64_t perColumn = span == 1 ? cell.widthNeed : divideRoundingUp(cell.widthNeed, static_cast<int64_t>(span));
-        for (size_t column = cell.column; column < cell.column + span; ++column) {
-            m_columnWidths[column] = std::max(m_columnWidths[column], htmltable::clampToInt32(perColumn));
-            if (cell.fixed)
-                m_fixedColumns[column] = 1;
-        }
+        const int32_t perColumn =
+            span == 1 ? cell.widthNeed : htmltable::clampToInt32(divideRoundingUp(cell.widthNeed, static_cast<int64_t>(span)));
+        int32_t* widths = m_columnWidths.data() + cell.column;
+        for (size_t column = 0; column < span; ++column)
+            widths[column] = std::max(widths[column], perColumn);
+        if (cell.fixed)
+            std::fill_n(m_fixedColumns.data() + cell.column, span, uint8_t{1});
     }
+    int64_t all = 0;
+    int64_t fixed = 0;
+    size_t fixedCount = 0;
+    for (size_t column = 0; column < m_columnCount; ++column) {
+        const int64_t width = m_columnWidths[column];
+        const bool isFixed = m_fixedColumns[column] != 0;
+        all += width;
+        fixed += isFixed ? width : 0;
+        fixedCount += isFixed ? 1 : 0;
+    }
+    m_totals = {all, fixed, fixedCount};
 }
 
 void HtmlTableGrid::fillAvailableWidth()
 {
-    const int64_t sum = columnsWidth(0, m_columnCount);
-    if (m_available <= 0 || m_available <= sum)
+    if (m_available <= 0 || m_available <= m_totals.all)
         return;
-    const auto fixedCount = static_cast<size_t>(std::count(m_fixedColumns.begin(), m_fixedColumns.end(), 1));
-    const bool everyColumnFixed = fixedCount == m_columnCount;
-    const int64_t receivers = static_cast<int64_t>(everyColumnFixed ? m_columnCount : m_columnCount - fixedCount);
-    const int64_t extra = m_available - sum;
+    const bool everyColumnFixed = m_totals.fixedCount == m_columnCount;
+    const auto receivers = static_cast<int64_t>(everyColumnFixed ? m_columnCount : m_columnCount - m_totals.fixedCount);
+    const int64_t extra = m_available - m_totals.all;
+    const int64_t share = extra / receivers;
     int64_t remainder = extra % receivers;
     for (size_t column = 0; column < m_columnCount; ++column) {
         if (!everyColumnFixed && m_fixedColumns[column])
             continue;
-        int64_t share = extra / receivers;
-        if (remainder > 0) {
-            ++share;
-            --remainder;
-        }
-        m_columnWidths[column] = htmltable::clampToInt32(m_columnWidths[column] + share);
+        const int64_t width = m_columnWidths[column] + share + (remainder > 0 ? 1 : 0);
+        m_columnWidths[column] = htmltable::clampToInt32(width);
+        --remainder;
     }
+    m_totals.all = m_available;
+    if (everyColumnFixed)
+        m_totals.fixed = m_available;
 }
 
 std::optional<int64_t> HtmlTableGrid::parentLimit() const
@@ -247,23 +267,17 @@ std::optional<int64_t> HtmlTableGrid::parentLimit() const
 bool HtmlTableGrid::fitParent()
 {
     const std::optional<int64_t> limit = parentLimit();
-    const int64_t total = columnsWidth(0, m_columnCount);
-    if (!limit || *limit <= 0 || *limit >= total)
+    if (!limit || *limit <= 0 || *limit >= m_totals.all)
         return false;
-    int64_t fixedTotal = 0;
-    for (size_t column = 0; column < m_columnCount; ++column) {
-        if (m_fixedColumns[column])
-            fixedTotal += m_columnWidths[column];
-    }
-    if (fixedTotal < *limit && fixedTotal != total) {
-        scaleColumns(false, *limit - fixedTotal, total - fixedTotal);
+    if (m_totals.fixed < *limit && m_totals.fixed != m_totals.all) {
+        m_totals.all = m_totals.fixed + scaleColumns(false, *limit - m_totals.fixed, m_totals.all - m_totals.fixed);
         return false;
     }
-    scaleColumns(true, *limit, total);
-    return fixedTotal > 0;
+    m_totals.all = scaleColumns(true, *limit, m_totals.all);
+    return m_totals.fixed > 0;
 }
 
-void HtmlTableGrid::scaleColumns(bool fixedToo, int64_t limit, int64_t sum)
+int64_t HtmlTableGrid::scaleColumns(bool fixedToo, int64_t limit, int64_t sum)
 {
     const auto scaled = [&](size_t column) { return fixedToo || !m_fixedColumns[column]; };
     int64_t scaledSum = 0;
@@ -280,72 +294,81 @@ void HtmlTableGrid::scaleColumns(bool fixedToo, int64_t limit, int64_t sum)
         m_columnWidths[column] = htmltable::clampToInt32(int64_t{m_columnWidths[column]} + 1);
         ++scaledSum;
     }
+    return scaledSum;
 }
 
 void HtmlTableGrid::sizeRowsAndCells(int32_t tableWidth, bool narrowFixed)
 {
+    // A row's height is complete once its own cells are shared out: cells
+    // reach down, never up. So each row's cells and the row itself take
+    // their heights as soon as its cells have their widths.
     m_rowHeights.assign(m_rows.size(), 0);
+    m_groupHeights.assign(m_groups.size(), 0);
     for (size_t row = 0; row < m_rows.size(); ++row) {
         UIWidget& rowWidget = *m_rows[row];
         if (htmltable::isTableSized(rowWidget.getCssWidth().unit) && tableWidth > 0)
             htmltable::resizeWidth(rowWidget, tableWidth);
-        for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
-            const Cell& cell = m_cells[index];
-            UIWidget& widget = *cell.widget;
-            const int64_t columns = columnsWidth(cell.column, cell.columnSpan);
-            const int64_t inner = std::max<int64_t>(
-                0, std::max<int64_t>(0, columns - htmltable::horizontalMargins(widget)) - htmltable::horizontalPadding(widget));
-            const CssLength::Unit unit = widget.getCssWidth().unit;
-            if (htmltable::isTableSized(unit)) {
-                if (columns > 0)
-                    htmltable::resizeWidth(widget, inner);
-            } else if (unit == CssLength::Pixels && narrowFixed && columns > 0 && inner < htmltable::widthOf(widget)) {
-                // Narrowed to its scaled column; its CSS width stays as set.
-                widget.setPixelWidth(htmltable::clampToInt32(inner));
-            }
-            const int32_t perRow =
-                cell.rowSpan == 1 ? cell.heightNeed : htmltable::clampToInt32(divideRoundingUp(cell.heightNeed, cell.rowSpan));
-            for (size_t spanned = row; spanned < row + cell.rowSpan; ++spanned)
-                m_rowHeights[spanned] = std::max(m_rowHeights[spanned], perRow);
-        }
+        prefetchCells(row + 1);
+        for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index)
+            sizeCellWidth(m_cells[index], narrowFixed, row);
+        sizeCellHeights(row);
+        sizeRowHeight(row);
     }
 }
 
-void HtmlTableGrid::sizeCellHeights()
+void HtmlTableGrid::sizeCellWidth(const Cell& cell, bool narrowFixed, size_t row)
+{
+    UIWidget& widget = *cell.widget;
+    const int64_t columns = columnsWidth(cell.column, cell.columnSpan);
+    const int64_t inner =
+        std::max<int64_t>(0, std::max<int64_t>(0, columns - htmltable::horizontalMargins(widget)) - htmltable::horizontalPadding(widget));
+    const CssLength::Unit unit = widget.getCssWidth().unit;
+    if (htmltable::isTableSized(unit)) {
+        if (columns > 0)
+            htmltable::resizeWidth(widget, inner);
+    } else if (unit == CssLength::Pixels && narrowFixed && columns > 0 && inner < htmltable::widthOf(widget)) {
+        // Narrowed to its scaled column; its CSS width stays as set.
+        widget.setPixelWidth(htmltable::clampToInt32(inner));
+    }
+    const int32_t perRow = cell.rowSpan == 1 ? cell.heightNeed : htmltable::clampToInt32(divideRoundingUp(cell.heightNeed, cell.rowSpan));
+    for (size_t spanned = row; spanned < row + cell.rowSpan; ++spanned)
+        m_rowHeights[spanned] = std::max(m_rowHeights[spanned], perRow);
+}
+
+void HtmlTableGrid::sizeCellHeights(size_t row)
 {
     // A cell spanning rows takes its first row's height.
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        const int32_t rowHeight = m_rowHeights[row];
-        if (rowHeight <= 0)
-            continue;
-        for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
-            UIWidget& widget = *m_cells[index].widget;
-            if (htmltable::isContentSized(widget.getCssHeight().unit))
-                htmltable::resizeHeight(widget, std::max<int64_t>(0, rowHeight - htmltable::verticalPadding(widget)));
-        }
+    const int32_t rowHeight = m_rowHeights[row];
+    if (rowHeight <= 0)
+        return;
+    for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
+        UIWidget& widget = *m_cells[index].widget;
+        if (htmltable::isContentSized(widget.getCssHeight().unit))
+            htmltable::resizeHeight(widget, std::max<int64_t>(0, rowHeight - htmltable::verticalPadding(widget)));
     }
 }
 
-void HtmlTableGrid::sizeRowsAndGroups(int32_t tableWidth)
+void HtmlTableGrid::sizeRowHeight(size_t row)
 {
-    std::vector<int64_t> groupHeights(m_groups.size(), 0);
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        UIWidget& widget = *m_rows[row];
-        int64_t height = m_rowHeights[row];
-        if (htmltable::isContentSized(widget.getCssHeight().unit) && height > 0)
-            htmltable::resizeHeight(widget, height);
-        if (height < 1)
-            height = std::max(0, htmltable::heightOf(widget));
-        if (m_groupOfRow[row] >= 0)
-            groupHeights[static_cast<size_t>(m_groupOfRow[row])] +=
-                height + htmltable::verticalPadding(widget) + htmltable::verticalMargins(widget);
-    }
+    UIWidget& widget = *m_rows[row];
+    int64_t height = m_rowHeights[row];
+    if (htmltable::isContentSized(widget.getCssHeight().unit) && height > 0)
+        htmltable::resizeHeight(widget, height);
+    if (height < 1)
+        height = std::max(0, htmltable::heightOf(widget));
+    if (m_groupOfRow[row] >= 0)
+        m_groupHeights[static_cast<size_t>(m_groupOfRow[row])] +=
+            height + htmltable::verticalPadding(widget) + htmltable::verticalMargins(widget);
+}
+
+void HtmlTableGrid::sizeGroups(int32_t tableWidth)
+{
     for (size_t group = 0; group < m_groups.size(); ++group) {
         UIWidget& widget = *m_groups[group];
         if (htmltable::isTableSized(widget.getCssWidth().unit) && tableWidth > 0)
             htmltable::resizeWidth(widget, tableWidth);
-        if (htmltable::isContentSized(widget.getCssHeight().unit) && groupHeights[group] > 0)
-            htmltable::resizeHeight(widget, groupHeights[group]);
+        if (htmltable::isContentSized(widget.getCssHeight().unit) && m_groupHeights[group] > 0)
+            htmltable::resizeHeight(widget, m_groupHeights[group]);
     }
 }
 
@@ -369,6 +392,14 @@ void HtmlTableGrid::sizeTableHeight()
     }
     if (htmltable::isContentSized(m_table.getCssHeight().unit) && height > 0)
         htmltable::resizeHeight(m_table, height);
+}
+
+void HtmlTableGrid::prefetchCells(size_t row) const
+{
+    if (row >= m_rows.size())
+        return;
+    for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index)
+        m_cells[index].widget->prefetchLayoutFields();
 }
 
 int64_t HtmlTableGrid::columnsWidth(size_t first, size_t count) const

@@ -58,13 +58,17 @@ private:
     // Whether the fixed pixel cells have to be narrowed with their columns.
     bool fitParent();
     std::optional<int64_t> parentLimit() const;
-    void scaleColumns(bool fixedToo, int64_t limit, int64_t sum);
+    // The scaled columns' new sum.
+    int64_t scaleColumns(bool fixedToo, int64_t limit, int64_t sum);
     void sizeRowsAndCells(int32_t tableWidth, bool narrowFixed);
-    void sizeCellHeights();
-    void sizeRowsAndGroups(int32_t tableWidth);
+    void sizeCellWidth(const Cell& cell, bool narrowFixed, size_t row);
+    void sizeCellHeights(size_t row);
+    void sizeRowHeight(size_t row);
+    void sizeGroups(int32_t tableWidth);
     void sizeCaptions(int32_t tableWidth);
     void sizeTableHeight();
     int64_t columnsWidth(size_t first, size_t count) const;
+    void prefetchCells(size_t row) const;
 
     UIWidget& m_table;
     std::vector<UIWidget*> m_rows;
@@ -79,5 +83,13 @@ private:
     size_t m_columnCount = 0;
     std::vector<int32_t> m_columnWidths;
     std::vector<uint8_t> m_fixedColumns;
+    // The sums of the column widths, kept along as they change.
+    struct ColumnTotals
+    {
+        int64_t all = 0;
+        int64_t fixed = 0;
+        size_t fixedCount = 0;
+    } m_totals;
     std::vector<int32_t> m_rowHeights;
+    std::vector<int64_t> m_groupHeights;
 };

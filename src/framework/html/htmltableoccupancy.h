@@ -2,13 +2,14 @@
 
 // Which columns the cells of earlier rows still cover while the rows of a
 // table are placed one after the other. Only the spans still open are kept,
-// each as one run of columns, so that finding a free place and moving to the
-// next row cost in the open spans passed over, never in rows × columns: a
-// fragment whose cells each span a thousand rows and columns stays cheap.
+// merged into runs of covered columns, so that finding a free place costs in
+// the runs passed over and moving to the next row in the spans that close,
+// never in rows × columns: a fragment whose cells each span a thousand rows
+// and columns stays cheap.
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 class HtmlTableOccupancy
@@ -28,14 +29,12 @@ public:
     void nextRow();
 
 private:
-    struct OpenSpan
-    {
-        size_t end;
-    };
+    void uncover(size_t first, size_t end);
 
-    // By first column; the open spans never overlap.
-    std::map<size_t, OpenSpan> m_open;
-    // Per row, the first columns of the spans that close after it.
-    std::vector<std::vector<size_t>> m_closing;
+    // The runs of covered columns, first column to end, apart from each
+    // other by at least one free column.
+    std::map<size_t, size_t> m_runs;
+    // Per row, the spans (first column, end) that close after it.
+    std::vector<std::vector<std::pair<size_t, size_t>>> m_closing;
     size_t m_row = 0;
 };

@@ -213,6 +213,18 @@ TEST_F(HtmlTableGridTest, cellsTakeTheirPlacesWithTheirSpans)
                     t.cell(t.row(table), id, 0, {{"colspan", "2"}, {"rowspan", "3"}});
             },
             {{"a", 200}, {"b", 200}, {"c", 200}}},
+        {"side by side spans free their own columns as each closes",
+            [](HtmlTableTest& t, const UIWidgetPtr& page) {
+                const UIWidgetPtr table = t.fixedTable(page, "60px");
+                const UIWidgetPtr first = t.row(table);
+                t.cell(first, "a", 10, {{"rowspan", "2"}});
+                t.cell(first, "b", 20, {{"rowspan", "3"}});
+                t.cell(t.row(table), "c", 30);
+                const UIWidgetPtr third = t.row(table);
+                t.cell(third, "d", 0);
+                t.cell(third, "e", 0);
+            },
+            {{"c", 30}, {"d", 10}, {"e", 30}}},
         {"a rowspan past the last row is cut to the rows left",
             [](HtmlTableTest& t, const UIWidgetPtr& page) {
                 const UIWidgetPtr table = t.fixedTable(page, "100px");
