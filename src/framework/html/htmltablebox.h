@@ -83,33 +83,6 @@ inline int64_t percentOf(int64_t total, int64_t percent)
     return product >= 0 ? (product + 50) / 100 : -((50 - product) / 100);
 }
 
-// The widgets of a table are visited a row at a time, each once per sweep,
-// and scattered in memory: the next row's are fetched while this one's are
-// worked on.
-inline void prefetchRow(const UIWidgetList& widgets)
-{
-    for (const UIWidgetPtr& widget : widgets) {
-        widget->prefetchLayoutFields();
-        __builtin_prefetch(&widget->getChildren());
-    }
-}
-
-// Their nodes, once the widgets are fetched.
-inline void prefetchNodes(const UIWidgetList& widgets)
-{
-    for (const UIWidgetPtr& widget : widgets) {
-        const char* node = reinterpret_cast<const char*>(widget->getHtmlNode().get());
-        __builtin_prefetch(node);
-        __builtin_prefetch(node + 64);
-    }
-}
-
-inline void prefetchRow(UIWidget* const* widgets, size_t count)
-{
-    for (size_t index = 0; index < count; ++index)
-        widgets[index]->prefetchLayoutFields();
-}
-
 // Resizes the widget and resolves its CSS width to the width it took.
 inline void resizeWidth(UIWidget& widget, int64_t width)
 {

@@ -39,8 +39,6 @@ void HtmlTableColumns::collectCells()
         }
     }
     for (size_t row = 0; row < rows.size(); ++row) {
-        if (row + 1 < rows.size())
-            htmltable::prefetchRow(rows[row + 1]->getChildren());
         measureRow(*rows[row]);
     }
     m_rowStarts.push_back(m_cells.size());
@@ -163,8 +161,6 @@ void HtmlTableColumns::scaleDown()
 void HtmlTableColumns::apply()
 {
     for (size_t row = 0; row + 1 < m_rowStarts.size(); ++row) {
-        if (row + 2 < m_rowStarts.size())
-            htmltable::prefetchRow(m_cells.data() + m_rowStarts[row + 1], m_rowStarts[row + 2] - m_rowStarts[row + 1]);
         for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
             UIWidget& cell = *m_cells[index];
             const int64_t width = m_result[index - m_rowStarts[row]] - htmltable::horizontalPadding(cell);

@@ -113,10 +113,6 @@ void HtmlTableGrid::placeCells()
     for (size_t row = 0; row < rowCount; ++row) {
         m_rowStarts.push_back(m_cells.size());
         size_t column = 0;
-        if (row + 2 < rowCount)
-            htmltable::prefetchRow(m_rows[row + 2]->getChildren());
-        if (row + 1 < rowCount)
-            htmltable::prefetchNodes(m_rows[row + 1]->getChildren());
         for (const UIWidgetPtr& child : m_rows[row]->getChildren()) {
             if (child->getDisplay() != DisplayTableCell)
                 continue;
@@ -308,7 +304,6 @@ void HtmlTableGrid::sizeRowsAndCells(int32_t tableWidth, bool narrowFixed)
         UIWidget& rowWidget = *m_rows[row];
         if (htmltable::isTableSized(rowWidget.getCssWidth().unit) && tableWidth > 0)
             htmltable::resizeWidth(rowWidget, tableWidth);
-        prefetchCells(row + 1);
         for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index)
             sizeCellWidth(m_cells[index], narrowFixed, row);
         sizeCellHeights(row);
@@ -392,14 +387,6 @@ void HtmlTableGrid::sizeTableHeight()
     }
     if (htmltable::isContentSized(m_table.getCssHeight().unit) && height > 0)
         htmltable::resizeHeight(m_table, height);
-}
-
-void HtmlTableGrid::prefetchCells(size_t row) const
-{
-    if (row >= m_rows.size())
-        return;
-    for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index)
-        m_cells[index].widget->prefetchLayoutFields();
 }
 
 int64_t HtmlTableGrid::columnsWidth(size_t first, size_t count) const

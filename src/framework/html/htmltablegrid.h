@@ -68,7 +68,6 @@ private:
     void sizeCaptions(int32_t tableWidth);
     void sizeTableHeight();
     int64_t columnsWidth(size_t first, size_t count) const;
-    void prefetchCells(size_t row) const;
 
     UIWidget& m_table;
     std::vector<UIWidget*> m_rows;
