@@ -11,11 +11,14 @@
 void HtmlTableColumns::layout()
 {
     m_available = htmltable::widthOf(m_table) - htmltable::horizontalPadding(m_table);
-    if (m_available <= 0)
+    const size_t columns = m_grid.columnCount();
+    if (m_available <= 0 || columns == 0)
         return;
-    collectCells();
-    if (m_result.empty())
-        return;
+    m_fixed.assign(columns, -1);
+    m_percent.assign(columns, 0);
+    m_content.assign(columns, 0);
+    m_result.assign(columns, 0);
+    measureCells();
     m_rest = m_available;
     takeFixedAndPercent();
     takeContentWidths();
@@ -24,57 +27,29 @@ void HtmlTableColumns::layout()
     apply();
 }
 
-void HtmlTableColumns::collectCells()
+void HtmlTableColumns::measureCells()
 {
-    // The table's rows and its groups' rows, each group's where it stands.
-    std::vector<const UIWidget*> rows;
-    for (const UIWidgetPtr& child : m_table.getChildren()) {
-        if (child->getDisplay() == DisplayTableRow) {
-            rows.push_back(child.get());
-        } else if (htmltable::isRowGroup(child->getDisplay())) {
-            for (const UIWidgetPtr& row : child->getChildren()) {
-                if (row->getDisplay() == DisplayTableRow)
-                    rows.push_back(row.get());
-            }
+    const auto raise = [](std::vector<int64_t>& needs, const HtmlTableGrid::Cell& cell, int64_t need) {
+        const int64_t perColumn = (need + cell.columnSpan - 1) / cell.columnSpan;
+        for (size_t column = cell.column; column < cell.column + cell.columnSpan; ++column)
+            needs[column] = std::max(needs[column], perColumn);
+    };
+    for (const HtmlTableGrid::Cell& cell : m_grid.cells()) {
+        const UIWidget& widget = *cell.widget;
+        const CssLength& width = widget.getCssWidth();
+        const int64_t margins = htmltable::horizontalMargins(widget);
+        if (width.unit == CssLength::Pixels && width.value > 0) {
+            // The pixel width holds the padding.
+            raise(m_fixed, cell, width.value + margins);
+        } else if (width.unit == CssLength::Percent && width.value > 0) {
+            raise(m_percent, cell, width.value);
+        } else {
+            int32_t content = 0;
+            for (const UIWidgetPtr& child : widget.getChildren())
+                content = std::max(content, fixedContentWidth(child.get(), 0));
+            if (content > 0)
+                raise(m_content, cell, content + htmltable::horizontalPadding(widget) + margins);
         }
-    }
-    for (size_t row = 0; row < rows.size(); ++row) {
-        measureRow(*rows[row]);
-    }
-    m_rowStarts.push_back(m_cells.size());
-}
-
-void HtmlTableColumns::measureRow(const UIWidget& row)
-{
-    m_rowStarts.push_back(m_cells.size());
-    size_t position = 0;
-    for (const UIWidgetPtr& child : row.getChildren()) {
-        if (child->getDisplay() != DisplayTableCell)
-            continue;
-        m_cells.push_back(child.get());
-        if (position == m_result.size()) {
-            m_fixed.push_back(-1);
-            m_percent.push_back(0);
-            m_content.push_back(0);
-            m_result.push_back(0);
-        }
-        measureCell(*child, position++);
-    }
-}
-
-void HtmlTableColumns::measureCell(const UIWidget& cell, size_t position)
-{
-    const CssLength& width = cell.getCssWidth();
-    if (width.unit == CssLength::Pixels && width.value > 0) {
-        m_fixed[position] = std::max(m_fixed[position], width.value + htmltable::horizontalPadding(cell));
-    } else if (width.unit == CssLength::Percent && width.value > 0) {
-        m_percent[position] = std::max<int64_t>(m_percent[position], width.value);
-    } else {
-        int32_t content = 0;
-        for (const UIWidgetPtr& child : cell.getChildren())
-            content = std::max(content, fixedContentWidth(child.get(), 0));
-        if (content > 0)
-            m_content[position] = std::max(m_content[position], content + htmltable::horizontalPadding(cell));
     }
 }
 
@@ -160,12 +135,10 @@ void HtmlTableColumns::scaleDown()
 
 void HtmlTableColumns::apply()
 {
-    for (size_t row = 0; row + 1 < m_rowStarts.size(); ++row) {
-        for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
-            UIWidget& cell = *m_cells[index];
-            const int64_t width = m_result[index - m_rowStarts[row]] - htmltable::horizontalPadding(cell);
-            cell.setPixelWidth(htmltable::clampToInt32(std::max<int64_t>(0, width)));
-        }
+    for (const HtmlTableGrid::Cell& cell : m_grid.cells()) {
+        const auto first = m_result.begin() + static_cast<ptrdiff_t>(cell.column);
+        const int64_t width = std::accumulate(first, first + cell.columnSpan, int64_t{0}) - htmltable::horizontalMargins(*cell.widget);
+        cell.widget->setPixelWidth(htmltable::clampToInt32(std::max<int64_t>(0, width)));
     }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
-// The column stage of a table's layout, run after the grid stage: one width
-// per cell position of a row (the i-th cell of every row, spans aside), from
-// the cells' pixel widths, then their percentages, then the widths their
-// content fixes, then an even share of what is left, scaled down to the
-// table when they exceed it. Every cell then takes its position's width
-// through its rect alone: its CSS width stays as it was.
+// The column stage of a table's layout, run after the grid stage on its grid:
+// one width per column, from the cells' pixel widths, then their
+// percentages, then the widths their content fixes, then an even share of
+// what is left, scaled down to the table when they exceed it. A cell
+// spanning columns needs an even part of its width in each of them. Every
+// cell then takes the width of its columns, padding inside, through its rect
+// alone: its CSS width stays as the grid stage left it.
+
+#include "htmltablegrid.h"
 
 #include <framework/ui/declarations.h>
 
@@ -18,7 +21,7 @@ class HtmlTableColumns
 public:
     static constexpr int kMaxContentDepth = 32;
 
-    explicit HtmlTableColumns(UIWidget& table) : m_table(table) {}
+    HtmlTableColumns(UIWidget& table, const HtmlTableGrid& grid) : m_table(table), m_grid(grid) {}
 
     void layout();
 
@@ -28,10 +31,7 @@ public:
     static int32_t fixedContentWidth(const UIWidget* widget, int depth);
 
 private:
-    // Collects the cells of the rows and measures what each position needs.
-    void collectCells();
-    void measureRow(const UIWidget& row);
-    void measureCell(const UIWidget& cell, size_t position);
+    void measureCells();
     void takeFixedAndPercent();
     void takeContentWidths();
     void shareTheRest();
@@ -39,11 +39,9 @@ private:
     void apply();
 
     UIWidget& m_table;
+    const HtmlTableGrid& m_grid;
     int64_t m_available = 0;
     int64_t m_rest = 0;
-    // The cells of every row, row after row; row r's are from m_rowStarts[r].
-    std::vector<UIWidget*> m_cells;
-    std::vector<size_t> m_rowStarts;
     std::vector<int64_t> m_fixed;
     std::vector<int64_t> m_percent;
     std::vector<int64_t> m_content;

@@ -69,9 +69,10 @@ void HtmlTableGrid::layout()
     const bool narrowFixed = fitParent();
 
     const int32_t tableWidth = htmltable::clampToInt32(m_totals.all);
-    // The columns are the table's content: its padding is not added.
-    if (htmltable::isContentSized(m_table.getCssWidth().unit) && tableWidth + htmltable::horizontalPadding(m_table) > 0)
-        htmltable::resizeWidth(m_table, tableWidth);
+    // The columns are the table's content, inside its padding.
+    const int64_t tableBox = tableWidth + htmltable::horizontalPadding(m_table);
+    if (htmltable::isContentSized(m_table.getCssWidth().unit) && tableBox > 0)
+        htmltable::resizeWidth(m_table, tableBox);
     sizeRowsAndCells(tableWidth, narrowFixed);
     sizeGroups(tableWidth);
     sizeCaptions(tableWidth);
@@ -133,30 +134,33 @@ void HtmlTableGrid::placeCells()
 
 HtmlTableGrid::Cell HtmlTableGrid::recordCell(UIWidget& cell, size_t column, uint32_t columnSpan, uint32_t rowSpan) const
 {
-    // NOTE: a pixel width already holds the padding known when it was set,
-    // and the padding is added again: the cells get it back in their width.
-    const int64_t outside = htmltable::horizontalPadding(cell) + htmltable::horizontalMargins(cell);
+    // A cell's rect is its border box, as a pixel box's is: its pixel width
+    // already holds its padding, and a cell sized by the table is at least
+    // its padding wide.
+    const int64_t padding = htmltable::horizontalPadding(cell);
+    const int64_t margins = htmltable::horizontalMargins(cell);
     const CssLength& width = cell.getCssWidth();
     int64_t widthNeed = 0;
     bool fixed = true;
     if (width.unit == CssLength::Pixels) {
-        widthNeed = width.value + outside;
+        widthNeed = width.value + margins;
     } else if (width.unit == CssLength::Percent && m_available > 0) {
-        widthNeed = htmltable::percentOf(m_available, width.value) + outside;
+        widthNeed = htmltable::percentOf(m_available, width.value) + margins;
     } else {
-        widthNeed = std::max(0, htmltable::widthOf(cell)) + outside;
+        widthNeed = std::max<int64_t>(std::max(0, htmltable::widthOf(cell)), padding) + margins;
         fixed = false;
     }
 
+    const int64_t verticalPadding = htmltable::verticalPadding(cell);
     const CssLength& height = cell.getCssHeight();
-    int64_t contentBox = 0;
-    if (height.unit == CssLength::Pixels)
-        contentBox = height.value;
-    else if (htmltable::isContentSized(height.unit))
-        contentBox = contentHeight(cell).value_or(htmltable::heightOf(cell));
-    else
-        contentBox = htmltable::heightOf(cell);
-    const int64_t heightNeed = std::max<int64_t>(0, contentBox) + htmltable::verticalPadding(cell);
+    int64_t heightNeed = 0;
+    if (height.unit == CssLength::Pixels) {
+        heightNeed = std::max(0, height.value);
+    } else {
+        const std::optional<int64_t> content = htmltable::isContentSized(height.unit) ? contentHeight(cell) : std::nullopt;
+        heightNeed = content ? std::max<int64_t>(0, *content) + verticalPadding
+                             : std::max<int64_t>(std::max(0, htmltable::heightOf(cell)), verticalPadding);
+    }
 
     return {&cell, column, columnSpan, rowSpan, htmltable::clampToInt32(widthNeed), fixed, htmltable::clampToInt32(heightNeed)};
 }
@@ -315,15 +319,14 @@ void HtmlTableGrid::sizeCellWidth(const Cell& cell, bool narrowFixed, size_t row
 {
     UIWidget& widget = *cell.widget;
     const int64_t columns = columnsWidth(cell.column, cell.columnSpan);
-    const int64_t inner =
-        std::max<int64_t>(0, std::max<int64_t>(0, columns - htmltable::horizontalMargins(widget)) - htmltable::horizontalPadding(widget));
+    const int64_t box = std::max<int64_t>(0, columns - htmltable::horizontalMargins(widget));
     const CssLength::Unit unit = widget.getCssWidth().unit;
     if (htmltable::isTableSized(unit)) {
         if (columns > 0)
-            htmltable::resizeWidth(widget, inner);
-    } else if (unit == CssLength::Pixels && narrowFixed && columns > 0 && inner < htmltable::widthOf(widget)) {
+            htmltable::resizeWidth(widget, box);
+    } else if (unit == CssLength::Pixels && narrowFixed && columns > 0 && box < htmltable::widthOf(widget)) {
         // Narrowed to its scaled column; its CSS width stays as set.
-        widget.setPixelWidth(htmltable::clampToInt32(inner));
+        widget.setPixelWidth(htmltable::clampToInt32(box));
     }
     const int32_t perRow = cell.rowSpan == 1 ? cell.heightNeed : htmltable::clampToInt32(divideRoundingUp(cell.heightNeed, cell.rowSpan));
     for (size_t spanned = row; spanned < row + cell.rowSpan; ++spanned)
@@ -339,7 +342,7 @@ void HtmlTableGrid::sizeCellHeights(size_t row)
     for (size_t index = m_rowStarts[row]; index < m_rowStarts[row + 1]; ++index) {
         UIWidget& widget = *m_cells[index].widget;
         if (htmltable::isContentSized(widget.getCssHeight().unit))
-            htmltable::resizeHeight(widget, std::max<int64_t>(0, rowHeight - htmltable::verticalPadding(widget)));
+            htmltable::resizeHeight(widget, rowHeight);
     }
 }
 
@@ -352,8 +355,7 @@ void HtmlTableGrid::sizeRowHeight(size_t row)
     if (height < 1)
         height = std::max(0, htmltable::heightOf(widget));
     if (m_groupOfRow[row] >= 0)
-        m_groupHeights[static_cast<size_t>(m_groupOfRow[row])] +=
-            height + htmltable::verticalPadding(widget) + htmltable::verticalMargins(widget);
+        m_groupHeights[static_cast<size_t>(m_groupOfRow[row])] += height + htmltable::verticalMargins(widget);
 }
 
 void HtmlTableGrid::sizeGroups(int32_t tableWidth)
@@ -383,7 +385,7 @@ void HtmlTableGrid::sizeTableHeight()
     for (const UIWidgetPtr& child : m_table.getChildren()) {
         const DisplayType display = child->getDisplay();
         if (display == DisplayTable || htmltable::isTablePart(display))
-            height += std::max(0, htmltable::heightOf(*child)) + htmltable::verticalPadding(*child) + htmltable::verticalMargins(*child);
+            height += std::max(0, htmltable::heightOf(*child)) + htmltable::verticalMargins(*child);
     }
     if (htmltable::isContentSized(m_table.getCssHeight().unit) && height > 0)
         htmltable::resizeHeight(m_table, height);

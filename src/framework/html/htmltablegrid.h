@@ -4,8 +4,9 @@
 // of columns with their column and row spans, takes the columns' widths from
 // what the cells need (fixed, percentage or their current width), fills the
 // table's width and fits it into its parent, then sizes the table, its rows,
-// cells, row groups and captions. The working data is built for one run and
-// dropped with the object.
+// cells, row groups and captions. Each of them is a border box, as a pixel
+// box is: its rect holds its padding. The working data is built for one run
+// and dropped with the object.
 //
 // It runs no script and neither adds nor removes widgets, so the widgets it
 // collects stay alive for the run under their parents.
@@ -25,17 +26,7 @@ class HtmlTableGrid
 public:
     static constexpr uint32_t kMaxSpan = 1000;
 
-    explicit HtmlTableGrid(UIWidget& table) : m_table(table) {}
-
-    // Does nothing for a widget whose display is not table.
-    void layout();
-
-    // The span the node's attribute `key` gives (or `secondKey`'s when the
-    // first is empty): its number capped at `limit`; 1 without a node, a
-    // value, or a number above 0.
-    static uint32_t readSpanAttribute(uint32_t limit, const HtmlNode* node, std::string_view key, std::string_view secondKey = {});
-
-private:
+    // A cell's place in the grid and what it needs.
     struct Cell
     {
         UIWidget* widget;
@@ -47,6 +38,22 @@ private:
         int32_t heightNeed;
     };
 
+    explicit HtmlTableGrid(UIWidget& table) : m_table(table) {}
+
+    // Does nothing for a widget whose display is not table.
+    void layout();
+
+    // The cells of every row, row after row, and the grid's columns; none
+    // when the stage stopped for want of rows or columns.
+    const std::vector<Cell>& cells() const { return m_cells; }
+    size_t columnCount() const { return m_columnCount; }
+
+    // The span the node's attribute `key` gives (or `secondKey`'s when the
+    // first is empty): its number capped at `limit`; 1 without a node, a
+    // value, or a number above 0.
+    static uint32_t readSpanAttribute(uint32_t limit, const HtmlNode* node, std::string_view key, std::string_view secondKey = {});
+
+private:
     void collect();
     void placeCells();
     Cell recordCell(UIWidget& cell, size_t column, uint32_t columnSpan, uint32_t rowSpan) const;

@@ -10,8 +10,9 @@ void HtmlTableLayout::layout(UIWidget& widget)
 {
     const DisplayType display = widget.getDisplay();
     if (display == DisplayTable) {
-        HtmlTableGrid(widget).layout();
-        HtmlTableColumns(widget).layout();
+        HtmlTableGrid grid(widget);
+        grid.layout();
+        HtmlTableColumns(widget, grid).layout();
         return;
     }
     if (!htmltable::isTablePart(display))

@@ -271,7 +271,7 @@ TEST_F(HtmlTableGridTest, columnsFillTheTableAndFitTheParent)
                 t.cell(tableRow, "b", 0);
             },
             {{"a", 100}, {"b", 300}}},
-        {"a pixel cell needs its padding on top of its width",
+        {"a pixel cell's width holds its padding",
             [](HtmlTableTest& t, const UIWidgetPtr& page) {
                 const UIWidgetPtr tableRow = t.row(t.fixedTable(page, "100px"));
                 const UIWidgetPtr fixed = t.cell(tableRow, "a", 0);
@@ -279,7 +279,7 @@ TEST_F(HtmlTableGridTest, columnsFillTheTableAndFitTheParent)
                 fixed->setWidth("50px");
                 t.cell(tableRow, "b", 0);
             },
-            {{"a", 60}, {"b", 30}}},
+            {{"a", 60}, {"b", 40}}},
         {"fixed cells all narrow with their columns when every column is fixed",
             [](HtmlTableTest& t, const UIWidgetPtr& page) {
                 const UIWidgetPtr narrow = t.plain("narrow", page);
@@ -375,9 +375,10 @@ TEST_F(HtmlTableTest, aCellsContentHeightBreaksInlineBoxesIntoLinesAtItsInnerWid
 
     HtmlTableGrid(*tableRow->getParent()).layout();
 
-    // Two lines of 10 and 20, a block of 5, and the padding around them.
+    // Two lines of 10 and 20, a block of 5, and the padding around them,
+    // inside the cell's rect.
     EXPECT_EQ(tableRow->getHeight(), 40);
-    EXPECT_EQ(content->getHeight(), 35);
+    EXPECT_EQ(content->getHeight(), 40);
 }
 
 TEST_F(HtmlTableTest, groupsCaptionsAndTheTableTakeTheirRowsSizes)
@@ -408,6 +409,7 @@ struct ColumnCell
     const char* width;
     // The pixel width of its one child, 0 for no child.
     int content = 0;
+    TableAttributes attributes = {};
 };
 
 struct ColumnCase
@@ -418,7 +420,7 @@ struct ColumnCase
     std::vector<std::vector<int>> widths;
 };
 
-TEST_F(HtmlTableTest, theColumnStageGivesEveryCellPositionOneWidth)
+TEST_F(HtmlTableTest, theColumnStageGivesEveryColumnOneWidth)
 {
     const ColumnCase cases[] = {
         {"a pixel width is fixed, the rest is shared", 300, {{{"100px"}, {"auto"}, {"auto"}}}, {{100, 100, 100}}},
@@ -430,7 +432,12 @@ TEST_F(HtmlTableTest, theColumnStageGivesEveryCellPositionOneWidth)
         {"scaling keeps one pixel and takes back from the first that can give", 4, {{{"100px"}, {"1px"}, {"1px"}, {"1px"}}},
             {{2, 1, 1, 1}}},
         {"a percentage beyond 32 bits of the table stays in range", 100000, {{{"50000000%"}, {"auto"}}}, {{99999, 1}}},
-        {"positions count the cells of rows of any length", 300, {{{"100px"}, {"auto"}}, {{"auto"}}}, {{100, 200}, {100}}},
+        {"rows of any length share the columns", 300, {{{"100px"}, {"auto"}}, {{"auto"}}}, {{100, 200}, {100}}},
+        {"a cell spanning columns takes them all", 300, {{{"auto"}, {"auto"}}, {{"auto", 0, {{"colspan", "2"}}}}}, {{150, 150}, {300}}},
+        {"a cell below a rowspan takes its own column's width", 300, {{{"auto", 0, {{"rowspan", "2"}}}, {"100px"}}, {{"50px"}}},
+            {{200, 100}, {100}}},
+        {"a spanning cell's pixel width is shared by its columns", 300,
+            {{{"240px", 0, {{"colspan", "2"}}}, {"auto"}}, {{"auto"}, {"auto"}, {"auto"}}}, {{240, 60}, {120, 120, 60}}},
     };
     for (const ColumnCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -440,24 +447,20 @@ TEST_F(HtmlTableTest, theColumnStageGivesEveryCellPositionOneWidth)
             const UIWidgetPtr tableRow = this->row(tableWidget);
             cells.emplace_back();
             for (const ColumnCell& spec : rowCells) {
-                const UIWidgetPtr widget = cell(tableRow, {}, 7);
+                const UIWidgetPtr widget = cell(tableRow, {}, 7, spec.attributes);
                 widget->setWidth(spec.width);
                 if (spec.content > 0)
                     element(DisplayBlock, widget)->setWidth(std::to_string(spec.content) + "px");
                 cells.back().push_back(widget);
             }
         }
-        std::vector<int> computedBefore;
-        for (const auto& rowCells : cells) {
-            for (const UIWidgetPtr& widget : rowCells)
-                computedBefore.push_back(widget->getCssWidth().computed);
-        }
-        HtmlTableColumns(*tableWidget).layout();
-        size_t index = 0;
+        HtmlTableLayout::layout(*tableWidget);
         for (size_t r = 0; r < cells.size(); ++r) {
             for (size_t i = 0; i < cells[r].size(); ++i) {
-                EXPECT_EQ(cells[r][i]->getWidth(), row.widths[r][i]) << "row " << r << " position " << i;
-                EXPECT_EQ(cells[r][i]->getCssWidth().computed, computedBefore[index++]) << "only the rect changes";
+                const UIWidget& widget = *cells[r][i];
+                EXPECT_EQ(widget.getWidth(), row.widths[r][i]) << "row " << r << " cell " << i;
+                if (widget.getCssWidth().unit == CssLength::Pixels)
+                    EXPECT_EQ(widget.getCssWidth().value, std::stoi(row.rows[r][i].width)) << "only the rect changes";
             }
         }
     }
@@ -465,10 +468,40 @@ TEST_F(HtmlTableTest, theColumnStageGivesEveryCellPositionOneWidth)
 
 TEST_F(HtmlTableTest, theColumnStageLeavesATableWithoutWidthAlone)
 {
-    const UIWidgetPtr tableRow = row(fixedTable(page, "0px"));
-    const UIWidgetPtr only = cell(tableRow, "a", 33);
-    HtmlTableColumns(*tableRow->getParent()).layout();
+    const UIWidgetPtr tableWidget = fixedTable(page, "0px");
+    const UIWidgetPtr only = cell(row(tableWidget), "a", 0);
+    HtmlTableGrid grid(*tableWidget);
+    grid.layout();
+    only->resize(33, 0);
+    HtmlTableColumns(*tableWidget, grid).layout();
     EXPECT_EQ(only->getWidth(), 33);
+}
+
+// Cells are border boxes, as pixel boxes are: padded cells tile their rows,
+// and a cell spanning two columns is as wide as both.
+TEST_F(HtmlTableTest, paddedCellsFillTheirColumnsAndRows)
+{
+    const UIWidgetPtr tableWidget = fixedTable(page, "200px");
+    const auto paddedCell = [this](const UIWidgetPtr& parent, const std::string& id, TableAttributes attributes) {
+        const UIWidgetPtr widget = cell(parent, id, 0, std::move(attributes));
+        widget->setPadding(4);
+        const UIWidgetPtr box = element(DisplayBlock, widget);
+        box->setWidth("20px");
+        box->setHeight("12px");
+    };
+    const UIWidgetPtr first = row(tableWidget);
+    paddedCell(first, "c11", {});
+    paddedCell(first, "c12", {});
+    const UIWidgetPtr second = row(tableWidget);
+    paddedCell(second, "c21", {{"colspan", "2"}});
+
+    HtmlTableLayout::layout(*tableWidget);
+
+    for (const auto& [id, size] : {std::pair{"c11", Size(100, 20)}, {"c12", Size(100, 20)}, {"c21", Size(200, 20)}})
+        EXPECT_EQ(page->recursiveGetChildById(id)->getSize(), size) << id;
+    EXPECT_EQ(first->getSize(), Size(200, 20));
+    EXPECT_EQ(second->getSize(), Size(200, 20));
+    EXPECT_EQ(tableWidget->getSize(), Size(200, 40));
 }
 
 TEST_F(HtmlTableTest, fixedContentWidthAddsPaddingAndPositiveMarginsDownTo32Levels)
