@@ -14,11 +14,12 @@ void HtmlTableColumns::layout()
     const size_t columns = m_grid.columnCount();
     if (m_available <= 0 || columns == 0)
         return;
-    m_fixed.assign(columns, -1);
-    m_percent.assign(columns, 0);
-    m_content.assign(columns, 0);
-    m_result.assign(columns, 0);
     measureCells();
+    if (m_fixed.empty() && m_percent.empty() && m_content.empty()) {
+        applyEvenShares();
+        return;
+    }
+    m_result.assign(columns, 0);
     m_rest = m_available;
     takeFixedAndPercent();
     takeContentWidths();
@@ -29,8 +30,13 @@ void HtmlTableColumns::layout()
 
 void HtmlTableColumns::measureCells()
 {
-    const auto raise = [](std::vector<int64_t>& needs, const HtmlTableGrid::Cell& cell, int64_t need) {
-        const int64_t perColumn = (need + cell.columnSpan - 1) / cell.columnSpan;
+    // Each kind of need is kept only once a cell has it: a table of a million
+    // columns seldom needs them all.
+    const size_t columns = m_grid.columnCount();
+    const auto raise = [columns](std::vector<int32_t>& needs, int32_t none, const HtmlTableGrid::Cell& cell, int64_t need) {
+        if (needs.empty())
+            needs.assign(columns, none);
+        const int32_t perColumn = htmltable::clampToInt32((need + cell.columnSpan - 1) / cell.columnSpan);
         for (size_t column = cell.column; column < cell.column + cell.columnSpan; ++column)
             needs[column] = std::max(needs[column], perColumn);
     };
@@ -40,58 +46,63 @@ void HtmlTableColumns::measureCells()
         const int64_t margins = htmltable::horizontalMargins(widget);
         if (width.unit == CssLength::Pixels && width.value > 0) {
             // The pixel width holds the padding.
-            raise(m_fixed, cell, width.value + margins);
+            raise(m_fixed, -1, cell, width.value + margins);
         } else if (width.unit == CssLength::Percent && width.value > 0) {
-            raise(m_percent, cell, width.value);
+            raise(m_percent, 0, cell, width.value);
         } else {
             int32_t content = 0;
             for (const UIWidgetPtr& child : widget.getChildren())
                 content = std::max(content, fixedContentWidth(child.get(), 0));
             if (content > 0)
-                raise(m_content, cell, content + htmltable::horizontalPadding(widget) + margins);
+                raise(m_content, 0, cell, content + htmltable::horizontalPadding(widget) + margins);
         }
     }
 }
 
 void HtmlTableColumns::takeFixedAndPercent()
 {
-    for (size_t position = 0; position < m_result.size(); ++position) {
-        if (m_fixed[position] >= 0) {
-            m_result[position] = m_fixed[position];
-            m_rest -= m_fixed[position];
+    for (size_t column = 0; column < m_fixed.size(); ++column) {
+        if (m_fixed[column] >= 0) {
+            m_result[column] = m_fixed[column];
+            m_rest -= m_fixed[column];
         }
     }
-    for (size_t position = 0; position < m_result.size(); ++position) {
-        if (m_percent[position] > 0 && m_result[position] == 0) {
-            m_result[position] = std::max<int64_t>(0, m_percent[position] * m_available / 100);
-            m_rest -= m_result[position];
+    for (size_t column = 0; column < m_percent.size(); ++column) {
+        if (m_percent[column] > 0 && m_result[column] == 0) {
+            m_result[column] = htmltable::clampToInt32(std::max<int64_t>(0, int64_t{m_percent[column]} * m_available / 100));
+            m_rest -= m_result[column];
         }
     }
 }
 
 void HtmlTableColumns::takeContentWidths()
 {
-    // Round after round, the positions still without a width whose content
+    // Round after round, the columns still without a width whose content
     // exceeds an even share of the rest take their content width. Those of
     // a round are the widest left, so sorting them once makes each round a
-    // step along the sorted list.
-    std::vector<size_t> open;
-    for (size_t position = 0; position < m_result.size(); ++position) {
-        if (m_result[position] == 0)
-            open.push_back(position);
+    // step along the sorted list; a column without content never takes.
+    if (m_content.empty())
+        return;
+    int64_t waiting = 0;
+    std::vector<size_t> candidates;
+    for (size_t column = 0; column < m_result.size(); ++column) {
+        if (m_result[column] != 0)
+            continue;
+        ++waiting;
+        if (m_content[column] > 0)
+            candidates.push_back(column);
     }
-    std::stable_sort(open.begin(), open.end(), [this](size_t a, size_t b) { return m_content[a] > m_content[b]; });
-    size_t taken = 0;
-    while (taken < open.size()) {
-        const auto waiting = static_cast<int64_t>(open.size() - taken);
+    std::stable_sort(candidates.begin(), candidates.end(), [this](size_t a, size_t b) { return m_content[a] > m_content[b]; });
+    for (size_t taken = 0; taken < candidates.size();) {
         const int64_t share = std::max<int64_t>(0, m_rest / waiting);
         size_t next = taken;
-        for (; next < open.size() && m_content[open[next]] > share; ++next) {
-            m_result[open[next]] = m_content[open[next]];
-            m_rest -= m_content[open[next]];
+        for (; next < candidates.size() && m_content[candidates[next]] > share; ++next) {
+            m_result[candidates[next]] = m_content[candidates[next]];
+            m_rest -= m_content[candidates[next]];
         }
         if (next == taken)
             break;
+        waiting -= static_cast<int64_t>(next - taken);
         taken = next;
     }
 }
@@ -101,16 +112,13 @@ void HtmlTableColumns::shareTheRest()
     const auto waiting = static_cast<int64_t>(std::count(m_result.begin(), m_result.end(), 0));
     if (waiting == 0)
         return;
-    const int64_t share = std::max<int64_t>(0, m_rest / waiting);
+    const int32_t share = htmltable::clampToInt32(std::max<int64_t>(0, m_rest / waiting));
     int64_t remainder = m_rest > 0 ? m_rest % waiting : 0;
-    for (int64_t& result : m_result) {
+    for (int32_t& result : m_result) {
         if (result != 0)
             continue;
-        result = share;
-        if (remainder > 0) {
-            ++result;
-            --remainder;
-        }
+        result = share + (remainder > 0 ? 1 : 0);
+        --remainder;
     }
 }
 
@@ -120,8 +128,8 @@ void HtmlTableColumns::scaleDown()
     if (m_available >= sum)
         return;
     const double ratio = static_cast<double>(m_available) / static_cast<double>(sum);
-    for (int64_t& result : m_result)
-        result = std::max<int64_t>(1, static_cast<int64_t>(std::floor(static_cast<double>(result) * ratio)));
+    for (int32_t& result : m_result)
+        result = std::max(1, static_cast<int32_t>(std::floor(static_cast<double>(result) * ratio)));
     int64_t missing = m_available - std::accumulate(m_result.begin(), m_result.end(), int64_t{0});
     for (auto it = m_result.begin(); it != m_result.end() && missing > 0; ++it, --missing)
         ++*it;
@@ -130,6 +138,22 @@ void HtmlTableColumns::scaleDown()
             --*it;
             ++missing;
         }
+    }
+}
+
+void HtmlTableColumns::applyEvenShares()
+{
+    // Without needs every column takes an even share, the first ones a
+    // pixel more: what the other steps give, without a width per column.
+    const auto columns = static_cast<int64_t>(m_grid.columnCount());
+    const int64_t share = m_available / columns;
+    const int64_t withPixelMore = m_available % columns;
+    for (const HtmlTableGrid::Cell& cell : m_grid.cells()) {
+        const auto first = static_cast<int64_t>(cell.column);
+        const int64_t span = cell.columnSpan;
+        const int64_t pixelsMore = std::clamp<int64_t>(withPixelMore - first, 0, span);
+        const int64_t width = span * share + pixelsMore - htmltable::horizontalMargins(*cell.widget);
+        cell.widget->setPixelWidth(htmltable::clampToInt32(std::max<int64_t>(0, width)));
     }
 }
 

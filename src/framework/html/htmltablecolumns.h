@@ -37,13 +37,15 @@ private:
     void shareTheRest();
     void scaleDown();
     void apply();
+    void applyEvenShares();
 
     UIWidget& m_table;
     const HtmlTableGrid& m_grid;
     int64_t m_available = 0;
     int64_t m_rest = 0;
-    std::vector<int64_t> m_fixed;
-    std::vector<int64_t> m_percent;
-    std::vector<int64_t> m_content;
-    std::vector<int64_t> m_result;
+    // Per column of the grid; the needs stay empty until a cell has one.
+    std::vector<int32_t> m_fixed;
+    std::vector<int32_t> m_percent;
+    std::vector<int32_t> m_content;
+    std::vector<int32_t> m_result;
 };

@@ -215,17 +215,12 @@ void HtmlTableGrid::measureColumns()
         if (cell.fixed)
             std::fill_n(m_fixedColumns.data() + cell.column, span, uint8_t{1});
     }
-    int64_t all = 0;
-    int64_t fixed = 0;
-    size_t fixedCount = 0;
-    for (size_t column = 0; column < m_columnCount; ++column) {
-        const int64_t width = m_columnWidths[column];
-        const bool isFixed = m_fixedColumns[column] != 0;
-        all += width;
-        fixed += isFixed ? width : 0;
-        fixedCount += isFixed ? 1 : 0;
-    }
-    m_totals = {all, fixed, fixedCount};
+    m_totals = {std::accumulate(m_columnWidths.begin(), m_columnWidths.end(), int64_t{0}), 0,
+        static_cast<size_t>(std::count(m_fixedColumns.begin(), m_fixedColumns.end(), uint8_t{1}))};
+    if (m_totals.fixedCount == 0)
+        return;
+    for (size_t column = 0; column < m_columnCount; ++column)
+        m_totals.fixed += m_fixedColumns[column] ? m_columnWidths[column] : 0;
 }
 
 void HtmlTableGrid::fillAvailableWidth()
@@ -235,14 +230,19 @@ void HtmlTableGrid::fillAvailableWidth()
     const bool everyColumnFixed = m_totals.fixedCount == m_columnCount;
     const auto receivers = static_cast<int64_t>(everyColumnFixed ? m_columnCount : m_columnCount - m_totals.fixedCount);
     const int64_t extra = m_available - m_totals.all;
-    const int64_t share = extra / receivers;
+    // The widths stay below the available width: no sum leaves 32 bits.
+    const auto share = static_cast<int32_t>(extra / receivers);
     int64_t remainder = extra % receivers;
+    const bool everyColumnReceives = everyColumnFixed || m_totals.fixedCount == 0;
     for (size_t column = 0; column < m_columnCount; ++column) {
-        if (!everyColumnFixed && m_fixedColumns[column])
-            continue;
-        const int64_t width = m_columnWidths[column] + share + (remainder > 0 ? 1 : 0);
-        m_columnWidths[column] = htmltable::clampToInt32(width);
-        --remainder;
+        if (everyColumnReceives || !m_fixedColumns[column])
+            m_columnWidths[column] += share;
+    }
+    for (size_t column = 0; column < m_columnCount && remainder > 0; ++column) {
+        if (everyColumnReceives || !m_fixedColumns[column]) {
+            ++m_columnWidths[column];
+            --remainder;
+        }
     }
     m_totals.all = m_available;
     if (everyColumnFixed)
