@@ -433,6 +433,8 @@ TEST_F(HtmlTableTest, theColumnStageGivesEveryColumnOneWidth)
         {"a percentage beyond 32 bits of the table stays in range", 100000, {{{"50000000%"}, {"auto"}}}, {{99999, 1}}},
         {"rows of any length share the columns", 300, {{{"100px"}, {"auto"}}, {{"auto"}}}, {{100, 200}, {100}}},
         {"a cell spanning columns takes them all", 300, {{{"auto"}, {"auto"}}, {{"auto", 0, {{"colspan", "2"}}}}}, {{150, 150}, {300}}},
+        {"the pixels more of an even share follow their columns into a span", 302,
+            {{{"auto"}, {"auto"}, {"auto"}}, {{"auto", 0, {{"colspan", "2"}}}, {"auto"}}}, {{101, 101, 100}, {202, 100}}},
         {"a cell below a rowspan takes its own column's width", 300, {{{"auto", 0, {{"rowspan", "2"}}}, {"100px"}}, {{"50px"}}},
             {{200, 100}, {100}}},
         {"a spanning cell's pixel width is shared by its columns", 300,
