@@ -8,6 +8,7 @@
 #include "uiwidget.h"
 
 #include <framework/ui/html/htmlnode.h>
+#include <framework/ui/html/htmlrefreshqueue.h>
 #include <framework/ui/layouts/uianchorlayout.h>
 #include <framework/ui/layouts/uiflexlayout.h>
 #include <framework/ui/layouts/uilayout.h>
@@ -959,6 +960,20 @@ bool UIWidget::setPixelHeight(int height)
     Rect rect = m_rect;
     rect.y2 = farCorner(rect.y1, height);
     return setRect(rect);
+}
+
+void UIWidget::resolveCssWidth(int computed)
+{
+    m_cssWidth.computed = computed;
+    m_cssWidth.stamp = g_htmlRefreshQueue.getLayoutPass();
+    m_cssWidth.needsComputing = false;
+}
+
+void UIWidget::resolveCssHeight(int computed)
+{
+    m_cssHeight.computed = computed;
+    m_cssHeight.stamp = g_htmlRefreshQueue.getLayoutPass();
+    m_cssHeight.needsComputing = false;
 }
 
 void UIWidget::bindRectToParent()
