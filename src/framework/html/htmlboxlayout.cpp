@@ -1,6 +1,7 @@
 #include "htmlboxlayout.h"
 
 #include "htmlsizespec.h"
+#include "htmltablelayout.h"
 #include "htmlwhitespace.h"
 
 #include <framework/ui/html/htmlnode.h>
@@ -321,10 +322,10 @@ void HtmlBoxLayout::layoutChildren(UIWidget& widget)
         HtmlSizeSpec::clearPending(widget, false);
         return;
     }
-    // FIXME: tables are laid out by the table layout, which lands apart:
-    // display table (8) runs HtmlTableLayout::layout(widget); a table part
-    // (9 to 16) runs it on its nearest table ancestor.
-    // if (display >= DisplayTable && display <= DisplayTableCaption) HtmlTableLayout::layout(tableOf(widget));
+    // A table lays out its grid and columns; one of its parts, the grid of
+    // its nearest table.
+    if (display >= DisplayTable && display <= DisplayTableCaption)
+        HtmlTableLayout::layout(widget);
     if (widget.getHtmlNode() && hasText)
         widget.updateText();
 }
