@@ -19,10 +19,7 @@ public:
     RecordingHtmlLayout(const RecordingHtmlLayout&) = delete;
     RecordingHtmlLayout& operator=(const RecordingHtmlLayout&) = delete;
 
-    void measureFitContent(UIWidget& widget, Axis axis) override
-    {
-        record(axis == Axis::Width ? "measureWidth" : "measureHeight", widget);
-    }
+    void measureFitContent(UIWidget& widget, Axis axis) override { record(axis == Axis::Width ? "measureWidth" : "measureHeight", widget); }
     void updateWhiteSpace(UIWidget& widget) override { record("whiteSpace", widget); }
     Size naturalTextSize(const UIWidget& widget) override
     {
@@ -39,11 +36,16 @@ public:
             onBoxLayout(widget);
     }
     void updateFlowPlacement(UIWidget& widget) override { record("placement", widget); }
-    UIWidgetPtr createWidgetFromHtml(std::string_view html, const UIWidgetPtr& parent, int documentId) override
+    UIWidgetPtr createWidgetFromHtml(std::string_view html, const UIWidgetPtr& parent, int documentId, bool untrusted) override
     {
         calls.push_back("create:" + std::string(html) + ":" + parent->getId() + ":" + std::to_string(documentId) + ":" +
-            std::to_string(parent->getPendingInsertIndex()));
+            std::to_string(parent->getPendingInsertIndex()) + (untrusted ? ":untrusted" : ""));
         return created;
+    }
+    std::optional<std::string> documentModuleName(int documentId) override
+    {
+        (void)documentId;
+        return std::nullopt;
     }
 
     std::vector<std::string> calls;

@@ -1257,6 +1257,12 @@ void UIWidget::Detail::placeChildNode(UIWidget& widget, const UIWidgetPtr& child
         widget.part(widget.m_cssBox).placeChildNode(child);
 }
 
+void UIWidget::placeHtmlChildNode(const UIWidgetPtr& child)
+{
+    if (child && child->m_parent.get() == this)
+        Detail::placeChildNode(*this, child);
+}
+
 void UIWidget::Detail::takeOutChildNode(UIWidget& widget, const UIWidgetPtr& child)
 {
     if (widget.m_htmlNode && child->m_htmlNode)
