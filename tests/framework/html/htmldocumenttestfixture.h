@@ -65,7 +65,7 @@ function UIWidget:addOptionFromHtml(text, value) note('option', self:getId(), te
 function UIWidget:__scriptHtml(module, text, html) note('script', self:getId(), module, text, html) end
 function UIWidget:__onHtmlProcessFinished(origins)
   local names = {}
-  for name in pairs(origins) do names[#names + 1] = name end
+  for name, origin in pairs(origins) do names[#names + 1] = name .. '=' .. origin end
   table.sort(names)
   if #names > 0 then note('origins', self:getId(), table.concat(names, ',')) end
 end
@@ -137,13 +137,13 @@ inline void dumpWidget(std::ostream& out, const UIWidget& widget, int depth)
         dumpWidget(out, *child, depth + 1);
 }
 
-// The widgets below the parent (not the parent itself).
+// The widgets below the parent (not the parent itself), ids as they are.
 inline std::string dumpChildren(const UIWidgetPtr& parent)
 {
     std::ostringstream out;
     for (const UIWidgetPtr& child : parent->getChildren())
         dumpWidget(out, *child, 0);
-    return normalised(out.str());
+    return out.str();
 }
 
 }
@@ -173,7 +173,8 @@ protected:
     }
     // The hooks' calls so far, one a line, and forgets them. The attributes
     // of one element come in no fixed order: each run of them is sorted.
-    static std::string takeCalls()
+    static std::string takeCalls() { return htmldocumenttest::normalised(takeRawCalls()); }
+    static std::string takeRawCalls()
     {
         run("local text = table.concat(calls, '\\n') calls = {} return text", 1);
         std::vector<std::string> lines;
@@ -191,7 +192,12 @@ protected:
         std::string text;
         for (const std::string& line : lines)
             text += line + "\n";
-        return htmldocumenttest::normalised(text);
+        return text;
     }
-    static std::string rootDump() { return htmldocumenttest::dumpChildren(g_ui.getRootWidget()); }
+    static std::string rootDump() { return htmldocumenttest::normalised(htmldocumenttest::dumpChildren(g_ui.getRootWidget())); }
+    // The widgets, then the calls, their generated ids numbered together.
+    static std::string rootDumpAndCalls()
+    {
+        return htmldocumenttest::normalised(htmldocumenttest::dumpChildren(g_ui.getRootWidget()) + "--\n" + takeRawCalls());
+    }
 };

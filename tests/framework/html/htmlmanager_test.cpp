@@ -78,7 +78,7 @@ UIHTML id=l html=html#4
 )~",
             R"~(created a div id=a mod
 created b p id=b mod
-origins widget#1 color
+origins widget#1 color=html#1
 created widget#1   mod
 attr l href none.css false mod
 created l link href=none.css,id=l mod
@@ -193,4 +193,206 @@ created p panel id=p mod
         run("g_html.destroy(id)");
         EXPECT_EQ(g_ui.getRootWidget()->getChildCount(), 0);
     }
+}
+
+// The cascade's fixture, loaded as a module's page: the style nodes of its
+// widgets and the origins and attributes their hooks receive.
+TEST_F(HtmlDocumentTest, aStyledPageGivesEachWidgetItsCascadedStyle)
+{
+    writeModuleFile("page.html", R"~(<html><style>* {color:#111} div {color:#222} .a, p:hover {margin-left:3px}
+#t td {text-align:right !important}</style>
+<div id="d" class="a" style="width:40px;color:red">x<span id="s">y</span></div>
+<p id="p" align="center">p</p>
+<table id="t" border="2" cellpadding="4" width="120"><tr><td id="c1">1</td><td id="c2" align="left">2</td></tr></table>
+<img id="i" src="i.png" width="0" height="16"></html>)~");
+    run("g_html.load('mod', 'page.html')");
+    // d: its inline colour and width beat the rules, and ".a" styles it at
+    // once while "p:hover" styles the p on hover only; d hands its colour
+    // down with its html id; the table and its cells take their borders,
+    // width and padding from the attributes, the important rule beats a
+    // cell's align; the img keeps no zero width, and its source goes on as
+    // an image key.
+    EXPECT_EQ(rootDumpAndCalls(), R"(UIHTML id=d html=html#1 color=red margin-left=3px width=40px
+  UIHTML id=widget#1 html=html#2 phantom text='x' color=red
+  UIHTML id=s html=html#3 color=red
+    UIHTML id=widget#2 html=html#4 phantom text='y' color=red
+UIHTML id=p html=html#5 $hover{ margin-left=3px } color=#111 text-align=center
+  UIHTML id=widget#3 html=html#6 phantom text='p' text-align=center
+UIHTML id=t html=html#7 border-color=#808080 border-width=2px color=#111 width=120px
+  UIHTML id=widget#4 html=html#8 color=#111
+    UIHTML id=c1 html=html#9 border-color=#808080 border-width=1px color=#111 padding=4px text-align=right
+      UIHTML id=widget#5 html=html#10 phantom text='1' text-align=right
+    UIHTML id=c2 html=html#11 border-color=#808080 border-width=1px color=#111 padding=4px text-align=right
+      UIHTML id=widget#6 html=html#12 phantom text='2' text-align=right
+UIHTML id=i html=html#13 color=#111 height=16px
+--
+created d div class=a,id=d,style=width:40px;color:red mod
+origins widget#1 color=html#1
+created widget#1   mod
+origins s color=html#1
+created s span id=s mod
+origins widget#2 color=html#1
+created widget#2   mod
+created p p align=center,id=p mod
+origins widget#3 text-align=html#5
+created widget#3   mod
+created t table border=2,cellpadding=4,id=t,width=120 mod
+created widget#4 tr  mod
+created c1 td id=c1 mod
+origins widget#5 text-align=html#9
+created widget#5   mod
+created c2 td align=left,id=c2 mod
+origins widget#6 text-align=html#11
+created widget#6   mod
+attr i image-height 16 false mod
+attr i image-source i.png false mod
+attr i image-width 0 false mod
+created i img height=16,id=i,src=i.png,width=0 mod
+)");
+}
+
+TEST_F(HtmlDocumentTest, fragmentsJoinTheDocumentWhereTheirWidgetsStand)
+{
+    writeModuleFile("page.html", R"(<html><ul id="list"><li id="a">a</li></ul></html>)");
+    run(R"(
+        id = g_html.load('mod', 'page.html')
+        list = g_html.getRootWidget(id)
+        results = {}
+        results[1] = list:append('  \n<li id="b">b</li>\t ')
+        results[2] = list:prepend('<li id="c">c</li><li id="d">d</li>')
+        results[3] = list:append('<HTML><li id="e">e</li></HTML>')
+        results[4] = list:append('<script>boom()</script><li id="f">f</li>')
+        results[5] = list:insert(2, '<!-- nothing -->')
+        local after = g_ui.createWidget('UIWidget', list)
+        after:setId('after')
+    )");
+    EXPECT_EQ(text("results[1]:getId() .. results[2]:getId() .. results[3]:getChildren()[1]:getId() .. results[4]:getId()"), "bdef")
+        << "each gives its last top-level element's widget";
+    EXPECT_EQ(text("results[5]"), "nil");
+    EXPECT_EQ(text("(function() local ids = {} for _, w in ipairs(list:querySelectorAll('li')) do ids[#ids + 1] = w:getId() end "
+                   "return table.concat(ids, ' ') end)()"),
+        "c d a b e f")
+        << "the second of two prepended items joins the node tree beside the first";
+    // The script of a fragment never runs, and a widget made after an insert
+    // that made nothing is appended.
+    EXPECT_EQ(rootDumpAndCalls(), R"(UIHTML id=list html=html#1
+  UIHTML id=c html=html#2
+    UIHTML id=widget#1 html=html#3 phantom text='c'
+  UIHTML id=d html=html#4
+    UIHTML id=widget#2 html=html#5 phantom text='d'
+  UIHTML id=a html=html#6
+    UIHTML id=widget#3 html=html#7 phantom text='a'
+  UIHTML id=b html=html#8
+    UIHTML id=widget#4 html=html#9 phantom text='b'
+  UIHTML id=widget#5 html=html#10
+    UIHTML id=e html=html#11
+      UIHTML id=widget#6 html=html#12 phantom text='e'
+  UIHTML id=f html=html#13
+    UIHTML id=widget#7 html=html#14 phantom text='f'
+  UIWidget id=after html=
+--
+created list ul id=list mod
+created a li id=a mod
+created widget#3   mod
+created b li id=b mod
+created widget#4   mod
+created c li id=c mod
+created widget#1   mod
+created d li id=d mod
+created widget#2   mod
+created widget#5 html  mod
+created e li id=e mod
+created widget#6   mod
+created f li id=f mod
+created widget#7   mod
+)");
+}
+
+TEST_F(HtmlDocumentTest, aFragmentsRadioGroupStaysWithTheDocumentAndGoesWithIt)
+{
+    writeModuleFile("page.html", R"(<html><div id="box"></div></html>)");
+    run(R"(
+        id = g_html.load('mod', 'page.html')
+        box = g_html.getRootWidget(id)
+        box:append('<input type="radio" id="x1" name="n">')
+        box:append('<input type="radio" id="x2" name="n">')
+    )");
+    EXPECT_EQ(text("groups"), "1");
+    EXPECT_NE(takeCalls().find("join group1 x2"), std::string::npos);
+    run("g_html.destroy(id)");
+    EXPECT_EQ(text("box:isDestroyed() and g_ui.getRootWidget():getChildCount()"), "0");
+    EXPECT_EQ(text("calls[1]"), "nil");
+}
+
+TEST_F(HtmlDocumentTest, aFragmentWithoutADocumentOrADocumentParentMakesNothing)
+{
+    writeModuleFile("page.html", R"(<html><div id="box"></div></html>)");
+    run("id = g_html.load('mod', 'page.html') box = g_html.getRootWidget(id) plain = g_ui.createWidget('UIWidget', g_ui.getRootWidget())");
+    const char* calls[] = {
+        "g_html.createWidgetFromHTML('<p/>', nil, id)",
+        "g_html.createWidgetFromHTML('<p/>', plain, id)",
+        "g_html.createWidgetFromHTML('<p/>', box, id + 1)",
+        "g_html.createWidgetFromHTML('<p/>', box, 0)",
+        "plain:append('<p/>')",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(text(call), "nil");
+    }
+    EXPECT_EQ(text("box:getChildCount() + plain:getChildCount()"), "0");
+    EXPECT_EQ(text("g_html.createWidgetFromHTML('<p id=\"p\"/>', box, id):getId()"), "p");
+}
+
+TEST_F(HtmlDocumentTest, aFailedLoadLeavesNothingAndAPathOutOfTheModuleIsRefused)
+{
+    // Without the UIHTML style, the p cannot be made; the links are read after the
+    // widgets are made.
+    g_ui.clearStyles();
+    g_ui.importStyles(ZBMLDocument::parseString("div < UIWidget\n", "div.zbui", {}));
+    writeModuleFile("broken.html", R"(<html><div id="made"></div><p></p></html>)");
+    writeModuleFile("escaping.html", R"(<html><div id="made"></div></html><link href="../other/look.css">)");
+    writeModuleFile("missing.html", R"(<html><div id="made"></div></html><link href="none.css">)");
+    writeReal("work/modules/other/look.css", "div { color: red }");
+    writeReal("work/modules/other/page.html", "<html><div></div></html>");
+    struct Case
+    {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"g_html.load('mod', 'broken.html')", "unable to create widget of type 'UIHTML'"},
+        {"g_html.load('mod', 'escaping.html')", "'../other/look.css' leads out of the module folder '/modules/mod/'"},
+        {"g_html.load('mod', 'missing.html')", "unable to open file '/modules/mod/none.css'"},
+        {"g_html.load('mod', '../other/page.html')", "'../other/page.html' leads out of the module folder '/modules/mod/'"},
+        {"g_html.load('mod', 'a/../../other/page.html')", "leads out of the module folder"},
+        {"g_html.load('../modules/other', 'page.html')", "'../modules/other' is not a module name"},
+        {"g_html.load('mod', 'none.html')", "unable to open file '/modules/mod/none.html'"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.script);
+        const std::string error = errorOf(row.script);
+        EXPECT_NE(error.find(row.error), std::string::npos) << error;
+        EXPECT_EQ(g_ui.getRootWidget()->getChildCount(), 0) << "the widgets made before the error are gone";
+        EXPECT_EQ(takeCalls(), "");
+    }
+    writeModuleFile("page.html", "<html><div></div></html>");
+    const uint32_t next = g_html.load("mod", "page.html", nullptr);
+    for (uint32_t id = 1; id < next; ++id)
+        EXPECT_EQ(g_html.getDocument(id), nullptr) << "no failed document was kept, under id " << id;
+}
+
+TEST_F(HtmlDocumentTest, modulePathsAreNormalisedInsideTheModuleFolder)
+{
+    const std::pair<const char*, const char*> paths[] = {
+        {"page.html", "/modules/mod/page.html"},
+        {"/page.html", "/modules/mod/page.html"},
+        {"styles//./a/../look.css", "/modules/mod/styles/look.css"},
+        {"a/b/../../c.css", "/modules/mod/c.css"},
+    };
+    for (const auto& [file, path] : paths)
+        EXPECT_EQ(html::HtmlManager::modulePath("mod", file), path) << file;
+    for (const char* file : {"..", "../mod/page.html", "a/../..", "", ".", "a/.."})
+        EXPECT_THROW(html::HtmlManager::modulePath("mod", file), std::exception) << file;
+    for (const char* module : {"", ".", "..", "a/b", "a\\b"})
+        EXPECT_THROW(html::HtmlManager::modulePath(module, "page.html"), std::exception) << module;
 }
