@@ -396,3 +396,92 @@ TEST_F(HtmlDocumentTest, modulePathsAreNormalisedInsideTheModuleFolder)
     for (const char* module : {"", ".", "..", "a/b", "a\\b"})
         EXPECT_THROW(html::HtmlManager::modulePath(module, "page.html"), std::exception) << module;
 }
+
+TEST_F(HtmlDocumentTest, aHookThatDestroysItsDocumentEndsItsSetUp)
+{
+    writeModuleFile("page.html", R"(<html><div id="a"></div><div id="b"></div></html>)");
+    run(R"(
+        local probe = g_html.load('mod', 'page.html')
+        g_html.destroy(probe)
+        calls = {}
+        id = probe + 1
+        function UIWidget:onCreateByHTML(tag) calls[#calls + 1] = self:getId() g_html.destroy(id) end
+        assert(g_html.load('mod', 'page.html') == id)
+    )");
+    EXPECT_EQ(takeCalls(), "a\n") << "b was destroyed before its turn";
+    EXPECT_EQ(g_ui.getRootWidget()->getChildCount(), 0);
+    EXPECT_EQ(text("g_html.getRootWidget(id)"), "nil");
+}
+
+TEST_F(HtmlDocumentTest, aDuplicateIdIsReassignedWithAWarningNamingTheModule)
+{
+    writeModuleFile("page.html", R"(<html><div id="a"><p id="x"></p><p id="x"></p><p id="a"></p></div><p id=""></p></html>)");
+    const LogCapture log;
+    run("id = g_html.load('mod', 'page.html')");
+    const UIWidgetPtr a = g_html.getRootWidget(static_cast<uint32_t>(std::stoul(text("id"))));
+    ASSERT_NE(a, nullptr);
+    std::vector<std::string> ids;
+    std::vector<std::string> warnings;
+    for (const UIWidgetPtr& child : a->getChildren()) {
+        ids.push_back(child->getId() == child->getHtmlId() ? "html id" : child->getId());
+        if (child->getId() == child->getHtmlId())
+            warnings.push_back("[mod] Duplicate id '" + child->getHtmlNode()->getAttr("id") + "' detected. Widget id reassigned to '" +
+                child->getHtmlId() + "'.");
+    }
+    // Of two elements with one id, the index names one (the later), which
+    // also takes "a" from the div: the div, under a parent outside the
+    // document, keeps its id unchecked.
+    EXPECT_EQ(ids, (std::vector<std::string>{"html id", "x", "a"}));
+    EXPECT_EQ(warnings.size(), 1u);
+    for (const std::string& warning : warnings)
+        EXPECT_TRUE(log.saw(warning)) << warning << "\n" << log.text();
+    EXPECT_EQ(log.lines().size(), warnings.size()) << log.text();
+    EXPECT_EQ(a->getId(), "a");
+}
+
+TEST_F(HtmlDocumentTest, inheritTextShowsTheElementsTextAndHandsABindingOn)
+{
+    writeModuleFile(
+        "page.html", R"(<html><div id="t" class="Inherit">{{name}}<b>!</b></div><div id="u" class="Inherit">plain</div></html>)");
+    run("id = g_html.load('mod', 'page.html')");
+    EXPECT_EQ(
+        rootDump(), "UIHTML id=t html=html#1 text='name!' inherit-text=true\nUIHTML id=u html=html#2 text='plain' inherit-text=true\n");
+    EXPECT_EQ(takeCalls(), "attr t *text name! false mod\ncreated t div class=Inherit,id=t mod\ncreated u div class=Inherit,id=u mod\n");
+}
+
+TEST_F(HtmlDocumentTest, untrustedTextRunsNoScriptAndNamesNoStyle)
+{
+    writeModuleFile("page.html", R"(<html><div id="box"></div></html>)");
+    writeModuleFile("look.css", "div { color: red }");
+    run("id = g_html.load('mod', 'page.html') box = g_html.getRootWidget(id)");
+    takeCalls();
+    const char* fragments[] = {
+        R"~(<div id="u" onclick="evil()" *text="evil()" *for="x in y" (click)="evil()" [value]="x" @attr="x" title="kept">{{evil}}</div>)~",
+        R"~(<script>evil()</script><link href="look.css"><panel id="p" class="Button" layout="type: verticalBox"></panel>)~",
+        R"~(<select id="s"><option value="1" onselect="evil()">{{one}}</option></select><hr id="h">)~",
+    };
+    for (const char* fragment : fragments) {
+        SCOPED_TRACE(fragment);
+        run(std::string("box:append([==[") + fragment + "]==], true)");
+    }
+    // Only plain attributes reach the hooks; the braces, the link and the
+    // script stay inert, and the panel, class and layout name no style.
+    EXPECT_EQ(rootDumpAndCalls(), R"(UIHTML id=box html=html#1
+  UIHTML id=u html=html#2
+    UIHTML id=widget#1 html=html#3 phantom text='{{evil}}'
+  UIHTML id=widget#2 html=html#4
+  UIHTML id=p html=html#5
+  HtmlComboBox id=s html=html#6
+  HorizontalSeparator id=h html=html#7
+--
+attr u title kept false mod
+created u div id=u,title=kept mod
+created widget#1   mod
+attr widget#2 href look.css false mod
+created widget#2 link href=look.css mod
+created p panel class=Button,id=p,layout=type: verticalBox mod
+option s {{one}} 1
+created s select id=s mod
+created h hr id=h mod
+)");
+}
