@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -92,10 +93,7 @@ int globalInteger(const char* name)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzwork::open([] {
-        g_html.terminate();
-        g_ui.terminate();
-    });
+    fuzzwork::open([] { g_html.terminate(); });
     g_dispatcher.init();
     g_lua.init();
     registerFrameworkLuaApi();
@@ -104,6 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                                                 "TextEdit < UIWidget\nMultilineTextEdit < UIWidget\nHorizontalSeparator < UIWidget\n"
                                                 "div < UIWidget\n  &picked: 1\n",
         "stubs.zbui", {}));
+    std::filesystem::create_directories(fuzzwork::directory() / "modules/fz");
     fuzzwork::writeFile("modules/fz/page.html", "<html><div id=\"list\"><p>first</p></div></html>");
     runLua(kHooks);
     lua_sethook(g_lua.getState(), countScriptCalls, LUA_MASKCALL, 0);

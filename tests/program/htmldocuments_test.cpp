@@ -11,38 +11,39 @@
 
 namespace {
 
-constexpr const char* kStyles = "UIHTML < UIWidget\n";
+constexpr const char* kHtmlStubStyles = "UIHTML < UIWidget\n";
 
-constexpr const char* kPage = R"(<html>
+constexpr const char* kHtmlPage = R"(<html>
 <ul id="list"><li>a</li><li>b</li></ul>
 </html>
 )";
 
-constexpr const char* kScript = R"(
+constexpr const char* kHtmlDocumentsScript = R"~(
     local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
     g_ui.importStyle('/modules/mod/html.zbui')
     local id = g_html.load('mod', 'page.html')
     local list = g_html.getRootWidget(id)
     say('root ' .. list:getId())
-    list:append('<li>x</li>')
+    list:append('<li id="x">x</li>')
     function UIWidget:__applyOrBindHtmlAttribute(name) say('hook ' .. name) end
-    list:append('<li onclick="boom()" *text="boom()">y</li>', true)
+    list:append('<li id="y" onclick="boom()" *text="boom()">y</li>', true)
     local items = list:querySelectorAll('li')
-    say('items ' .. #items .. ' third ' .. items[3]:getText() .. ' last ' .. items[#items]:getText())
+    say('items ' .. #items .. ' third ' .. items[3]:getId() .. ' last ' .. items[#items]:getId())
     g_html.destroy(id)
     say('left ' .. g_ui.getRootWidget():getChildCount())
     g_app.exit()
-)";
+)~";
 
 TEST(HtmlDocuments, aLoadedPageTakesAppendedItemsThatItsQueriesFind)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", kScript);
+    workDirectory.writeFile("init.lua", kHtmlDocumentsScript);
     workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
-    workDirectory.writeFile("modules/mod/html.zbui", kStyles);
-    workDirectory.writeFile("modules/mod/page.html", kPage);
+    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+    workDirectory.writeFile("modules/mod/html.zbui", kHtmlStubStyles);
+    workDirectory.writeFile("modules/mod/page.html", kHtmlPage);
     const std::string program = zembraExecutable().string();
 
     const ProgramRun run = runProgram(program, {program}, workDirectory.path());
