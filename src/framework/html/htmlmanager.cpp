@@ -172,6 +172,11 @@ UIWidgetPtr HtmlManager::processDocument(
             }
         } else if (tag == "html") {
             const HtmlNodes children = node->getChildren();
+            // Out of the fragment's tree at once, not one by one as each
+            // joins the document: each move out of a tree costs a pass over
+            // its index.
+            if (fragment)
+                node->removeAllChildren();
             for (const HtmlNodePtr& child : children) {
                 if (parent->isDestroyed())
                     break;

@@ -157,6 +157,8 @@ public:
     // Removes the child if it is one; anything else is ignored.
     void removeChild(const ::HtmlNodePtr& child) override;
     void removeAllChildren() override;
+    // At once, with one pass over the tree's indexes for them all.
+    void removeChildren(const NodeList& children) override;
     // Detaches the node from its parent.
     void remove() override;
     std::optional<size_t> findChild(const ::HtmlNode& child) const override;

@@ -70,6 +70,12 @@ public:
     virtual void insertChild(const HtmlNodePtr& child, size_t index) = 0;
     virtual void removeChild(const HtmlNodePtr& child) = 0;
     virtual void removeAllChildren() = 0;
+    // Removes those of the nodes that are children; the others are ignored.
+    virtual void removeChildren(const NodeList& children)
+    {
+        for (const HtmlNodePtr& child : children)
+            removeChild(child);
+    }
     // Detaches the node from its parent.
     virtual void remove() = 0;
     // The position of `child` among the node's children; none when it is not

@@ -471,6 +471,20 @@ void WidgetCssBox::placeChildNode(const UIWidgetPtr& child)
     own->insertChild(child->m_htmlNode, index);
 }
 
+void WidgetCssBox::takeOutChildNodes()
+{
+    const HtmlNodePtr& own = m_widget->m_htmlNode;
+    if (!own)
+        return;
+    HtmlNode::NodeList childNodes;
+    childNodes.reserve(m_widget->m_children.size());
+    for (const UIWidgetPtr& child : m_widget->m_children) {
+        if (child->m_htmlNode)
+            childNodes.push_back(child->m_htmlNode);
+    }
+    own->removeChildren(childNodes);
+}
+
 void WidgetCssBox::takeOutChildNode(const UIWidgetPtr& child)
 {
     if (const HtmlNodePtr& own = m_widget->m_htmlNode; own && child->m_htmlNode)

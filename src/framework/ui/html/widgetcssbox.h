@@ -164,6 +164,9 @@ public:
     // widget (comments, templates, options) keep their places.
     void placeChildNode(const UIWidgetPtr& child);
     void takeOutChildNode(const UIWidgetPtr& child);
+    // Those of all the children at once: one by one, as each child goes,
+    // each would cost a pass over the document's indexes.
+    void takeOutChildNodes();
     void reorderChildNodes();
     // Breaks the ownership cycle with the node, which may hold the widget.
     void releaseNode();

@@ -326,6 +326,8 @@ void UIWidget::Detail::internalDestroy(UIWidget& widget)
 
 void UIWidget::destroyChildren()
 {
+    if (m_htmlNode)
+        part(m_cssBox).takeOutChildNodes();
     const ScopedLayoutUpdatesDisabled disabled(m_layout);
     m_focus.child = nullptr;
     m_lockedChildren.clear();
