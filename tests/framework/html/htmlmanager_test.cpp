@@ -163,7 +163,8 @@ attr widget#2 *text name false mod
 created widget#2  *text=name mod
 )~"},
         {"a table keeps UIHTML, an unknown tag falls back to it, an hr is a separator",
-            {{"page.html", R"~(<html><table id="t"></table><custom id="c"></custom><hr id="h"><panel id="p"></panel></html>)~"}}, "",
+            {{"page.html", R"~(<html><table id="t"></table><custom id="c"></custom><hr id="h"><panel id="p"></panel></html>)~"}},
+            "assert(g_html.getRootWidget(id):getId() == 't', 'the root widget is the first element')",
             R"~(UIHTML id=t html=html#1
 UIHTML id=c html=html#2
 HorizontalSeparator id=h html=html#3
