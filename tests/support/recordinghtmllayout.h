@@ -1,7 +1,8 @@
 #pragma once
 
 // An HTML layout that does nothing but record which of its steps the widgets
-// asked for, in order, as "step:widget id"; installed for its scope. A test
+// asked for, in order, as "step:widget id"; installed for its scope, in place
+// of the one installed before. A test
 // may hook the refresh steps to act from inside them.
 
 #include <framework/ui/html/htmllayout.h>
@@ -14,8 +15,8 @@
 class RecordingHtmlLayout : public HtmlLayout
 {
 public:
-    RecordingHtmlLayout() { setHtmlLayout(this); }
-    ~RecordingHtmlLayout() override { setHtmlLayout(nullptr); }
+    RecordingHtmlLayout() : m_previous(htmlLayout()) { setHtmlLayout(this); }
+    ~RecordingHtmlLayout() override { setHtmlLayout(m_previous); }
     RecordingHtmlLayout(const RecordingHtmlLayout&) = delete;
     RecordingHtmlLayout& operator=(const RecordingHtmlLayout&) = delete;
 
@@ -53,5 +54,7 @@ public:
     UIWidgetPtr created;
 
 private:
+    HtmlLayout* m_previous;
+
     void record(const char* step, const UIWidget& widget) { calls.push_back(std::string(step) + ":" + widget.getId()); }
 };
