@@ -48,6 +48,8 @@
 #include <framework/graphics/particles/texturemanagersource.h>
 #include <framework/graphics/text/fontmanager.h>
 #include <framework/graphics/text/fontmanagergamefontsource.h>
+#include <framework/html/htmlmanager.h>
+#include <framework/html/htmlpagelayout.h>
 #include <framework/html/htmlparsernames.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/clientversion.h>
@@ -349,6 +351,25 @@ const ScopedTie g_windowTied(
 Mouse g_mouse(g_window);
 UIManager g_ui(g_window);
 HtmlRefreshQueue g_htmlRefreshQueue;
+// Its documents hold widgets of g_ui; the application drops them before the
+// interface goes.
+html::HtmlManager g_html;
+namespace {
+
+// The widgets make their HTML through the layer's layout, and the
+// application releases the documents.
+html::HtmlPageLayout g_htmlPageLayout;
+const ScopedTie g_htmlTied(
+    [] {
+        setHtmlLayout(&g_htmlPageLayout);
+        g_app.setHtmlDocuments(&g_html);
+    },
+    [] {
+        g_app.setHtmlDocuments(nullptr);
+        setHtmlLayout(nullptr);
+    });
+
+} // namespace
 namespace {
 
 // The interface is the widget toolkit's, and the statistics report counts

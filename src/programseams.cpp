@@ -2,9 +2,9 @@
 
 #include <client/client.h>
 #include <client/game/game.h>
-#include <client/things/effectalphasource.h>
 #include <client/map/creaturecalls.h>
 #include <client/map/tiletextlist.h>
+#include <client/things/effectalphasource.h>
 #include <client/things/thingssession.h>
 #include <client/things/thingsworld.h>
 #include <framework/app/graphicalapplication.h>
@@ -23,8 +23,8 @@
 #include <framework/resources/modulemanager.h>
 #include <framework/resources/resourcemanager.h>
 #include <framework/sound/soundmanager.h>
-#include <framework/sound/soundworld.h>
 #include <framework/sound/soundsystem.h>
+#include <framework/sound/soundworld.h>
 #include <framework/ui/html/htmldocuments.h>
 #include <framework/ui/html/htmllayout.h>
 #include <framework/ui/userinterface.h>
@@ -67,8 +67,8 @@ const auto kSeams = std::to_array<ProgramSeam>({
     {"framework/graphics/particles/particlemanager.h", "setDrawTarget", SeamState::Installed,
         [] { return g_particles.getDrawTarget() != nullptr; }, "the draw pools"},
     {"framework/net/proxyroute.h", "setProxyRoute", SeamState::Installed, [] { return proxyRoute() != nullptr; }, "the proxy manager"},
-    {"framework/core/stats.h", "setWidgetCensusTaker", SeamState::Installed, [] { return static_cast<bool>(g_stats.getWidgetCensusTaker()); },
-        "the widgets' census"},
+    {"framework/core/stats.h", "setWidgetCensusTaker", SeamState::Installed,
+        [] { return static_cast<bool>(g_stats.getWidgetCensusTaker()); }, "the widgets' census"},
     {"framework/app/graphicalapplication.h", "setUserInterface", SeamState::Installed, [] { return isReal(g_app.getUserInterface()); },
         "the UI manager g_ui"},
     {"framework/app/graphicalapplication.h", "setSoundSystem", SeamState::Installed, [] { return isReal(g_app.getSoundSystem()); },
@@ -100,6 +100,10 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "the game session's world name"},
     {"client/game/game.h", "setProtocolFactory", SeamState::Installed, [] { return g_game.hasProtocolFactory(); },
         "the game protocol's ProtocolGame"},
+    {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::Installed, [] { return isReal(g_app.getHtmlDocuments()); },
+        "the HTML manager g_html"},
+    {"framework/ui/html/htmllayout.h", "setHtmlLayout", SeamState::Installed, [] { return htmlLayout() != nullptr; },
+        "the HTML layer's page layout"},
 
     // Filled by their own layers, or real by default.
     {"framework/core/logger.h", "setTracebackProvider", SeamState::Provided, nullptr, "the Lua engine, while its state is open"},
@@ -115,12 +119,6 @@ const auto kSeams = std::to_array<ProgramSeam>({
         "GraphicalApplication::init, from the graphics settings"},
     {"framework/sound/fadeclock.h", "setSource", SeamState::Provided, nullptr, "the live clock by default"},
     {"client/protocol/serversoundtarget.h", "setServerSoundTarget", SeamState::Provided, nullptr, "the sound manager g_sounds by default"},
-
-    // At their stand-ins.
-    {"framework/app/graphicalapplication.h", "setHtmlDocuments", SeamState::StandIn, [] { return isReal(g_app.getHtmlDocuments()); },
-        "the HTML layer is not built yet"},
-    {"framework/ui/html/htmllayout.h", "setHtmlLayout", SeamState::StandIn, [] { return htmlLayout() != nullptr; },
-        "the HTML layer is not built yet"},
 });
 
 } // namespace

@@ -34,7 +34,8 @@ public:
     void refreshInheritedText(UIWidget& widget) override { m_box.refreshInheritedText(widget); }
     void updateBoxLayout(UIWidget& widget) override { m_box.updateBoxLayout(widget); }
     void updateFlowPlacement(UIWidget&) override {}
-    UIWidgetPtr createWidgetFromHtml(std::string_view, const UIWidgetPtr&, int) override { return nullptr; }
+    UIWidgetPtr createWidgetFromHtml(std::string_view, const UIWidgetPtr&, int, bool) override { return nullptr; }
+    std::optional<std::string> documentModuleName(int) override { return std::nullopt; }
 
 private:
     HtmlBoxLayout m_box;
@@ -108,6 +109,7 @@ void relayout(benchmark::State& state, bool contentSized)
     std::call_once(ready, [] { g_dispatcher.init(); });
     g_fonts.setDefaultWidgetFont(makeSyntheticFont());
     BoxOnlyLayout layout;
+    HtmlLayout* const programLayout = htmlLayout();
     setHtmlLayout(&layout);
     const UIWidgetPtr root = UIWidget::create();
     const UIWidgetPtr changed = buildPage(root, contentSized);
@@ -123,7 +125,7 @@ void relayout(benchmark::State& state, bool contentSized)
     root->destroy();
     drain();
     g_dispatcher.poll();
-    setHtmlLayout(nullptr);
+    setHtmlLayout(programLayout);
     g_fonts.setDefaultWidgetFont(nullptr);
 }
 

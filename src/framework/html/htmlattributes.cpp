@@ -88,4 +88,10 @@ void parseHtmlAttributes(Attributes& attributes, std::vector<std::string>& class
     }
 }
 
+bool isScriptAttributeName(std::string_view name)
+{
+    const bool startsWithLetter = !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
+    return !startsWithLetter || name.starts_with("on");
+}
+
 }

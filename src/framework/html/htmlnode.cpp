@@ -303,6 +303,47 @@ void HtmlNode::removeAllChildren()
     m_cachedElementCount = -1;
 }
 
+void HtmlNode::removeChildren(const NodeList& children)
+{
+    std::vector<const HtmlNode*> leaving;
+    leaving.reserve(children.size());
+    for (const ::HtmlNodePtr& child : children) {
+        const auto* node = dynamic_cast<const HtmlNode*>(child.get());
+        if (node && node->m_parent == this)
+            leaving.push_back(node);
+    }
+    if (leaving.empty())
+        return;
+    // Held until the links are mended: the children list may hold the last
+    // reference.
+    const HtmlNodePtr self = sharedSelf();
+    if (HtmlNodeIndex* index = rootNode().m_index.get())
+        index->unindexSubtrees(leaving);
+    std::sort(leaving.begin(), leaving.end());
+    const auto isLeaving = [&](const HtmlNodePtr& child) { return std::binary_search(leaving.begin(), leaving.end(), child.get()); };
+    HtmlNodes taken;
+    taken.reserve(leaving.size());
+    HtmlNode* previous = nullptr;
+    for (const HtmlNodePtr& child : m_children) {
+        if (isLeaving(child)) {
+            taken.push_back(child);
+            continue;
+        }
+        child->m_previousSibling = previous;
+        if (previous)
+            previous->m_nextSibling = child.get();
+        previous = child.get();
+    }
+    if (previous)
+        previous->m_nextSibling = nullptr;
+    std::erase_if(m_children, isLeaving);
+    for (const HtmlNodePtr& child : taken) {
+        clearLinks(child->m_parent, child->m_previousSibling, child->m_nextSibling);
+        child->m_cachedPosition = child->m_cachedTypePosition = child->m_cachedTypeCount = -1;
+    }
+    resetCachedPositions();
+}
+
 void HtmlNode::remove()
 {
     const HtmlNodePtr self = sharedSelf();
@@ -320,9 +361,10 @@ std::optional<size_t> HtmlNode::findChild(const ::HtmlNode& child) const
 
 void HtmlNode::resetCachedPositions() const
 {
+    // The children's positions count only while this count does (see
+    // elementPosition): forgetting it forgets them all, in constant time,
+    // which keeps a list grown child by child linear.
     m_cachedElementCount = -1;
-    for (const HtmlNodePtr& child : m_children)
-        child->m_cachedPosition = child->m_cachedTypePosition = child->m_cachedTypeCount = -1;
 }
 
 void HtmlNode::computeCachedPositions() const

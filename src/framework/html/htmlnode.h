@@ -108,8 +108,9 @@ public:
     const std::string& getOwnText() const { return m_text; }
     void setText(std::string text) { m_text = std::move(text); }
     // Of an element, its own text and then its children's, in order.
-    std::string getText() const;
+    std::string getText() const override;
     bool isBinding() const { return m_binding; }
+    bool isFirstChildBinding() const override { return !m_children.empty() && m_children.front()->m_binding; }
     void setBinding(bool binding) { m_binding = binding; }
     bool areStylesApplied() const { return m_stylesApplied; }
     void setStylesApplied(bool applied) { m_stylesApplied = applied; }
@@ -156,6 +157,8 @@ public:
     // Removes the child if it is one; anything else is ignored.
     void removeChild(const ::HtmlNodePtr& child) override;
     void removeAllChildren() override;
+    // At once, with one pass over the tree's indexes for them all.
+    void removeChildren(const NodeList& children) override;
     // Detaches the node from its parent.
     void remove() override;
     std::optional<size_t> findChild(const ::HtmlNode& child) const override;
@@ -173,7 +176,7 @@ public:
     // The node and its subtree as HTML: text is escaped so that the output
     // parses back into the same tree, the raw content of "script" and
     // "style" and bindings ("{{expr}}") excepted.
-    std::string toHtml() const;
+    std::string toHtml() const override;
 
     // The first node below this one that matches the selector list: the
     // first selector with any match decides, and its first match in document

@@ -5,9 +5,9 @@
 
 namespace html {
 
-HtmlNodePtr parseHtml(std::string_view text)
+HtmlNodePtr parseHtml(std::string_view text, HtmlTrust trust)
 {
-    HtmlTreeBuilder builder;
+    HtmlTreeBuilder builder(trust);
     tokenizeHtml(text, builder);
     return builder.finish();
 }

@@ -25,6 +25,6 @@ namespace html {
 
 // A new root (tag "root") with the document's top-level nodes as children,
 // and every element in its indexes.
-HtmlNodePtr parseHtml(std::string_view text);
+HtmlNodePtr parseHtml(std::string_view text, HtmlTrust trust = HtmlTrust::Trusted);
 
 }

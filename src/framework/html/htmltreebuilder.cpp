@@ -29,8 +29,8 @@ std::string_view trimmedExpression(std::string_view text)
 
 } // namespace
 
-HtmlTreeBuilder::HtmlTreeBuilder()
-    : m_arena(HtmlNodeArena::create()), m_root(HtmlNode::createElement(HtmlNode::kRootTag)), m_index(&m_root->ensureIndex())
+HtmlTreeBuilder::HtmlTreeBuilder(HtmlTrust trust)
+    : m_arena(HtmlNodeArena::create()), m_root(HtmlNode::createElement(HtmlNode::kRootTag)), m_index(&m_root->ensureIndex()), m_trust(trust)
 {
     m_open.push_back({m_root.get(), 0, ImpliedEnd::None, false});
 }
@@ -84,6 +84,8 @@ HtmlNodePtr HtmlTreeBuilder::makeElement(StartTag& tag)
 {
     HtmlNodePtr element = newNode(HtmlNodeType::Element);
     element->m_tag = std::move(tag.name);
+    if (m_trust == HtmlTrust::Untrusted)
+        std::erase_if(tag.attributes, [](const auto& attribute) { return isScriptAttributeName(attribute.first); });
     // Most tags have neither.
     if (!tag.attributes.empty())
         element->m_attributes = std::move(tag.attributes);
@@ -166,6 +168,10 @@ void HtmlTreeBuilder::text(std::string_view raw)
 {
     if (m_open.back().collectsText) {
         appendDecodedHtml(current().m_text, raw);
+        return;
+    }
+    if (m_trust == HtmlTrust::Untrusted) {
+        appendText(raw);
         return;
     }
     for (size_t at = 0; at < raw.size();) {

@@ -7,6 +7,7 @@
 // finished tree needs no second walk. The nodes come from an arena of the
 // parse's own (htmlnodearena.h).
 
+#include "htmlattributes.h"
 #include "htmlnode.h"
 #include "htmlnodearena.h"
 #include "htmlnodeindex.h"
@@ -32,7 +33,7 @@ public:
     // The open elements one start tag closes by implication, at most.
     static constexpr int kMaxImpliedEndTags = 32;
 
-    HtmlTreeBuilder();
+    explicit HtmlTreeBuilder(HtmlTrust trust = HtmlTrust::Trusted);
 
     // An element that is opened, unless it is void or self-closing.
     void startTag(StartTag tag);
@@ -44,8 +45,9 @@ public:
     // after it; every open element when none has the name.
     void endTag(std::string_view name);
     // A run of text as written: split at its "{{ }}" bindings first, its
-    // references decoded after, so that escaped braces stay text. In an
-    // element that collects its text the run is decoded onto the element.
+    // references decoded after, so that escaped braces stay text (untrusted
+    // text has no bindings). In an element that collects its text the run is
+    // decoded onto the element.
     void text(std::string_view raw);
     void comment(std::string_view content);
     void declaration(std::string_view content);
@@ -117,6 +119,7 @@ private:
     HtmlNodes m_pending;
     HtmlNodes m_moved;
     TextKeyMap<TagTraits> m_tagTraits;
+    HtmlTrust m_trust;
 };
 
 }

@@ -8,6 +8,7 @@
 #include <framework/graphics/gl/luabindings.h>
 #include <framework/graphics/particles/luabindings.h>
 #include <framework/graphics/text/luabindings.h>
+#include <framework/html/luabindings.h>
 #include <framework/net/http/luabindings.h>
 #include <framework/net/luabindings.h>
 #include <framework/net/proxy/luabindings.h>
@@ -48,7 +49,7 @@ void registerFrameworkLuaApi()
     registerAtlasBindings();
     registerTextureManagerBindings();
     registerUIManagerBindings();
-    // g_html.
+    registerHtmlManagerBindings();
     registerFontManagerBindings();
     registerParticleManagerBindings();
     registerShaderManagerBindings();

@@ -23,8 +23,9 @@
 class BoxStepsHtmlLayout : public HtmlLayout
 {
 public:
-    BoxStepsHtmlLayout() { setHtmlLayout(this); }
-    ~BoxStepsHtmlLayout() override { setHtmlLayout(nullptr); }
+    // In place of the program's layout, which comes back after.
+    BoxStepsHtmlLayout() : m_previous(htmlLayout()) { setHtmlLayout(this); }
+    ~BoxStepsHtmlLayout() override { setHtmlLayout(m_previous); }
     BoxStepsHtmlLayout(const BoxStepsHtmlLayout&) = delete;
     BoxStepsHtmlLayout& operator=(const BoxStepsHtmlLayout&) = delete;
 
@@ -36,10 +37,14 @@ public:
     void refreshInheritedText(UIWidget& widget) override { box.refreshInheritedText(widget); }
     void updateBoxLayout(UIWidget& widget) override { box.updateBoxLayout(widget); }
     void updateFlowPlacement(UIWidget& widget) override { placements.push_back(widget.getId()); }
-    UIWidgetPtr createWidgetFromHtml(std::string_view, const UIWidgetPtr&, int) override { return nullptr; }
+    UIWidgetPtr createWidgetFromHtml(std::string_view, const UIWidgetPtr&, int, bool) override { return nullptr; }
+    std::optional<std::string> documentModuleName(int) override { return std::nullopt; }
 
     HtmlBoxLayout box;
     std::vector<std::string> placements;
+
+private:
+    HtmlLayout* m_previous;
 };
 
 // Public: the case tables build through it.

@@ -404,8 +404,9 @@ namespace {
 class FlowPlacementLayout : public HtmlLayout
 {
 public:
-    FlowPlacementLayout() { setHtmlLayout(this); }
-    ~FlowPlacementLayout() override { setHtmlLayout(nullptr); }
+    // In place of the program's layout, which comes back after.
+    FlowPlacementLayout() : m_previous(htmlLayout()) { setHtmlLayout(this); }
+    ~FlowPlacementLayout() override { setHtmlLayout(m_previous); }
     FlowPlacementLayout(const FlowPlacementLayout&) = delete;
     FlowPlacementLayout& operator=(const FlowPlacementLayout&) = delete;
 
@@ -417,9 +418,13 @@ public:
     void refreshInheritedText(UIWidget&) override {}
     void updateBoxLayout(UIWidget&) override {}
     void updateFlowPlacement(UIWidget& widget) override { placement.update(widget); }
-    UIWidgetPtr createWidgetFromHtml(std::string_view, const UIWidgetPtr&, int) override { return nullptr; }
+    UIWidgetPtr createWidgetFromHtml(std::string_view, const UIWidgetPtr&, int, bool) override { return nullptr; }
+    std::optional<std::string> documentModuleName(int) override { return std::nullopt; }
 
     html::HtmlFlowPlacement placement;
+
+private:
+    HtmlLayout* m_previous;
 };
 
 } // namespace

@@ -66,6 +66,16 @@ TEST(HtmlNodeTree, movesKeepLinksAndIndexesInStep)
         {"removeChild of a stranger changes nothing", [](const auto& parent, const auto&) { parent->removeChild(element("p")); }, "p q r"},
         {"remove of the first", [](const auto&, const auto& c) { c[0]->remove(); }, "q r"},
         {"removeAllChildren", [](const auto& parent, const auto&) { parent->removeAllChildren(); }, ""},
+        {"removeChildren of the first and the last, a stranger ignored",
+            [](const auto& parent, const auto& c) {
+                parent->removeChildren({c[2], element("s"), c[0]});
+            },
+            "q"},
+        {"removeChildren of the middle one, twice named",
+            [](const auto& parent, const auto& c) {
+                parent->removeChildren({c[1], c[1]});
+            },
+            "p r"},
         {"a node inserted into itself is refused", [](const auto&, const auto& c) { c[1]->insertChild(c[1], 0); }, "p q r"},
         {"a node inserted below itself is refused",
             [](const auto& parent, const auto& c) { c[1]->getChildren().front()->insertChild(parent, 0); }, "p q r"},

@@ -9,6 +9,8 @@
 #include <framework/core/size.h>
 #include <framework/ui/declarations.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 class HtmlLayout
@@ -35,8 +37,13 @@ public:
     virtual void updateBoxLayout(UIWidget& widget) = 0;
     virtual void updateFlowPlacement(UIWidget& widget) = 0;
     // Parses the text and makes its widgets under the parent, from the
-    // parent's pending insert index when set; the first widget made, or null.
-    virtual UIWidgetPtr createWidgetFromHtml(std::string_view html, const UIWidgetPtr& parent, int documentId) = 0;
+    // parent's pending insert index when set; the widget of the last
+    // top-level element, or null. Untrusted text (a server's, a player's)
+    // runs no script code and names no style of its own.
+    virtual UIWidgetPtr createWidgetFromHtml(std::string_view html, const UIWidgetPtr& parent, int documentId, bool untrusted) = 0;
+    // The module whose folder holds the document; none for an id without a
+    // document.
+    virtual std::optional<std::string> documentModuleName(int documentId) = 0;
 };
 
 // Set by the HTML layer on the logic thread; null uninstalls it.

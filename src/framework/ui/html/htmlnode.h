@@ -34,6 +34,12 @@ public:
     virtual std::string getAttr(std::string_view name) const = 0;
     // Whether the node carries the attribute at all.
     virtual bool hasAttr(std::string_view name) const = 0;
+    // The node's text content: its own text, then its children's, in order.
+    virtual std::string getText() const { return {}; }
+    // The node and its subtree as HTML.
+    virtual std::string toHtml() const { return {}; }
+    // Whether the node's first child is a binding ("{{ expr }}") text.
+    virtual bool isFirstChildBinding() const { return false; }
     // Records a declaration in the node's inline declarations ("styles").
     virtual void setInlineStyle(std::string_view property, std::string_view value) = 0;
     // The CSS value that applies to the node for the property (its inline
@@ -64,6 +70,12 @@ public:
     virtual void insertChild(const HtmlNodePtr& child, size_t index) = 0;
     virtual void removeChild(const HtmlNodePtr& child) = 0;
     virtual void removeAllChildren() = 0;
+    // Removes those of the nodes that are children; the others are ignored.
+    virtual void removeChildren(const NodeList& children)
+    {
+        for (const HtmlNodePtr& child : children)
+            removeChild(child);
+    }
     // Detaches the node from its parent.
     virtual void remove() = 0;
     // The position of `child` among the node's children; none when it is not

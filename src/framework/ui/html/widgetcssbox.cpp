@@ -11,6 +11,7 @@
 #include <framework/ui/widget/uiwidget.h>
 
 #include <framework/core/cast.h>
+#include <framework/core/logger.h>
 #include <framework/core/string.h>
 #include <framework/lua/luainterface.h>
 
@@ -386,28 +387,31 @@ UIWidgetList WidgetCssBox::querySelectorAll(const UIWidget& widget, std::string_
     return found;
 }
 
-UIWidgetPtr WidgetCssBox::insert(int index, std::string_view html)
+UIWidgetPtr WidgetCssBox::insert(int index, std::string_view html, bool untrusted)
 {
     if (!m_widget->m_htmlNode)
         return nullptr;
     m_pendingInsertIndex = index;
-    return append(html);
+    return append(html, untrusted);
 }
 
-UIWidgetPtr WidgetCssBox::append(std::string_view html)
+UIWidgetPtr WidgetCssBox::append(std::string_view html, bool untrusted)
 {
     HtmlLayout* layout = htmlLayout();
-    if (!m_widget->m_htmlNode || !layout)
-        return nullptr;
-    return layout->createWidgetFromHtml(html, m_widget->self(), m_documentId);
+    UIWidgetPtr made;
+    if (m_widget->m_htmlNode && layout)
+        made = layout->createWidgetFromHtml(html, m_widget->self(), m_documentId, untrusted);
+    // A stale index would place the next widget made under this one there.
+    m_pendingInsertIndex = -1;
+    return made;
 }
 
-UIWidgetPtr WidgetCssBox::html(std::string_view html)
+UIWidgetPtr WidgetCssBox::html(std::string_view html, bool untrusted)
 {
     if (!m_widget->m_htmlNode)
         return nullptr;
     m_widget->destroyChildren();
-    return append(html);
+    return append(html, untrusted);
 }
 
 int WidgetCssBox::remove(const UIWidget& widget, std::string_view selectorList)
@@ -467,6 +471,20 @@ void WidgetCssBox::placeChildNode(const UIWidgetPtr& child)
     own->insertChild(child->m_htmlNode, index);
 }
 
+void WidgetCssBox::takeOutChildNodes()
+{
+    const HtmlNodePtr& own = m_widget->m_htmlNode;
+    if (!own)
+        return;
+    HtmlNode::NodeList childNodes;
+    childNodes.reserve(m_widget->m_children.size());
+    for (const UIWidgetPtr& child : m_widget->m_children) {
+        if (child->m_htmlNode)
+            childNodes.push_back(child->m_htmlNode);
+    }
+    own->removeChildren(childNodes);
+}
+
 void WidgetCssBox::takeOutChildNode(const UIWidgetPtr& child)
 {
     if (const HtmlNodePtr& own = m_widget->m_htmlNode; own && child->m_htmlNode)
@@ -509,7 +527,17 @@ void WidgetCssBox::assignHtmlId()
         return;
     const UIWidgetPtr parent = m_widget->getParent();
     const HtmlNodePtr parentNode = parent ? parent->getHtmlNode() : nullptr;
-    m_widget->setId(!parentNode || parentNode->indexesId(id, *node) ? id : m_htmlId);
+    if (!parentNode || parentNode->indexesId(id, *node)) {
+        m_widget->setId(id);
+        return;
+    }
+    // Told once, when the id is taken away, not on every later check.
+    if (m_widget->getId() == m_htmlId)
+        return;
+    m_widget->setId(m_htmlId);
+    HtmlLayout* layout = htmlLayout();
+    if (const std::optional<std::string> moduleName = layout ? layout->documentModuleName(m_documentId) : std::nullopt)
+        g_logger.warning("[{}] Duplicate id '{}' detected. Widget id reassigned to '{}'.", *moduleName, id, m_htmlId);
 }
 
 void WidgetCssBox::releaseNode()

@@ -153,9 +153,10 @@ public:
     static UIWidgetPtr querySelector(const UIWidget& widget, std::string_view selector);
     static UIWidgetList querySelectorAll(const UIWidget& widget, std::string_view selectorList);
     static int remove(const UIWidget& widget, std::string_view selectorList);
-    UIWidgetPtr insert(int index, std::string_view html);
-    UIWidgetPtr append(std::string_view html);
-    UIWidgetPtr html(std::string_view html);
+    // The insert index is -1 again when each returns, whatever was made.
+    UIWidgetPtr insert(int index, std::string_view html, bool untrusted);
+    UIWidgetPtr append(std::string_view html, bool untrusted);
+    UIWidgetPtr html(std::string_view html, bool untrusted);
 
     // The child operations repeated on the HTML nodes, when the widget and
     // the child have one: a child's node is placed among the nodes of its
@@ -163,6 +164,9 @@ public:
     // widget (comments, templates, options) keep their places.
     void placeChildNode(const UIWidgetPtr& child);
     void takeOutChildNode(const UIWidgetPtr& child);
+    // Those of all the children at once: one by one, as each child goes,
+    // each would cost a pass over the document's indexes.
+    void takeOutChildNodes();
     void reorderChildNodes();
     // Breaks the ownership cycle with the node, which may hold the widget.
     void releaseNode();

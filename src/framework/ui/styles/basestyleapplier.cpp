@@ -11,6 +11,8 @@
 #include "resolvedstyle.h"
 #include "stylechunkname.h"
 
+#include <framework/ui/html/htmllayout.h>
+#include <framework/ui/html/htmlnode.h>
 #include <framework/ui/layouts/uianchorlayout.h>
 #include <framework/ui/layouts/uiboxlayout.h>
 #include <framework/ui/layouts/uigridlayout.h>
@@ -109,6 +111,7 @@ void BaseStyleApplier::applyProperty(const ZBMLNodePtr& property)
     case BaseProperty::LineHeight: m_widget.setLineHeight(node.value<std::string>()); break;
     case BaseProperty::Layout: applyLayout(property); break;
     case BaseProperty::Anchors: applyAnchor(node); break;
+    case BaseProperty::InheritText: applyInheritText(node); break;
     case BaseProperty::Events: {
         for (const std::string& word : stdext::split(node.value<std::string>(), " ")) {
             if (const auto it = eventListenerNames.find(word); it != eventListenerNames.end())
@@ -316,4 +319,22 @@ void BaseStyleApplier::applyAnchor(const ZBMLNode& node)
     if (hookedEdge == Fw::AnchorNone)
         throw ZBMLException(node, "invalid anchor target edge");
     m_widget.addAnchor(anchoredEdge, parts[0], hookedEdge);
+}
+
+// A widget of an HTML document that shows its element's text content as its
+// own text, instead of widgets of its child nodes; a binding first child
+// hands its expression to the scripts as the widget's "*text".
+void BaseStyleApplier::applyInheritText(const ZBMLNode& node)
+{
+    const HtmlNodePtr htmlNode = m_widget.m_htmlNode;
+    if (!htmlNode || !node.value<bool>())
+        return;
+    const std::string text = htmlNode->getText();
+    if (htmlNode->isFirstChildBinding()) {
+        HtmlLayout* layout = htmlLayout();
+        if (const std::optional<std::string> moduleName = layout ? layout->documentModuleName(m_widget.getHtmlDocumentId()) : std::nullopt)
+            m_widget.callLuaField("__applyOrBindHtmlAttribute", std::string("*text"), text, false, *moduleName, htmlNode->toHtml());
+    }
+    m_widget.setText(text);
+    m_widget.destroyChildren();
 }

@@ -29,6 +29,7 @@ private:
     void applyMarginEdge(BoxSide side, const BaseStyleValue& value, size_t edge);
     void applyLayout(const ZBMLNodePtr& property);
     void applyAnchor(const ZBMLNode& node);
+    void applyInheritText(const ZBMLNode& node);
 
     UIWidget& m_widget;
 };

@@ -351,6 +351,7 @@ BaseProperty basePropertyOf(std::string_view tag)
         {"padding-left", BaseProperty::PaddingLeft},
         {"layout", BaseProperty::Layout},
         {"events", BaseProperty::Events},
+        {"inherit-text", BaseProperty::InheritText},
     };
     if (const auto it = properties.find(tag); it != properties.end())
         return it->second;
@@ -490,6 +491,7 @@ std::optional<BaseStyleValue> readBaseStyleValue(BaseProperty property, const ZB
     case BaseProperty::Layout:
     case BaseProperty::Anchors:
     case BaseProperty::Events:
+    case BaseProperty::InheritText:
     case BaseProperty::None: return std::nullopt;
     }
     return read;

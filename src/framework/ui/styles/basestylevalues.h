@@ -121,6 +121,7 @@ enum class BaseProperty : uint8_t {
     Layout,
     Anchors,
     Events,
+    InheritText,
 };
 
 // The property a tag names; None for a tag that names none (a "$" state,

@@ -326,6 +326,8 @@ void UIWidget::Detail::internalDestroy(UIWidget& widget)
 
 void UIWidget::destroyChildren()
 {
+    if (m_htmlNode)
+        part(m_cssBox).takeOutChildNodes();
     const ScopedLayoutUpdatesDisabled disabled(m_layout);
     m_focus.child = nullptr;
     m_lockedChildren.clear();
@@ -1255,6 +1257,12 @@ void UIWidget::Detail::placeChildNode(UIWidget& widget, const UIWidgetPtr& child
 {
     if (widget.m_htmlNode && child->m_htmlNode)
         widget.part(widget.m_cssBox).placeChildNode(child);
+}
+
+void UIWidget::placeHtmlChildNode(const UIWidgetPtr& child)
+{
+    if (child && child->m_parent.get() == this)
+        Detail::placeChildNode(*this, child);
 }
 
 void UIWidget::Detail::takeOutChildNode(UIWidget& widget, const UIWidgetPtr& child)

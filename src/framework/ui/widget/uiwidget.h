@@ -482,6 +482,7 @@ public:
             part(m_cssBox).assignHtmlId();
     }
     void setHtmlDocumentId(int documentId) { part(m_cssBox).setDocumentId(documentId); }
+    int getHtmlDocumentId() const { return view(m_cssBox).documentId(); }
     void setPendingInsertIndex(int index) { part(m_cssBox).setPendingInsertIndex(index); }
     int getPendingInsertIndex() const { return view(m_cssBox).pendingInsertIndex(); }
     // The deferred HTML pass, and the document operations (outside one: null or 0).
@@ -492,10 +493,22 @@ public:
     void invalidateAutoHeightAncestors();
     UIWidgetPtr querySelector(std::string_view selector) const { return WidgetCssBox::querySelector(*this, selector); }
     UIWidgetList querySelectorAll(std::string_view selectorList) const { return WidgetCssBox::querySelectorAll(*this, selectorList); }
-    UIWidgetPtr insert(int index, std::string_view html) { return m_htmlNode ? part(m_cssBox).insert(index, html) : nullptr; }
-    UIWidgetPtr append(std::string_view html) { return m_htmlNode ? part(m_cssBox).append(html) : nullptr; }
-    UIWidgetPtr prepend(std::string_view html) { return insert(1, html); }
-    UIWidgetPtr html(std::string_view html) { return m_htmlNode ? part(m_cssBox).html(html) : nullptr; }
+    // Untrusted text (a server's, a player's) runs no script code.
+    UIWidgetPtr insert(int index, std::string_view html, bool untrusted = false)
+    {
+        return m_htmlNode ? part(m_cssBox).insert(index, html, untrusted) : nullptr;
+    }
+    UIWidgetPtr append(std::string_view html, bool untrusted = false)
+    {
+        return m_htmlNode ? part(m_cssBox).append(html, untrusted) : nullptr;
+    }
+    UIWidgetPtr prepend(std::string_view html, bool untrusted = false) { return insert(1, html, untrusted); }
+    UIWidgetPtr html(std::string_view html, bool untrusted = false) { return m_htmlNode ? part(m_cssBox).html(html, untrusted) : nullptr; }
+    // The deferred pass's placement of the widget in its flow (text alignment).
+    void queueHtmlAlignRefresh() { queueDeferredRefresh(kHtmlAlignRefresh); }
+    // Places the child's node among the nodes of its siblings as the child
+    // stands among them, as adding it would have had it had its node then.
+    void placeHtmlChildNode(const UIWidgetPtr& child);
     int remove(std::string_view selectorList) { return WidgetCssBox::remove(*this, selectorList); }
     // What the HTML layer's box layout reads and keeps of the widget beyond
     // its CSS values. The state of a CSS width or height is the unit it is

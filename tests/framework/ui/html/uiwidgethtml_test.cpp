@@ -81,9 +81,11 @@ TEST_F(WidgetHtmlTest, insertionHandsTheTextParentDocumentAndPlaceToTheHtmlLayer
     EXPECT_EQ(parent->append("<a/>"), layout.created);
     EXPECT_EQ(parent->prepend("<b/>"), layout.created);
     parent->insert(3, "<c/>");
-    parent->html("<d/>");
-    EXPECT_EQ(layout.calls, (std::vector<std::string>{"create:<a/>:parent:7:-1", "create:<b/>:parent:7:1", "create:<c/>:parent:7:3",
-                                "create:<d/>:parent:7:3"}));
+    EXPECT_EQ(parent->getPendingInsertIndex(), -1) << "a later widget made under it would land at the stale place";
+    parent->html("<d/>", true);
+    EXPECT_EQ(layout.calls,
+        (std::vector<std::string>{
+            "create:<a/>:parent:7:-1", "create:<b/>:parent:7:1", "create:<c/>:parent:7:3", "create:<d/>:parent:7:-1:untrusted"}));
     EXPECT_EQ(parent->getChildCount(), 0) << "html() replaces the content";
 }
 
@@ -291,6 +293,6 @@ TEST_F(WidgetLuaTest, scriptsSeeNilAnEmptyListOrZeroOutsideADocument)
                     widget:append('<p/>') == nil, widget:getDisplay() }
         widget:destroy()
     )");
-    EXPECT_EQ(text("table.concat({ tostring(results[1]), results[2], results[3], tostring(results[4]), results[5] }, ' ')"),
-        "true 0 0 true 4");
+    EXPECT_EQ(
+        text("table.concat({ tostring(results[1]), results[2], results[3], tostring(results[4]), results[5] }, ' ')"), "true 0 0 true 4");
 }

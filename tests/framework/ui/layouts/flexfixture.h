@@ -5,6 +5,7 @@
 
 #include <support/widgetfixture.h>
 
+#include <framework/ui/html/htmllayout.h>
 #include <framework/ui/layouts/flexpass.h>
 
 #include <support/testhtmlnode.h>
@@ -14,10 +15,19 @@
 class FlexTest : public WidgetTest
 {
 protected:
+    // The fused pass serves only where no HTML layout is installed, and the
+    // program installs the HTML layer's: the tests run without one.
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        m_programLayout = htmlLayout();
+        setHtmlLayout(nullptr);
+    }
     void TearDown() override
     {
         forceGeneralFlexPass(false);
         WidgetTest::TearDown();
+        setHtmlLayout(m_programLayout);
     }
 
     // A widget of an HTML document.
@@ -29,4 +39,7 @@ protected:
         widget->setHtmlNode(node);
         return widget;
     }
+
+private:
+    HtmlLayout* m_programLayout = nullptr;
 };

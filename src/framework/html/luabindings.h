@@ -1,0 +1,5 @@
+#pragma once
+
+// The HTML layer's table, registered in order by the framework's Lua API.
+
+void registerHtmlManagerBindings();
