@@ -6,32 +6,52 @@
 
 namespace html {
 
-// The box steps belong to HtmlBoxLayout, the flow placement to
-// HtmlFlowPlacement; until they are here, each step leaves the widget as
-// the widget toolkit placed it.
-// FIXME: forward measureFitContent, updateWhiteSpace, naturalTextSize,
-// measureChildren, layoutAbsoluteChildren, refreshInheritedText and
-// updateBoxLayout to HtmlBoxLayout, and updateFlowPlacement to
-// HtmlFlowPlacement::update.
-
-void HtmlPageLayout::measureFitContent(UIWidget&, Axis) {}
-
-void HtmlPageLayout::updateWhiteSpace(UIWidget&) {}
-
-Size HtmlPageLayout::naturalTextSize(const UIWidget&)
+void HtmlPageLayout::measureFitContent(UIWidget& widget, Axis axis)
 {
-    return {};
+    if (widget.isOnHtml())
+        m_box.measureFitContent(widget, axis);
 }
 
-void HtmlPageLayout::measureChildren(UIWidget&) {}
+void HtmlPageLayout::updateWhiteSpace(UIWidget& widget)
+{
+    if (widget.isOnHtml())
+        m_box.updateWhiteSpace(widget);
+}
 
-void HtmlPageLayout::layoutAbsoluteChildren(UIWidget&) {}
+Size HtmlPageLayout::naturalTextSize(const UIWidget& widget)
+{
+    return m_box.naturalTextSize(widget);
+}
 
-void HtmlPageLayout::refreshInheritedText(UIWidget&) {}
+void HtmlPageLayout::measureChildren(UIWidget& widget)
+{
+    if (widget.isOnHtml())
+        m_box.measureChildren(widget);
+}
 
-void HtmlPageLayout::updateBoxLayout(UIWidget&) {}
+void HtmlPageLayout::layoutAbsoluteChildren(UIWidget& widget)
+{
+    if (widget.isOnHtml())
+        m_box.layoutAbsoluteChildren(widget);
+}
 
-void HtmlPageLayout::updateFlowPlacement(UIWidget&) {}
+void HtmlPageLayout::refreshInheritedText(UIWidget& widget)
+{
+    if (widget.isOnHtml())
+        m_box.refreshInheritedText(widget);
+}
+
+void HtmlPageLayout::updateBoxLayout(UIWidget& widget)
+{
+    if (widget.isOnHtml())
+        m_box.updateBoxLayout(widget);
+}
+
+void HtmlPageLayout::updateFlowPlacement(UIWidget& widget)
+{
+    if (widget.isOnHtml())
+        m_flow.update(widget);
+}
 
 UIWidgetPtr HtmlPageLayout::createWidgetFromHtml(std::string_view html, const UIWidgetPtr& parent, int documentId, bool untrusted)
 {

@@ -1,8 +1,12 @@
 #pragma once
 
 // The HTML layer's side of the widgets' layout seam: the making of widgets
-// from HTML text goes to g_html; each layout step goes to the part of this
-// layer that does it.
+// from HTML text goes to g_html; the box steps go to the box layout and the
+// placement to the flow placement, for the widgets of HTML documents only:
+// the other widgets keep the toolkit's own layout.
+
+#include "htmlboxlayout.h"
+#include "htmlflowplacement.h"
 
 #include <framework/ui/html/htmllayout.h>
 
@@ -21,6 +25,10 @@ public:
     void updateFlowPlacement(UIWidget& widget) override;
     UIWidgetPtr createWidgetFromHtml(std::string_view html, const UIWidgetPtr& parent, int documentId, bool untrusted) override;
     std::optional<std::string> documentModuleName(int documentId) override;
+
+private:
+    HtmlBoxLayout m_box;
+    HtmlFlowPlacement m_flow;
 };
 
 }

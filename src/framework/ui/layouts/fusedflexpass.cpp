@@ -51,9 +51,9 @@ bool sameBits(double a, double b)
 
 bool FusedFlexPass::run()
 {
-    // NOTE: a step of the HTML layout may change any widget in the middle of
-    // a pass, which one read of each child cannot allow for.
-    if (htmlLayout() != nullptr)
+    // NOTE: a step of the HTML layout may change any widget of a document in
+    // the middle of a pass, which one read of each child cannot allow for.
+    if (htmlLayout() != nullptr && m_container.isOnHtml())
         return false;
     ItemsHandover handover(m_items);
     if (FlexItemMemo* const memo = keptItemsToTake()) {
@@ -105,6 +105,8 @@ bool FusedFlexPass::collectCommonItems()
         if (child.getDisplay() == DisplayNone || child.getPositionType() == 1)
             continue;
         const size_t i = m_items.size();
+        if (child.isOnHtml() && htmlLayout() != nullptr)
+            return false;
         FlexItem& item = m_items.emplace_back(&child);
         readFlexValues(child, static_cast<int>(i), item);
         if (needsGeneralPass(child, item))
