@@ -11,6 +11,8 @@
 // Seeds: the login phase of each profile, written by the tests' server
 // message writer (ProtocolGameLoginSeeds in tests/client/protocol).
 
+#include "fuzzworkdirectory.h"
+
 #include <client/client.h>
 #include <client/game/game.h>
 #include <client/protocol/protocolgame.h>
@@ -43,7 +45,9 @@ GameProfile profileOf(uint8_t selector)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_logger.setLevel(Fw::LogFatal);
+    // A work directory: what follows the login may make creatures (an outfit
+    // window's previews), which look for their icons in the resources.
+    fuzzwork::open();
     g_lua.init();
     registerFrameworkLuaApi();
     Client::registerLuaFunctions();
