@@ -1,4 +1,5 @@
 #include "htmlflowanchoring.h"
+#include "htmlsizespec.h"
 
 #include <framework/ui/html/htmlnode.h>
 #include <framework/ui/widget/uiwidget.h>
@@ -44,25 +45,12 @@ using namespace flowanchoring;
 
 bool HtmlFlowAnchoring::isInlineLevel(const UIWidget& widget)
 {
-    const DisplayType display = widget.getDisplay();
-    return display == DisplayInline || display == DisplayInlineBlock || display == DisplayInlineFlex || display == DisplayInlineGrid;
+    return HtmlSizeSpec::isInlineLevel(widget.getDisplay());
 }
 
 bool HtmlFlowAnchoring::isBlockLevel(const UIWidget& widget)
 {
-    switch (widget.getDisplay()) {
-    case DisplayBlock:
-    case DisplayFlex:
-    case DisplayGrid:
-    case DisplayTable:
-    case DisplayTableRowGroup:
-    case DisplayTableHeaderGroup:
-    case DisplayTableFooterGroup:
-    case DisplayTableRow:
-    case DisplayTableCaption:
-    case DisplayListItem: return true;
-    default: return false;
-    }
+    return HtmlSizeSpec::isBlockLevel(widget.getDisplay());
 }
 
 bool HtmlFlowAnchoring::takesPart(const UIWidget& widget)

@@ -1,5 +1,6 @@
 #include "htmltablegrid.h"
 
+#include "htmlsizespec.h"
 #include "htmltablebox.h"
 #include "htmltableoccupancy.h"
 
@@ -13,24 +14,6 @@
 #include <utility>
 
 namespace {
-
-// The displays that end a line of a cell's content.
-bool endsLineInTableCell(DisplayType display)
-{
-    switch (display) {
-    case DisplayBlock:
-    case DisplayFlex:
-    case DisplayGrid:
-    case DisplayTable:
-    case DisplayTableRowGroup:
-    case DisplayTableHeaderGroup:
-    case DisplayTableFooterGroup:
-    case DisplayTableRow:
-    case DisplayTableCaption:
-    case DisplayListItem: return true;
-    default: return false;
-    }
-}
 
 int64_t divideRoundingUp(int64_t value, int64_t divisor)
 {
@@ -184,7 +167,8 @@ std::optional<int64_t> HtmlTableGrid::contentHeight(const UIWidget& cell)
             continue;
         counted = true;
         const int64_t outerHeight = htmltable::heightOf(*child) + htmltable::verticalMargins(*child);
-        if (endsLineInTableCell(child->getDisplay())) {
+        // A block-level child ends the line of the cell's content.
+        if (HtmlSizeSpec::isBlockLevel(child->getDisplay())) {
             endLine();
             if (outerHeight > 0)
                 total += outerHeight;
