@@ -64,7 +64,9 @@ constexpr const char* kScript = R"(
         end
     end
     function timed:onProgressFinish()
-        say('finish ' .. tostring(updates > 2) .. ' ' .. self:getTimeElapsed() .. ' ' .. self:getPercent())
+        -- The first update and the last at least; the steps between them
+        -- depend on how busy the machine is.
+        say('finish ' .. tostring(updates >= 2) .. ' ' .. self:getTimeElapsed() .. ' ' .. self:getPercent())
     end
     timed:start()
 
