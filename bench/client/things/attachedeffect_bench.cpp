@@ -8,6 +8,7 @@
 #include <client/things/attachableobject.h>
 #include <client/things/attachedeffect.h>
 #include <framework/core/clock.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/resources/resourcemanager.h>
 
@@ -66,6 +67,9 @@ public:
     }
     ~EffectScene()
     {
+        // The attach calls the effects posted run now, while no script can
+        // see them: left queued, they would reach a later benchmark's Lua.
+        g_dispatcher.poll();
         m_owners.clear();
         g_drawPool.terminate();
         g_things.terminate();
