@@ -94,6 +94,9 @@ public:
     {
         static std::once_flag ready;
         std::call_once(ready, [] { g_dispatcher.init(); });
+        // What earlier benchmarks of the run left queued runs before this
+        // scene's Lua exists, which knows only the creature classes.
+        g_dispatcher.poll();
         std::string pattern = (std::filesystem::temp_directory_path() / "zbbench-XXXXXX").string();
         m_dir = mkdtemp(pattern.data());
         g_resources.init(nullptr);

@@ -87,8 +87,9 @@ std::string rowsHtml()
     return rows;
 }
 
-// The Lua state, the interface's root and the UIHTML style, anew when a
-// benchmark run before ended them; a module "bench" holding the page.
+// The Lua state, the interface's root and the UIHTML style, made when no
+// benchmark before left them and ended with the module then; a module
+// "bench" holding the page.
 class PageModule
 {
 public:
@@ -99,9 +100,12 @@ public:
         if (!g_lua.getState()) {
             g_lua.init();
             registerFrameworkLuaApi();
+            m_ownsLua = true;
         }
-        if (!g_ui.getRootWidget())
+        if (!g_ui.getRootWidget()) {
             g_ui.createRoot();
+            m_ownsRoot = true;
+        }
         g_ui.importStyleFromZBML(ZBMLNode::create("UIHTML < UIWidget"));
         std::string pattern = (std::filesystem::temp_directory_path() / "zbbench-XXXXXX").string();
         m_dir = mkdtemp(pattern.data());
@@ -118,12 +122,20 @@ public:
         g_dispatcher.poll();
         g_resources.terminate();
         std::filesystem::remove_all(m_dir);
+        // What this module made ends with it, so that nothing outlives the
+        // run unreleased.
+        if (m_ownsRoot)
+            g_ui.terminate();
+        if (m_ownsLua)
+            g_lua.terminate();
     }
     PageModule(const PageModule&) = delete;
     PageModule& operator=(const PageModule&) = delete;
 
 private:
     std::filesystem::path m_dir;
+    bool m_ownsLua = false;
+    bool m_ownsRoot = false;
 };
 
 // The deferred work of the widgets destroyed, as the main loop would run it.
