@@ -22,6 +22,10 @@ g_modules.discoverModules()
 g_modules.ensureModuleLoaded("demoworld")
 g_modules.ensureModuleLoaded("client")
 
+-- A small HTML page with a style sheet, in the window's top right corner.
+dofile('/modules/htmlpage/htmlpage.lua')
+HtmlPage.show()
+
 g_logger.info("The sample work directory is running.")
 g_logger.info(string.format("Run %d, settings in %s", runs, g_resources.getWriteDir()))
 

@@ -97,6 +97,7 @@ TEST_F(SampleTest, withoutAPlayerItLogsInWalksAndSavesAScreenshotOfTheGameScreen
         EXPECT_NE(run.output.find("The demo world listens on 127.0.0.1:"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(runLine), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("[demo world] Aldric entered the world at 1020, 1014, 7.\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("The HTML page is open: 3 news, table 220 wide.\n"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
         // The world's welcome, the walk east, east and south, and the line
         // the world said back, in this order.
@@ -244,6 +245,18 @@ TEST_F(SampleLogin, aWrongPasswordIsRefusedAndTheLoginWindowSaysSo)
     const std::filesystem::path screenshot = lineAfter(run.output, "Screenshot of the first second: ");
     EXPECT_EQ(screenshot, m_userData.path() / "zmbDravelin" / "sample" / "first-second.png") << run.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(screenshot));
+
+    // The HTML page in the top right corner, 8 pixels in: its table's two
+    // cells side by side, 110 pixels each, under the title (16) and the
+    // three news (14 each), inside the page's padding of 6.
+    const std::string bytes = readFileContents(screenshot);
+    const ImagePtr image = Image::loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_NE(image, nullptr) << screenshot;
+    const Point table(image->getSize().width - 8 - 240 + 6, 8 + 6 + 16 + 3 * 14);
+    EXPECT_EQ(colourAt(*image, table.x + 100, table.y + 14), (Rgb{0x36, 0x44, 0x5f}));
+    EXPECT_EQ(colourAt(*image, table.x + 120, table.y + 14), (Rgb{0x46, 0x58, 0x7c}));
+    EXPECT_EQ(colourAt(*image, table.x + 108, table.y + 2), (Rgb{0x36, 0x44, 0x5f}));
+    EXPECT_EQ(colourAt(*image, table.x + 111, table.y + 2), (Rgb{0x46, 0x58, 0x7c}));
 }
 
 TEST_F(SampleLogin, theDemoAccountEntersWalksWithTheArrowsAndTalksInTheConsole)

@@ -6,13 +6,27 @@
 // - the page's style sheet matched over a page of 2,000 elements as rule
 //   application asks for it, one query a rule of its selectors joined by
 //   ",", beside a walk written by hand that tests each rule's tags, ids and
-//   classes in code (goal: within 3 times).
+//   classes in code (goal: within 3 times);
+// - the page loaded under its host, its list filled, its deferred layout
+//   run and its first frame recorded, beside the same widgets, texts and
+//   looks from a .zbui document placed by anchors (goal: within 2 times).
 // The page and its sheet are read from the sample work directory, so that
 // the figures follow the page as it changes.
 
+#include <framework/events/eventdispatcher.h>
+#include <framework/graphics/drawpool/drawpoolmanager.h>
+#include <framework/graphics/text/fontmanager.h>
 #include <framework/html/cssparser.h>
+#include <framework/html/htmlmanager.h>
 #include <framework/html/htmlparser.h>
 #include <framework/html/htmltokenizer.h>
+#include <framework/lua/luainterface.h>
+#include <framework/luaapi/frameworkluaapi.h>
+#include <framework/resources/resourcemanager.h>
+#include <framework/ui/html/htmlrefreshqueue.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/widget/uiwidget.h>
+#include <support/syntheticfont.h>
 #include <support/warmheap.h>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +36,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -278,9 +293,228 @@ void BM_HtmlMatchPageRulesByHand(benchmark::State& state)
     state.counters["matches"] = static_cast<double>(found);
 }
 
+// The widgets of the sample's page as a .zbui document: the same tree
+// (the page, its title, list, items and table, each text a widget of its
+// own as the HTML layer makes them), the same looks, placed by anchors where
+// the page's rules put them.
+constexpr const char* kZbuiPage = R"(HtmlPageHost
+  UIWidget
+    id: page
+    size: 240 115
+    padding: 6
+    background-color: #262c3a
+    color: #e6e2d6
+    anchors.top: parent.top
+    anchors.left: parent.left
+    UIWidget
+      id: title
+      height: 16
+      anchors.top: parent.top
+      anchors.left: parent.left
+      anchors.right: parent.right
+      UIWidget
+        text: Morvane news
+        color: #f4d98c
+        anchors.fill: parent
+    UIWidget
+      id: news
+      height: 42
+      padding-left: 10
+      anchors.top: prev.bottom
+      anchors.left: parent.left
+      anchors.right: parent.right
+      UIWidget
+        id: n1
+        height: 14
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        UIWidget
+          text: The gates of the demo world are open.
+          color: #c8d0e0
+          anchors.fill: parent
+      UIWidget
+        id: n2
+        height: 14
+        anchors.top: prev.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        UIWidget
+          text: Walk with the arrow keys.
+          color: #c8d0e0
+          anchors.fill: parent
+      UIWidget
+        id: n3
+        height: 14
+        anchors.top: prev.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        UIWidget
+          text: Say hello with Enter.
+          color: #c8d0e0
+          anchors.fill: parent
+    UIWidget
+      id: stats
+      size: 220 34
+      background-color: #1a1f2a
+      anchors.top: prev.bottom
+      anchors.left: parent.left
+      UIWidget
+        id: r1
+        height: 17
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        UIWidget
+          id: k1
+          width: 110
+          padding: 3
+          background-color: #36445f
+          anchors.top: parent.top
+          anchors.bottom: parent.bottom
+          anchors.left: parent.left
+          UIWidget
+            text: Players
+            anchors.fill: parent
+        UIWidget
+          id: v1
+          width: 110
+          padding: 3
+          background-color: #46587c
+          anchors.top: parent.top
+          anchors.bottom: parent.bottom
+          anchors.left: prev.right
+          UIWidget
+            text: 1
+            text-align: right
+            anchors.fill: parent
+      UIWidget
+        id: r2
+        height: 17
+        anchors.top: prev.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        UIWidget
+          id: k2
+          width: 110
+          padding: 3
+          background-color: #36445f
+          anchors.top: parent.top
+          anchors.bottom: parent.bottom
+          anchors.left: parent.left
+          UIWidget
+            text: World
+            anchors.fill: parent
+        UIWidget
+          id: v2
+          width: 110
+          padding: 3
+          background-color: #46587c
+          anchors.top: parent.top
+          anchors.bottom: parent.bottom
+          anchors.left: prev.right
+          UIWidget
+            text: Demo
+            text-align: right
+            anchors.fill: parent
+)";
+
+constexpr const char* kPageNews[] = {"The gates of the demo world are open.", "Walk with the arrow keys.", "Say hello with Enter."};
+
+// The interface as the sample has it: a 600 x 480 root, the page's styles,
+// the sample work directory searched (its "/modules/htmlpage/"), the
+// synthetic font, a draw pool to record into and the Lua state the page's
+// widgets call their hooks in.
+class PageScene
+{
+public:
+    PageScene()
+    {
+        static std::once_flag ready;
+        std::call_once(ready, [] { g_dispatcher.init(); });
+        if (!g_lua.getState()) {
+            g_lua.init();
+            registerFrameworkLuaApi();
+        }
+        g_drawPool.init();
+        g_fonts.setDefaultWidgetFont(m_font);
+        g_fonts.setDefaultFont(m_font);
+        g_resources.init(nullptr);
+        g_resources.addSearchPath(fmt::format("{}/sample", ZB_SOURCE_DIR));
+        g_ui.createRoot();
+        g_ui.getRootWidget()->setRect(Rect(0, 0, 600, 480));
+        g_ui.importStyle("/modules/htmlpage/htmlstyles", false);
+    }
+    ~PageScene()
+    {
+        g_html.terminate();
+        g_ui.terminate();
+        g_dispatcher.poll();
+        // The widgets the scripts' side still held.
+        g_lua.collectGarbage();
+        g_resources.terminate();
+        g_fonts.setDefaultWidgetFont(nullptr);
+        g_fonts.setDefaultFont(nullptr);
+        g_drawPool.terminate();
+    }
+    PageScene(const PageScene&) = delete;
+    PageScene& operator=(const PageScene&) = delete;
+
+    // The deferred work, as the main loop runs it before the frame.
+    static void settle()
+    {
+        g_dispatcher.poll();
+        for (int round = 0; round < 16 && (g_htmlRefreshQueue.isPassPosted() || g_htmlRefreshQueue.size() > 0); ++round)
+            g_dispatcher.poll();
+    }
+    static void recordFrame()
+    {
+        g_drawPool.repaint(DrawPoolType::ForegroundUI);
+        g_ui.render(DrawPoolType::ForegroundUI);
+    }
+
+private:
+    std::shared_ptr<BitmapFont> m_font = makeSyntheticFont();
+};
+
+void BM_HtmlPageToFrame(benchmark::State& state)
+{
+    const PageScene scene;
+    for (auto _ : state) {
+        const UIWidgetPtr host = g_ui.createWidget("HtmlPageHost", g_ui.getRootWidget());
+        const uint32_t id = g_html.load("htmlpage", "page.html", host);
+        const UIWidgetPtr news = g_html.getRootWidget(id)->querySelector("#news");
+        for (const char* line : kPageNews)
+            news->append(fmt::format("<li>{}</li>", line));
+        PageScene::settle();
+        PageScene::recordFrame();
+        state.PauseTiming();
+        g_html.destroy(id);
+        host->destroy();
+        PageScene::settle();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ZbuiPageToFrame(benchmark::State& state)
+{
+    const PageScene scene;
+    for (auto _ : state) {
+        const UIWidgetPtr host = g_ui.loadUIFromString(kZbuiPage, g_ui.getRootWidget());
+        PageScene::settle();
+        PageScene::recordFrame();
+        state.PauseTiming();
+        host->destroy();
+        PageScene::settle();
+        state.ResumeTiming();
+    }
+}
+
 }
 
 BENCHMARK(BM_HtmlParseLargePage)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 BENCHMARK(BM_HtmlTokenizeLargePage)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 BENCHMARK(BM_HtmlMatchPageRules)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 BENCHMARK(BM_HtmlMatchPageRulesByHand)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_HtmlPageToFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_ZbuiPageToFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);

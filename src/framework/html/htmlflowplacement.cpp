@@ -23,6 +23,23 @@ std::string nodeStyleOf(const UIWidget& widget, std::string_view property)
     return node ? node->getStyle(property) : std::string();
 }
 
+// How the parent's text alignment lines up its inline boxes: only the
+// horizontal part counts. A sheet's "text-align: left" reads as the
+// toolkit's "left", which also centres text vertically (33); compared whole,
+// it would match no line alignment and the boxes would fall through to the
+// plain inline flow, whose lines sit top to bottom of their last box.
+Fw::AlignmentFlag lineAlignOf(const UIWidget& parent)
+{
+    const int align = parent.getTextAlign();
+    if (align & Fw::AlignHorizontalCenter)
+        return Fw::AlignCenter;
+    if (align & Fw::AlignLeft)
+        return Fw::AlignLeft;
+    if (align & Fw::AlignRight)
+        return Fw::AlignRight;
+    return Fw::AlignNone;
+}
+
 // The lower of the floats the widget clears: the one whose bottom edge is larger.
 const UIWidget* clearedFloat(uint8_t clear, const FlowContext& context)
 {
@@ -110,8 +127,7 @@ bool HtmlFlowPlacement::readsLinePositions(const UIWidget& widget, const FlowWal
 bool HtmlFlowPlacement::alignsByContainer(const UIWidget& widget, const UIWidget& parent)
 {
     if (HtmlFlowAnchoring::isInlineLevel(widget)) {
-        const Fw::AlignmentFlag align = parent.getTextAlign();
-        if (align == Fw::AlignCenter || align == Fw::AlignLeft || align == Fw::AlignRight)
+        if (lineAlignOf(parent) != Fw::AlignNone)
             return true;
     } else if (HtmlFlowAnchoring::isBlockLevel(widget)) {
         if (parent.getJustifyItems() >= 1 && parent.getJustifyItems() <= 3)
@@ -262,7 +278,7 @@ bool HtmlFlowPlacement::placeByContainer(HtmlFlowAnchoring& anchoring, UIWidget&
 
     bool handled = true;
     if (HtmlFlowAnchoring::isInlineLevel(widget)) {
-        switch (parent.getTextAlign()) {
+        switch (lineAlignOf(parent)) {
         case Fw::AlignCenter:
             follows ? anchoring.anchor(Fw::AnchorLeft, *previous, Fw::AnchorRight) : anchoring.anchorToParent(Fw::AnchorHorizontalCenter);
             break;

@@ -24,9 +24,9 @@ public:
     UIWidgetPtr makePage(const UIWidgetPtr& root, DisplayType display = DisplayBlock)
     {
         const UIWidgetPtr page = makeBox("page", root, display);
-        page->setWidth("400px");
-        page->setHeight("400px");
         page->setPadding(10);
+        page->setWidth("380px");
+        page->setHeight("380px");
         return page;
     }
     // A positioned block of 200 x 400 pixels.

@@ -7,7 +7,7 @@
 // anchor layout. The default widget font is the synthetic one at its default
 // metrics (glyphs 6 x 10, advancing 6, lines 10 high). After the deferred
 // HTML pass has drained, the widget of `selector` (querySelector on the
-// document's root widget) has getRect() == (x, y, width, height).
+// document's root node) has getRect() == (x, y, width, height).
 //
 // Terms in the arithmetic: a px width or height is the rect's border box,
 // the number plus the widget's padding; an auto block takes its parent's

@@ -116,6 +116,7 @@ void WidgetCssBox::applySize(bool width, CssLength::Unit unit, int value)
         const int size = static_cast<int>(std::clamp<int64_t>(value + padding, INT32_MIN, INT32_MAX));
         length.value = size;
         length.computed = value;
+        length.specified = value;
         length.unit = applied;
         length.needsComputing = false;
         if (width)
@@ -135,6 +136,24 @@ void WidgetCssBox::applySize(bool width, CssLength::Unit unit, int value)
     if (dirty || (appliedAtOnce && widgetcssbox::isFlexDisplay(widget.m_display)))
         queueRefresh(UIWidget::kHtmlBoxLayoutRefresh);
     updateAutoSizeAncestors(true);
+}
+
+void WidgetCssBox::paddingChanged(const EdgeValues<int32_t>& before)
+{
+    UIWidget& widget = *m_widget;
+    const EdgeValues<int32_t>& now = widget.m_padding;
+    const auto reapply = [&](bool width, int64_t oldPadding, int64_t newPadding) {
+        const CssLength& length = width ? widget.m_cssWidth : widget.m_cssHeight;
+        if (oldPadding == newPadding || (length.unit != CssLength::Pixels && length.unit != CssLength::Em))
+            return;
+        // Only a size a style applied and the rect still holds: one set
+        // since (a rect of its own, a layout's) is not the style's to change.
+        if (length.specified < 0 || (width ? widget.getWidth() : widget.getHeight()) != length.value)
+            return;
+        applySize(width, length.unit, length.specified);
+    };
+    reapply(true, int64_t{before.left} + before.right, int64_t{now.left} + now.right);
+    reapply(false, int64_t{before.top} + before.bottom, int64_t{now.top} + now.bottom);
 }
 
 void WidgetCssBox::setLineHeight(const std::string& lineHeight)
@@ -238,6 +257,10 @@ void WidgetCssBox::setOffset(Fw::AnchorEdge edge, CssLength::Unit unit, int valu
     CssLength& length = offset(edge);
     length.unit = unit;
     length.value = value;
+    // An absolutely positioned box reaches its offsets through the margins
+    // its box layout writes, whatever its size: a set offset asks for one.
+    if (unit != CssLength::Auto)
+        m_widget->queueDeferredRefresh(UIWidget::kHtmlBoxLayoutRefresh);
 }
 
 void WidgetCssBox::setPositionOffset(Fw::AnchorEdge edge, int value)

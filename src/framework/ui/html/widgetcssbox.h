@@ -104,6 +104,9 @@ public:
     void setSize(bool width, std::string_view text);
     // Applies a CSS width or height; also re-applies a stored one.
     void applySize(bool width, CssLength::Unit unit, int value);
+    // A fixed size holds the padding it was applied with; a new padding
+    // applies it again, so that the order a style sets them in does not count.
+    void paddingChanged(const EdgeValues<int32_t>& before);
     void setLineHeight(const std::string& lineHeight);
     void setLineHeightLength(const CssLength& length) { m_lineHeight = length; }
 

@@ -37,6 +37,16 @@ int collapsedMargin(int own, int other)
     return own > 0 && other > 0 ? std::max(own, other) : own + other;
 }
 
+// The CSS offset a positioned widget's edge adds to its margin term. An
+// absolutely positioned box has none to add: its box layout has resolved
+// the offset (a percentage of its containing block included) and written
+// it into the margin, which the term already holds; adding the raw value
+// again would count the offset twice and a percentage as pixels.
+int positionedOffset(const UIWidget& widget, Fw::AnchorEdge edge)
+{
+    return widget.getPositionType() == 1 ? 0 : widget.getCssOffset(edge).value;
+}
+
 // The first anchor of an axis moves the rectangle, a second stretches it.
 void placeVertical(Rect& rect, bool& placed, int y, bool top)
 {
@@ -60,21 +70,14 @@ void placeHorizontal(Rect& rect, bool& placed, int x, bool left)
 
 // An anchor of a widget outside HTML documents: the point plus the margin of
 // the anchored edge.
-void placeByMargin(Rect& rect, bool& verticalPlaced, bool& horizontalPlaced, Fw::AnchorEdge edge, int point, const EdgeValues<int32_t>& margin)
+void placeByMargin(
+    Rect& rect, bool& verticalPlaced, bool& horizontalPlaced, Fw::AnchorEdge edge, int point, const EdgeValues<int32_t>& margin)
 {
     switch (edge) {
-    case Fw::AnchorTop:
-        placeVertical(rect, verticalPlaced, point + margin.top, true);
-        break;
-    case Fw::AnchorBottom:
-        placeVertical(rect, verticalPlaced, point - margin.bottom, false);
-        break;
-    case Fw::AnchorLeft:
-        placeHorizontal(rect, horizontalPlaced, point + margin.left, true);
-        break;
-    case Fw::AnchorRight:
-        placeHorizontal(rect, horizontalPlaced, point - margin.right, false);
-        break;
+    case Fw::AnchorTop: placeVertical(rect, verticalPlaced, point + margin.top, true); break;
+    case Fw::AnchorBottom: placeVertical(rect, verticalPlaced, point - margin.bottom, false); break;
+    case Fw::AnchorLeft: placeHorizontal(rect, horizontalPlaced, point + margin.left, true); break;
+    case Fw::AnchorRight: placeHorizontal(rect, horizontalPlaced, point - margin.right, false); break;
     case Fw::AnchorVerticalCenter:
         rect.moveTop(point + margin.top - margin.bottom - (rect.y2 - rect.y1) / 2);
         verticalPlaced = true;
@@ -83,8 +86,7 @@ void placeByMargin(Rect& rect, bool& verticalPlaced, bool& horizontalPlaced, Fw:
         rect.moveLeft(point + margin.left - margin.right - (rect.x2 - rect.x1) / 2);
         horizontalPlaced = true;
         break;
-    case Fw::AnchorNone:
-        break;
+    case Fw::AnchorNone: break;
     }
 }
 
@@ -264,8 +266,7 @@ void UIAnchorLayout::beginSolve(std::vector<SolveFrame>& stack, uint32_t entryIn
     const bool lineStart = !prev || prev->getDisplay() == DisplayBlock;
     if (lineStart && self.getDisplay() == DisplayInlineBlock)
         flow.lineTopOffset = self.getMarginTop();
-    const bool centred =
-        (parent->getTextAlign() == Fw::AlignCenter || parent->getJustifyItems() == 1) && (!prev || !isInlineLevel(*prev));
+    const bool centred = (parent->getTextAlign() == Fw::AlignCenter || parent->getJustifyItems() == 1) && (!prev || !isInlineLevel(*prev));
     if (centred)
         flow.runWidth = (self.getPaddingRight() + self.getPaddingLeft()) / 2;
 
@@ -372,8 +373,8 @@ bool UIAnchorLayout::solve(uint32_t start, const ParentPoints& parentPoints)
     return changed;
 }
 
-void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent,
-    int point) const
+void UIAnchorLayout::applyAnchor(
+    SolveFrame& frame, const PlanAnchor& anchor, const UIWidget& hookedWidget, const UIWidget& referenceParent, int point) const
 {
     const UIWidget& widget = *m_plan[frame.entry].widget;
     const EdgeValues<int32_t>& margin = widget.getMargin();
@@ -410,8 +411,8 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
                 else if (widget.getCssOffset(Fw::AnchorRight).isSet())
                     relative = -widget.getCssOffset(Fw::AnchorRight).value;
             }
-            rect.moveLeft(parent.getRect().x1 + parent.getPaddingLeft() - parent.getVirtualOffset().x + (autoMargin.left ? 0 : margin.left) + share +
-                relative);
+            rect.moveLeft(parent.getRect().x1 + parent.getPaddingLeft() - parent.getVirtualOffset().x +
+                (autoMargin.left ? 0 : margin.left) + share + relative);
             frame.horizontalPlaced = true;
             return;
         }
@@ -440,7 +441,7 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
         if (positioned) {
             if (widget.getCssOffset(Fw::AnchorTop).isSet())
                 term -= hooked->getPaddingTop();
-            term += widget.getCssOffset(Fw::AnchorTop).value;
+            term += positionedOffset(widget, Fw::AnchorTop);
         }
         if (edgesDiffer)
             term += 1;
@@ -465,7 +466,7 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
         if (position == 1 && widget.getCssOffset(Fw::AnchorBottom).isSet())
             term -= hooked->getPaddingBottom();
         if (positioned && !widget.getCssOffset(Fw::AnchorTop).isSet())
-            term += widget.getCssOffset(Fw::AnchorBottom).value;
+            term += positionedOffset(widget, Fw::AnchorBottom);
         placeVertical(rect, frame.verticalPlaced, point - term, false);
         break;
     }
@@ -476,7 +477,7 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
         if (positioned) {
             if (widget.getCssOffset(Fw::AnchorLeft).isSet())
                 term -= hooked->getPaddingLeft();
-            term += widget.getCssOffset(Fw::AnchorLeft).value;
+            term += positionedOffset(widget, Fw::AnchorLeft);
         }
         if (edgesDiffer)
             term += 1;
@@ -488,7 +489,7 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
         if (position == 1 && widget.getCssOffset(Fw::AnchorRight).isSet())
             term -= hooked->getPaddingRight();
         if (positioned && !widget.getCssOffset(Fw::AnchorLeft).isSet())
-            term += widget.getCssOffset(Fw::AnchorRight).value;
+            term += positionedOffset(widget, Fw::AnchorRight);
         placeHorizontal(rect, frame.horizontalPlaced, point - term, false);
         break;
     }
@@ -502,7 +503,6 @@ void UIAnchorLayout::applyAnchor(SolveFrame& frame, const PlanAnchor& anchor, co
         frame.horizontalPlaced = true;
         break;
     }
-    case Fw::AnchorNone:
-        break;
+    case Fw::AnchorNone: break;
     }
 }

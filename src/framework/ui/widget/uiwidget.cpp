@@ -1122,26 +1122,30 @@ void UIWidget::setMarginRightAuto()
 
 void UIWidget::setPaddingTop(int padding)
 {
+    const EdgeValues<int32_t> before = m_padding;
     m_padding.top = padding;
-    updateLayout();
+    paddingChanged(before);
 }
 
 void UIWidget::setPaddingRight(int padding)
 {
+    const EdgeValues<int32_t> before = m_padding;
     m_padding.right = padding;
-    updateLayout();
+    paddingChanged(before);
 }
 
 void UIWidget::setPaddingBottom(int padding)
 {
+    const EdgeValues<int32_t> before = m_padding;
     m_padding.bottom = padding;
-    updateLayout();
+    paddingChanged(before);
 }
 
 void UIWidget::setPaddingLeft(int padding)
 {
+    const EdgeValues<int32_t> before = m_padding;
     m_padding.left = padding;
-    updateLayout();
+    paddingChanged(before);
 }
 
 void UIWidget::setPadding(int padding)
@@ -1151,19 +1155,29 @@ void UIWidget::setPadding(int padding)
 
 void UIWidget::setPaddingHorizontal(int padding)
 {
+    const EdgeValues<int32_t> before = m_padding;
     m_padding.left = m_padding.right = padding;
-    updateLayout();
+    paddingChanged(before);
 }
 
 void UIWidget::setPaddingVertical(int padding)
 {
+    const EdgeValues<int32_t> before = m_padding;
     m_padding.top = m_padding.bottom = padding;
-    updateLayout();
+    paddingChanged(before);
 }
 
 void UIWidget::setPadding(int top, int right, int bottom, int left)
 {
+    const EdgeValues<int32_t> before = m_padding;
     m_padding = {top, right, bottom, left};
+    paddingChanged(before);
+}
+
+void UIWidget::paddingChanged(const EdgeValues<int32_t>& before)
+{
+    if (m_htmlNode)
+        part(m_cssBox).paddingChanged(before);
     updateLayout();
 }
 

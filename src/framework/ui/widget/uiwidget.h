@@ -651,6 +651,9 @@ private:
     friend class ImageStyleApplier;
     friend class TextStyleApplier;
 
+    // The padding moved from `before`: layout, and a fixed HTML size again.
+    void paddingChanged(const EdgeValues<int32_t>& before);
+
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
     // The parts, made when first written; until then, reads see the defaults.
     template<typename Part>

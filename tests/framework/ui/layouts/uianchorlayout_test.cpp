@@ -357,6 +357,9 @@ TEST_F(AnchorLayoutTest, anAbsoluteWidgetWithAnOffsetIsPlacedInItsContainingBloc
     absolute->setPositionType(1);
     absolute->setRect(Rect(0, 0, 10, 10));
     absolute->setCssOffset(Fw::AnchorLeft, CssLength::Pixels, 7);
+    // The box layout holds the resolved offset in the margin; the offset
+    // itself is not added again.
+    absolute->setMarginLeft(7);
     absolute->addAnchor(Fw::AnchorLeft, "parent", Fw::AnchorLeft);
     // From the containing block's left edge (100) plus the offset.
     EXPECT_EQ(absolute->getX(), 107);

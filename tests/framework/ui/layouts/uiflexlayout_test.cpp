@@ -165,7 +165,8 @@ TEST_F(FlexLayoutTest, itemsAreLaidOutByOrderThenByPlaceAmongTheChildren)
 
 TEST_F(FlexLayoutTest, aSingleLineTakesTheWholeInnerHeightOfAFixedHeightContainer)
 {
-    const UIWidgetPtr row = makeContainer("100px", "100px");
+    // 90 px and the padding: a rect of 100.
+    const UIWidgetPtr row = makeContainer("90px", "90px");
     row->setPadding(5);
     const UIWidgetPtr item = makeHtml("item", row);
     item->setWidth("40px");
