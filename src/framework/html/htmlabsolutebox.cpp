@@ -38,9 +38,7 @@ bool HtmlAbsoluteBox::layout(UIWidget& widget)
     // style's; one that is still what was written here is an offset.
     OffsetMargins margins = widget.getOffsetMargins();
     const EdgeValues<int32_t>& current = widget.getMargin();
-    const auto styleSide = [&](int32_t current, int32_t written, int32_t style) {
-        return margins.held && current == written ? style : current;
-    };
+    const auto styleSide = [&](int32_t side, int32_t written, int32_t style) { return margins.held && side == written ? style : side; };
     margins.style = {styleSide(current.top, margins.written.top, margins.style.top),
         styleSide(current.right, margins.written.right, margins.style.right),
         styleSide(current.bottom, margins.written.bottom, margins.style.bottom),

@@ -6,7 +6,6 @@
 #include <framework/ui/html/htmlnode.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace htmlcontentmeasure {
 namespace {
@@ -38,9 +37,9 @@ void HtmlContentMeasure::measure(UIWidget& widget, int& widestOut, int& totalOut
     int total = 0;
     int count = 0;
     // The bottom margin of the block just counted, which the next block's
-    // top margin collapses with as the anchors place them (none after a line
-    // or in a flex box).
-    std::optional<int> previousBottomMargin;
+    // top margin collapses with as the anchors place them (0 after a line or
+    // in a flex box: only two positive margins collapse).
+    int previousBottomMargin = 0;
     const auto endLine = [&] {
         if (!line.open)
             return;
@@ -59,14 +58,12 @@ void HtmlContentMeasure::measure(UIWidget& widget, int& widestOut, int& totalOut
         if (block) {
             endLine();
             total += outerHeight + (columnFlex && count > 0 ? gap : 0);
-            if (previousBottomMargin && *previousBottomMargin > 0 && child->getMarginTop() > 0)
-                total -= std::min(*previousBottomMargin, child->getMarginTop());
+            if (previousBottomMargin > 0 && child->getMarginTop() > 0)
+                total -= std::min(previousBottomMargin, child->getMarginTop());
             widest = std::max(widest, outerWidth);
-            previousBottomMargin.reset();
-            if (!flex && child->getDisplay() == DisplayBlock)
-                previousBottomMargin = child->getMarginBottom();
+            previousBottomMargin = !flex && child->getDisplay() == DisplayBlock ? child->getMarginBottom() : 0;
         } else {
-            previousBottomMargin.reset();
+            previousBottomMargin = 0;
             if (!flex && line.width > 0 && available > 0 && line.width + outerWidth > available)
                 endLine();
             line.width += outerWidth + (rowFlex && count > 0 ? gap : 0);

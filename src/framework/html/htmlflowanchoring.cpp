@@ -10,6 +10,7 @@ namespace html {
 
 // Named for this file: the layer is compiled in unity batches.
 namespace flowanchoring {
+namespace {
 
 constexpr std::string_view kParent = "parent";
 
@@ -39,6 +40,7 @@ bool isTablePart(DisplayType display)
     return display >= DisplayTable && display <= DisplayTableCaption;
 }
 
+} // namespace
 } // namespace flowanchoring
 
 using namespace flowanchoring;

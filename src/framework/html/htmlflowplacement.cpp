@@ -11,6 +11,7 @@ namespace html {
 
 // Named for this file: the layer is compiled in unity batches.
 namespace flowplacement {
+namespace {
 
 bool isOneOf(DisplayType display, DisplayType low, DisplayType high)
 {
@@ -76,6 +77,7 @@ bool followsOnLine(
     return !anchoring.wrapsToNewLine(before, above);
 }
 
+} // namespace
 } // namespace flowplacement
 
 using namespace flowplacement;
