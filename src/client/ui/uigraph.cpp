@@ -184,8 +184,8 @@ void UIGraph::onVisibilityChange(bool visible)
 void UIGraph::update()
 {
     const Rect content = contentRect();
-    m_minLabel = "0";
-    m_maxLabel = "1";
+    m_minLabel = '0';
+    m_maxLabel = '1';
     for (Graph& graph : m_graphs) {
         // Its box follows the new points at the next hover.
         graph.hoverIndex = -1;
