@@ -435,6 +435,7 @@ public:
         if (!g_lua.getState()) {
             g_lua.init();
             registerFrameworkLuaApi();
+            m_ownsLua = true;
         }
         g_drawPool.init();
         g_fonts.setDefaultWidgetFont(m_font);
@@ -456,6 +457,9 @@ public:
         g_fonts.setDefaultWidgetFont(nullptr);
         g_fonts.setDefaultFont(nullptr);
         g_drawPool.terminate();
+        // A state this scene made ends with it, so nothing outlives the run.
+        if (m_ownsLua)
+            g_lua.terminate();
     }
     PageScene(const PageScene&) = delete;
     PageScene& operator=(const PageScene&) = delete;
@@ -475,6 +479,7 @@ public:
 
 private:
     std::shared_ptr<BitmapFont> m_font = makeSyntheticFont();
+    bool m_ownsLua = false;
 };
 
 void BM_HtmlPageToFrame(benchmark::State& state)
