@@ -2,15 +2,11 @@
 // 2,000 boxes laid out as fixed-size blocks, and a hostile table of 1,000
 // cells each spanning 1,000 rows and columns against the first. Each pass
 // changes the table's width, so that every cell takes a new width; the
-// blocks take a new width each pass too.
-//
-// The block layout of a fixed-size box reads what the box layout reads of
-// one (its node's type and "inherit-text" attribute, its parent's display,
-// its size specs, whether it has children or text) and applies the new
-// size. NOTE: it stands in for the box
-// layout of the HTML layer, which is to take its place once it is built.
+// blocks take a new width each pass too, and the box layout of the HTML
+// layer runs over each of them.
 
 #include <framework/events/eventdispatcher.h>
+#include <framework/html/htmlboxlayout.h>
 #include <framework/html/htmltablelayout.h>
 #include <framework/ui/widget/uiwidget.h>
 
@@ -116,19 +112,15 @@ void BM_HtmlBlockLayoutSameCells(benchmark::State& state)
             boxes.push_back(box);
         }
     }
+    HtmlBoxLayout layout;
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
         const int width = wide ? 51 : 50;
         for (const UIWidgetPtr& box : boxes) {
-            const HtmlNodePtr& node = box->getHtmlNode();
-            const bool textHolder = node->getType() == HtmlNode::kTextNode || node->getAttr("inherit-text") == "true";
-            const bool flexItem = box->getParent()->getDisplay() == DisplayFlex;
-            const bool pending = box->getCssWidth().needsComputing || box->getCssHeight().needsComputing;
-            const bool hasContent = !box->getChildren().empty() || !box->getText().empty();
-            benchmark::DoNotOptimize(textHolder || flexItem || pending || hasContent);
             box->setPixelWidth(width);
-            box->resolveCssWidth(box->getWidth());
+            box->resolveCssWidth(width);
+            layout.updateBoxLayout(*box);
         }
         benchmark::DoNotOptimize(boxes.back()->getWidth());
     }

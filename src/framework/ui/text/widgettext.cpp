@@ -201,8 +201,22 @@ void WidgetText::update()
     if (!rect.isValid() || widget.hasFlag(UIWidget::FlagTextHorizontalAutoResize) || widget.hasFlag(UIWidget::FlagTextVerticalAutoResize))
         autoSizeToText();
 
+    // Auto-sizing a wrapped text keeps its width, so the text stays wrapped
+    // for the final size.
+    m_laidOutSize = widget.hasFlag(UIWidget::FlagTextWrap) && rect.isValid() ? rect.size() : Size(-1, -1);
     drawn.cachedScreenRect = Rect();
     g_drawPool.repaint(DrawPoolType::ForegroundUI);
+}
+
+void WidgetText::setWrapOptions(const TextWrapOptions& options)
+{
+    m_wrapOptions = options;
+    forgetLayout();
+    // Text nodes wrap with the options of the element that holds them.
+    for (const UIWidgetPtr& child : m_widget->m_children) {
+        if (child->m_textPart && child->m_htmlNode && child->m_htmlNode->getType() == HtmlNode::kTextNode)
+            child->m_textPart->forgetLayout();
+    }
 }
 
 void WidgetText::autoSizeToText()

@@ -121,7 +121,14 @@ public:
     void setOverflowLength(uint16_t length);
     void setOverflowCharacter(std::string_view overflow);
     void setLanguage(std::string_view language) { m_language = language; }
-    void setWrapOptions(const TextWrapOptions& options) { m_wrapOptions = options; }
+    void setWrapOptions(const TextWrapOptions& options);
+    // Whether the text is wrapped for a widget of this size with nothing it
+    // is laid out from changed since; the geometry event of a resize the
+    // layout already followed need not lay it out again.
+    bool isLaidOutFor(const Size& size) const { return m_laidOutSize == size; }
+    // Something the layout reads (padding, auto-resize switches, the wrap
+    // options) changed without a new layout.
+    void forgetLayout() { m_laidOutSize = Size(-1, -1); }
 
     // Fonts: a bitmap font by name, or a TrueType font by file, size and
     // stroke.
@@ -179,6 +186,7 @@ private:
     Size m_naturalSize{-1, -1};
     std::vector<Point> m_glyphsPositions;
     int32_t m_wrapWidth = -1;
+    Size m_laidOutSize{-1, -1};
     uint16_t m_overflowLength = 0;
     uint8_t m_eventListenerMask = 0;
     Fw::AlignmentFlag m_align = Fw::AlignCenter;

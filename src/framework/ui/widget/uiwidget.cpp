@@ -1021,8 +1021,9 @@ bool UIWidget::isAnchored() const
 
 void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
-    if (hasFlag(FlagTextWrap) &&
-        (oldRect.width() != newRect.width() || oldRect.height() != newRect.height() || view(m_textPart).wrapWidth() != newRect.width()))
+    const WidgetText& text = view(m_textPart);
+    if (hasFlag(FlagTextWrap) && !text.isLaidOutFor(newRect.size()) &&
+        (oldRect.width() != newRect.width() || oldRect.height() != newRect.height() || text.wrapWidth() != newRect.width()))
         updateText();
     const UIAnchorLayoutPtr anchors =
         m_layout && m_layout->isUIAnchorLayout() ? std::static_pointer_cast<UIAnchorLayout>(m_layout) : nullptr;
@@ -1178,6 +1179,8 @@ void UIWidget::paddingChanged(const EdgeValues<int32_t>& before)
 {
     if (m_htmlNode)
         part(m_cssBox).paddingChanged(before);
+    if (m_textPart)
+        m_textPart->forgetLayout();
     updateLayout();
 }
 
@@ -1221,9 +1224,13 @@ void UIWidget::setCssSizeState(bool width, CssLength::Unit unit, int32_t compute
 
 void UIWidget::storeTextSwitches(bool wrap, bool horizontalAutoResize, bool verticalAutoResize)
 {
+    const bool changed = wrap != hasFlag(FlagTextWrap) || horizontalAutoResize != hasFlag(FlagTextHorizontalAutoResize) ||
+        verticalAutoResize != hasFlag(FlagTextVerticalAutoResize);
     setFlag(FlagTextWrap, wrap);
     setFlag(FlagTextHorizontalAutoResize, horizontalAutoResize);
     setFlag(FlagTextVerticalAutoResize, verticalAutoResize);
+    if (changed && m_textPart)
+        m_textPart->forgetLayout();
 }
 
 void UIWidget::setHtmlNode(HtmlNodePtr node)

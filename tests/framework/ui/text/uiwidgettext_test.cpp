@@ -22,6 +22,8 @@
 #include <support/truetypefont.h>
 #include <support/vfsfixture.h>
 
+#include <functional>
+
 namespace {
 
 // Records the text changes it is told of.
@@ -172,6 +174,98 @@ TEST_F(WidgetTextTest, horizontalAutoResizeWaitsWhileTheTextWraps)
     EXPECT_EQ(widget->getSize(), Size(100, 10));
     widget->setTextWrap(false);
     EXPECT_EQ(widget->getSize(), Size(24, 10));
+}
+
+// Counts the layouts of its text.
+class LayoutCounter : public UIWidget
+{
+public:
+    int layouts = 0;
+    void updateText() override
+    {
+        ++layouts;
+        UIWidget::updateText();
+    }
+};
+
+TEST_F(WidgetTextTest, theGeometryEventLaysAWrappedTextOutOnlyWhenItsLayoutIsNotForTheNewSize)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(UIWidget&)> change;
+        int layoutsInTheEvent;
+    };
+    const Case cases[] = {
+        {"resized and laid out at once",
+            [](UIWidget& w) {
+                w.setPixelWidth(30);
+                w.updateText();
+            },
+            0},
+        {"resized only", [](UIWidget& w) { w.setPixelWidth(30); }, 1},
+        {"laid out, then resized again",
+            [](UIWidget& w) {
+                w.setPixelWidth(30);
+                w.updateText();
+                w.setPixelWidth(40);
+            },
+            1},
+        {"laid out, then the wrap options changed",
+            [](UIWidget& w) {
+                w.setPixelWidth(30);
+                w.updateText();
+                w.setTextWrapOptions({WordBreak::BreakAll, OverflowWrap::Normal, Hyphens::None});
+            },
+            1},
+        {"laid out, then the padding changed",
+            [](UIWidget& w) {
+                w.setPixelWidth(30);
+                w.updateText();
+                w.setPaddingLeft(2);
+            },
+            1},
+        {"laid out, then the auto-resize switches changed",
+            [](UIWidget& w) {
+                w.setPixelWidth(30);
+                w.updateText();
+                w.storeTextSwitches(true, false, true);
+            },
+            1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto widget = make<LayoutCounter>();
+        widget->setRect(Rect(0, 0, 200, 20));
+        widget->setTextWrap(true);
+        widget->setText("aa bb cc");
+        g_dispatcher.poll();
+        row.change(*widget);
+        const int before = widget->layouts;
+        g_dispatcher.poll();
+        EXPECT_EQ(widget->layouts - before, row.layoutsInTheEvent);
+        EXPECT_NE(widget->getDrawText().find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(WidgetTextTest, aTextNodeIsLaidOutAgainWhenItsElementsWrapOptionsChange)
+{
+    const auto element = makeHtml<UIWidget>("element");
+    element->setRect(Rect(0, 0, 200, 20));
+    element->setTextWrapOptions({WordBreak::Normal, OverflowWrap::Normal, Hyphens::Auto});
+    const auto text = makeHtml<LayoutCounter>("text", element);
+    std::static_pointer_cast<TestHtmlNode>(text->getHtmlNode())->type = HtmlNode::kTextNode;
+    text->setRect(Rect(0, 0, 200, 20));
+    text->setTextWrap(true);
+    text->setText("aaaaaaaa");
+    g_dispatcher.poll();
+    text->setPixelWidth(30);
+    text->updateText();
+    // A word broken where breaking anywhere is allowed takes a hyphen.
+    EXPECT_EQ(text->getDrawText(), "aaaaa\naaa");
+    element->setTextWrapOptions({WordBreak::Normal, OverflowWrap::BreakWord, Hyphens::Auto});
+    g_dispatcher.poll();
+    EXPECT_NE(text->getDrawText().find('-'), std::string::npos);
 }
 
 TEST_F(WidgetTextTest, styleFontSizeScalesByATenthAndBadValuesAreReported)
