@@ -1,7 +1,7 @@
 #include "htmlabsolutebox.h"
 
 #include "htmlboxlayout.h"
-#include "htmlsizespec.h"
+#include "htmlcsssize.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ int HtmlAbsoluteBox::offsetValue(const CssLength& offset, int reference, int uns
     switch (offset.unit) {
     case CssLength::Auto: return unset;
     case CssLength::Pixels: return offset.value;
-    case CssLength::Percent: return HtmlSizeSpec::percentOf(offset.value, reference);
+    case CssLength::Percent: return HtmlCssSize::percentOf(offset.value, reference);
     default: return 0;
     }
 }
@@ -86,13 +86,13 @@ bool HtmlAbsoluteBox::layout(UIWidget& widget)
 void HtmlAbsoluteBox::resolveAxis(UIWidget& widget, Axis& axis, Content& content)
 {
     const bool horizontal = axis.horizontal;
-    const CssLength& spec = horizontal ? widget.getCssWidth() : widget.getCssHeight();
-    const bool autoSize = HtmlSizeSpec::isContentSized(spec.unit);
+    const CssLength& length = horizontal ? widget.getCssWidth() : widget.getCssHeight();
+    const bool autoSize = HtmlCssSize::isContentSized(length.unit);
     const auto extent = [&] { return std::max(0, horizontal ? widget.getWidth() : widget.getHeight()); };
     if (autoSize) {
         const int size = axis.startSet && axis.endSet ? std::max(0, axis.blockExtent - axis.margins - axis.end - axis.start)
                                                       : contentExtent(widget, horizontal, content);
-        HtmlSizeSpec::resolve(widget, horizontal, size);
+        HtmlCssSize::resolve(widget, horizontal, size);
     }
     if (axis.startSet && axis.endSet) {
         if (!autoSize)

@@ -1,6 +1,6 @@
 #include "htmlboxlayout.h"
 
-#include "htmlsizespec.h"
+#include "htmlcsssize.h"
 #include "htmltablelayout.h"
 #include "htmlwhitespace.h"
 
@@ -19,7 +19,7 @@ constexpr int kItemResizeSlack = 1;
 bool isFlexItem(const UIWidget& widget)
 {
     const UIWidgetPtr& parent = widget.getParent();
-    return parent && HtmlSizeSpec::isFlex(parent->getDisplay()) && !HtmlSizeSpec::isAbsolute(widget);
+    return parent && HtmlCssSize::isFlex(parent->getDisplay()) && !HtmlCssSize::isAbsolute(widget);
 }
 
 void resizeItem(UIWidget& widget, bool width, int size)
@@ -46,7 +46,7 @@ void HtmlBoxLayout::updateBoxLayout(UIWidget& widget)
     }
     if (!resolvePendingSizes(widget, true, true))
         return;
-    if (HtmlSizeSpec::isAbsolute(widget) && !m_absolute.layout(widget))
+    if (HtmlCssSize::isAbsolute(widget) && !m_absolute.layout(widget))
         return;
     layoutChildren(widget);
 }
@@ -82,7 +82,7 @@ void HtmlBoxLayout::layoutAbsoluteChildren(UIWidget& widget)
 {
     const UIWidgetList children = widget.getChildren();
     for (const UIWidgetPtr& child : children) {
-        if (!HtmlSizeSpec::isAbsolute(*child) || !child->isHtmlFlow())
+        if (!HtmlCssSize::isAbsolute(*child) || !child->isHtmlFlow())
             continue;
         updateBoxLayout(*child);
         child->queueDeferredRefresh(UIWidget::kHtmlAlignRefresh);
@@ -103,11 +103,11 @@ bool HtmlBoxLayout::isTextHolder(const UIWidget& widget)
 bool HtmlBoxLayout::hasInlineSibling(const UIWidget& widget)
 {
     const UIWidgetPtr& parent = widget.getParent();
-    if (!parent || !HtmlSizeSpec::isInlineLevel(widget.getDisplay()))
+    if (!parent || !HtmlCssSize::isInlineLevel(widget.getDisplay()))
         return false;
     return std::any_of(parent->getChildren().begin(), parent->getChildren().end(), [&](const UIWidgetPtr& sibling) {
-        return sibling.get() != &widget && HtmlSizeSpec::isInlineLevel(sibling->getDisplay()) && sibling->isHtmlFlow() &&
-            sibling->getCssFloat() == 0 && !HtmlSizeSpec::isAbsolute(*sibling);
+        return sibling.get() != &widget && HtmlCssSize::isInlineLevel(sibling->getDisplay()) && sibling->isHtmlFlow() &&
+            sibling->getCssFloat() == 0 && !HtmlCssSize::isAbsolute(*sibling);
     });
 }
 
@@ -152,19 +152,19 @@ bool HtmlBoxLayout::isWidthPending(const UIWidget& widget) const
 {
     const CssLength& width = widget.getCssWidth();
     const bool flexPass = htmlboxlayout::isFlexItem(widget) && widget.getParent()->isFlexLayoutRunning();
-    if (flexPass && HtmlSizeSpec::isContentSized(width.unit) && (width.needsComputing || width.computed < 0 || widget.getWidth() < 1))
+    if (flexPass && HtmlCssSize::isContentSized(width.unit) && (width.needsComputing || width.computed < 0 || widget.getWidth() < 1))
         return true;
-    return HtmlSizeSpec::isPendingAs(width, {CssLength::Auto, CssLength::Percent});
+    return HtmlCssSize::isPendingAs(width, {CssLength::Auto, CssLength::Percent});
 }
 
 bool HtmlBoxLayout::isHeightPending(const UIWidget& widget) const
 {
     const CssLength& height = widget.getCssHeight();
     const bool columnPass =
-        htmlboxlayout::isFlexItem(widget) && HtmlSizeSpec::isColumn(*widget.getParent()) && widget.getParent()->isFlexLayoutRunning();
-    if (columnPass && HtmlSizeSpec::isContentSized(height.unit) && (height.needsComputing || height.computed < 0 || widget.getHeight() < 1))
+        htmlboxlayout::isFlexItem(widget) && HtmlCssSize::isColumn(*widget.getParent()) && widget.getParent()->isFlexLayoutRunning();
+    if (columnPass && HtmlCssSize::isContentSized(height.unit) && (height.needsComputing || height.computed < 0 || widget.getHeight() < 1))
         return true;
-    return HtmlSizeSpec::isPendingAs(height, {CssLength::Percent});
+    return HtmlCssSize::isPendingAs(height, {CssLength::Percent});
 }
 
 bool HtmlBoxLayout::resolvePendingSizes(UIWidget& widget, bool widthAxis, bool heightAxis)
@@ -173,22 +173,22 @@ bool HtmlBoxLayout::resolvePendingSizes(UIWidget& widget, bool widthAxis, bool h
     const bool heightPending = heightAxis && isHeightPending(widget);
     if (!widthPending && !heightPending)
         return true;
-    const bool absolute = HtmlSizeSpec::isAbsolute(widget);
+    const bool absolute = HtmlCssSize::isAbsolute(widget);
     const UIWidgetPtr block = absolute ? HtmlAbsoluteBox::positionedAncestor(widget) : widget.getParent();
     if (!block)
         return false;
-    const bool blockIsFlex = HtmlSizeSpec::isFlex(block->getDisplay());
+    const bool blockIsFlex = HtmlCssSize::isFlex(block->getDisplay());
     const auto available = [&](int extent, int padding) { return extent < 0 || absolute ? extent : std::max(0, extent - padding); };
     int availableWidth = -1;
     int availableHeight = -1;
     if (widthPending) {
-        if (blockIsFlex && HtmlSizeSpec::isContentSized(widget.getCssWidth().unit))
+        if (blockIsFlex && HtmlCssSize::isContentSized(widget.getCssWidth().unit))
             measureItemWidth(widget);
         else
             availableWidth = available(block->getWidth(), block->getPaddingLeft() + block->getPaddingRight());
     }
     if (heightPending) {
-        if (blockIsFlex && HtmlSizeSpec::isColumn(*block) && HtmlSizeSpec::isContentSized(widget.getCssHeight().unit))
+        if (blockIsFlex && HtmlCssSize::isColumn(*block) && HtmlCssSize::isContentSized(widget.getCssHeight().unit))
             measureItemHeight(widget);
         else
             availableHeight = available(block->getHeight(), block->getPaddingTop() + block->getPaddingBottom());
@@ -203,27 +203,27 @@ bool HtmlBoxLayout::resolvePendingSizes(UIWidget& widget, bool widthAxis, bool h
 void HtmlBoxLayout::measureItemWidth(UIWidget& widget)
 {
     const CssLength::Unit unit = widget.getCssWidth().unit;
-    HtmlSizeSpec::markFitContent(widget, true);
+    HtmlCssSize::markFitContent(widget, true);
     int widest = 0;
     int total = 0;
     measureHtmlContent(widget, widest, total, -1, false);
     const int padding = widget.getPaddingLeft() + widget.getPaddingRight();
     int size = std::max(0, padding + widest);
     // NOTE: without content its own text sizes it, padding or not.
-    if (widest < 1 && HtmlSizeSpec::hasText(widget))
+    if (widest < 1 && HtmlCssSize::hasText(widget))
         size = std::max(0, widget.getNaturalTextSize().width + padding);
     htmlboxlayout::resizeItem(widget, true, size);
-    widget.setCssSizeState(true, unit, widget.getWidth(), HtmlSizeSpec::currentPass(), false);
+    widget.setCssSizeState(true, unit, widget.getWidth(), HtmlCssSize::currentPass(), false);
 }
 
 void HtmlBoxLayout::measureItemHeight(UIWidget& widget)
 {
     const CssLength::Unit unit = widget.getCssHeight().unit;
-    HtmlSizeSpec::markFitContent(widget, false);
+    HtmlCssSize::markFitContent(widget, false);
     const int padding = widget.getPaddingTop() + widget.getPaddingBottom();
     int size = 0;
     bool empty = false;
-    if (HtmlSizeSpec::isFlex(widget.getDisplay())) {
+    if (HtmlCssSize::isFlex(widget.getDisplay())) {
         size = flexContentHeight(widget);
         if (size < 1)
             size = widget.getHeight();
@@ -235,10 +235,10 @@ void HtmlBoxLayout::measureItemHeight(UIWidget& widget)
         size = std::max(0, total + padding);
         empty = total < 1;
     }
-    if (empty && HtmlSizeSpec::hasText(widget))
+    if (empty && HtmlCssSize::hasText(widget))
         size = std::max(0, widget.getNaturalTextSize().height + padding);
     htmlboxlayout::resizeItem(widget, false, size);
-    widget.setCssSizeState(false, unit, widget.getHeight(), HtmlSizeSpec::currentPass(), false);
+    widget.setCssSizeState(false, unit, widget.getHeight(), HtmlCssSize::currentPass(), false);
 }
 
 // The height of a flex container from its items: a column adds them up with
@@ -246,7 +246,7 @@ void HtmlBoxLayout::measureItemHeight(UIWidget& widget)
 // lays itself out to know its lines.
 int HtmlBoxLayout::flexContentHeight(UIWidget& widget)
 {
-    const bool column = HtmlSizeSpec::isColumn(widget);
+    const bool column = HtmlCssSize::isColumn(widget);
     if (!column && widget.getFlexWrap() != 0 && widget.getWidth() >= 1) {
         widget.layoutFlex();
         return std::max(0, widget.getHeight());
@@ -255,7 +255,7 @@ int HtmlBoxLayout::flexContentHeight(UIWidget& widget)
     int tallest = 0;
     int count = 0;
     for (const UIWidgetPtr& child : widget.getChildren()) {
-        if (child->getDisplay() == DisplayNone || HtmlSizeSpec::isAbsolute(*child))
+        if (child->getDisplay() == DisplayNone || HtmlCssSize::isAbsolute(*child))
             continue;
         const int outer = std::max(0, child->getHeight()) + child->getMarginTop() + child->getMarginBottom();
         sum += outer;
@@ -275,14 +275,14 @@ void HtmlBoxLayout::resolvePercentSizes(UIWidget& widget, int availableWidth, in
     if (availableWidth >= 0) {
         const DisplayType display = widget.getDisplay();
         const bool fillsWidth = display == DisplayBlock || display == DisplayFlex || display == DisplayGrid || display == DisplayListItem;
-        if (HtmlSizeSpec::isPendingAs(width, {CssLength::Percent}))
-            HtmlSizeSpec::resolveWidth(widget, HtmlSizeSpec::percentOf(width.value, availableWidth));
-        else if (!flexItem && width.unit == CssLength::Auto && (fillsWidth || HtmlSizeSpec::isPending(width)))
-            HtmlSizeSpec::resolveWidth(widget, availableWidth);
+        if (HtmlCssSize::isPendingAs(width, {CssLength::Percent}))
+            HtmlCssSize::resolveWidth(widget, HtmlCssSize::percentOf(width.value, availableWidth));
+        else if (!flexItem && width.unit == CssLength::Auto && (fillsWidth || HtmlCssSize::isPending(width)))
+            HtmlCssSize::resolveWidth(widget, availableWidth);
     }
-    if (availableHeight >= 0 && HtmlSizeSpec::isPendingAs(height, {CssLength::Percent}))
-        HtmlSizeSpec::resolveHeight(widget, HtmlSizeSpec::percentOf(height.value, availableHeight));
-    if (widget.getSize() == before || HtmlSizeSpec::isFlex(widget.getDisplay()))
+    if (availableHeight >= 0 && HtmlCssSize::isPendingAs(height, {CssLength::Percent}))
+        HtmlCssSize::resolveHeight(widget, HtmlCssSize::percentOf(height.value, availableHeight));
+    if (widget.getSize() == before || HtmlCssSize::isFlex(widget.getDisplay()))
         return;
     const int innerWidth = std::max(0, widget.getWidth() - widget.getPaddingLeft() - widget.getPaddingRight());
     const int innerHeight = std::max(0, widget.getHeight() - widget.getPaddingTop() - widget.getPaddingBottom());
@@ -296,16 +296,16 @@ void HtmlBoxLayout::resolvePercentSizes(UIWidget& widget, int availableWidth, in
 
 void HtmlBoxLayout::layoutChildren(UIWidget& widget)
 {
-    const bool hasText = HtmlSizeSpec::hasText(widget);
+    const bool hasText = HtmlCssSize::hasText(widget);
     if (!widget.hasChildren() && !hasText) {
-        HtmlSizeSpec::clearPending(widget, true);
-        HtmlSizeSpec::clearPending(widget, false);
+        HtmlCssSize::clearPending(widget, true);
+        HtmlCssSize::clearPending(widget, false);
         return;
     }
     const DisplayType display = widget.getDisplay();
-    const bool flex = HtmlSizeSpec::isFlex(display);
-    const bool fitsContent = HtmlSizeSpec::isPendingAs(widget.getCssWidth(), {CssLength::FitContent}) ||
-        HtmlSizeSpec::isPendingAs(widget.getCssHeight(), {CssLength::FitContent});
+    const bool flex = HtmlCssSize::isFlex(display);
+    const bool fitsContent = HtmlCssSize::isPendingAs(widget.getCssWidth(), {CssLength::FitContent}) ||
+        HtmlCssSize::isPendingAs(widget.getCssHeight(), {CssLength::FitContent});
     if (fitsContent && !flex) {
         const Size before = widget.getSize();
         int widest = 0;
@@ -318,8 +318,8 @@ void HtmlBoxLayout::layoutChildren(UIWidget& widget)
     }
     if (flex) {
         widget.layoutFlex();
-        HtmlSizeSpec::clearPending(widget, true);
-        HtmlSizeSpec::clearPending(widget, false);
+        HtmlCssSize::clearPending(widget, true);
+        HtmlCssSize::clearPending(widget, false);
         return;
     }
     // A table lays out its grid and columns; one of its parts, the grid of

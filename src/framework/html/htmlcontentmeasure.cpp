@@ -1,7 +1,7 @@
 #include "htmlcontentmeasure.h"
 
 #include "htmlboxlayout.h"
-#include "htmlsizespec.h"
+#include "htmlcsssize.h"
 
 #include <framework/ui/html/htmlnode.h>
 
@@ -23,9 +23,9 @@ struct Line
 
 void HtmlContentMeasure::measure(UIWidget& widget, int& widestOut, int& totalOut, int available, bool resizeSelf)
 {
-    const bool flex = HtmlSizeSpec::isFlex(widget.getDisplay());
-    const bool rowFlex = flex && !HtmlSizeSpec::isColumn(widget);
-    const bool columnFlex = flex && HtmlSizeSpec::isColumn(widget);
+    const bool flex = HtmlCssSize::isFlex(widget.getDisplay());
+    const bool rowFlex = flex && !HtmlCssSize::isColumn(widget);
+    const bool columnFlex = flex && HtmlCssSize::isColumn(widget);
     const int gap = rowFlex ? std::max(0, widget.getColumnGap()) : columnFlex ? std::max(0, widget.getRowGap()) : 0;
     const CssLength& width = widget.getCssWidth();
     const bool fitsContent = width.unit == CssLength::FitContent;
@@ -49,12 +49,12 @@ void HtmlContentMeasure::measure(UIWidget& widget, int& widestOut, int& totalOut
     };
     for (const UIWidgetPtr& child : widget.getChildren()) {
         // NOTE: a hidden child takes no room, whatever its rect says.
-        if (!child->isHtmlFlow() || child->getCssFloat() != 0 || HtmlSizeSpec::isAbsolute(*child) || child->getDisplay() == DisplayNone)
+        if (!child->isHtmlFlow() || child->getCssFloat() != 0 || HtmlCssSize::isAbsolute(*child) || child->getDisplay() == DisplayNone)
             continue;
         const ChildSize size = sizeOf(*child, fitsContent);
         const int outerWidth = std::max(0, size.width + child->getMarginLeft() + child->getMarginRight());
         const int outerHeight = std::max(0, size.height + child->getMarginTop() + child->getMarginBottom());
-        const bool block = columnFlex || (!flex && HtmlSizeSpec::isBlockLevel(child->getDisplay()));
+        const bool block = columnFlex || (!flex && HtmlCssSize::isBlockLevel(child->getDisplay()));
         if (block) {
             endLine();
             total += outerHeight + (columnFlex && count > 0 ? gap : 0);
@@ -77,16 +77,16 @@ void HtmlContentMeasure::measure(UIWidget& widget, int& widestOut, int& totalOut
     totalOut += total;
     if (!resizeSelf)
         return;
-    const bool widthPending = HtmlSizeSpec::isPendingMeasured(widget.getCssWidth());
-    const bool heightPending = HtmlSizeSpec::isPendingMeasured(widget.getCssHeight());
+    const bool widthPending = HtmlCssSize::isPendingMeasured(widget.getCssWidth());
+    const bool heightPending = HtmlCssSize::isPendingMeasured(widget.getCssHeight());
     const int paddedWidth = std::max(0, widget.getPaddingLeft() + widget.getPaddingRight() + widest);
     const int paddedHeight = std::max(0, widget.getPaddingTop() + widget.getPaddingBottom() + total);
     if (widthPending && heightPending)
-        HtmlSizeSpec::resolveSize(widget, paddedWidth, paddedHeight);
+        HtmlCssSize::resolveSize(widget, paddedWidth, paddedHeight);
     else if (widthPending)
-        HtmlSizeSpec::resolveWidth(widget, paddedWidth);
+        HtmlCssSize::resolveWidth(widget, paddedWidth);
     else if (heightPending)
-        HtmlSizeSpec::resolveHeight(widget, paddedHeight);
+        HtmlCssSize::resolveHeight(widget, paddedHeight);
 }
 
 HtmlContentMeasure::ChildSize HtmlContentMeasure::sizeOf(UIWidget& child, bool parentFitsContent)
@@ -111,7 +111,7 @@ HtmlContentMeasure::ChildSize HtmlContentMeasure::sizeOf(UIWidget& child, bool p
     // (UIWidget::updateAutoSizeAncestors), so that a measure goes down the
     // changed chain only.
     ChildSize measured;
-    if (!sized || !hasHeight || HtmlSizeSpec::isPendingMeasured(width) || HtmlSizeSpec::isPendingMeasured(height))
+    if (!sized || !hasHeight || HtmlCssSize::isPendingMeasured(width) || HtmlCssSize::isPendingMeasured(height))
         measured = measureChild(child);
     const auto pick = [](int rect, int computed, int fromContent) {
         if (rect < 1)
@@ -125,13 +125,13 @@ HtmlContentMeasure::ChildSize HtmlContentMeasure::measureChild(UIWidget& child)
 {
     ChildSize size;
     if (!child.hasChildren()) {
-        if (HtmlSizeSpec::hasText(child)) {
+        if (HtmlCssSize::hasText(child)) {
             const Size& natural = child.getNaturalTextSize();
             size = {std::max(0, natural.width), std::max(0, natural.height)};
         }
     } else {
         const CssLength held = child.getCssWidth();
-        const bool blockFill = held.unit == CssLength::Auto && HtmlSizeSpec::isBlockLevel(child.getDisplay()) && child.getWidth() >= 1;
+        const bool blockFill = held.unit == CssLength::Auto && HtmlCssSize::isBlockLevel(child.getDisplay()) && child.getWidth() >= 1;
         const int available = blockFill ? std::max(0, child.getWidth() - child.getPaddingLeft() - child.getPaddingRight()) : -1;
         // A width of another unit is measured as fit-content and given back
         // as it was; a fit-content width keeps what the measure resolves, so
@@ -145,7 +145,7 @@ HtmlContentMeasure::ChildSize HtmlContentMeasure::measureChild(UIWidget& child)
         if (heldApart)
             child.setCssSizeState(true, held.unit, held.computed, held.stamp, held.needsComputing);
         size = {child.getPaddingLeft() + child.getPaddingRight() + widest, child.getPaddingTop() + child.getPaddingBottom() + total};
-        if (HtmlSizeSpec::isFlex(child.getDisplay()) && !child.isFlexLayoutRunning())
+        if (HtmlCssSize::isFlex(child.getDisplay()) && !child.isFlexLayoutRunning())
             child.layoutFlex();
     }
     return {std::max(size.width, child.getWidth()), std::max(size.height, child.getHeight())};

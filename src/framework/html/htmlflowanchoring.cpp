@@ -1,5 +1,5 @@
 #include "htmlflowanchoring.h"
-#include "htmlsizespec.h"
+#include "htmlcsssize.h"
 
 #include <framework/ui/html/htmlnode.h>
 #include <framework/ui/widget/uiwidget.h>
@@ -47,12 +47,12 @@ using namespace flowanchoring;
 
 bool HtmlFlowAnchoring::isInlineLevel(const UIWidget& widget)
 {
-    return HtmlSizeSpec::isInlineLevel(widget.getDisplay());
+    return HtmlCssSize::isInlineLevel(widget.getDisplay());
 }
 
 bool HtmlFlowAnchoring::isBlockLevel(const UIWidget& widget)
 {
-    return HtmlSizeSpec::isBlockLevel(widget.getDisplay());
+    return HtmlCssSize::isBlockLevel(widget.getDisplay());
 }
 
 bool HtmlFlowAnchoring::takesPart(const UIWidget& widget)

@@ -1,6 +1,6 @@
 #include "htmltablegrid.h"
 
-#include "htmlsizespec.h"
+#include "htmlcsssize.h"
 #include "htmltablebox.h"
 #include "htmltableoccupancy.h"
 
@@ -168,7 +168,7 @@ std::optional<int64_t> HtmlTableGrid::contentHeight(const UIWidget& cell)
         counted = true;
         const int64_t outerHeight = htmltable::heightOf(*child) + htmltable::verticalMargins(*child);
         // A block-level child ends the line of the cell's content.
-        if (HtmlSizeSpec::isBlockLevel(child->getDisplay())) {
+        if (HtmlCssSize::isBlockLevel(child->getDisplay())) {
             endLine();
             if (outerHeight > 0)
                 total += outerHeight;

@@ -1,11 +1,11 @@
 #pragma once
 
 // The reading and resolving of a widget's CSS width and height that the box
-// layout's parts share: which specs wait for this pass, the display groups,
-// and the resizing that resolves a spec.
+// layout's parts share: which sizes wait for this pass, the display groups,
+// and the resizing that resolves a size.
 //
 // NOTE: passes are numbered from 1 (the finished passes plus one), so that
-// no pass shares its number with the stamp 0 that marks a spec as never
+// no pass shares its number with the stamp 0 that marks a size as never
 // resolved; otherwise nothing marked would count as pending in the very
 // first pass.
 
@@ -18,7 +18,7 @@
 #include <initializer_list>
 #include <limits>
 
-class HtmlSizeSpec
+class HtmlCssSize
 {
 public:
     static uint32_t currentPass() { return g_htmlRefreshQueue.getLayoutPass() + 1; }
@@ -67,7 +67,7 @@ public:
     static bool isAbsolute(const UIWidget& widget) { return widget.getPositionType() == 1; }
     static bool hasText(const UIWidget& widget) { return !widget.getText().empty(); }
 
-    // The spec's number as a share of `of`, half away from zero.
+    // The length's number as a share of `of`, half away from zero.
     static int percentOf(int percent, int of)
     {
         const double value = std::round(percent * 0.01 * of);
@@ -75,7 +75,7 @@ public:
             std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
     }
 
-    // Resizes the widget and resolves the spec for this pass.
+    // Resizes the widget and resolves the length for this pass.
     static void resolveWidth(UIWidget& widget, int width)
     {
         widget.setPixelWidth(width);
@@ -95,7 +95,7 @@ public:
         widget.setCssSizeState(false, widget.getCssHeight().unit, height, currentPass(), false);
     }
 
-    // Marks the spec as measured from content, waiting for the layout.
+    // Marks the length as measured from content, waiting for the layout.
     static void markFitContent(UIWidget& widget, bool width)
     {
         const CssLength& length = width ? widget.getCssWidth() : widget.getCssHeight();
