@@ -7,6 +7,7 @@
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/html/htmlboxlayout.h>
+#include <framework/html/htmlcsssize.h>
 #include <framework/html/htmltablelayout.h>
 #include <framework/ui/widget/uiwidget.h>
 
@@ -118,8 +119,7 @@ void BM_HtmlBlockLayoutSameCells(benchmark::State& state)
         wide = !wide;
         const int width = wide ? 51 : 50;
         for (const UIWidgetPtr& box : boxes) {
-            box->setPixelWidth(width);
-            box->resolveCssWidth(width);
+            HtmlCssSize::resolveWidth(*box, width);
             layout.updateBoxLayout(*box);
         }
         benchmark::DoNotOptimize(boxes.back()->getWidth());

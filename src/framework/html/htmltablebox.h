@@ -6,6 +6,8 @@
 // and brought back into the 32 bits of a widget's geometry at the end, so
 // that large lengths or percentages saturate instead of overflowing.
 
+#include "htmlcsssize.h"
+
 #include <framework/ui/widget/uiwidget.h>
 
 #include <algorithm>
@@ -87,13 +89,13 @@ inline int64_t percentOf(int64_t total, int64_t percent)
 inline void resizeWidth(UIWidget& widget, int64_t width)
 {
     widget.setPixelWidth(clampToInt32(width));
-    widget.resolveCssWidth(widget.getWidth());
+    widget.setCssSizeState(true, widget.getCssWidth().unit, widget.getWidth(), HtmlCssSize::currentPass(), false);
 }
 
 inline void resizeHeight(UIWidget& widget, int64_t height)
 {
     widget.setPixelHeight(clampToInt32(height));
-    widget.resolveCssHeight(widget.getHeight());
+    widget.setCssSizeState(false, widget.getCssHeight().unit, widget.getHeight(), HtmlCssSize::currentPass(), false);
 }
 
 }

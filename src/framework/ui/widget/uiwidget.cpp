@@ -964,20 +964,6 @@ bool UIWidget::setPixelHeight(int height)
     return setRect(rect);
 }
 
-void UIWidget::resolveCssWidth(int computed)
-{
-    m_cssWidth.computed = computed;
-    m_cssWidth.stamp = g_htmlRefreshQueue.getLayoutPass();
-    m_cssWidth.needsComputing = false;
-}
-
-void UIWidget::resolveCssHeight(int computed)
-{
-    m_cssHeight.computed = computed;
-    m_cssHeight.stamp = g_htmlRefreshQueue.getLayoutPass();
-    m_cssHeight.needsComputing = false;
-}
-
 void UIWidget::bindRectToParent()
 {
     if (isDestroyed())

@@ -456,10 +456,6 @@ public:
     void setLeft(int value) { part(m_cssBox).setPositionOffset(Fw::AnchorLeft, value); }
     const CssLength& getCssWidth() const { return m_cssWidth; }
     const CssLength& getCssHeight() const { return m_cssHeight; }
-    // Records the size the HTML layout resolved a pending CSS width or height
-    // to, stamped with the current layout pass.
-    void resolveCssWidth(int computed);
-    void resolveCssHeight(int computed);
     const CssLength& getCssLineHeight() const { return view(m_cssBox).lineHeight(); }
     DisplayType getDisplay() const { return m_display; }
     uint8_t getOverflow() const { return m_overflow; }
