@@ -6,6 +6,8 @@
 
 #include <framework/graphics/image/image.h>
 
+#include <support/buildpaths.h>
+#include <support/filecontents.h>
 #include <support/program.h>
 #include <support/temporarydirectory.h>
 #include <support/x11peer.h>
@@ -168,6 +170,70 @@ TEST(HtmlPage, aStyledPageLaysOutItsBoxesAndShowsThemInTheFrame)
     EXPECT_EQ(colourAt(30, 160), 0xf08020);
     EXPECT_EQ(colourAt(200, 35), 0x000000);
     EXPECT_EQ(colourAt(45, 95), 0x000000);
+}
+
+// A cell as wide as its text, right-aligned, with the sample's font (whose
+// glyphs are spaced): the text stays on one line, as wide as it measures.
+constexpr const char* kTextCellSheet = R"(
+div { display: block; width: auto; height: auto; }
+table { display: table; height: auto; }
+tr { display: table-row; width: auto; height: auto; }
+td { display: table-cell; width: auto; height: auto; }
+td.name { width: 50%; }
+td.value { text-align: right; }
+)";
+
+constexpr const char* kTextCellDocument = R"(<link href="page.css">
+<html>
+<div>
+<table id="t" width="220" cellpadding="3">
+  <tr><td class="name">World</td><td id="value" class="value">Demo</td></tr>
+</table>
+</div>
+</html>
+)";
+
+constexpr const char* kTextCellScript = R"~(
+    local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+    g_fonts.importFont('/data/fonts/demo')
+    g_ui.importStyle('/modules/page/html.zbui')
+    local host = UIWidget.create()
+    g_ui.getRootWidget():addChild(host)
+    host:setLayout(UIAnchorLayout.create(host))
+    host:setRect({ x = 0, y = 0, width = 400, height = 300 })
+    local id = g_html.load('page', 'page.html', host)
+    local page = g_html.getRootWidget(id)
+    g_app.onFps = function()
+        local cell = page:querySelector('#value')
+        local text = cell:getChildren()[1]
+        say(string.format('text %s %d x %d in a cell %d high', text:getText(), text:getWidth(), text:getHeight(), cell:getHeight()))
+        g_app.exit()
+    end
+)~";
+
+TEST(HtmlPage, aRightAlignedTextCellAsWideAsItsTextKeepsItOnOneLine)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
+    TemporaryDirectory workDirectory;
+    workDirectory.writeFile("init.lua", kTextCellScript);
+    workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
+    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+    const std::filesystem::path fonts = std::filesystem::path(sourceDirectory()) / "sample/data/fonts";
+    for (const char* file : {"demo.zbfont", "demo.png"})
+        workDirectory.writeFile(std::string("data/fonts/") + file, readFileContents(fonts / file));
+    // The font is the one of the elements' widgets (the import makes it the
+    // default font, not the widgets' one).
+    workDirectory.writeFile("modules/page/html.zbui", "UIHTML < UIWidget\n  font: demo\n");
+    workDirectory.writeFile("modules/page/page.css", kTextCellSheet);
+    workDirectory.writeFile("modules/page/page.html", kTextCellDocument);
+    const std::string program = zembraExecutable().string();
+    const X11ServerLock serverLock;
+    const ProgramRun run = runProgram(program, {program}, workDirectory.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    // The font's "Demo" measures 23 with its spacings, one line of 11 high;
+    // the cell adds its padding of 3 above and below.
+    EXPECT_NE(run.output.find("text Demo 23 x 11 in a cell 17 high\n"), std::string::npos) << run.output;
 }
 
 } // namespace

@@ -12,7 +12,7 @@ constexpr uint32_t kWordJoiner = 0x2060;
 }
 
 TextWrapper::TextWrapper(const BitmapFont& font, int maxWidth, const TextWrapOptions& options, TextColors* colors)
-    : m_font(font), m_maxWidth(maxWidth), m_options(options), m_colors(colors)
+    : m_font(font), m_maxWidth(maxWidth), m_spacing(font.getGlyphSpacing().width), m_options(options), m_colors(colors)
 {}
 
 std::string TextWrapper::wrap(std::string_view text)
@@ -27,8 +27,7 @@ std::string TextWrapper::wrap(std::string_view text)
             m_output += '\n';
             startLine();
         } else if (codePoint == kNoBreakSpace && m_options.noBreakSpace) {
-            const int width =
-                character.bytes.size() == 1 ? m_font.getGlyphSpacing().width + m_font.getGlyphWidthForWrap(' ') : widthOf(character.bytes);
+            const int width = character.bytes.size() == 1 ? m_spacing + m_font.getGlyphWidthForWrap(' ') : widthOf(character.bytes);
             addJoiner(character, width);
         } else if (codePoint == kWordJoiner && m_options.wordJoiner) {
             addJoiner(character, widthOf(character.bytes));
@@ -171,10 +170,11 @@ void TextWrapper::insertBreakCharacter(size_t position, char character)
 
 int TextWrapper::widthOf(std::string_view bytes) const
 {
-    return m_font.getTextSize(bytes).width;
+    // Each byte is a glyph of its own when drawn, spaced from the next.
+    return m_font.getTextSize(bytes).width + m_spacing;
 }
 
 int TextWrapper::spacedWidthOf(uint8_t glyph) const
 {
-    return m_font.getGlyphWidthForWrap(glyph) + m_font.getGlyphSpacing().width;
+    return m_font.getGlyphWidthForWrap(glyph) + m_spacing;
 }

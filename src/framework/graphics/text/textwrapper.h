@@ -43,7 +43,11 @@ private:
     void addHyphen(int width);
     void addOther(const Character& character);
     void recordOpportunity(bool hyphenPending);
-    bool overflows(int width) const { return m_lineWidth + width > m_maxWidth; }
+    // NOTE: a glyph's width here carries the spacing after it, which the
+    // text's size leaves out at a line's end: a line is measured without
+    // that last spacing, so that a text as wide as its own size stays on one
+    // line.
+    bool overflows(int spacedWidth) const { return m_lineWidth + spacedWidth - m_spacing > m_maxWidth; }
     void breakLine(Hyphenation hyphenation);
     void startLine();
     // Inserts a character that a break adds, moving the colours behind it.
@@ -53,6 +57,7 @@ private:
 
     const BitmapFont& m_font;
     const int m_maxWidth;
+    const int m_spacing;
     const TextWrapOptions& m_options;
     TextColors* m_colors;
     std::string m_output;

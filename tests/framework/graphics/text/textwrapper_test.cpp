@@ -82,12 +82,20 @@ TEST(TextWrapperTest, coloursMoveWithTheInsertedBreaks)
     EXPECT_EQ(colors, (TextColors{{0, kRed}, {5, kGreen}}));
 }
 
-TEST(TextWrapperTest, spacingCountsAfterEveryGlyph)
+TEST(TextWrapperTest, aLineIsAsWideAsItsTextsSizeSpacedBetweenGlyphs)
 {
     const auto font = makeSyntheticFont({.glyphWidth = 6, .glyphHeight = 10, .spacing = {2, 0}});
-    // Each glyph takes 8: "abc " is 32 wide, "def" would end at 56.
-    EXPECT_EQ(font->wrapText("abc def", 55, {}), "abc \ndef");
-    EXPECT_EQ(font->wrapText("abc def", 56, {}), "abc def");
+    // Seven glyphs of 6 and the six spacings between them: 54, as the text's
+    // size says, so a box of its own size holds it on one line.
+    ASSERT_EQ(font->getTextSize("abc def").width, 54);
+    EXPECT_EQ(font->wrapText("abc def", 54, {}), "abc def");
+    EXPECT_EQ(font->wrapText("abc def", 53, {}), "abc \ndef");
+    // A sequence of three bytes is three glyphs, spaced from what follows.
+    ASSERT_EQ(font->getTextSize("ab\u65e5").width, 38);
+    EXPECT_EQ(font->wrapText("ab\u65e5", 38, {}), "ab\u65e5");
+    EXPECT_EQ(font->wrapText("ab\u65e5", 37, {}), "ab\n\u65e5");
+    EXPECT_EQ(font->wrapText("\u65e5a", 30, {}), "\u65e5a");
+    EXPECT_EQ(font->wrapText("\u65e5a", 29, {}), "\u65e5\na");
 }
 
 }
