@@ -4,6 +4,7 @@
 // a script or an attribute that could carry code, and destroying the
 // document destroys every widget the text made.
 
+#include "fuzzscriptcalls.h"
 #include "fuzzworkdirectory.h"
 
 #include <framework/events/eventdispatcher.h>
@@ -24,15 +25,6 @@
 #include <string_view>
 
 namespace {
-
-int g_scriptCalls = 0;
-
-void countScriptCalls(lua_State* L, lua_Debug* ar)
-{
-    if (lua_getinfo(L, "S", ar) == 0 || !ar->what || std::string_view(ar->what) == "C")
-        return;
-    ++g_scriptCalls;
-}
 
 // Each hook counts its call; a forbidden one sets `refused`.
 constexpr const char* kHooks = R"(
@@ -105,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::filesystem::create_directories(fuzzwork::directory() / "modules/fz");
     fuzzwork::writeFile("modules/fz/page.html", "<html><div id=\"list\"><p>first</p></div></html>");
     runLua(kHooks);
-    lua_sethook(g_lua.getState(), countScriptCalls, LUA_MASKCALL, 0);
+    fuzzscripts::startCounting();
     return 0;
 }
 
@@ -116,13 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const UIWidgetPtr list = g_html.getRootWidget(id);
     check(list != nullptr);
 
-    lua_sethook(g_lua.getState(), nullptr, 0, 0);
+    fuzzscripts::stopCounting();
     runLua("hookCalls, refused = 0, false");
-    g_scriptCalls = 0;
-    lua_sethook(g_lua.getState(), countScriptCalls, LUA_MASKCALL, 0);
+    fuzzscripts::calls() = 0;
+    fuzzscripts::startCounting();
     list->append(text, true);
-    lua_sethook(g_lua.getState(), nullptr, 0, 0);
-    check(g_scriptCalls == globalInteger("hookCalls"));
+    fuzzscripts::stopCounting();
+    check(fuzzscripts::calls() == globalInteger("hookCalls"));
     check(!globalBoolean("refused"));
     check(list->getPendingInsertIndex() == -1);
 
@@ -140,6 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     made.clear();
     g_dispatcher.poll();
     lua_gc(g_lua.getState(), LUA_GCCOLLECT, 0);
-    lua_sethook(g_lua.getState(), countScriptCalls, LUA_MASKCALL, 0);
+    fuzzscripts::startCounting();
     return 0;
 }

@@ -2,6 +2,8 @@
 // script code (a Lua hook counts every call into scripts) and never changes
 // the program's style map.
 
+#include "fuzzscriptcalls.h"
+
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
@@ -17,21 +19,6 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-int g_scriptCalls = 0;
-
-// Counts calls of functions defined in scripts; native functions (the
-// widget class's create, the object handlers) are the program's own.
-void countScriptCalls(lua_State* L, lua_Debug* ar)
-{
-    if (lua_getinfo(L, "S", ar) == 0 || !ar->what || std::string_view(ar->what) == "C")
-        return;
-    ++g_scriptCalls;
-}
-
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_logger.setLevel(Fw::LogFatal);
@@ -43,17 +30,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         button->addValueChild("color", "red");
         return button;
     }());
-    lua_sethook(g_lua.getState(), countScriptCalls, LUA_MASKCALL, 0);
+    fuzzscripts::startCounting();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    g_scriptCalls = 0;
+    fuzzscripts::calls() = 0;
     if (const UIWidgetPtr widget = g_ui.loadUIFromString(text, g_ui.getRootWidget(), true))
         widget->destroy();
-    if (g_scriptCalls != 0)
+    if (fuzzscripts::calls() != 0)
         std::abort();
     const ZBMLNodePtr button = g_ui.getStyle("Button");
     if (!button || button->valueAt<std::string>("color", "") != "red")
