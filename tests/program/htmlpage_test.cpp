@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -63,18 +64,26 @@ constexpr const char* kPageDocument = R"(<link href="page.css">
 </html>
 )";
 
-constexpr const char* kPageScript = R"~(
+// What every page script starts with: `say` prints a line, `load` loads the
+// module's page under a host of 400 x 300 at the window's top left and
+// gives its root widget.
+constexpr const char* kPageScriptStart = R"~(
     local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
+    local function load()
+        g_ui.importStyle('/modules/page/html.zbui')
+        local host = UIWidget.create()
+        g_ui.getRootWidget():addChild(host)
+        host:setLayout(UIAnchorLayout.create(host))
+        host:setRect({ x = 0, y = 0, width = 400, height = 300 })
+        return g_html.getRootWidget(g_html.load('page', 'page.html', host))
+    end
+)~";
+
+constexpr const char* kPageScript = R"~(
     local workDir = g_resources.getWorkDir()
     if workDir:sub(-1) ~= '/' then workDir = workDir .. '/' end
     g_resources.setWriteDir(workDir .. 'out')
-    g_ui.importStyle('/modules/page/html.zbui')
-    local host = UIWidget.create()
-    g_ui.getRootWidget():addChild(host)
-    host:setLayout(UIAnchorLayout.create(host))
-    host:setRect({ x = 0, y = 0, width = 400, height = 300 })
-    local id = g_html.load('page', 'page.html', host)
-    local page = g_html.getRootWidget(id)
+    local page = load()
     local seconds = 0
     g_app.onFps = function()
         seconds = seconds + 1
@@ -126,17 +135,25 @@ std::string readPageScreenshot(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A work directory whose init.lua runs `script` after the start above, with the module "page" of
+// the given element styles, sheet and document.
+void writePageWorkDirectory(
+    const TemporaryDirectory& workDirectory, const char* script, std::string_view elementStyles, const char* sheet, const char* document)
+{
+    workDirectory.writeFile("init.lua", std::string(kPageScriptStart) + script);
+    workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
+    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+    workDirectory.writeFile("modules/page/html.zbui", elementStyles);
+    workDirectory.writeFile("modules/page/page.css", sheet);
+    workDirectory.writeFile("modules/page/page.html", document);
+}
+
 TEST(HtmlPage, aStyledPageLaysOutItsBoxesAndShowsThemInTheFrame)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", kPageScript);
-    workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
-    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
-    workDirectory.writeFile("modules/page/html.zbui", kPageStubStyles);
-    workDirectory.writeFile("modules/page/page.css", kPageSheet);
-    workDirectory.writeFile("modules/page/page.html", kPageDocument);
+    writePageWorkDirectory(workDirectory, kPageScript, kPageStubStyles, kPageSheet, kPageDocument);
     std::filesystem::create_directory(workDirectory.path() / "out");
     const std::string program = zembraExecutable().string();
     const X11ServerLock serverLock;
@@ -194,15 +211,8 @@ constexpr const char* kTextCellDocument = R"(<link href="page.css">
 )";
 
 constexpr const char* kTextCellScript = R"~(
-    local function say(text) io.stdout:write(text, '\n') io.stdout:flush() end
     g_fonts.importFont('/data/fonts/demo')
-    g_ui.importStyle('/modules/page/html.zbui')
-    local host = UIWidget.create()
-    g_ui.getRootWidget():addChild(host)
-    host:setLayout(UIAnchorLayout.create(host))
-    host:setRect({ x = 0, y = 0, width = 400, height = 300 })
-    local id = g_html.load('page', 'page.html', host)
-    local page = g_html.getRootWidget(id)
+    local page = load()
     g_app.onFps = function()
         local cell = page:querySelector('#value')
         local text = cell:getChildren()[1]
@@ -216,17 +226,12 @@ TEST(HtmlPage, aRightAlignedTextCellAsWideAsItsTextKeepsItOnOneLine)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "the program's window needs an X server (DISPLAY)";
     TemporaryDirectory workDirectory;
-    workDirectory.writeFile("init.lua", kTextCellScript);
-    workDirectory.writeFile("config.ini", "[graphics]\nrenderBackend = gl\n");
-    workDirectory.writeFile("data/setup.zbml", "game\n  sprite-size: 32\n");
+    // The font is the one of the elements' widgets (the import makes it the
+    // default font, not the widgets' one).
+    writePageWorkDirectory(workDirectory, kTextCellScript, "UIHTML < UIWidget\n  font: demo\n", kTextCellSheet, kTextCellDocument);
     const std::filesystem::path fonts = std::filesystem::path(sourceDirectory()) / "sample/data/fonts";
     for (const char* file : {"demo.zbfont", "demo.png"})
         workDirectory.writeFile(std::string("data/fonts/") + file, readFileContents(fonts / file));
-    // The font is the one of the elements' widgets (the import makes it the
-    // default font, not the widgets' one).
-    workDirectory.writeFile("modules/page/html.zbui", "UIHTML < UIWidget\n  font: demo\n");
-    workDirectory.writeFile("modules/page/page.css", kTextCellSheet);
-    workDirectory.writeFile("modules/page/page.html", kTextCellDocument);
     const std::string program = zembraExecutable().string();
     const X11ServerLock serverLock;
     const ProgramRun run = runProgram(program, {program}, workDirectory.path());
