@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "statsclock.h"
+
 #include <cstdint>
 #include <string>
 
@@ -36,5 +37,5 @@ public:
 private:
     int m_category;
     StatsZoneRecord m_record;
-    std::chrono::steady_clock::time_point m_start;
+    StatsClock::Ticks m_start;
 };
