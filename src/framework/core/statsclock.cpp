@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -12,6 +13,9 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Without the counter, zones read the steady clock's ticks as nanoseconds.
+static_assert(std::is_same_v<SteadyClock::period, std::nano>);
 
 // The counter runs at one rate in every power state (CPUID's invariant TSC)
 // and the kernel's clock source is the counter.
