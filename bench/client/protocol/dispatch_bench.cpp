@@ -8,6 +8,7 @@
 #include <client/protocol/messagedispatcher.h>
 #include <client/protocol/protocolgame.h>
 #include <client/version/gamefeature.h>
+#include <framework/core/statsclock.h>
 #include <framework/net/inputmessage.h>
 #include <support/gamesession.h>
 
@@ -119,5 +120,42 @@ void BM_BareReadSmallMessages(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_BareReadSmallMessages);
+
+// The bare reads, as above, with the least that one timing zone per message
+// adds: a read of the zones' clock at each message's end, turned into
+// microseconds. What the dispatcher takes beyond this is its own.
+void BM_BareReadClockedSmallMessages(benchmark::State& state)
+{
+    const Session session;
+    const std::string bytes = smallMessages();
+    for (auto _ : state) {
+        const InputMessagePtr message = messageOf(bytes);
+        uint32_t sum = 0;
+        int64_t micros = 0;
+        StatsClock::Ticks mark = StatsClock::now();
+        while (!message->eof()) {
+            switch (message->getU8()) {
+            case 0x43:
+                for (uint16_t pair = message->getU16(); pair > 0; --pair) {
+                    sum += message->getU8();
+                    sum += message->getU8();
+                }
+                break;
+            case 0x19:
+            case 0xD9: sum += message->getU16(); break;
+            case 0x2D: sum += message->getU8(); break;
+            case 0x9D: sum += message->getU32(); break;
+            default: break;
+            }
+            const StatsClock::Ticks now = StatsClock::now();
+            micros += StatsClock::microsBetween(mark, now);
+            mark = now;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(micros);
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_BareReadClockedSmallMessages);
 
 }

@@ -12,11 +12,12 @@
 
 namespace {
 
-// The session's protocol sends the answers: a replay has its own.
-void sendOnSession(const OutputMessagePtr& message)
+// The session's protocol sends the answers: a replay has its own. Without a
+// session the answer is not even made.
+void sendOnSession(OutputMessagePtr (*makeAnswer)())
 {
     if (const SessionProtocolPtr& session = g_game.getProtocol())
-        session->sendMessage(message);
+        session->sendMessage(makeAnswer());
 }
 
 constexpr uint8_t kEnableExtendedOpcodes = 0;
@@ -50,7 +51,7 @@ void parsePendingGame(ProtocolGame&, InputMessage&)
     if (const LocalPlayerPtr player = g_game.getLocalPlayer())
         player->setPendingGame(true);
     GameCallbacks::raise("onPendingGame");
-    sendOnSession(SessionMessages::enterGame());
+    sendOnSession(&SessionMessages::enterGame);
 }
 
 void parseUpdateNeeded(ProtocolGame&, InputMessage& message)
@@ -92,7 +93,7 @@ void parseCanReportBugs(ProtocolGame&, InputMessage& message)
 void parsePing(ProtocolGame&, InputMessage&)
 {
     GameCallbacks::raise("onPing");
-    sendOnSession(SessionMessages::pingBack());
+    sendOnSession(&SessionMessages::pingBack);
 }
 
 void parsePingReply(ProtocolGame&, InputMessage&)

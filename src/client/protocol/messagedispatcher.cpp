@@ -6,8 +6,8 @@
 
 #include <client/game/game.h>
 #include <framework/core/logger.h>
-#include <framework/core/statszone.h>
-#include <framework/core/statszonebatch.h>
+#include <framework/core/stats.h>
+#include <framework/core/statskeyedzonebatch.h>
 #include <framework/net/inputmessage.h>
 
 #include <fmt/format.h>
@@ -16,9 +16,13 @@
 #include <array>
 #include <exception>
 #include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
+
+const std::string kOpcodeHook = "onOpcode";
 
 // "{:02X} " for each of the next bytes, at most `count`, without reading them.
 std::string bytesAheadText(const InputMessage& message, int count)
@@ -37,15 +41,15 @@ void skipToEnd(InputMessage& message)
 
 // "100 (0x64)": the zone of each message is named by its opcode, made once
 // for all of them rather than formatted for every message.
-const std::string& zoneNameOf(int opcode)
+const StatsKeyedZoneBatch::Names& zoneNames()
 {
-    static const std::array<std::string, 256> names = [] {
-        std::array<std::string, 256> made;
+    static const StatsKeyedZoneBatch::Names names = [] {
+        StatsKeyedZoneBatch::Names made;
         for (size_t code = 0; code < made.size(); ++code)
             made[code] = fmt::format("{} (0x{:02X})", code, code);
         return made;
     }();
-    return names[static_cast<uint8_t>(opcode)];
+    return names;
 }
 
 }
@@ -55,30 +59,37 @@ MessageDispatcher::MessageDispatcher(ProtocolGame& protocol) : MessageDispatcher
 MessageDispatcher::End MessageDispatcher::parseMessage(const InputMessagePtr& message)
 {
     Walk walk;
+    StatsKeyedZoneBatch zones(StatsCategory::ServerMessages, zoneNames());
+    End end = End::Consumed;
     try {
-        StatsZoneBatch zones(StatsCategory::ServerMessages);
         while (!message->eof()) {
             walk.opcode = message->getU8();
-            startGameIfDue(walk.opcode);
-            if (!offerToScripts(walk.opcode, message)) {
-                if (const MessageParser parser = m_table.parserFor(static_cast<uint8_t>(walk.opcode), *message))
-                    parser(m_protocol, *message);
-                else
-                    logUnhandled(walk, *message);
-                walk.previousOpcode = walk.opcode;
-            }
-            // A run of messages of one opcode (a creature's steps, a list's
-            // entries) shares its clock reads.
-            const bool nextIsAlike = !message->eof() && message->peekU8() == walk.opcode;
-            zones.close(zoneNameOf(walk.opcode), nextIsAlike);
+            parseOne(walk, message);
+            zones.close(static_cast<uint8_t>(walk.opcode));
         }
     } catch (const std::exception& e) {
+        // The failed message's zone ends with it, before the logs.
+        if (walk.opcode >= 0)
+            zones.close(static_cast<uint8_t>(walk.opcode));
         // NOTE: not only the parsers' own stdext::exception: a standard
         // error reached through hostile bytes must not end the client.
         logFailure(walk, *message, e.what());
-        return End::Failed;
+        end = End::Failed;
     }
-    return End::Consumed;
+    countUntimedHookCalls(walk);
+    return end;
+}
+
+void MessageDispatcher::parseOne(Walk& walk, const InputMessagePtr& message)
+{
+    startGameIfDue(walk.opcode);
+    if (offerToScripts(walk, message))
+        return;
+    if (const MessageParser parser = m_table.parserFor(static_cast<uint8_t>(walk.opcode), *message))
+        parser(m_protocol, *message);
+    else
+        logUnhandled(walk, *message);
+    walk.previousOpcode = walk.opcode;
 }
 
 void MessageDispatcher::startGameIfDue(int opcode)
@@ -90,13 +101,19 @@ void MessageDispatcher::startGameIfDue(int opcode)
     g_game.processGameStart();
 }
 
-bool MessageDispatcher::offerToScripts(int opcode, const InputMessagePtr& message)
+bool MessageDispatcher::offerToScripts(Walk& walk, const InputMessagePtr& message)
 {
     // Asked of every message: through the protocol's cache of missing
     // fields, a hook that no script set costs a lookup, not a Lua call.
-    static const std::string hook = "onOpcode";
+    if (m_protocol.lacksLuaEvent(kOpcodeHook)) {
+        ++walk.untimedHookCalls;
+        return false;
+    }
     const uint32_t afterOpcode = message->getReadPos();
-    const int results = m_protocol.luaCallLuaEvent(hook, opcode, message);
+    const int results = m_protocol.luaCallLuaEvent(kOpcodeHook, walk.opcode, message);
+    // A call times its own zone; a lookup that found nothing is counted here.
+    if (results < 0)
+        ++walk.untimedHookCalls;
     bool handled = false;
     if (results > 0) {
         handled = g_lua.toBoolean(-1);
@@ -105,6 +122,20 @@ bool MessageDispatcher::offerToScripts(int opcode, const InputMessagePtr& messag
     if (!handled)
         message->setReadPos(afterOpcode);
     return handled;
+}
+
+// The hook's zone opens before the lookup, so a lookup that finds nothing is
+// timed too. Without a Lua call it takes nanoseconds, far below the whole
+// microseconds that zones count: each is a call of 0 microseconds, counted
+// without reading the clock.
+void MessageDispatcher::countUntimedHookCalls(const Walk& walk) const
+{
+    if (walk.untimedHookCalls == 0)
+        return;
+    const std::string name = m_protocol.getClassName() + ":" + kOpcodeHook;
+    const StatsZoneTotal total{&name, walk.untimedHookCalls, 0};
+    std::vector<StatsZoneRecord> noneSlow;
+    g_stats.addZoneTotals(StatsCategory::ScriptCallbacks, std::span<const StatsZoneTotal>(&total, 1), noneSlow);
 }
 
 void MessageDispatcher::logUnhandled(const Walk& walk, InputMessage& message) const

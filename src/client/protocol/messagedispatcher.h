@@ -13,7 +13,8 @@
 // - runs the parser that the opcode table gives, or logs an unhandled
 //   opcode with at most 32 of the bytes ahead and skips the rest.
 // Each message is timed as a zone of the server messages named by its
-// opcode ("100 (0x64)").
+// opcode ("100 (0x64)"), and each offer to the hook as a zone of the script
+// callbacks ("ProtocolGame:onOpcode"), also when no script set it.
 //
 // Whatever a parser, a hook or a callback throws (any std::exception) ends
 // the buffer: it is logged with at most 255 of the bytes ahead and recorded
@@ -59,11 +60,16 @@ private:
         // Of the last message that went through the table; scripts' do not
         // count.
         int previousOpcode = -1;
+        // The hook's lookups that called no script.
+        uint32_t untimedHookCalls = 0;
     };
 
+    // One turn: the message whose opcode was just read.
+    void parseOne(Walk& walk, const InputMessagePtr& message);
     void startGameIfDue(int opcode);
     // Whether the script read the message.
-    bool offerToScripts(int opcode, const InputMessagePtr& message);
+    bool offerToScripts(Walk& walk, const InputMessagePtr& message);
+    void countUntimedHookCalls(const Walk& walk) const;
     void logUnhandled(const Walk& walk, InputMessage& message) const;
     void logFailure(const Walk& walk, const InputMessage& message, const char* error) const;
 

@@ -284,9 +284,29 @@ void Stats::addZoneTotals(int category, const std::vector<StatsZoneBatch::Total>
         function.calls += total.calls;
         function.total += total.duration;
     }
+    appendSlow(*block, slow);
+}
+
+void Stats::addZoneTotals(int category, std::span<const StatsZoneTotal> totals, std::vector<StatsZoneRecord>& slow)
+{
+    Category* block = findCategory(category);
+    if (!block || isPaused())
+        return;
+
+    std::lock_guard lock(m_mutex);
+    for (const StatsZoneTotal& total : totals) {
+        FunctionTotal& function = block->functions[*total.name];
+        function.calls += total.calls;
+        function.total += total.duration;
+    }
+    appendSlow(*block, slow);
+}
+
+void Stats::appendSlow(Category& block, std::vector<StatsZoneRecord>& slow)
+{
     for (StatsZoneRecord& record : slow) {
-        if (block->slow.size() > kMaxSlowRecords)
-            block->slow.pop_front();
-        block->slow.push_back(std::move(record));
+        if (block.slow.size() > kMaxSlowRecords)
+            block.slow.pop_front();
+        block.slow.push_back(std::move(record));
     }
 }

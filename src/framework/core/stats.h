@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ public:
     // The totals of a batch of zones, and the records of its slow ones in
     // the order they ended.
     void addZoneTotals(int category, const std::vector<StatsZoneBatch::Total>& totals, std::vector<StatsZoneRecord>& slow);
+    void addZoneTotals(int category, std::span<const StatsZoneTotal> totals, std::vector<StatsZoneRecord>& slow);
 
     void count(StatsCounter counter) { m_counters[static_cast<size_t>(counter)].fetch_add(1, std::memory_order_relaxed); }
     uint32_t getCount(StatsCounter counter) const { return m_counters[static_cast<size_t>(counter)].load(std::memory_order_relaxed); }
@@ -89,6 +91,8 @@ private:
     struct Category;
 
     Category* findCategory(int category);
+    // Under the mutex: the records in the order they ended.
+    static void appendSlow(Category& block, std::vector<StatsZoneRecord>& slow);
 
     std::atomic<int64_t> m_sleepTime{0};
     std::unique_ptr<Category[]> m_categories;

@@ -3,12 +3,11 @@
 #include "stats.h"
 
 StatsZone::StatsZone(int category, std::string name, std::string extraDescription)
-    : m_category(category), m_record{0, std::move(name), std::move(extraDescription)}, m_start(std::chrono::steady_clock::now())
+    : m_category(category), m_record{0, std::move(name), std::move(extraDescription)}, m_start(StatsClock::now())
 {}
 
 StatsZone::~StatsZone()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - m_start;
-    m_record.duration = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    m_record.duration = StatsClock::microsBetween(m_start, StatsClock::now());
     g_stats.addZone(m_category, std::move(m_record));
 }

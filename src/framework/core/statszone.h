@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "statsclock.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,16 @@ struct StatsZoneRecord
     std::string extraDescription;
 };
 
+// The zones of one name that a batch counted: how many ended and their
+// durations added up. Trivial, so that a batch's table of them costs nothing
+// to make.
+struct StatsZoneTotal
+{
+    const std::string* name;
+    uint32_t calls;
+    int64_t duration; // microseconds
+};
+
 // A timing zone: measures the scope it lives in and, when it closes (also by
 // an exception), adds its duration to g_stats under its category and name.
 class StatsZone
@@ -36,5 +47,5 @@ public:
 private:
     int m_category;
     StatsZoneRecord m_record;
-    std::chrono::steady_clock::time_point m_start;
+    StatsClock::Ticks m_start;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-StatsZoneBatch::StatsZoneBatch(int category) : m_category(category), m_mark(std::chrono::steady_clock::now()) {}
+StatsZoneBatch::StatsZoneBatch(int category) : m_category(category), m_mark(StatsClock::now()) {}
 
 StatsZoneBatch::~StatsZoneBatch()
 {
@@ -15,8 +15,8 @@ StatsZoneBatch::~StatsZoneBatch()
 
 void StatsZoneBatch::closeGroup(const std::string& name)
 {
-    const auto now = std::chrono::steady_clock::now();
-    const int64_t duration = std::chrono::duration_cast<std::chrono::microseconds>(now - m_mark).count();
+    const StatsClock::Ticks now = StatsClock::now();
+    const int64_t duration = StatsClock::microsBetween(m_mark, now);
     m_mark = now;
     const size_t items = std::exchange(m_groupItems, 0);
     m_groupLimit = duration < kQuickGroupMicros ? std::min(m_groupLimit * 2, kMaxSharedItems) : 1;

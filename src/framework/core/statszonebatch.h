@@ -2,7 +2,6 @@
 
 #include "statszone.h"
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,7 @@ private:
     Total& totalFor(const std::string& name);
 
     int m_category;
-    std::chrono::steady_clock::time_point m_mark;
+    StatsClock::Ticks m_mark;
     std::vector<Total> m_totals;
     std::vector<StatsZoneRecord> m_slow;
     size_t m_lastTotal = 0;

@@ -88,6 +88,16 @@ bool LuaObject::pushFieldForCall(const LuaObjectPtr& self, const std::string& fi
     return true;
 }
 
+bool LuaObject::lacksLuaEvent(std::string_view field)
+{
+    if (const bool* known = m_events.find(field))
+        return !*known;
+    if (!isSurelyMissing(field))
+        return false;
+    m_events.noteIfNew(field, false);
+    return true;
+}
+
 bool LuaObject::isSurelyMissing(std::string_view field) const
 {
     return g_lua.isInLuaThread() && !weak_from_this().expired() && g_lua.hasState() && !g_lua.objectMayHaveField(*this, field);

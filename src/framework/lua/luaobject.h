@@ -74,6 +74,10 @@ public:
     // known to be missing; a call that finds it missing notes it so.
     template<typename... T>
     int luaCallLuaEvent(const std::string& field, const T&... args);
+    // Whether luaCallLuaEvent would return -1 at once, calling and looking
+    // up nothing in Lua: the field is noted as missing, or is surely missing
+    // now (and is noted so).
+    bool lacksLuaEvent(std::string_view field);
 
     // The object has the field now: events that found it missing before
     // call it from here on.
@@ -128,16 +132,11 @@ int LuaObject::luaCallLuaField(const std::string& field, const T&... args)
 template<typename... T>
 int LuaObject::luaCallLuaEvent(const std::string& field, const T&... args)
 {
-    const bool* known = m_events.find(field);
-    const bool cached = known != nullptr;
-    if (cached && !*known)
-        return -1;
     // The common case, an event that no script handles: nothing is called,
     // so no owner is kept alive for the call.
-    if (!cached && isSurelyMissing(field)) {
-        m_events.noteIfNew(field, false);
+    if (lacksLuaEvent(field))
         return -1;
-    }
+    const bool cached = m_events.find(field) != nullptr;
     // The script may drop the last owner of this object; the cache is
     // written after it returns.
     const LuaObjectPtr keepAlive = weak_from_this().lock();

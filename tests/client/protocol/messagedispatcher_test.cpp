@@ -8,6 +8,7 @@
 #include <client/protocol/opcodetable.h>
 #include <client/protocol/packetlog.h>
 #include <framework/core/stats.h>
+#include <framework/core/time.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/messagelimits.h>
 #include <support/logcapture.h>
@@ -16,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -302,6 +305,77 @@ TEST_F(MessageDispatcherTest, eachMessageIsTimedUnderItsOpcode)
     const std::string report = g_stats.get(StatsCategory::ServerMessages, 10, false);
     EXPECT_NE(report.find("\n26 (0x1A)|2|"), std::string::npos) << report;
     EXPECT_NE(report.find("\n12 (0x0C)|1|"), std::string::npos) << report;
+}
+
+// Reports of the zones of server messages and script callbacks that count
+// from now, with a clock held still so that none comes out empty for want
+// of elapsed time.
+class FreshZoneReports
+{
+public:
+    FreshZoneReports()
+    {
+        s_now = 0;
+        g_stats.setTimeSource(&heldStill);
+        for (const int category : {StatsCategory::ScriptCallbacks, StatsCategory::ServerMessages}) {
+            g_stats.clear(category);
+            g_stats.clearSlow(category);
+            // A total above 0, so that entries of 0 microseconds show too.
+            g_stats.addZone(category, {1, "marker", {}});
+        }
+        s_now = 1000;
+    }
+    ~FreshZoneReports() { g_stats.setTimeSource(&stdext::micros); }
+    FreshZoneReports(const FreshZoneReports&) = delete;
+    FreshZoneReports& operator=(const FreshZoneReports&) = delete;
+
+    static std::string totals(int category) { return g_stats.get(category, 20, false); }
+    static std::string slow(int category) { return g_stats.getSlow(category, 20, 0, false); }
+
+private:
+    static int64_t heldStill() { return s_now; }
+    static inline int64_t s_now = 0;
+};
+
+// Without a script hook: each message is a zone of its own, the one that
+// fails too, and each offer to the hook a call of its zone, although the
+// lookup answers from the cache of missing fields.
+TEST_F(MessageDispatcherTest, withoutAHookEachMessageAndEachLookupCountsAsItsOwnZone)
+{
+    speak("1098");
+    const FreshZoneReports reports;
+    const auto protocol = ProtocolGame::create();
+    const auto message = std::make_shared<InputMessage>();
+    message->setBuffer(writer("1098").u8(0x1A).u8(0).u8(0x14).string("x").u8(0x1A).u8(1).u8(0x14).u16(9).take());
+    message->setReadPos(message->getHeaderPos());
+    {
+        const LogCapture log;
+        EXPECT_EQ(MessageDispatcher(*protocol).parseMessage(message), MessageDispatcher::End::Failed);
+    }
+    const std::string messages = FreshZoneReports::totals(StatsCategory::ServerMessages);
+    EXPECT_NE(messages.find("\n26 (0x1A)|2|"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("\n20 (0x14)|2|"), std::string::npos) << messages;
+    const std::string callbacks = FreshZoneReports::totals(StatsCategory::ScriptCallbacks);
+    EXPECT_NE(callbacks.find("\nProtocolGame:onOpcode|4|0\n"), std::string::npos) << callbacks;
+}
+
+// A hook that takes 2 ms over one message: that message alone is slow, and
+// the hook's call is timed under its own name.
+TEST_F(MessageDispatcherTest, aSlowMessageKeepsItsRecordAmongQuickOnes)
+{
+    DispatchHarness& harness = speak("1098");
+    const FreshZoneReports reports;
+    harness.setScriptHook("function(protocol, opcode, message) if message:peekU8() == 7 then local start = os.clock() "
+                          "repeat until os.clock() - start > 0.002 end return false end");
+    harness.dispatch(writer("1098").u8(0x1A).u8(0).u8(0x1A).u8(7).u8(0x1A).u8(1).u8(0x14).string("x").take());
+    const std::string messages = FreshZoneReports::totals(StatsCategory::ServerMessages);
+    EXPECT_NE(messages.find("\n26 (0x1A)|3|"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("\n20 (0x14)|1|"), std::string::npos) << messages;
+    const std::string slow = FreshZoneReports::slow(StatsCategory::ServerMessages);
+    EXPECT_EQ(slow.substr(slow.find('\n') + 1).rfind("26 (0x1A)|", 0), 0U) << slow;
+    EXPECT_EQ(std::count(slow.begin(), slow.end(), '\n'), 2) << slow;
+    const std::string callbacks = FreshZoneReports::totals(StatsCategory::ScriptCallbacks);
+    EXPECT_NE(callbacks.find("\nDispatchHarnessProtocol:onOpcode|4|"), std::string::npos) << callbacks;
 }
 
 TEST(OpcodeTableTest, holdsAParserFor183OpcodesAndNoneForTheRest)

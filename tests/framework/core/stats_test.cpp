@@ -1,4 +1,5 @@
 #include <framework/core/stats.h>
+#include <framework/core/statskeyedzonebatch.h>
 #include <framework/core/statswidgetcensus.h>
 #include <framework/core/statszone.h>
 #include <framework/core/time.h>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -338,6 +340,38 @@ TEST_F(GlobalStatsTest, aSlowItemAfterQuickOnesOfItsNameIsRecordedAsSlow)
     const size_t first = slow.find("\ntimer|");
     EXPECT_NE(first, std::string::npos) << slow;
     EXPECT_EQ(slow.find("\ntimer|", first + 1), std::string::npos) << slow;
+}
+
+// Each item of a keyed batch is a zone of its own, as one StatsZone per item
+// would count it: every close a call under its key's name, and only the one
+// slow item keeps a record.
+TEST_F(GlobalStatsTest, aKeyedBatchCountsEachItemUnderItsKeysNameAndKeepsEachSlowOne)
+{
+    static const StatsKeyedZoneBatch::Names names = [] {
+        StatsKeyedZoneBatch::Names made;
+        for (size_t key = 0; key < made.size(); ++key)
+            made[key] = "key " + std::to_string(key);
+        return made;
+    }();
+    g_stats.clearSlow(StatsCategory::ServerMessages);
+    {
+        StatsKeyedZoneBatch batch(StatsCategory::ServerMessages, names);
+        for (const uint8_t key : {7, 255, 7, 0, 7})
+            batch.close(key);
+        std::this_thread::sleep_for(std::chrono::microseconds(Stats::kSlowZoneMicros * 2));
+        batch.close(255);
+        batch.close(255);
+        g_stats.pause();
+        batch.close(0);
+        g_stats.resume();
+    }
+    const std::string report = g_stats.get(StatsCategory::ServerMessages, 10, false);
+    EXPECT_NE(report.find("\nkey 7|3|"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nkey 255|3|"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nkey 0|1|"), std::string::npos) << "a close while paused counts nothing\n" << report;
+    const std::string slow = g_stats.getSlow(StatsCategory::ServerMessages, 10, 0, false);
+    EXPECT_EQ(slow.substr(slow.find('\n') + 1).rfind("key 255|", 0), 0U) << slow;
+    EXPECT_EQ(std::count(slow.begin(), slow.end(), '\n'), 2) << slow;
 }
 
 TEST_F(GlobalStatsTest, dispatcherTimesEachEventAndThePoll)
