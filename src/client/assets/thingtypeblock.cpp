@@ -24,8 +24,3 @@ ThingType& ThingTypeBlock::makeType()
     ++m_size;
     return *type;
 }
-
-ThingType& ThingTypeBlock::type(size_t index)
-{
-    return m_types[index];
-}

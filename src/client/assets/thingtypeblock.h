@@ -33,7 +33,7 @@ public:
     LoadArena& arena() { return m_arena; }
     // The types made so far, in the order made.
     size_t size() const { return m_size; }
-    ThingType& type(size_t index);
+    ThingType* types() const { return m_types; }
 
 private:
     // Destroyed last: the types' destructors end the parts placed in it.

@@ -96,8 +96,9 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
             block->makeType().unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), reader, format, &block->arena());
         // Handed out once the category is read: each share is an atomic
         // count, which would otherwise wait for the writes of every type.
+        ThingType* const types = block->types();
         for (size_t index = firstType; index < block->size(); ++index)
-            table.emplace_back(block, &block->type(index));
+            table.emplace_back(block, types + index);
     }
     return tables;
 }
