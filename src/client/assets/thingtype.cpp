@@ -46,8 +46,6 @@ constexpr uint8_t kQuiverMarketCategory = 25;
 
 ThingType::ThingType() : m_lastUse(g_clock.millis()) {}
 
-ThingType::ThingType(ThingTypeBlock& block) : m_lastUse(g_clock.millis()), m_block(&block) {}
-
 namespace {
 
 // Destroys a part that a load placed in its arena (its memory goes back with

@@ -239,8 +239,8 @@ public:
 private:
     friend class ThingTypeBlock;
 
-    // A type of the block's load.
-    explicit ThingType(ThingTypeBlock& block);
+    // A type of the block's load; a load makes tens of thousands at once.
+    explicit ThingType(ThingTypeBlock& block) : m_lastUse(g_clock.millis()), m_block(&block) {}
 
     // A shared pointer to the type, for work that must keep it alive: one
     // sharing its block's ownership, or its own owners'.

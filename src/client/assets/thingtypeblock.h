@@ -2,9 +2,11 @@
 
 #include "declarations.h"
 #include "loadarena.h"
+#include "thingtype.h"
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 // The thing types of one dat load, made in one piece beside the arena that
 // holds their parts: a load makes tens of thousands of types, and one owner
@@ -28,7 +30,16 @@ public:
 
     // A new empty type of this block; throws stdext::exception once the
     // block is full.
-    ThingType& makeType();
+    ThingType& makeType()
+    {
+        if (m_size == m_capacity) [[unlikely]]
+            throwFull();
+        // Made in place by its friend: only a block makes a type that it
+        // owns.
+        ThingType* const type = new (&m_types[m_size]) ThingType(*this);
+        ++m_size;
+        return *type;
+    }
     // The arena of the types' parts.
     LoadArena& arena() { return m_arena; }
     // The types made so far, in the order made.
@@ -36,6 +47,8 @@ public:
     ThingType* types() const { return m_types; }
 
 private:
+    [[noreturn]] void throwFull() const;
+
     // Destroyed last: the types' destructors end the parts placed in it.
     LoadArena m_arena;
     ThingType* m_types;
