@@ -9,6 +9,7 @@
 #include "phasetexture.h"
 #include "thingattr.h"
 
+#include <framework/core/clock.h>
 #include <framework/core/point.h>
 #include <framework/core/size.h>
 #include <framework/core/spinlock.h>
