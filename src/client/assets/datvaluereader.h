@@ -45,6 +45,12 @@ public:
         return byStream(&FileStream::getU32);
     }
     std::string getString();
+    // For a function that reads many single bytes with the position in a
+    // register: the bytes in memory (none for a stream that works on the
+    // file) and the position, which it hands back before any other read.
+    std::span<const uint8_t> bytes() const { return m_bytes; }
+    size_t position() const { return m_position; }
+    void setPosition(size_t position) { m_position = position; }
     // `count` values of 32 bits, or of 16 bits widened, in one copy where
     // they fit.
     void getU32s(uint32_t* values, size_t count);

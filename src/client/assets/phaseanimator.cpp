@@ -3,6 +3,7 @@
 #include "datvaluereader.h"
 #include "loadarena.h"
 
+#include <framework/core/littleendian.h>
 #include <framework/core/random.h>
 #include <framework/core/timer.h>
 #include <framework/resources/filestream.h>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <span>
 
 PhaseAnimator::PhaseAnimator(std::vector<Duration> durations, int loopCount, int startPhase, bool async)
     : m_durations(std::move(durations)), m_loopCount(clampLoopCount(loopCount)), m_async(async)
@@ -28,10 +30,9 @@ PhaseAnimator::PhaseAnimator(std::vector<Duration> durations, int loopCount, int
 }
 
 PhaseAnimator::PhaseAnimator(const Record& record)
-    : PhaseAnimator(std::vector<Duration>(record.durations, record.durations + record.phaseCount), record.loopCount, record.startPhase,
-          record.async)
-{
-}
+    : PhaseAnimator(
+          std::vector<Duration>(record.durations, record.durations + record.phaseCount), record.loopCount, record.startPhase, record.async)
+{}
 
 PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, FileStream& stream, LoadArena& arena)
 {
@@ -41,6 +42,16 @@ PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, FileStream&
 
 PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, DatValueReader& reader, LoadArena& arena)
 {
+    // A load reads thousands of records: one that is there whole is read
+    // straight from the bytes, without a bounds check and a stored position
+    // for each value.
+    const std::span<const uint8_t> bytes = reader.bytes();
+    const size_t size = kRecordHead + size_t{8} * phaseCount;
+    if (bytes.size() - reader.position() >= size) {
+        const uint8_t* const record = bytes.data() + reader.position();
+        reader.setPosition(reader.position() + size);
+        return readWholeRecord(phaseCount, record, arena);
+    }
     Record record;
     record.async = reader.getU8() == 0;
     record.loopCount = clampLoopCount(static_cast<int32_t>(reader.getU32()));
@@ -50,6 +61,22 @@ PhaseAnimator::Record PhaseAnimator::readRecord(uint16_t phaseCount, DatValueRea
         const uint16_t minimum = clampDuration(reader.getU32());
         new (durations + phase) Duration{minimum, clampDuration(reader.getU32())};
     }
+    record.durations = durations;
+    record.phaseCount = phaseCount;
+    return record;
+}
+
+PhaseAnimator::Record PhaseAnimator::readWholeRecord(uint16_t phaseCount, const uint8_t* bytes, LoadArena& arena)
+{
+    Record record;
+    record.async = bytes[0] == 0;
+    record.loopCount = clampLoopCount(static_cast<int32_t>(loadLittleEndian<uint32_t>(bytes + 1)));
+    record.startPhase = static_cast<int8_t>(bytes[5]);
+    auto* const durations = static_cast<Duration*>(arena.allocate(sizeof(Duration) * phaseCount, alignof(Duration)));
+    const uint8_t* pair = bytes + kRecordHead;
+    for (uint16_t phase = 0; phase < phaseCount; ++phase, pair += 8)
+        new (durations + phase)
+            Duration{clampDuration(loadLittleEndian<uint32_t>(pair)), clampDuration(loadLittleEndian<uint32_t>(pair + 4))};
     record.durations = durations;
     record.phaseCount = phaseCount;
     return record;

@@ -78,6 +78,12 @@ public:
     static int8_t clampLoopCount(int32_t loopCount);
 
 private:
+    // The synchronisation byte, the loop count and the start phase, before
+    // the durations.
+    static constexpr size_t kRecordHead = 6;
+
+    // readRecord of a record whose bytes are all there.
+    static Record readWholeRecord(uint16_t phaseCount, const uint8_t* bytes, LoadArena& arena);
     int nextPhase();
     int drawDuration(int phase) const;
     void synchronizeWithClock(ticks_t now);

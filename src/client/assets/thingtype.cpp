@@ -2,6 +2,7 @@
 
 #include "loadarena.h"
 #include "phaseanimator.h"
+#include "thingtypeblock.h"
 
 #include <framework/core/clock.h>
 #include <framework/core/exception.h>
@@ -131,6 +132,13 @@ PhaseAnimator* ThingType::LazyAnimator::make() const
     auto* animator = new PhaseAnimator(m_record);
     m_animator.store(animator, std::memory_order_release);
     return animator;
+}
+
+ThingTypePtr ThingType::share()
+{
+    if (m_block)
+        return ThingTypePtr(m_block->shared_from_this(), this);
+    return static_self_cast<ThingType>();
 }
 
 uint64_t ThingType::attrToFlag(uint8_t attr)

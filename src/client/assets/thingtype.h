@@ -9,6 +9,7 @@
 #include "phasetexture.h"
 #include "thingattr.h"
 
+#include <framework/core/clock.h>
 #include <framework/core/point.h>
 #include <framework/core/size.h>
 #include <framework/core/spinlock.h>
@@ -30,6 +31,7 @@ class FileStream;
 class LightView;
 class LoadArena;
 class SpriteSheet;
+class ThingTypeBlock;
 struct DatFormat;
 
 namespace zembra::protobuf::appearances {
@@ -51,9 +53,13 @@ class FrameGroup;
 //
 // Types are made by the loaders (the dat reader, the appearances loader) and
 // by scripts (ThingType.create), owned by g_things and shared with every
-// thing drawn from them. Loaders fill a type on the logic thread before it is
-// published; afterwards only the markup overrides change a few fields in
-// place, while no frame is recorded.
+// thing drawn from them. The types of a dat load belong to its
+// ThingTypeBlock, whose ownership their shared pointers share: such a type
+// has no link of its own to its owners (LuaObject's shared_from_this is
+// empty, its use count 0), and keeps itself alive through share(). Loaders
+// fill a type on the logic thread before it is published; afterwards only
+// the markup overrides change a few fields in place, while no frame is
+// recorded.
 //
 // Textures: a type builds one texture per animation phase on first use, on
 // the drawing thread or on a thread-pool task (one build at a time, admitted
@@ -74,9 +80,9 @@ public:
 
     // Reads the dat record of a type of that id and category; throws
     // stdext::exception on corrupt or truncated data. A load passes its
-    // arena, which then holds the sprite ids (the type must have been made
-    // from that arena, so that it keeps the arena alive); without one the
-    // type owns its ids.
+    // block's arena, which then holds the sprite ids, the animation records
+    // and the details (the type must belong to that block, which keeps the
+    // arena alive); without one the type owns them.
     void unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena = nullptr);
     // The same from a reader of the stream, which a load keeps for all its
     // records.
@@ -232,6 +238,15 @@ public:
     void releaseTextures();
 
 private:
+    friend class ThingTypeBlock;
+
+    // A type of the block's load; a load makes tens of thousands at once.
+    explicit ThingType(ThingTypeBlock& block) : m_lastUse(g_clock.millis()), m_block(&block) {}
+
+    // A shared pointer to the type, for work that must keep it alive: one
+    // sharing its block's ownership, or its own owners'.
+    ThingTypePtr share();
+
     // The data few types have. A load places it in its arena (`inArena`);
     // otherwise it is on the heap.
     struct Details
@@ -387,6 +402,8 @@ private:
     uint8_t m_elevation = 0;
     uint8_t m_defaultAction = 0;
     Light m_light;
+    // The owner of a type of a dat load; null for one made on its own.
+    ThingTypeBlock* m_block = nullptr;
     // The phases whose missing sheet sprite was logged already; made by the
     // first such log.
     std::unique_ptr<std::vector<bool>> m_missingSpriteLogged;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -86,6 +87,22 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
     }
 }
 
+// The byte at `position` of the reader's bytes in memory, moving the
+// position past it; one that is not there is read through the reader at the
+// same position, which fails it or reads it from the file. A record's bytes
+// are read so with the position in a register: the reader's own reads store
+// and load their position for every byte, since each store of a byte to the
+// type might have changed it.
+[[gnu::always_inline]] inline uint8_t nextByte(DatValueReader& reader, std::span<const uint8_t> bytes, size_t& position)
+{
+    if (position < bytes.size()) [[likely]]
+        return bytes[position++];
+    reader.setPosition(position);
+    const uint8_t byte = reader.getU8();
+    position = reader.position();
+    return byte;
+}
+
 [[noreturn]] void throwTooManySprites()
 {
     throw stdext::exception("a thing type has more than 4096 sprites");
@@ -103,17 +120,23 @@ void readSpriteIds(DatValueReader& reader, const DatFormat& format, uint32_t* id
 
 [[gnu::always_inline]] inline void ThingType::readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
+    const std::span<const uint8_t> bytes = reader.bytes();
+    size_t position = reader.position();
     uint64_t flags = m_flags;
     int count = 0;
-    for (uint8_t byte = reader.getU8(); byte != ThingLastAttr; byte = reader.getU8()) {
+    for (uint8_t byte = nextByte(reader, bytes, position); byte != ThingLastAttr; byte = nextByte(reader, bytes, position)) {
         const uint8_t attr = format.attributeCodes[byte];
         if (++count > kMaxAttributes)
             throw stdext::exception("corrupt data (id: {}, category: {}, count: {}, lastAttr: {})", m_id, static_cast<int>(m_category),
                 count, static_cast<int>(attr));
         flags |= format.attributeFlags[byte];
-        if (kCodesWithWork[attr])
+        if (kCodesWithWork[attr]) {
+            reader.setPosition(position);
             readAttributePayload(attr, reader, format, arena);
+            position = reader.position();
+        }
     }
+    reader.setPosition(position);
     m_flags = flags;
 }
 
@@ -186,14 +209,17 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
 [[gnu::always_inline]] inline uint64_t ThingType::readGroupLayout(
     uint8_t groupType, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
-    const uint8_t width = reader.getU8();
-    const uint8_t height = reader.getU8();
-    const uint8_t exactSize = width > 1 || height > 1 ? reader.getU8() : 0;
-    const uint8_t layers = reader.getU8();
-    const uint8_t patternX = reader.getU8();
-    const uint8_t patternY = reader.getU8();
-    const uint8_t patternZ = format.clientVersion >= DatFormat::kPatternZVersion ? reader.getU8() : 1;
-    const uint8_t phases = reader.getU8();
+    const std::span<const uint8_t> bytes = reader.bytes();
+    size_t position = reader.position();
+    const uint8_t width = nextByte(reader, bytes, position);
+    const uint8_t height = nextByte(reader, bytes, position);
+    const uint8_t exactSize = width > 1 || height > 1 ? nextByte(reader, bytes, position) : 0;
+    const uint8_t layers = nextByte(reader, bytes, position);
+    const uint8_t patternX = nextByte(reader, bytes, position);
+    const uint8_t patternY = nextByte(reader, bytes, position);
+    const uint8_t patternZ = format.clientVersion >= DatFormat::kPatternZVersion ? nextByte(reader, bytes, position) : 1;
+    const uint8_t phases = nextByte(reader, bytes, position);
+    reader.setPosition(position);
     m_size = {width, height};
     m_realSize = std::max(m_realSize, exactSize);
     m_layers = layers;
@@ -298,4 +324,3 @@ void ThingType::unserialize(uint16_t clientId, ThingCategory category, DatValueR
     if (m_firstTexture || !m_textures.empty())
         resetTextureSlots();
 }
-

@@ -2,8 +2,8 @@
 
 #include "datformat.h"
 #include "datvaluereader.h"
-#include "loadarena.h"
 #include "thingtype.h"
+#include "thingtypeblock.h"
 
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
@@ -72,14 +72,17 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
     for (uint16_t& id : highestIds)
         id = stream.getU16();
 
-    // The tables are sized for the records the file can hold, so that a file
-    // cut short never sizes them for the ids it only claims, and grow with
-    // the records read.
+    // The tables and the block are sized for the records the file can hold,
+    // so that a file cut short never sizes them for the ids it only claims:
+    // a record is at least kSmallestRecord bytes long, so the read of one
+    // more than fit fails before the block is full.
     const size_t recordsThatFit = (stream.size() - stream.tell()) / kSmallestRecord;
-    // The types of one load share a few large blocks, which go back when the
-    // last type of the load is released.
-    const LoadArenaShare arena;
-    const LoadArenaAllocator<ThingType> allocator(arena.arena());
+    size_t claimedRecords = 0;
+    for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category) {
+        const size_t firstId = category == ThingCategoryItem ? kFirstItemId : 1;
+        claimedRecords += std::max(size_t{highestIds[category]} + 1, firstId) - firstId;
+    }
+    const auto block = std::make_shared<ThingTypeBlock>(std::min(claimedRecords, recordsThatFit + 1));
     DatValueReader reader(stream);
     CategoryTables tables;
     for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category) {
@@ -88,11 +91,14 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
         const size_t size = size_t{highestIds[category]} + 1;
         table.reserve(std::min(size, firstId + recordsThatFit));
         table.assign(std::min(firstId, size), m_nullThingType);
-        for (size_t id = firstId; id < size; ++id) {
-            auto type = std::allocate_shared<ThingType>(allocator);
-            type->unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), reader, format, allocator.arena());
-            table.push_back(std::move(type));
-        }
+        const size_t firstType = block->size();
+        for (size_t id = firstId; id < size; ++id)
+            block->makeType().unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), reader, format, &block->arena());
+        // Handed out once the category is read: each share is an atomic
+        // count, which would otherwise wait for the writes of every type.
+        ThingType* const types = block->types();
+        for (size_t index = firstType; index < block->size(); ++index)
+            table.emplace_back(block, types + index);
     }
     return tables;
 }

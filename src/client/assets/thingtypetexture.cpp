@@ -238,7 +238,7 @@ PhaseTexturePtr ThingType::buildTexture(int animationPhase)
 void ThingType::buildTexturesLater()
 {
     // The task holds the type: a reload meanwhile does not free it.
-    g_threadPool.submit([self = static_self_cast<ThingType>()] {
+    g_threadPool.submit([self = share()] {
         for (int phase = 0; phase < self->m_animationPhases; ++phase)
             self->loadTexture(phase);
         self->m_loading.store(false, std::memory_order_release);
@@ -317,8 +317,9 @@ bool ThingType::composePhase(int phase, PhaseTexture& texture, bool& transparent
                             logMissingSheetSprite(id, layer, x, y, z, phase);
                             return false;
                         }
-                        image->blit(origin + Point((width - sprite->getWidth() / spriteSize) * spriteSize,
-                                                 (height - sprite->getHeight() / spriteSize) * spriteSize),
+                        image->blit(origin +
+                                Point((width - sprite->getWidth() / spriteSize) * spriteSize,
+                                    (height - sprite->getHeight() / spriteSize) * spriteSize),
                             *sprite);
                         transparent |= sprite->hasTransparentPixel();
                         continue;

@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 using Zmb::GameAnimationRecords;
@@ -228,7 +227,7 @@ TEST_F(DatReaderTest, AHeldTypeOutlivesItsLoad)
 {
     readDat(sampleDat(currentDatLayout()));
     const ThingTypePtr held = item(100);
-    const std::weak_ptr<LuaObject> watched = held->shared_from_this();
+    const std::weak_ptr<ThingType> watched = held;
     readDat(sampleDat(currentDatLayout()));
     g_things.terminate();
     g_things.init();
@@ -366,8 +365,14 @@ TEST_F(DatReaderTest, ATypeMayHold4096SpritesButNoMore)
         "a thing type has more than 4096 sprites");
     // Counted wide: 255 of everything is refused before anything is sized.
     EXPECT_EQ(readError(DatWriter(currentDatLayout())
-                            .item(DatRecord().group(DatGroup{
-                                .width = 255, .height = 255, .layers = 255, .patternX = 255, .patternY = 255, .patternZ = 255, .phases = 255, .spritesWritten = 0}))
+                            .item(DatRecord().group(DatGroup{.width = 255,
+                                .height = 255,
+                                .layers = 255,
+                                .patternX = 255,
+                                .patternY = 255,
+                                .patternZ = 255,
+                                .phases = 255,
+                                .spritesWritten = 0}))
                             .bytes()),
         "a thing type has more than 4096 sprites");
 }
@@ -387,8 +392,9 @@ TEST_F(DatReaderTest, RebuiltSpritesKeepTheLimit)
 TEST_F(DatReaderTest, PhaseTotalsAbove255AreCorrupt)
 {
     useGameVersion(1100, {GameFrameGroups});
-    const std::string bytes =
-        DatWriter(currentDatLayout()).creature(DatRecord().group(DatGroup{.phases = 200}).group(DatGroup{.type = 1, .phases = 100})).bytes();
+    const std::string bytes = DatWriter(currentDatLayout())
+                                  .creature(DatRecord().group(DatGroup{.phases = 200}).group(DatGroup{.type = 1, .phases = 100}))
+                                  .bytes();
     EXPECT_EQ(readError(bytes), "a thing type has more than 255 animation phases (id: 1, category: 1)");
 
     const ThingTypePtr type = readCreature(DatRecord().group(DatGroup{.phases = 200}).group(DatGroup{.type = 1, .phases = 55}));
@@ -424,6 +430,29 @@ TEST_F(DatReaderTest, ACutFileFailsAtEveryLengthAndKeepsWhatWasLoaded)
     }
     readDat(whole);
     EXPECT_EQ(item(100)->getGroundSpeed(), 150);
+}
+
+// A load makes room for the records the file can hold, not for the ids its
+// header claims: records of the smallest size fill the room exactly, and the
+// claimed record after them fails as a cut file does.
+TEST_F(DatReaderTest, AHeaderClaimingMoreRecordsThanTheFileHoldsFailsAsACutFile)
+{
+    useGameVersion(740);
+    DatWriter writer(currentDatLayout());
+    for (int record = 0; record < 5; ++record)
+        writer.item(DatRecord().group(DatGroup{.layers = 0}));
+    std::string bytes = writer.bytes();
+    ASSERT_EQ(bytes.size(), 12u + 5 * 7);
+    // Highest item id 2099: 2000 records claimed.
+    bytes[4] = static_cast<char>(2099 & 0xFF);
+    bytes[5] = static_cast<char>(2099 >> 8);
+    EXPECT_THAT(readError(bytes), testing::HasSubstr("read failed"));
+
+    bytes[4] = static_cast<char>(104);
+    bytes[5] = 0;
+    readDat(bytes);
+    EXPECT_EQ(g_things.getThingTypes(ThingCategoryItem).size(), 105u);
+    EXPECT_FALSE(item(104)->isNull());
 }
 
 } // namespace

@@ -2,10 +2,15 @@
 // stream's own reads: the values, the failures and where the stream is left.
 
 #include <client/assets/datvaluereader.h>
+#include <client/assets/phaseanimator.h>
+#include <client/assets/thingtype.h>
+#include <client/assets/thingtypemanager.h>
+#include <client/game/game.h>
 #include <framework/core/exception.h>
 #include <framework/resources/filestream.h>
 #include <framework/resources/resourcemanager.h>
 
+#include <support/datwriter.h>
 #include <support/vfsfixture.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +157,58 @@ TEST_F(DatValueReaderTest, StringsKeepTheStreamsLimit)
                 EXPECT_NE(expected.find("too big"), std::string::npos);
         }
     }
+}
+
+// A load reads a record's bytes straight from memory where they are all
+// there; a stream that works on the file reads each through the stream.
+// Both give the same types.
+TEST_F(DatValueReaderTest, ALoadReadsTheSameTypesFromTheFileAsFromMemory)
+{
+    g_game.setClientVersion(1100);
+    g_game.enableFeature(Zmb::GameAnimationRecords);
+    g_game.enableFeature(Zmb::GameFrameGroups);
+    DatWriter writer(DatLayout{.clientVersion = 1100, .animationRecords = true, .frameGroups = true});
+    writer.item(DatRecord().attr(0).u16(150).attr(22).u16(3).u16(215).attr(5).group(DatGroup{.patternX = 2}));
+    writer.item(DatRecord().attr(34).u16(7).u16(3031).u16(0).str("a market name").u16(1).u16(20).group(DatGroup{.width = 2, .height = 2}));
+    const DatAnimation animation{.sync = 1, .loopCount = -1, .startPhase = 1, .durations = {{100, 200}, {70000, 80000}, {5, 5}}};
+    writer.creature(
+        DatRecord().group(DatGroup{.layers = 2}).group(DatGroup{.type = 1, .width = 2, .height = 2, .phases = 3, .animation = animation}));
+    const std::string bytes = writer.bytes();
+
+    const auto describe = [] {
+        std::string text;
+        for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature}) {
+            for (const ThingTypePtr& type : g_things.getThingTypes(category)) {
+                if (type->isNull())
+                    continue;
+                text += std::to_string(type->getId()) + " flags " + std::to_string(type->getFlags()) + " speed " +
+                    std::to_string(type->getGroundSpeed()) + " light " + std::to_string(type->getLight().intensity) + "/" +
+                    std::to_string(type->getLight().color) + " size " + std::to_string(type->getWidth()) + "x" +
+                    std::to_string(type->getHeight()) + " market '" + type->getMarketData().name + "' " +
+                    std::to_string(type->getMarketData().requiredLevel) + " sprites";
+                for (const uint32_t id : type->getSprites())
+                    text += " " + std::to_string(id);
+                if (const PhaseAnimator* animator = type->getMovingAnimator()) {
+                    text += " loop " + std::to_string(animator->getLoopCount());
+                    for (const PhaseAnimator::Duration& duration : animator->getDurations())
+                        text += " " + std::to_string(duration.minimum) + "-" + std::to_string(duration.maximum);
+                }
+                text += "\n";
+            }
+        }
+        return text;
+    };
+    std::string read[2];
+    for (const StreamKind kind : kKinds) {
+        g_things.init();
+        g_things.readDat(*open(bytes, kind));
+        read[static_cast<int>(kind)] = describe();
+    }
+    g_things.terminate();
+    g_game.setClientVersion(0);
+    EXPECT_NE(read[0].find("market 'a market name' 20"), std::string::npos) << read[0];
+    EXPECT_NE(read[0].find("loop -1 100-200 65535-65535 5-5"), std::string::npos) << read[0];
+    EXPECT_EQ(read[0], read[1]);
 }
 
 } // namespace

@@ -69,9 +69,17 @@ TEST_F(PhaseAnimatorTest, APhaseLastsItsDurationAndOvershootIsCarried)
         int phase;
     } steps[] = {
         // The first query's overshoot is the whole past: phase 1 is over at once.
-        {5000, 1}, {5000, 1}, {5001, 0}, {5099, 0}, {5100, 1}, {5399, 1}, {5400, 0},
+        {5000, 1},
+        {5000, 1},
+        {5001, 0},
+        {5099, 0},
+        {5100, 1},
+        {5399, 1},
+        {5400, 0},
         // 150 ms on: phase 0's 100 ms were over 50 ms ago, so phase 1 has 250 left.
-        {5550, 1}, {5799, 1}, {5800, 0},
+        {5550, 1},
+        {5799, 1},
+        {5800, 0},
     };
     PhaseAnimator animator(fixed({100, 300}), 0, 0, true);
     for (const auto& step : steps) {
@@ -89,9 +97,13 @@ TEST_F(PhaseAnimatorTest, ASynchronousAnimatorFollowsTheClock)
         int phase;
     } steps[] = {
         // 10,450 is 250 into a 600 ms cycle: phase 1, 50 ms left.
-        {10450, 1}, {10499, 1}, {10500, 2},
+        {10450, 1},
+        {10499, 1},
+        {10500, 2},
         // After a long pause it is where the clock is: 11,350 is 550 in.
-        {11350, 2}, {11399, 2}, {11400, 0},
+        {11350, 2},
+        {11399, 2},
+        {11400, 0},
     };
     PhaseAnimator animator(fixed({100, 200, 300}), 0, 0, false);
     for (const auto& step : steps) {
@@ -157,7 +169,14 @@ TEST_F(PhaseAnimatorTest, PhaseAtATimeWalksTheMaximumsAtTheSpeed)
         float speed;
         int phase;
     } cases[] = {
-        {0, 1.0f, 0}, {99, 1.0f, 0}, {100, 1.0f, 1}, {299, 1.0f, 1}, {300, 1.0f, 2}, {599, 1.0f, 2}, {149, 2.0f, 1}, {150, 2.0f, 2},
+        {0, 1.0f, 0},
+        {99, 1.0f, 0},
+        {100, 1.0f, 1},
+        {299, 1.0f, 1},
+        {300, 1.0f, 2},
+        {599, 1.0f, 2},
+        {149, 2.0f, 1},
+        {150, 2.0f, 2},
         // A speed of 0 counts as 1.
         {299, 0.0f, 1},
     };
@@ -188,10 +207,10 @@ TEST_F(PhaseAnimatorTest, RecordsClampTheirValues)
     const std::string bytes = std::string("\x01", 1) + std::string("\x2c\x01\x00\x00", 4) + std::string("\xff", 1) +
         std::string("\x70\x11\x01\x00\x80\x38\x01\x00", 8) + std::string("\x05\x00\x00\x00\x09\x00\x00\x00", 8);
     // Read whole, or kept as a record of a load for an animator made later.
-    const LoadArenaShare arena;
+    LoadArena arena;
     const std::unique_ptr<PhaseAnimator> animators[] = {
         PhaseAnimator::unserialize(2, *memoryStream(bytes)),
-        std::make_unique<PhaseAnimator>(PhaseAnimator::readRecord(2, *memoryStream(bytes), *arena.arena())),
+        std::make_unique<PhaseAnimator>(PhaseAnimator::readRecord(2, *memoryStream(bytes), arena)),
     };
     for (const std::unique_ptr<PhaseAnimator>& animator : animators) {
         EXPECT_FALSE(animator->isAsync());

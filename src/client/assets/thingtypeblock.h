@@ -1,0 +1,57 @@
+#pragma once
+
+#include "declarations.h"
+#include "loadarena.h"
+#include "thingtype.h"
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+// The thing types of one dat load, made in one piece beside the arena that
+// holds their parts: a load makes tens of thousands of types, and one owner
+// for all of them spares each type an allocation and a control block of its
+// own, and the atomic link a shared type would make to it. The manager's
+// tables hold the types through pointers that share the block's ownership
+// (shared_ptr's aliasing form), so a type held anywhere keeps its whole load
+// alive, and the load goes when the last pointer to any of its types does.
+//
+// Types are made by the loading thread alone, while it holds the block
+// through a shared pointer (a type asks its block for one when it must keep
+// itself alive, see ThingType::share).
+class ThingTypeBlock : public std::enable_shared_from_this<ThingTypeBlock>
+{
+public:
+    // Room for `capacity` types, of which none is made yet.
+    explicit ThingTypeBlock(size_t capacity);
+    ThingTypeBlock(const ThingTypeBlock&) = delete;
+    ThingTypeBlock& operator=(const ThingTypeBlock&) = delete;
+    ~ThingTypeBlock();
+
+    // A new empty type of this block; throws stdext::exception once the
+    // block is full.
+    ThingType& makeType()
+    {
+        if (m_size == m_capacity) [[unlikely]]
+            throwFull();
+        // Made in place by its friend: only a block makes a type that it
+        // owns.
+        ThingType* const type = new (&m_types[m_size]) ThingType(*this);
+        ++m_size;
+        return *type;
+    }
+    // The arena of the types' parts.
+    LoadArena& arena() { return m_arena; }
+    // The types made so far, in the order made.
+    size_t size() const { return m_size; }
+    ThingType* types() const { return m_types; }
+
+private:
+    [[noreturn]] void throwFull() const;
+
+    // Destroyed last: the types' destructors end the parts placed in it.
+    LoadArena m_arena;
+    ThingType* m_types;
+    size_t m_capacity;
+    size_t m_size = 0;
+};
