@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <sched.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 // Only the SSE2 header: immintrin.h declares every intrinsic there is, and
@@ -10,17 +11,30 @@
 #endif
 
 // A one-byte lock for sections of a few instructions; waiters re-read the byte
-// with a pause hint instead of sleeping.
+// with a pause hint instead of sleeping. A waiter that has spun for longer
+// than such a section takes yields its processor between reads: the holder
+// was most likely preempted, and on a busy machine spinning on would only
+// keep it from running again for the rest of the time slice.
 class SpinLock
 {
 public:
     void lock()
     {
+        int spins = 0;
         while (m_locked.exchange(1, std::memory_order_acquire) == 1) {
-            while (m_locked.load(std::memory_order_relaxed) == 1)
-                pause();
+            while (m_locked.load(std::memory_order_relaxed) == 1) {
+                if (spins < kSpinsBeforeYield) {
+                    ++spins;
+                    pause();
+                } else {
+                    sched_yield();
+                }
+            }
         }
     }
+
+    // Some microseconds of pause hints: far longer than the sections the lock guards.
+    static constexpr int kSpinsBeforeYield = 256;
 
     void unlock() { m_locked.store(0, std::memory_order_release); }
 
