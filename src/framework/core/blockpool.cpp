@@ -13,6 +13,7 @@ namespace {
 constexpr size_t kGranularity = alignof(std::max_align_t);
 constexpr size_t kClasses = kMaxBlockSize / kGranularity;
 constexpr size_t kBlocksPerSlab = 64;
+constexpr size_t kCacheLine = 64;
 
 struct FreeBlock
 {
@@ -39,9 +40,13 @@ struct alignas(64) Pool
             carveSlab();
         FreeBlock* block = ownFree;
         ownFree = block->next;
-        // The next block was most likely released on another core.
-        if (ownFree)
+        // The next block was most likely released on another core: its
+        // first two lines are asked for now.
+        if (ownFree) {
             prefetchForWrite(ownFree);
+            if (blockSize > kCacheLine - sizeof(BlockHeader))
+                prefetchForWrite(reinterpret_cast<std::byte*>(ownFree) + kCacheLine);
+        }
         return block;
     }
 
@@ -62,7 +67,9 @@ struct alignas(64) Pool
     void carveSlab()
     {
         const size_t stride = sizeof(BlockHeader) + blockSize;
-        auto* slab = static_cast<std::byte*>(::operator new(stride* kBlocksPerSlab, std::align_val_t(alignof(std::max_align_t))));
+        // On a cache line's start, so that blocks of a multiple of its size
+        // each take whole lines.
+        auto* slab = static_cast<std::byte*>(::operator new(stride* kBlocksPerSlab, std::align_val_t(kCacheLine)));
         slabs.push_back(slab);
         for (size_t i = kBlocksPerSlab; i-- > 0;) {
             std::byte* at = slab + i * stride;
