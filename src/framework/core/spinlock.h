@@ -12,16 +12,30 @@
 
 // A one-byte lock for sections of a few instructions; waiters re-read the byte
 // with a pause hint instead of sleeping. A waiter that has spun for longer
-// than such a section takes yields its processor between reads: the holder
-// was most likely preempted, and on a busy machine spinning on would only
-// keep it from running again for the rest of the time slice.
+// than such a section yields its processor between reads: the holder was
+// most likely preempted, and on a busy machine spinning on would only keep it
+// from running again for the rest of the time slice.
 class SpinLock
 {
 public:
     void lock()
     {
+        if (m_locked.exchange(1, std::memory_order_acquire) == 1)
+            wait();
+    }
+
+    void unlock() { m_locked.store(0, std::memory_order_release); }
+
+    // Some microseconds of pause hints: far longer than the sections the lock guards.
+    static constexpr int kSpinsBeforeYield = 256;
+
+private:
+    // Out of line: lock() is inlined on hot paths such as every post, which a
+    // wait loop beside its exchange made measurably slower.
+    [[gnu::noinline, gnu::cold]] void wait()
+    {
         int spins = 0;
-        while (m_locked.exchange(1, std::memory_order_acquire) == 1) {
+        do {
             while (m_locked.load(std::memory_order_relaxed) == 1) {
                 if (spins < kSpinsBeforeYield) {
                     ++spins;
@@ -30,15 +44,9 @@ public:
                     sched_yield();
                 }
             }
-        }
+        } while (m_locked.exchange(1, std::memory_order_acquire) == 1);
     }
 
-    // Some microseconds of pause hints: far longer than the sections the lock guards.
-    static constexpr int kSpinsBeforeYield = 256;
-
-    void unlock() { m_locked.store(0, std::memory_order_release); }
-
-private:
     static void pause()
     {
 #if defined(__x86_64__) || defined(__i386__)
