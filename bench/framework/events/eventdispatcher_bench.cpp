@@ -20,6 +20,10 @@ constexpr int kEventsPerThread = 10000;
 // signal, and the round ends once all of them are through. A thread made
 // for each round would time the system's thread start-up instead, which on
 // a machine busy with other work waits for the scheduler's next turn.
+//
+// The start and the end of a round have conditions of their own, and only
+// the last poster through signals the end: with one condition for both,
+// each poster's end woke every poster already waiting for the next round.
 class Posters
 {
 public:
@@ -34,7 +38,7 @@ public:
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        m_changed.notify_all();
+        m_started.notify_all();
         for (std::thread& thread : m_threads)
             thread.join();
     }
@@ -44,8 +48,8 @@ public:
         std::unique_lock lock(m_mutex);
         ++m_round;
         m_through = 0;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_through == m_threads.size(); });
+        m_started.notify_all();
+        m_ended.wait(lock, [&] { return m_through == m_threads.size(); });
     }
 
 private:
@@ -55,7 +59,7 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stopping || m_round != posted; });
+                m_started.wait(lock, [&] { return m_stopping || m_round != posted; });
                 if (m_stopping)
                     return;
                 posted = m_round;
@@ -63,13 +67,14 @@ private:
             for (int i = 0; i < kEventsPerThread; ++i)
                 dispatcher.addEvent([&counter] { ++counter; });
             std::lock_guard lock(m_mutex);
-            ++m_through;
-            m_changed.notify_all();
+            if (++m_through == m_threads.size())
+                m_ended.notify_one();
         }
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_started;
+    std::condition_variable m_ended;
     uint64_t m_round = 0;
     size_t m_through = 0;
     bool m_stopping = false;

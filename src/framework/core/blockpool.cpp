@@ -1,5 +1,7 @@
 #include "blockpool.h"
 
+#include "prefetch.h"
+
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -11,6 +13,7 @@ namespace {
 constexpr size_t kGranularity = alignof(std::max_align_t);
 constexpr size_t kClasses = kMaxBlockSize / kGranularity;
 constexpr size_t kBlocksPerSlab = 64;
+constexpr size_t kCacheLine = 64;
 
 struct FreeBlock
 {
@@ -37,6 +40,13 @@ struct alignas(64) Pool
             carveSlab();
         FreeBlock* block = ownFree;
         ownFree = block->next;
+        // The next block was most likely released on another core: its
+        // first two lines are asked for now.
+        if (ownFree) {
+            prefetchForWrite(ownFree);
+            if (blockSize > kCacheLine - sizeof(BlockHeader))
+                prefetchForWrite(reinterpret_cast<std::byte*>(ownFree) + kCacheLine);
+        }
         return block;
     }
 
@@ -47,17 +57,19 @@ struct alignas(64) Pool
         ownFree = free;
     }
 
-    void giveBackFromElsewhere(void* block)
+    // `first` … `last`: blocks linked through `next`, released elsewhere.
+    void giveBackFromElsewhere(FreeBlock* first, FreeBlock* last)
     {
-        auto* free = static_cast<FreeBlock*>(block);
-        free->next = returned.load(std::memory_order_relaxed);
-        while (!returned.compare_exchange_weak(free->next, free, std::memory_order_release, std::memory_order_relaxed)) {}
+        last->next = returned.load(std::memory_order_relaxed);
+        while (!returned.compare_exchange_weak(last->next, first, std::memory_order_release, std::memory_order_relaxed)) {}
     }
 
     void carveSlab()
     {
         const size_t stride = sizeof(BlockHeader) + blockSize;
-        auto* slab = static_cast<std::byte*>(::operator new(stride* kBlocksPerSlab, std::align_val_t(alignof(std::max_align_t))));
+        // On a cache line's start, so that blocks of a multiple of its size
+        // each take whole lines.
+        auto* slab = static_cast<std::byte*>(::operator new(stride* kBlocksPerSlab, std::align_val_t(kCacheLine)));
         slabs.push_back(slab);
         for (size_t i = kBlocksPerSlab; i-- > 0;) {
             std::byte* at = slab + i * stride;
@@ -108,6 +120,29 @@ Pool* adoptOrMake(size_t sizeClass)
 // returns it as from elsewhere.
 thread_local std::array<Pool*, kClasses> t_pools{};
 
+// Blocks this thread released into one other thread's pool, newest first,
+// waiting to join that pool's returns together: a drain releases thousands
+// of blocks in a row, and one atomic step for each of them would hold every
+// release behind the one before. Trivial, like t_pools.
+struct Outgoing
+{
+    Pool* pool = nullptr;
+    FreeBlock* first = nullptr;
+    FreeBlock* last = nullptr;
+    size_t count = 0;
+};
+constexpr size_t kMaxOutgoing = 64;
+thread_local std::array<Outgoing, kClasses> t_outgoing{};
+// Set once the thread's release has run: later blocks go back one by one.
+thread_local bool t_released = false;
+
+void sendOutgoing(Outgoing& outgoing)
+{
+    if (outgoing.pool)
+        outgoing.pool->giveBackFromElsewhere(outgoing.first, outgoing.last);
+    outgoing = {};
+}
+
 // Hands this thread's pools over to the orphans when the thread ends.
 class PoolRelease
 {
@@ -115,6 +150,9 @@ public:
     void arm() {}
     ~PoolRelease()
     {
+        t_released = true;
+        for (Outgoing& outgoing : t_outgoing)
+            sendOutgoing(outgoing);
         Orphans& kept = orphans();
         std::lock_guard lock(kept.mutex);
         for (size_t i = 0; i < kClasses; ++i) {
@@ -143,6 +181,27 @@ size_t sizeClassOf(size_t size)
     return (size - 1) / kGranularity;
 }
 
+void giveBackElsewhere(Pool* pool, size_t sizeClass, void* block)
+{
+    auto* free = static_cast<FreeBlock*>(block);
+    if (t_released) {
+        pool->giveBackFromElsewhere(free, free);
+        return;
+    }
+    Outgoing& outgoing = t_outgoing[sizeClass];
+    if (outgoing.pool != pool) {
+        sendOutgoing(outgoing);
+        // Constructs the thread's release, which sends what is left.
+        t_poolRelease.arm();
+        outgoing.pool = pool;
+        outgoing.last = free;
+    }
+    free->next = outgoing.first;
+    outgoing.first = free;
+    if (++outgoing.count == kMaxOutgoing)
+        sendOutgoing(outgoing);
+}
+
 }
 
 void* allocate(size_t size)
@@ -159,10 +218,17 @@ void deallocate(void* block, size_t size) noexcept
         return;
     }
     Pool* pool = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(block) - sizeof(BlockHeader))->pool;
-    if (t_pools[sizeClassOf(size)] == pool)
+    const size_t sizeClass = sizeClassOf(size);
+    if (t_pools[sizeClass] == pool)
         pool->giveBackOwn(block);
     else
-        pool->giveBackFromElsewhere(block);
+        giveBackElsewhere(pool, sizeClass, block);
+}
+
+void sendReleased() noexcept
+{
+    for (Outgoing& outgoing : t_outgoing)
+        sendOutgoing(outgoing);
 }
 
 }

@@ -8,7 +8,9 @@
 // takes blocks from pools of its own, one per size; a block released on its
 // pool's thread goes back at once, one released elsewhere joins the pool's
 // list of returns without a lock, and the owner takes that whole list back
-// when its own runs dry.
+// when its own runs dry. Blocks released elsewhere travel in runs: up to 64
+// in a row for one pool wait on the releasing thread, until the run is full,
+// a block of another pool comes, sendReleased() is called or the thread ends.
 //
 // NOTE: the memory of a pool is never given back; the pool of a thread that
 // ends waits, with its blocks, for the next thread that needs one.
@@ -19,6 +21,9 @@ constexpr size_t kMaxBlockSize = 512;
 
 void* allocate(size_t size);
 void deallocate(void* block, size_t size) noexcept;
+// Hands the blocks this thread released into other threads' pools, and which
+// wait in runs, to those pools now: for the end of a batch of releases.
+void sendReleased() noexcept;
 
 }
 

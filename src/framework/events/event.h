@@ -56,6 +56,10 @@ protected:
     bool m_executed = false;
 
 private:
+    // Beside the other flags: an event and its shared count then fill two
+    // cache lines of the pool, where they took three.
+    bool m_running = false;
+
     friend class EventObject;
 
     const std::string* nameFrom(const Event& other) const { return other.m_name == &other.m_ownName ? &m_ownName : other.m_name; }
@@ -67,7 +71,6 @@ private:
     // Made on the event's first push to Lua, on the Lua thread; it holds
     // the script's fields of the event for the event's whole life.
     std::unique_ptr<EventObject> m_scriptObject;
-    bool m_running = false;
 };
 
 // Events in Lua: an object of the class Event, or ScheduledEvent for a

@@ -2,6 +2,7 @@
 
 #include "scheduledevent.h"
 #include <framework/core/blockpool.h>
+#include <framework/core/prefetch.h>
 #include <framework/core/statszone.h>
 #include <framework/core/statszonebatch.h>
 #include <framework/core/threadindex.h>
@@ -18,6 +19,17 @@ const std::string kEventName = "Event";
 const std::string kScheduledEventName = "ScheduledEvent";
 const std::string kCycleEventName = "CycleEvent";
 const std::string kDeferEventName = "DeferEvent";
+
+// How many events ahead a drain asks for the memory of the events it runs.
+constexpr size_t kFetchAhead = 16;
+
+// The cache lines of a pooled event, whose shared count lies just before it.
+void fetchForWrite(const Event* event)
+{
+    const auto* at = reinterpret_cast<const char*>(event);
+    prefetchForWrite(at);
+    prefetchForWrite(at + 64);
+}
 
 EventPtr detachedEvent()
 {
@@ -73,8 +85,12 @@ void EventDispatcher::init()
 {
     const unsigned workers = g_threadPool.getThreadCount();
     m_threadQueues.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i)
+    m_takenEvents.resize(workers);
+    for (unsigned i = 0; i < workers; ++i) {
         m_threadQueues.push_back(new ThreadQueue);
+        // A taken list goes back to its queue at the next merge, with its room.
+        m_takenEvents[i].reserve(kReservedHandles);
+    }
 }
 
 EventDispatcher::ThreadQueue& EventDispatcher::getThreadQueue()
@@ -191,14 +207,31 @@ void EventDispatcher::postDeferred(const Name& name, std::function<void()>&& cal
     queue.deferredEvents.push_back(std::move(event));
 }
 
+// Called with nothing taken: a drain runs (or drops) all it took before it
+// merges again. Each queue's list is exchanged for the emptied one taken from
+// it before, so the lock is held for a few stores whatever the list's length.
+// The lists then run in the order the merge rule would have gathered them in:
+// one longer than all taken before it runs first.
 void EventDispatcher::mergeEvents()
 {
-    for (ThreadQueue* queue : m_threadQueues) {
-        std::lock_guard lock(queue->lock);
-        mergeInto(m_events, queue->events);
-        for (auto& event : queue->scheduledEvents)
-            m_scheduledEvents.insert(std::move(event));
-        queue->scheduledEvents.clear();
+    size_t taken = 0;
+    for (size_t i = 0; i < m_threadQueues.size(); ++i) {
+        ThreadQueue& queue = *m_threadQueues[i];
+        std::vector<EventPtr>& events = m_takenEvents[i];
+        {
+            std::lock_guard lock(queue.lock);
+            events.swap(queue.events);
+            for (auto& event : queue.scheduledEvents)
+                m_scheduledEvents.insert(std::move(event));
+            queue.scheduledEvents.clear();
+        }
+        if (events.empty())
+            continue;
+        if (events.size() > taken)
+            m_takenOrder.insert(m_takenOrder.begin(), i);
+        else
+            m_takenOrder.push_back(i);
+        taken += events.size();
     }
 }
 
@@ -223,17 +256,38 @@ void EventDispatcher::executeEvent(Event& event, StatsZoneBatch& zones, const Ev
 
 void EventDispatcher::executeEvents()
 {
-    if (m_events.empty())
+    if (m_takenOrder.empty())
         return;
-    // Events posted while this list runs are gathered by the next merge.
-    struct ClearOnExit
+    // Events posted while the lists run are taken by the next merge.
+    struct ReleaseOnExit
     {
-        std::vector<EventPtr>& events;
-        ~ClearOnExit() { events.clear(); }
-    } clearOnExit{m_events};
+        EventDispatcher& dispatcher;
+        ~ReleaseOnExit() { dispatcher.releaseTakenEvents(); }
+    } releaseOnExit{*this};
     StatsZoneBatch zones(StatsCategory::DispatcherEvents);
-    for (size_t i = 0; i < m_events.size(); ++i)
-        executeEvent(*m_events[i], zones, i + 1 < m_events.size() ? m_events[i + 1].get() : nullptr);
+    for (size_t n = 0; n < m_takenOrder.size(); ++n) {
+        std::vector<EventPtr>& events = m_takenEvents[m_takenOrder[n]];
+        const Event* nextListFront = n + 1 < m_takenOrder.size() ? m_takenEvents[m_takenOrder[n + 1]].front().get() : nullptr;
+        for (size_t i = 0; i < events.size(); ++i) {
+            // Most events were made on other cores: asking for their memory
+            // ahead lets those fetches overlap instead of queueing one by one.
+            if (i + kFetchAhead < events.size())
+                fetchForWrite(events[i + kFetchAhead].get());
+            executeEvent(*events[i], zones, i + 1 < events.size() ? events[i + 1].get() : nextListFront);
+            // Let go while its memory is at hand, not in a second pass.
+            events[i].reset();
+        }
+    }
+}
+
+void EventDispatcher::releaseTakenEvents()
+{
+    for (size_t i : m_takenOrder)
+        m_takenEvents[i].clear();
+    m_takenOrder.clear();
+    // The events' memory goes back to the posters' pools now, not when the
+    // next drain has released enough to send it.
+    blockpool::sendReleased();
 }
 
 void EventDispatcher::rearm(const ScheduledEventPtr& event)
@@ -292,14 +346,14 @@ void EventDispatcher::poll()
 void EventDispatcher::shutdown()
 {
     mergeEvents();
-    for (int round = 0; round < kMaxShutdownRounds && !m_events.empty(); ++round) {
+    for (int round = 0; round < kMaxShutdownRounds && !m_takenOrder.empty(); ++round) {
         executeEvents();
         mergeEvents();
     }
 
     m_stopped.store(true, std::memory_order_release);
 
-    m_events.clear();
+    releaseTakenEvents();
     m_scheduledEvents.clear();
     m_deferredEvents.clear();
     // The queue records themselves stay until destruction: a poster that read

@@ -60,6 +60,7 @@ private:
     void mergeEvents();
     void mergeDeferredEvents();
     void executeEvents();
+    void releaseTakenEvents();
     void executeDueScheduledEvents();
     void executeDeferredEvents();
     void rearm(const ScheduledEventPtr& event);
@@ -70,7 +71,11 @@ private:
 
     std::atomic<bool> m_stopped{false};
     std::vector<ThreadQueue*> m_threadQueues;
-    std::vector<EventPtr> m_events;
+    // The event lists taken from the queues by the current drain, one for
+    // each queue, and the order the merge rule gives them: a drain runs
+    // them where they lie instead of moving them into one list.
+    std::vector<std::vector<EventPtr>> m_takenEvents;
+    std::vector<size_t> m_takenOrder;
     std::vector<Event> m_deferredEvents;
     std::multiset<ScheduledEventPtr, DueTimeOrder> m_scheduledEvents;
 };

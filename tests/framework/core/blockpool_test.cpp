@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,6 +40,53 @@ TEST(BlockPool, BlocksAreAlignedAndDistinct)
     void* large = blockpool::allocate(blockpool::kMaxBlockSize + 1);
     std::memset(large, 0, blockpool::kMaxBlockSize + 1);
     blockpool::deallocate(large, blockpool::kMaxBlockSize + 1);
+}
+
+// Blocks released on another thread travel back to their pool in runs; the
+// last, partial run goes when the releasing thread sends it or ends, and the
+// owner then hands every one of them out again.
+TEST(BlockPool, BlocksReleasedElsewhereAllComeBack)
+{
+    constexpr size_t kSize = 48;
+    constexpr size_t kReleased = 200; // three whole runs and a part
+    // Far more than the pool holds besides: a block that never came back
+    // would leave the owner making new ones.
+    constexpr size_t kTries = 4000;
+    for (bool sentByCall : {true, false}) {
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kReleased; ++i)
+            blocks.push_back(blockpool::allocate(kSize));
+        std::atomic<bool> released = false;
+        std::atomic<bool> checked = false;
+        std::thread releaser([&] {
+            for (void* block : blocks)
+                blockpool::deallocate(block, kSize);
+            if (sentByCall) {
+                blockpool::sendReleased();
+                released = true;
+                while (!checked) {}
+            }
+        });
+        if (sentByCall) {
+            while (!released) {}
+        } else {
+            releaser.join();
+        }
+
+        const std::set<void*> out(blocks.begin(), blocks.end());
+        std::vector<void*> again;
+        size_t back = 0;
+        for (size_t i = 0; i < kTries && back < kReleased; ++i) {
+            again.push_back(blockpool::allocate(kSize));
+            back += out.count(again.back());
+        }
+        EXPECT_EQ(back, kReleased) << (sentByCall ? "sent by the call" : "sent at the thread's end");
+        checked = true;
+        if (releaser.joinable())
+            releaser.join();
+        for (void* block : again)
+            blockpool::deallocate(block, kSize);
+    }
 }
 
 // The dispatchers' case: objects made on posting threads, released on the

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,6 +227,41 @@ TEST_F(DispatcherTest, postersOnManyThreadsKeepEachThreadsOrder)
     for (int t = 0; t < threads; ++t) {
         ASSERT_EQ(seen[t].size(), static_cast<size_t>(kPerThread)) << "thread " << t;
         EXPECT_TRUE(std::is_sorted(seen[t].begin(), seen[t].end())) << "thread " << t;
+    }
+}
+
+// Posting while another thread drains: each event runs exactly once and in
+// its thread's posting order, and the handles the posters keep stay whole
+// after the drains have released theirs. The sanitizer builds watch the
+// queues' hand-over and the events' memory going back to its threads.
+TEST_F(DispatcherTest, eventsPostedWhileDrainingRunOnceInEachThreadsOrder)
+{
+    const int threads = static_cast<int>(g_threadPool.getThreadCount()) + 1;
+    constexpr int kPerThread = 20000;
+    std::vector<std::vector<int>> seen(threads);
+    std::vector<std::vector<EventPtr>> kept(threads);
+    std::atomic<int> posting = threads;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                EventPtr event = dispatcher.addEvent([&seen, t, i] { seen[t].push_back(i); });
+                if (i % 97 == 0)
+                    kept[t].push_back(std::move(event));
+            }
+            --posting;
+        });
+    while (posting > 0)
+        dispatcher.poll();
+    for (auto& poster : posters)
+        poster.join();
+    dispatcher.poll();
+    std::vector<int> expected(kPerThread);
+    std::iota(expected.begin(), expected.end(), 0);
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_EQ(seen[t], expected) << "thread " << t;
+        for (const EventPtr& event : kept[t])
+            ASSERT_TRUE(event->isExecuted() && event->getName() == "Event") << "thread " << t;
     }
 }
 
