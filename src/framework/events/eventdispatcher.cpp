@@ -84,13 +84,13 @@ EventDispatcher::~EventDispatcher()
 void EventDispatcher::init()
 {
     const unsigned workers = g_threadPool.getThreadCount();
-    m_threadQueues.reserve(workers);
-    m_takenEvents.resize(workers);
-    for (unsigned i = 0; i < workers; ++i) {
+    for (unsigned i = 0; i < workers; ++i)
         m_threadQueues.push_back(new ThreadQueue);
-        // A taken list goes back to its queue at the next merge, with its room.
-        m_takenEvents[i].reserve(kReservedHandles);
-    }
+    // One taken list for each queue, also when a second init added queues:
+    // a taken list goes back to its queue at the next merge, with its room.
+    m_takenEvents.resize(m_threadQueues.size());
+    for (std::vector<EventPtr>& taken : m_takenEvents)
+        taken.reserve(kReservedHandles);
 }
 
 EventDispatcher::ThreadQueue& EventDispatcher::getThreadQueue()

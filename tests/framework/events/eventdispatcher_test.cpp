@@ -230,6 +230,22 @@ TEST_F(DispatcherTest, postersOnManyThreadsKeepEachThreadsOrder)
     }
 }
 
+// A second init (a program part that sets the dispatcher up again) adds
+// queues; events posted through every one of them still run, once.
+TEST_F(DispatcherTest, aSecondInitKeepsEveryQueueDrained)
+{
+    dispatcher.init();
+    const int threads = 2 * static_cast<int>(g_threadPool.getThreadCount()) + 1;
+    std::atomic<int> ran{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t)
+        posters.emplace_back([&] { dispatcher.addEvent([&ran] { ++ran; }); });
+    for (auto& poster : posters)
+        poster.join();
+    dispatcher.poll();
+    EXPECT_EQ(ran.load(), threads);
+}
+
 // Posting while another thread drains: each event runs exactly once and in
 // its thread's posting order, and the handles the posters keep stay whole
 // after the drains have released theirs. The sanitizer builds watch the
