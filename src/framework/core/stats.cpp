@@ -272,34 +272,44 @@ std::string Stats::formatWidgetsInfo(const WidgetCensus& census, int limit, bool
     return fmt::to_string(out);
 }
 
-void Stats::addZoneTotals(int category, const std::vector<StatsZoneBatch::Total>& totals, std::vector<StatsZoneRecord>& slow)
+namespace {
+
+const std::string& nameOf(const StatsZoneBatch::Total& total)
+{
+    return total.name;
+}
+
+const std::string& nameOf(const StatsZoneTotal& total)
+{
+    return *total.name;
+}
+
+}
+
+template<typename Total>
+void Stats::addTotals(int category, std::span<const Total> totals, std::vector<StatsZoneRecord>& slow)
 {
     Category* block = findCategory(category);
     if (!block || isPaused())
         return;
 
     std::lock_guard lock(m_mutex);
-    for (const StatsZoneBatch::Total& total : totals) {
-        FunctionTotal& function = block->functions[total.name];
+    for (const Total& total : totals) {
+        FunctionTotal& function = block->functions[nameOf(total)];
         function.calls += total.calls;
         function.total += total.duration;
     }
     appendSlow(*block, slow);
 }
 
+void Stats::addZoneTotals(int category, const std::vector<StatsZoneBatch::Total>& totals, std::vector<StatsZoneRecord>& slow)
+{
+    addTotals(category, std::span<const StatsZoneBatch::Total>(totals), slow);
+}
+
 void Stats::addZoneTotals(int category, std::span<const StatsZoneTotal> totals, std::vector<StatsZoneRecord>& slow)
 {
-    Category* block = findCategory(category);
-    if (!block || isPaused())
-        return;
-
-    std::lock_guard lock(m_mutex);
-    for (const StatsZoneTotal& total : totals) {
-        FunctionTotal& function = block->functions[*total.name];
-        function.calls += total.calls;
-        function.total += total.duration;
-    }
-    appendSlow(*block, slow);
+    addTotals(category, totals, slow);
 }
 
 void Stats::appendSlow(Category& block, std::vector<StatsZoneRecord>& slow)

@@ -91,6 +91,9 @@ private:
     struct Category;
 
     Category* findCategory(int category);
+    // The totals of either kind of batch, named as each kind keeps its names.
+    template<typename Total>
+    void addTotals(int category, std::span<const Total> totals, std::vector<StatsZoneRecord>& slow);
     // Under the mutex: the records in the order they ended.
     static void appendSlow(Category& block, std::vector<StatsZoneRecord>& slow);
 
