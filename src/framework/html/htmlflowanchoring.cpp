@@ -269,18 +269,7 @@ void HtmlFlowAnchoring::anchorInline(const FlowContext& context, bool horizontal
         }
         return;
     }
-    if (context.hasLeftFloat) {
-        anchor(Fw::AnchorLeft, *context.lastLeftFloat, Fw::AnchorRight);
-        if (!horizontalOnly)
-            anchorToParent(Fw::AnchorTop);
-    } else if (context.hasRightFloat) {
-        anchorToParent(Fw::AnchorRight);
-        if (!horizontalOnly)
-            anchorToParent(Fw::AnchorTop);
-    } else {
-        anchorToParent(Fw::AnchorLeft);
-        anchorToParent(Fw::AnchorTop);
-    }
+    anchorFirstInFlow(context, horizontalOnly, false);
 }
 
 void HtmlFlowAnchoring::anchorBlock(const FlowContext& context, bool horizontalOnly)
@@ -293,9 +282,15 @@ void HtmlFlowAnchoring::anchorBlock(const FlowContext& context, bool horizontalO
             anchor(Fw::AnchorTop, *above, Fw::AnchorBottom);
         return;
     }
+    anchorFirstInFlow(context, horizontalOnly, true);
+}
+
+void HtmlFlowAnchoring::anchorFirstInFlow(const FlowContext& context, bool horizontalOnly, bool fillsLine)
+{
     if (context.hasLeftFloat) {
         anchor(Fw::AnchorLeft, *context.lastLeftFloat, Fw::AnchorRight);
-        anchorToParent(Fw::AnchorRight);
+        if (fillsLine)
+            anchorToParent(Fw::AnchorRight);
         if (!horizontalOnly)
             anchorToParent(Fw::AnchorTop);
     } else if (context.hasRightFloat) {

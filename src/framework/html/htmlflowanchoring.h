@@ -99,6 +99,10 @@ public:
     void anchorAfterSibling(const UIWidget* sibling, bool horizontalOnly);
     void anchorInline(const FlowContext& context, bool horizontalOnly);
     void anchorBlock(const FlowContext& context, bool horizontalOnly);
+    // The first box of the flow: beside the last left float, at a right
+    // float's side, or at the parent's top left. A block (`fillsLine`) also
+    // reaches the parent's right beside a left float.
+    void anchorFirstInFlow(const FlowContext& context, bool horizontalOnly, bool fillsLine);
     void anchorByTextAlign(Fw::AlignmentFlag alignment);
     void anchorByPlacement();
 
