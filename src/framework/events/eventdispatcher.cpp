@@ -83,14 +83,17 @@ EventDispatcher::~EventDispatcher()
 
 void EventDispatcher::init()
 {
+    // A second init (a part of the program that sets the dispatcher up
+    // again) keeps the queues made by the first.
+    if (!m_threadQueues.empty())
+        return;
     const unsigned workers = g_threadPool.getThreadCount();
-    for (unsigned i = 0; i < workers; ++i)
+    m_takenEvents.resize(workers);
+    for (unsigned i = 0; i < workers; ++i) {
         m_threadQueues.push_back(new ThreadQueue);
-    // One taken list for each queue, also when a second init added queues:
-    // a taken list goes back to its queue at the next merge, with its room.
-    m_takenEvents.resize(m_threadQueues.size());
-    for (std::vector<EventPtr>& taken : m_takenEvents)
-        taken.reserve(kReservedHandles);
+        // A taken list goes back to its queue at the next merge, with its room.
+        m_takenEvents[i].reserve(kReservedHandles);
+    }
 }
 
 EventDispatcher::ThreadQueue& EventDispatcher::getThreadQueue()

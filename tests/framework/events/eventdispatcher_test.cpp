@@ -230,8 +230,9 @@ TEST_F(DispatcherTest, postersOnManyThreadsKeepEachThreadsOrder)
     }
 }
 
-// A second init (a program part that sets the dispatcher up again) adds
-// queues; events posted through every one of them still run, once.
+// A second init (a program part that sets the dispatcher up again) leaves
+// a dispatcher whose every queue is drained: events posted from threads of
+// every queue, and of more threads than queues, run once each.
 TEST_F(DispatcherTest, aSecondInitKeepsEveryQueueDrained)
 {
     dispatcher.init();
