@@ -22,6 +22,8 @@ const std::string kDeferEventName = "DeferEvent";
 
 // How many events ahead a drain asks for the memory of the events it runs.
 constexpr size_t kFetchAhead = 16;
+// How many entries ahead a post asks for the room of its queue's list.
+constexpr size_t kListFetchAhead = 32;
 
 // The cache lines of a pooled event, whose shared count lies just before it.
 void fetchForWrite(const Event* event)
@@ -177,7 +179,12 @@ EventPtr EventDispatcher::post(const Name& name, std::function<void()>&& callbac
     // lock after it has set the flag, so nothing posted late stays behind.
     if (isStopped())
         return detachedEvent();
-    queue.events.push_back(event);
+    std::vector<EventPtr>& events = queue.events;
+    events.push_back(event);
+    // The list's room was last written by the draining thread, on another
+    // core: its lines are asked for ahead of the posts that fill them.
+    if (events.size() + kListFetchAhead < events.capacity())
+        prefetchForWrite(events.data() + events.size() + kListFetchAhead);
     return event;
 }
 
