@@ -24,6 +24,9 @@ public:
             wait();
     }
 
+    // Without waiting: false when another thread holds the lock.
+    bool try_lock() { return m_locked.load(std::memory_order_relaxed) == 0 && m_locked.exchange(1, std::memory_order_acquire) == 0; }
+
     void unlock() { m_locked.store(0, std::memory_order_release); }
 
     // Some microseconds of pause hints: far longer than the sections the lock guards.

@@ -222,19 +222,27 @@ void EventDispatcher::postDeferred(const Name& name, std::function<void()>&& cal
 // it before, so the lock is held for a few stores whatever the list's length.
 // The lists then run in the order the merge rule would have gathered them in:
 // one longer than all taken before it runs first.
-void EventDispatcher::mergeEvents()
+//
+// A poll passes over a queue whose poster holds its lock: that post is not
+// done yet, and on a busy machine its thread may have been put aside for a
+// whole time slice. The queue's events, still in their order, wait for the
+// next poll. Shutdown waits, so that it takes everything.
+void EventDispatcher::mergeEvents(MergeWait wait)
 {
     size_t taken = 0;
     for (size_t i = 0; i < m_threadQueues.size(); ++i) {
         ThreadQueue& queue = *m_threadQueues[i];
+        std::unique_lock lock(queue.lock, std::defer_lock);
+        if (wait == MergeWait::TakeAll)
+            lock.lock();
+        else if (!lock.try_lock())
+            continue;
         std::vector<EventPtr>& events = m_takenEvents[i];
-        {
-            std::lock_guard lock(queue.lock);
-            events.swap(queue.events);
-            for (auto& event : queue.scheduledEvents)
-                m_scheduledEvents.insert(std::move(event));
-            queue.scheduledEvents.clear();
-        }
+        events.swap(queue.events);
+        for (auto& event : queue.scheduledEvents)
+            m_scheduledEvents.insert(std::move(event));
+        queue.scheduledEvents.clear();
+        lock.unlock();
         if (events.empty())
             continue;
         if (events.size() > taken)
@@ -347,7 +355,7 @@ void EventDispatcher::executeDeferredEvents()
 void EventDispatcher::poll()
 {
     StatsZone zone(this == &g_dispatcher ? StatsCategory::Polling : StatsCategory::Drawing, "PollDispatcher");
-    mergeEvents();
+    mergeEvents(MergeWait::PassOverHeld);
     executeEvents();
     executeDueScheduledEvents();
     executeDeferredEvents();
@@ -355,10 +363,10 @@ void EventDispatcher::poll()
 
 void EventDispatcher::shutdown()
 {
-    mergeEvents();
+    mergeEvents(MergeWait::TakeAll);
     for (int round = 0; round < kMaxShutdownRounds && !m_takenOrder.empty(); ++round) {
         executeEvents();
-        mergeEvents();
+        mergeEvents(MergeWait::TakeAll);
     }
 
     m_stopped.store(true, std::memory_order_release);

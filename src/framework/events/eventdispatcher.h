@@ -57,7 +57,11 @@ private:
     ScheduledEventPtr postScheduled(const Name& name, std::function<void()>&& callback, int delay, int maxCycles);
     template<typename Name>
     void postDeferred(const Name& name, std::function<void()>&& callback);
-    void mergeEvents();
+    enum class MergeWait {
+        PassOverHeld,
+        TakeAll,
+    };
+    void mergeEvents(MergeWait wait);
     void mergeDeferredEvents();
     void executeEvents();
     void releaseTakenEvents();
