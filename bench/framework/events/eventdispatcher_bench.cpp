@@ -17,13 +17,9 @@ constexpr int kEventsPerThread = 10000;
 
 // Threads that post to the dispatcher and live across the rounds, as the
 // client's posting threads do: each round they post their events at a
-// signal, and the round ends once all of them are through. A thread made
-// for each round would time the system's thread start-up instead, which on
-// a machine busy with other work waits for the scheduler's next turn.
-//
-// The start and the end of a round have conditions of their own, and only
-// the last poster through signals the end: with one condition for both,
-// each poster's end woke every poster already waiting for the next round.
+// signal, while the draining thread polls. A thread made for each round
+// would time the system's thread start-up instead, which on a machine busy
+// with other work waits for the scheduler's next turn.
 class Posters
 {
 public:
@@ -43,13 +39,13 @@ public:
             thread.join();
     }
 
-    void round()
+    void start()
     {
-        std::unique_lock lock(m_mutex);
-        ++m_round;
-        m_through = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_round;
+        }
         m_started.notify_all();
-        m_ended.wait(lock, [&] { return m_through == m_threads.size(); });
     }
 
 private:
@@ -66,17 +62,12 @@ private:
             }
             for (int i = 0; i < kEventsPerThread; ++i)
                 dispatcher.addEvent([&counter] { ++counter; });
-            std::lock_guard lock(m_mutex);
-            if (++m_through == m_threads.size())
-                m_ended.notify_one();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_started;
-    std::condition_variable m_ended;
     uint64_t m_round = 0;
-    size_t m_through = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
@@ -109,12 +100,18 @@ void BM_DispatcherPostAndDrain(benchmark::State& state)
         posters.emplace(threads, dispatcher, counter);
     for (auto _ : state) {
         if (posters) {
-            posters->round();
+            // The draining thread polls while the posters post, as the
+            // client's logic thread does, until all of the round has run:
+            // the polls take the queues from under posts in progress.
+            const int64_t roundEnd = counter + int64_t{kEventsPerThread} * threads;
+            posters->start();
+            while (counter != roundEnd)
+                dispatcher.poll();
         } else {
             for (int i = 0; i < kEventsPerThread; ++i)
                 dispatcher.addEvent([&counter] { ++counter; });
+            dispatcher.poll();
         }
-        dispatcher.poll();
     }
     posters.reset();
     dispatcher.shutdown();
