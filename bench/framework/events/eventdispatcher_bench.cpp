@@ -105,8 +105,14 @@ void BM_DispatcherPostAndDrain(benchmark::State& state)
             // the polls take the queues from under posts in progress.
             const int64_t roundEnd = counter + int64_t{kEventsPerThread} * threads;
             posters->start();
-            while (counter != roundEnd)
+            while (counter != roundEnd) {
+                const int64_t before = counter;
                 dispatcher.poll();
+                // A poll that ran nothing gives the processor up, as an idle
+                // logic thread does: a poster may be waiting for it.
+                if (counter == before)
+                    std::this_thread::yield();
+            }
         } else {
             for (int i = 0; i < kEventsPerThread; ++i)
                 dispatcher.addEvent([&counter] { ++counter; });
