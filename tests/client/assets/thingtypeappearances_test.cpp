@@ -63,8 +63,8 @@ protected:
         writeCatalog(writer);
         return g_things.loadAppearances("/things/catalog/");
     }
-    static const ThingTypePtr& effect(uint16_t id) { return g_things.getThingType(id, ThingCategoryEffect); }
-    static const ThingTypePtr& missile(uint16_t id) { return g_things.getThingType(id, ThingCategoryMissile); }
+    static ThingTypePtr effect(uint16_t id) { return g_things.getThingType(id, ThingCategoryEffect); }
+    static ThingTypePtr missile(uint16_t id) { return g_things.getThingType(id, ThingCategoryMissile); }
 };
 
 TEST_F(AppearancesTest, TheCatalogGivesTypesSheetsAndTheHash)
