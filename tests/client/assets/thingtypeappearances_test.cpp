@@ -114,6 +114,18 @@ TEST_F(AppearancesTest, TheCatalogGivesTypesSheetsAndTheHash)
     EXPECT_EQ(std::vector<uint8_t>(image.getPixelData() + 4 * 40, image.getPixelData() + 4 * 40 + 3), std::vector<uint8_t>(color.begin(), color.begin() + 3));
 }
 
+TEST_F(AppearancesTest, AHeldTypeOutlivesItsCatalog)
+{
+    ASSERT_TRUE(load(CatalogWriter::fixture()));
+    const ThingTypePtr held = item(100);
+    ASSERT_TRUE(load(CatalogWriter::fixture()));
+    g_things.terminate();
+    g_things.init();
+
+    EXPECT_EQ(held->getName(), "grass");
+    EXPECT_EQ(held->getGroundSpeed(), 150);
+}
+
 TEST_F(AppearancesTest, TheLastEntryOfATypeCountsAndOthersAreSkipped)
 {
     CatalogWriter writer = CatalogWriter::fixture();
