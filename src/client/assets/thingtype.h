@@ -249,8 +249,11 @@ public:
 private:
     friend class ThingTypeBlock;
 
-    // A type of the block's load; a load makes tens of thousands at once.
-    explicit ThingType(ThingTypeBlock& block) : m_lastUse(g_clock.millis()), m_block(&block) {}
+    // A type of the block's load, of that id and category; a load makes
+    // tens of thousands at once.
+    ThingType(ThingTypeBlock& block, uint16_t clientId, ThingCategory category)
+        : m_category(category), m_null(false), m_id(clientId), m_block(&block)
+    {}
 
     // The data few types have. A load places it in its arena (`inArena`);
     // otherwise it is on the heap.
@@ -315,9 +318,9 @@ private:
     // The type's animators, made on first use like editDetails.
     Animators& editAnimators(LoadArena* arena = nullptr);
 
-    // unserialize for a type without textures, placing its parts in the
-    // arena when given.
-    void readDatRecord(uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
+    // unserialize for a type of that id and category without textures,
+    // placing its parts in the arena when given.
+    void readDatRecord(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     // The attribute list of a dat record: each code's bit, then its payload.
     void readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     void readAttributePayload(uint8_t attr, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
@@ -381,7 +384,10 @@ private:
 
     // What every draw reads comes first, so that a draw touches as few
     // cache lines of its type as it can: most draws find it out of the
-    // caches, which the draws between two of one type have filled.
+    // caches, which the draws between two of one type have filled. The
+    // fields that start at 0 come together after those that do not: a load
+    // makes tens of thousands of types, each with as few stores as its
+    // fields allow.
     ThingCategory m_category = ThingInvalidCategory;
     bool m_null = true;
     uint8_t m_animationPhases = 0;
@@ -396,12 +402,14 @@ private:
     std::atomic<uint8_t> m_visibleHeight{0};
     uint8_t m_realSize = 0;
     float m_opacity = 1.0f;
+    // When a texture was last asked for or stored; a type has no use of its
+    // textures before it has one.
+    std::atomic<int64_t> m_lastUse{0};
     // The texture slot of phase 0, where most draws find theirs without one
     // more read from memory; the later phases' slots are in the extras.
     PhaseTexturePtr m_firstTexture;
     Size m_size;
     Point m_displacement;
-    std::atomic<int64_t> m_lastUse;
     uint64_t m_flags = 0;
 
     // The sprite ids in frame order: in the arena of the load that made the
@@ -411,6 +419,8 @@ private:
     // Set once, before or while the type is filled; readers on other
     // threads (texture builds) see it whole.
     std::atomic<Details*> m_details{nullptr};
+    // Made and read under m_texturesLock; kept until the type goes.
+    std::unique_ptr<TextureExtras> m_textureExtras;
     uint16_t m_id = 0;
     uint16_t m_groundSpeed = 0;
     uint16_t m_maxTextLength = 0;
@@ -424,6 +434,4 @@ private:
     Light m_light;
     // The owner of a type of a load; null for one made on its own.
     ThingTypeBlock* m_block = nullptr;
-    // Made and read under m_texturesLock; kept until the type goes.
-    std::unique_ptr<TextureExtras> m_textureExtras;
 };

@@ -28,15 +28,15 @@ public:
     ThingTypeBlock& operator=(const ThingTypeBlock&) = delete;
     ~ThingTypeBlock();
 
-    // A new empty type of this block; throws stdext::exception once the
-    // block is full.
-    ThingType& makeType()
+    // A new type of this block, of that id and category and empty
+    // otherwise; throws stdext::exception once the block is full.
+    ThingType& makeType(uint16_t clientId, ThingCategory category)
     {
         if (m_size == m_capacity) [[unlikely]]
             throwFull();
         // Made in place by its friend: only a block makes a type that it
         // owns.
-        ThingType* const type = new (&m_types[m_size]) ThingType(*this);
+        ThingType* const type = new (&m_types[m_size]) ThingType(*this, clientId, category);
         ++m_size;
         return *type;
     }

@@ -330,19 +330,18 @@ void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStrea
     unserialize(clientId, category, reader, format, arena);
 }
 
-[[gnu::always_inline]] inline void ThingType::readDatRecord(
-    uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readDatRecord(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
-    m_null = false;
-    m_id = clientId;
-    m_category = category;
     readAttributes(reader, format, arena);
     readFrameGroups(reader, format, arena);
 }
 
 void ThingType::unserialize(uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
-    readDatRecord(clientId, category, reader, format, arena);
+    m_null = false;
+    m_id = clientId;
+    m_category = category;
+    readDatRecord(reader, format, arena);
     // The type is not published yet: the slots may be looked at unlocked.
     if (m_firstTexture || m_textureExtras)
         resetTextureSlots();
@@ -355,8 +354,8 @@ void ThingType::readDatRecords(ThingTypeBlock& block, ThingCategory category, si
     // records take to read.
     LoadArena& arena = block.arena();
     for (size_t id = firstId; id < endId; ++id) {
-        ThingType& type = block.makeType();
-        type.readDatRecord(static_cast<uint16_t>(id), category, reader, format, &arena);
+        ThingType& type = block.makeType(static_cast<uint16_t>(id), category);
+        type.readDatRecord(reader, format, &arena);
         table.push_back(&type);
     }
 }

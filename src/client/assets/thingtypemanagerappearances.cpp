@@ -97,8 +97,9 @@ ThingTypeTable makeCategory(const AppearanceList& appearances, ThingCategory cat
                 "appearance id {} of category {} is past the last client id, skipped", appearance.id(), static_cast<int>(category));
             continue;
         }
-        ThingType& type = block.makeType();
-        type.unserializeAppearance(static_cast<uint16_t>(appearance.id()), category, appearance, sheets);
+        const auto id = static_cast<uint16_t>(appearance.id());
+        ThingType& type = block.makeType(id, category);
+        type.unserializeAppearance(id, category, appearance, sheets);
         table[appearance.id()] = &type;
     }
     return table;

@@ -178,6 +178,9 @@ PhaseTexturePtr ThingType::textureSlot(size_t phase) const
 
 void ThingType::storeTexture(size_t phase, PhaseTexturePtr texture)
 {
+    // A texture built without being asked for (a preload) is new, not
+    // unused since the type was made.
+    markUse(m_lastUse);
     // The texture replaced, if any, goes outside the lock.
     {
         const std::lock_guard lock(m_texturesLock);
