@@ -318,8 +318,8 @@ private:
     // The type's animators, made on first use like editDetails.
     Animators& editAnimators(LoadArena* arena = nullptr);
 
-    // unserialize for a type of that id and category without textures,
-    // placing its parts in the arena when given.
+    // unserialize for a new type of that id and category, without textures
+    // or phases, placing its parts in the arena when given.
     void readDatRecord(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     // The attribute list of a dat record: each code's bit, then its payload.
     void readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena);

@@ -268,7 +268,6 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
 
 [[gnu::always_inline]] inline void ThingType::readFrameGroups(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
-    m_animationPhases = 0;
     const bool listsGroups = m_category == ThingCategoryCreature && format.frameGroups;
     const uint8_t groupCount = listsGroups ? reader.getU8() : 1;
     if (groupCount == 1) {
@@ -341,6 +340,8 @@ void ThingType::unserialize(uint16_t clientId, ThingCategory category, DatValueR
     m_null = false;
     m_id = clientId;
     m_category = category;
+    // The groups' phases add up from none; a new type has none already.
+    m_animationPhases = 0;
     readDatRecord(reader, format, arena);
     // The type is not published yet: the slots may be looked at unlocked.
     if (m_firstTexture || m_textureExtras)
