@@ -53,9 +53,9 @@ class FrameGroup;
 //
 // Types are made by the loaders (the dat reader, the appearances loader) and
 // by scripts (ThingType.create), owned by g_things and shared with every
-// thing drawn from them. The types of a dat load belong to its
-// ThingTypeBlock, whose ownership their shared pointers share: such a type
-// has no link of its own to its owners (LuaObject's shared_from_this is
+// thing drawn from them. The types of a load (dat file or catalog) belong
+// to its ThingTypeBlock, whose ownership their shared pointers share: such a
+// type has no link of its own to its owners (LuaObject's shared_from_this is
 // empty, its use count 0), and keeps itself alive through share(). Loaders
 // fill a type on the logic thread before it is published; afterwards only
 // the markup overrides change a few fields in place, while no frame is
