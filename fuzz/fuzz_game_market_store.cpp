@@ -54,7 +54,7 @@ GameProfile marketStoreProfileOf(const uint8_t* header)
 void classifyItemTypes(uint8_t bits)
 {
     for (uint16_t index = 0; index <= SyntheticGameWorld::kLastItem - SyntheticGameWorld::kGround; ++index) {
-        const ThingTypePtr& type = g_things.getThingType(SyntheticGameWorld::kGround + index, ThingCategoryItem);
+        ThingType* const type = g_things.getThingTypePtr(SyntheticGameWorld::kGround + index, ThingCategoryItem);
         type->setClassification((bits >> index) & 1);
     }
 }

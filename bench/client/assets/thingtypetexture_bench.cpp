@@ -66,7 +66,7 @@ public:
         g_resources.terminate();
         std::filesystem::remove_all(m_dir);
     }
-    static const ThingTypePtr& type(int index) { return g_things.getThingType(static_cast<uint16_t>(100 + index), ThingCategoryItem); }
+    static ThingType* type(int index) { return g_things.getThingTypePtr(static_cast<uint16_t>(100 + index), ThingCategoryItem); }
 
 private:
     std::filesystem::path m_dir;
@@ -79,7 +79,7 @@ void BM_ThingTypeDraw(benchmark::State& state)
     // baseline's rects are: the frames are those of built types.
     std::vector<ThingType*> types;
     for (int frame = 0; frame < kFrames; ++frame)
-        types.push_back(ThingScene::type(frame % kTypes).get());
+        types.push_back(ThingScene::type(frame % kTypes));
     for (int index = 0; index < kTypes; ++index)
         ThingScene::type(index)->getTexture(0);
     for (auto _ : state) {
@@ -103,7 +103,7 @@ void BM_ThingTypeDrawBaseline(benchmark::State& state)
     };
     std::vector<Draw> draws;
     for (int frame = 0; frame < kFrames; ++frame) {
-        const ThingTypePtr& type = ThingScene::type(frame % kTypes);
+        ThingType* const type = ThingScene::type(frame % kTypes);
         const PhaseTexturePtr texture = type->getTexture(0);
         const FrameRect& rect = texture->frames[static_cast<size_t>((frame / 4 % 2) * 4 + frame % 4)];
         draws.push_back({Rect(Point(frame % 800 - 32 + rect.visibleOffset.x, frame % 600 - 32 + rect.visibleOffset.y), rect.visibleRect.size()),
@@ -124,7 +124,7 @@ void BM_ThingTypeTextureBuild(benchmark::State& state)
     const ThingScene scene;
     int index = 0;
     for (auto _ : state) {
-        const ThingTypePtr& type = ThingScene::type(index++ % kTypes);
+        ThingType* const type = ThingScene::type(index++ % kTypes);
         benchmark::DoNotOptimize(type->loadTexture(0));
         // Without a GL context no upload lets the built image go: it goes
         // with the texture here, as the baseline's image does, rather than
@@ -140,7 +140,7 @@ void BM_ThingTypeBlitBaseline(benchmark::State& state)
     const ThingScene scene;
     int index = 0;
     for (auto _ : state) {
-        const ThingTypePtr& type = ThingScene::type(index++ % kTypes);
+        ThingType* const type = ThingScene::type(index++ % kTypes);
         // The type's 4 x 2 cells of 2 x 2 sprites on its 8 x 4 grid.
         Image image(Size(8 * 32, 4 * 32));
         const std::span<const uint32_t> sprites = type->getSprites();

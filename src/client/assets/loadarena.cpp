@@ -12,7 +12,7 @@ void* LoadArena::allocateInNewBlock(size_t bytes, size_t alignment)
     const size_t size = std::max(bytes, kBlockSize);
     m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     m_next = m_blocks.back().get() + bytes;
-    m_left = size - bytes;
+    m_end = m_blocks.back().get() + size;
     m_warmed = m_next;
     warmAhead();
     return m_blocks.back().get();

@@ -23,11 +23,10 @@ public:
     void* allocate(size_t bytes, size_t alignment)
     {
         const size_t padding = (alignment - reinterpret_cast<uintptr_t>(m_next) % alignment) % alignment;
-        if (padding + bytes > m_left || alignment > alignof(std::max_align_t))
+        if (padding + bytes > static_cast<size_t>(m_end - m_next) || alignment > alignof(std::max_align_t))
             return allocateInNewBlock(bytes, alignment);
         std::byte* const memory = m_next + padding;
         m_next = memory + bytes;
-        m_left -= padding + bytes;
         warmAhead();
         return memory;
     }
@@ -38,7 +37,7 @@ private:
     // works on what it has: a load writes megabytes that no cache holds.
     void warmAhead()
     {
-        std::byte* const until = m_next + std::min(m_left, kWarmAhead);
+        std::byte* const until = m_next + std::min(static_cast<size_t>(m_end - m_next), kWarmAhead);
         for (; m_warmed < until; m_warmed += kCacheLine)
             __builtin_prefetch(m_warmed, 1);
     }
@@ -48,8 +47,10 @@ private:
     static constexpr size_t kCacheLine = 64;
 
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    // The free part of the current block; a load's many allocations move
+    // its start alone.
     std::byte* m_next = nullptr;
-    size_t m_left = 0;
+    std::byte* m_end = nullptr;
     // The memory up to here in the current block is being fetched.
     std::byte* m_warmed = nullptr;
 };

@@ -8,11 +8,11 @@
 namespace {
 
 // The type at the index, or null.
-ThingTypePtr typeAt(int category, size_t index)
+ThingType* typeAt(int category, size_t index)
 {
     if (category < 0 || category >= ThingInvalidCategory)
         return nullptr;
-    const ThingTypeList& types = g_things.getThingTypes(static_cast<ThingCategory>(category));
+    const ThingTypeTable& types = g_things.getThingTypes(static_cast<ThingCategory>(category));
     return index < types.size() ? types[index] : nullptr;
 }
 
@@ -27,18 +27,20 @@ size_t ThingTypeTextureSource::getTypeCount(int category) const
 
 bool ThingTypeTextureSource::hasTexture(int category, size_t index) const
 {
-    const ThingTypePtr type = typeAt(category, index);
+    const ThingType* type = typeAt(category, index);
     return type && type->hasTexture();
 }
 
 int64_t ThingTypeTextureSource::getLastTextureUse(int category, size_t index) const
 {
-    const ThingTypePtr type = typeAt(category, index);
+    const ThingType* type = typeAt(category, index);
     return type ? type->getLastUse() : 0;
 }
 
 void ThingTypeTextureSource::releaseTextures(int category, size_t index)
 {
-    if (ThingTypePtr type = typeAt(category, index))
-        g_mainThreadDispatcher.addEventEx("Event", [type = std::move(type)] { type->releaseTextures(); });
+    // The release waits for the main thread: the type may go with a load
+    // meanwhile, unless the event holds it.
+    if (ThingType* type = typeAt(category, index))
+        g_mainThreadDispatcher.addEventEx("Event", [type = type->share()] { type->releaseTextures(); });
 }

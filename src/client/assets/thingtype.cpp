@@ -4,7 +4,6 @@
 #include "phaseanimator.h"
 #include "thingtypeblock.h"
 
-#include <framework/core/clock.h>
 #include <framework/core/exception.h>
 #include <framework/resources/gameconfig.h>
 
@@ -44,7 +43,7 @@ constexpr uint8_t kQuiverMarketCategory = 25;
 
 }
 
-ThingType::ThingType() : m_lastUse(g_clock.millis()) {}
+ThingType::ThingType() = default;
 
 namespace {
 

@@ -53,9 +53,9 @@ class FrameGroup;
 //
 // Types are made by the loaders (the dat reader, the appearances loader) and
 // by scripts (ThingType.create), owned by g_things and shared with every
-// thing drawn from them. The types of a dat load belong to its
-// ThingTypeBlock, whose ownership their shared pointers share: such a type
-// has no link of its own to its owners (LuaObject's shared_from_this is
+// thing drawn from them. The types of a load (dat file or catalog) belong
+// to its ThingTypeBlock, whose ownership their shared pointers share: such a
+// type has no link of its own to its owners (LuaObject's shared_from_this is
 // empty, its use count 0), and keeps itself alive through share(). Loaders
 // fill a type on the logic thread before it is published; afterwards only
 // the markup overrides change a few fields in place, while no frame is
@@ -88,6 +88,11 @@ public:
     // records.
     void unserialize(
         uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena = nullptr);
+    // Reads the records of the category's ids [firstId, endId) into new
+    // types of the block, appending each to the table; throws as unserialize.
+    // A load reads tens of thousands of records in one go.
+    static void readDatRecords(ThingTypeBlock& block, ThingCategory category, size_t firstId, size_t endId, DatValueReader& reader,
+        const DatFormat& format, ThingTypeTable& table);
     // Builds the type from an appearance of the catalog; `sheets` size the
     // frames of sheet sprites. Throws stdext::exception on corrupt frame
     // groups.
@@ -237,15 +242,18 @@ public:
     int64_t getLastUse() const { return m_lastUse.load(std::memory_order_relaxed); }
     void releaseTextures();
 
-private:
-    friend class ThingTypeBlock;
-
-    // A type of the block's load; a load makes tens of thousands at once.
-    explicit ThingType(ThingTypeBlock& block) : m_lastUse(g_clock.millis()), m_block(&block) {}
-
     // A shared pointer to the type, for work that must keep it alive: one
     // sharing its block's ownership, or its own owners'.
     ThingTypePtr share();
+
+private:
+    friend class ThingTypeBlock;
+
+    // A type of the block's load, of that id and category; a load makes
+    // tens of thousands at once.
+    ThingType(ThingTypeBlock& block, uint16_t clientId, ThingCategory category)
+        : m_category(category), m_null(false), m_id(clientId), m_block(&block)
+    {}
 
     // The data few types have. A load places it in its arena (`inArena`);
     // otherwise it is on the heap.
@@ -310,6 +318,9 @@ private:
     // The type's animators, made on first use like editDetails.
     Animators& editAnimators(LoadArena* arena = nullptr);
 
+    // unserialize for a new type of that id and category, without textures
+    // or phases, placing its parts in the arena when given.
+    void readDatRecord(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     // The attribute list of a dat record: each code's bit, then its payload.
     void readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     void readAttributePayload(uint8_t attr, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
@@ -334,8 +345,21 @@ private:
     // One frame group of an appearance; its ids are appended to `ids`.
     void readAppearanceFrameGroup(const zembra::protobuf::appearances::FrameGroup& group,
         const std::vector<std::shared_ptr<SpriteSheet>>& sheets, std::vector<uint32_t>& ids);
+    // What a type has once it is drawn with more than one phase or misses a
+    // sprite: most types of a load never are, or never do.
+    struct TextureExtras
+    {
+        // The texture slots of the phases past the first.
+        std::vector<PhaseTexturePtr> laterSlots;
+        // The phases whose missing sheet sprite was logged already; for the
+        // build alone.
+        std::vector<bool> missingSpriteLogged;
+    };
+
     // Empties the texture slots.
     void resetTextureSlots();
+    // Under m_texturesLock: the type's texture extras, made on first use.
+    TextureExtras& textureExtras();
     // Under m_texturesLock: the slot of a phase in range; null for a slot
     // past the first that was not made yet.
     const PhaseTexturePtr* slotOf(size_t phase) const;
@@ -360,7 +384,10 @@ private:
 
     // What every draw reads comes first, so that a draw touches as few
     // cache lines of its type as it can: most draws find it out of the
-    // caches, which the draws between two of one type have filled.
+    // caches, which the draws between two of one type have filled. The
+    // fields that start at 0 come together after those that do not: a load
+    // makes tens of thousands of types, each with as few stores as its
+    // fields allow.
     ThingCategory m_category = ThingInvalidCategory;
     bool m_null = true;
     uint8_t m_animationPhases = 0;
@@ -375,13 +402,14 @@ private:
     std::atomic<uint8_t> m_visibleHeight{0};
     uint8_t m_realSize = 0;
     float m_opacity = 1.0f;
+    // When a texture was last asked for or stored; a type has no use of its
+    // textures before it has one.
+    std::atomic<int64_t> m_lastUse{0};
     // The texture slot of phase 0, where most draws find theirs without one
-    // more read from memory; the later phases' slots are in m_textures.
+    // more read from memory; the later phases' slots are in the extras.
     PhaseTexturePtr m_firstTexture;
     Size m_size;
     Point m_displacement;
-    std::atomic<int64_t> m_lastUse;
-    std::vector<PhaseTexturePtr> m_textures;
     uint64_t m_flags = 0;
 
     // The sprite ids in frame order: in the arena of the load that made the
@@ -391,6 +419,8 @@ private:
     // Set once, before or while the type is filled; readers on other
     // threads (texture builds) see it whole.
     std::atomic<Details*> m_details{nullptr};
+    // Made and read under m_texturesLock; kept until the type goes.
+    std::unique_ptr<TextureExtras> m_textureExtras;
     uint16_t m_id = 0;
     uint16_t m_groundSpeed = 0;
     uint16_t m_maxTextLength = 0;
@@ -402,9 +432,6 @@ private:
     uint8_t m_elevation = 0;
     uint8_t m_defaultAction = 0;
     Light m_light;
-    // The owner of a type of a dat load; null for one made on its own.
+    // The owner of a type of a load; null for one made on its own.
     ThingTypeBlock* m_block = nullptr;
-    // The phases whose missing sheet sprite was logged already; made by the
-    // first such log.
-    std::unique_ptr<std::vector<bool>> m_missingSpriteLogged;
 };

@@ -8,13 +8,15 @@
 #include <memory>
 #include <new>
 
-// The thing types of one dat load, made in one piece beside the arena that
-// holds their parts: a load makes tens of thousands of types, and one owner
-// for all of them spares each type an allocation and a control block of its
-// own, and the atomic link a shared type would make to it. The manager's
-// tables hold the types through pointers that share the block's ownership
-// (shared_ptr's aliasing form), so a type held anywhere keeps its whole load
-// alive, and the load goes when the last pointer to any of its types does.
+// The thing types of one load (a dat file or a catalog), made in one piece
+// beside the arena that holds their parts: a load makes tens of thousands of
+// types, and one owner for all of them spares each type an allocation and a
+// control block of its own, and the atomic link a shared type would make to
+// it. The manager holds the block, and its tables plain pointers to the
+// types; a type handed out to be kept (ThingType::share) shares the block's
+// ownership (shared_ptr's aliasing form), so a type held anywhere keeps its
+// whole load alive, and the load goes when the last pointer to any of its
+// types does.
 //
 // Types are made by the loading thread alone, while it holds the block
 // through a shared pointer (a type asks its block for one when it must keep
@@ -28,15 +30,15 @@ public:
     ThingTypeBlock& operator=(const ThingTypeBlock&) = delete;
     ~ThingTypeBlock();
 
-    // A new empty type of this block; throws stdext::exception once the
-    // block is full.
-    ThingType& makeType()
+    // A new type of this block, of that id and category and empty
+    // otherwise; throws stdext::exception once the block is full.
+    ThingType& makeType(uint16_t clientId, ThingCategory category)
     {
         if (m_size == m_capacity) [[unlikely]]
             throwFull();
         // Made in place by its friend: only a block makes a type that it
         // owns.
-        ThingType* const type = new (&m_types[m_size]) ThingType(*this);
+        ThingType* const type = new (&m_types[m_size]) ThingType(*this, clientId, category);
         ++m_size;
         return *type;
     }

@@ -5,8 +5,10 @@
 #include "loadarena.h"
 #include "phaseanimator.h"
 #include "thingtype.h"
+#include "thingtypeblock.h"
 
 #include <framework/core/exception.h>
+#include <framework/core/littleendian.h>
 
 #include <boost/container/small_vector.hpp>
 
@@ -75,13 +77,15 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
         }
         const size_t groupFrameSize = static_cast<size_t>(group.width) * group.height;
         const size_t frames = groupFrameSize == 0 ? 0 : group.spriteCount / groupFrameSize;
-        // Cell by cell: the rows are a few cells long, too short for a call
-        // to copy or fill each.
-        for (size_t frame = 0; frame < frames; ++frame) {
-            for (int row = 0; row < height; ++row) {
-                const int taken = row < group.height ? group.width : 0;
-                for (int column = 0; column < width; ++column)
-                    *sprites++ = column < taken ? *ids++ : 0;
+        // The frames are emptied in one go and their ids set cell by cell:
+        // the rows are a few cells long, too short for a call to copy or
+        // fill each.
+        const size_t frameSize = static_cast<size_t>(width) * height;
+        std::fill_n(sprites, frames * frameSize, 0u);
+        for (size_t frame = 0; frame < frames; ++frame, sprites += frameSize) {
+            for (int row = 0; row < group.height; ++row) {
+                for (int column = 0; column < group.width; ++column)
+                    sprites[row * width + column] = *ids++;
             }
         }
     }
@@ -108,12 +112,26 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
     throw stdext::exception("a thing type has more than 4096 sprites");
 }
 
-void readSpriteIds(DatValueReader& reader, const DatFormat& format, uint32_t* ids, size_t count)
+// Most types have a few ids: they are copied here one by one, which costs
+// less than the calls of a copy of the bytes.
+constexpr size_t kIdsCopiedInline = 16;
+
+[[gnu::always_inline]] inline void readSpriteIds(DatValueReader& reader, const DatFormat& format, uint32_t* ids, size_t count)
 {
-    if (format.wideSpriteIds)
-        reader.getU32s(ids, count);
-    else
+    if (!format.wideSpriteIds) {
         reader.getU16s(ids, count);
+        return;
+    }
+    const std::span<const uint8_t> bytes = reader.bytes();
+    const size_t position = reader.position();
+    if (count > kIdsCopiedInline || bytes.size() - position < count * sizeof(uint32_t)) {
+        reader.getU32s(ids, count);
+        return;
+    }
+    const uint8_t* const from = bytes.data() + position;
+    for (size_t index = 0; index < count; ++index)
+        ids[index] = loadLittleEndian<uint32_t>(from + index * sizeof(uint32_t));
+    reader.setPosition(position + count * sizeof(uint32_t));
 }
 
 }
@@ -250,7 +268,6 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
 
 [[gnu::always_inline]] inline void ThingType::readFrameGroups(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
-    m_animationPhases = 0;
     const bool listsGroups = m_category == ThingCategoryCreature && format.frameGroups;
     const uint8_t groupCount = listsGroups ? reader.getU8() : 1;
     if (groupCount == 1) {
@@ -312,15 +329,34 @@ void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStrea
     unserialize(clientId, category, reader, format, arena);
 }
 
+[[gnu::always_inline]] inline void ThingType::readDatRecord(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+{
+    readAttributes(reader, format, arena);
+    readFrameGroups(reader, format, arena);
+}
+
 void ThingType::unserialize(uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
 {
     m_null = false;
     m_id = clientId;
     m_category = category;
-    readAttributes(reader, format, arena);
-    readFrameGroups(reader, format, arena);
-    // The type is not published yet: the slots may be looked at unlocked. A
-    // new type (every type of a load) has none to reset.
-    if (m_firstTexture || !m_textures.empty())
+    // The groups' phases add up from none; a new type has none already.
+    m_animationPhases = 0;
+    readDatRecord(reader, format, arena);
+    // The type is not published yet: the slots may be looked at unlocked.
+    if (m_firstTexture || m_textureExtras)
         resetTextureSlots();
+}
+
+void ThingType::readDatRecords(ThingTypeBlock& block, ThingCategory category, size_t firstId, size_t endId, DatValueReader& reader,
+    const DatFormat& format, ThingTypeTable& table)
+{
+    // Each record is read inline: a call for each would cost more than some
+    // records take to read.
+    LoadArena& arena = block.arena();
+    for (size_t id = firstId; id < endId; ++id) {
+        ThingType& type = block.makeType(static_cast<uint16_t>(id), category);
+        type.readDatRecord(reader, format, &arena);
+        table.push_back(&type);
+    }
 }

@@ -28,15 +28,24 @@ const RaceType kEmptyRace;
 void ThingTypeManager::init()
 {
     m_nullThingType = std::make_shared<ThingType>();
-    for (ThingTypeList& table : m_thingTypes)
-        table.assign(1, m_nullThingType);
+    for (ThingTypeTable& table : m_thingTypes)
+        table.assign(1, m_nullThingType.get());
+    m_block.reset();
 }
 
 void ThingTypeManager::terminate()
 {
-    for (ThingTypeList& table : m_thingTypes)
+    for (ThingTypeTable& table : m_thingTypes)
         table.clear();
+    m_block.reset();
     m_nullThingType.reset();
+}
+
+void ThingTypeManager::install(CategoryTables tables, std::shared_ptr<ThingTypeBlock> block)
+{
+    // The tables go first: the old ones point into the old block.
+    m_thingTypes = std::move(tables);
+    m_block = std::move(block);
 }
 
 bool ThingTypeManager::loadDat(const std::string& file)
@@ -58,15 +67,17 @@ void ThingTypeManager::readDat(FileStream& stream)
 {
     const DatFormat format = DatFormat::current();
     const uint32_t signature = stream.getU32();
-    CategoryTables tables = readDatTables(stream, format);
+    std::shared_ptr<ThingTypeBlock> block;
+    CategoryTables tables = readDatTables(stream, format, block);
 
-    m_thingTypes = std::move(tables);
+    install(std::move(tables), std::move(block));
     m_datSignature = signature;
     m_contentRevision = static_cast<uint16_t>(signature & 0xFFFF);
     m_datLoaded = true;
 }
 
-ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& stream, const DatFormat& format) const
+ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(
+    FileStream& stream, const DatFormat& format, std::shared_ptr<ThingTypeBlock>& block) const
 {
     std::array<uint16_t, ThingInvalidCategory> highestIds{};
     for (uint16_t& id : highestIds)
@@ -82,23 +93,16 @@ ThingTypeManager::CategoryTables ThingTypeManager::readDatTables(FileStream& str
         const size_t firstId = category == ThingCategoryItem ? kFirstItemId : 1;
         claimedRecords += std::max(size_t{highestIds[category]} + 1, firstId) - firstId;
     }
-    const auto block = std::make_shared<ThingTypeBlock>(std::min(claimedRecords, recordsThatFit + 1));
+    block = std::make_shared<ThingTypeBlock>(std::min(claimedRecords, recordsThatFit + 1));
     DatValueReader reader(stream);
     CategoryTables tables;
     for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category) {
-        ThingTypeList& table = tables[category];
+        ThingTypeTable& table = tables[category];
         const size_t firstId = category == ThingCategoryItem ? kFirstItemId : 1;
         const size_t size = size_t{highestIds[category]} + 1;
         table.reserve(std::min(size, firstId + recordsThatFit));
-        table.assign(std::min(firstId, size), m_nullThingType);
-        const size_t firstType = block->size();
-        for (size_t id = firstId; id < size; ++id)
-            block->makeType().unserialize(static_cast<uint16_t>(id), static_cast<ThingCategory>(category), reader, format, &block->arena());
-        // Handed out once the category is read: each share is an atomic
-        // count, which would otherwise wait for the writes of every type.
-        ThingType* const types = block->types();
-        for (size_t index = firstType; index < block->size(); ++index)
-            table.emplace_back(block, types + index);
+        table.assign(std::min(firstId, size), m_nullThingType.get());
+        ThingType::readDatRecords(*block, static_cast<ThingCategory>(category), firstId, size, reader, format, table);
     }
     return tables;
 }
@@ -108,10 +112,12 @@ void ThingTypeManager::logInvalid(uint16_t id, ThingCategory category) const
     g_logger.error("invalid thing type client id {} in category {}", id, static_cast<int>(category));
 }
 
-const ThingTypePtr& ThingTypeManager::getThingType(uint16_t id, ThingCategory category) const
+ThingTypePtr ThingTypeManager::getThingType(uint16_t id, ThingCategory category) const
 {
-    if (isValidCategory(category) && id < m_thingTypes[category].size())
-        return m_thingTypes[category][id];
+    if (isValidCategory(category) && id < m_thingTypes[category].size()) {
+        ThingType* const type = m_thingTypes[category][id];
+        return type ? type->share() : nullptr;
+    }
     if (category != ThingInvalidCategory || id != 0)
         logInvalid(id, category);
     return m_nullThingType;
@@ -120,17 +126,27 @@ const ThingTypePtr& ThingTypeManager::getThingType(uint16_t id, ThingCategory ca
 ThingType* ThingTypeManager::getThingTypePtr(uint16_t id, ThingCategory category) const
 {
     if (isValidCategory(category) && id < m_thingTypes[category].size())
-        return m_thingTypes[category][id].get();
+        return m_thingTypes[category][id];
     if (category != ThingInvalidCategory || id != 0)
         logInvalid(id, category);
     return nullptr;
 }
 
-const ThingTypeList& ThingTypeManager::getThingTypes(ThingCategory category) const
+const ThingTypeTable& ThingTypeManager::getThingTypes(ThingCategory category) const
 {
     if (!isValidCategory(category))
         throw stdext::exception("invalid thing type category {}", static_cast<int>(category));
     return m_thingTypes[category];
+}
+
+ThingTypeList ThingTypeManager::shareThingTypes(ThingCategory category) const
+{
+    ThingTypeList shared;
+    const ThingTypeTable& table = getThingTypes(category);
+    shared.reserve(table.size());
+    for (ThingType* type : table)
+        shared.push_back(type ? type->share() : nullptr);
+    return shared;
 }
 
 ThingTypeList ThingTypeManager::findThingTypeByAttr(uint8_t attr, ThingCategory category) const
@@ -143,16 +159,16 @@ ThingTypeList ThingTypeManager::findThingTypeByAttr(uint8_t attr, ThingCategory 
     const uint64_t flag = ThingType::attrToFlag(attr);
     if (flag == 0)
         return found;
-    for (const ThingTypePtr& type : m_thingTypes[category]) {
+    for (ThingType* type : m_thingTypes[category]) {
         if (type && (type->getFlags() & flag) != 0)
-            found.push_back(type);
+            found.push_back(type->share());
     }
     return found;
 }
 
 std::string ThingTypeManager::getCyclopediaItemName(uint16_t id) const
 {
-    const ThingTypePtr& type = getThingType(id, ThingCategoryItem);
+    const ThingType* type = getThingTypePtr(id, ThingCategoryItem);
     if (!type || type->isNull())
         return {};
     const std::string& marketName = type->getMarketData().name;
@@ -180,8 +196,8 @@ std::vector<RaceType> ThingTypeManager::getRacesByName(const std::string& text) 
 
 void ThingTypeManager::releaseTextures()
 {
-    for (const ThingTypeList& table : m_thingTypes) {
-        for (const ThingTypePtr& type : table) {
+    for (const ThingTypeTable& table : m_thingTypes) {
+        for (ThingType* type : table) {
             if (type)
                 type->releaseTextures();
         }

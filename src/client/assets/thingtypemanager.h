@@ -6,14 +6,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class FileStream;
+class ThingTypeBlock;
 struct DatFormat;
 
 // The owner of every thing type (g_things): one table per category indexed
-// by client id, a shared null type in every empty slot, the creature races
+// by client id, a shared null type in every empty slot, the block of types
+// of the last load that the tables point into, the creature races
 // of the static data, and what identifies the loaded assets to the server
 // (dat signature, content revision, assets hash).
 //
@@ -24,7 +27,7 @@ struct DatFormat;
 class ThingTypeManager
 {
 public:
-    using CategoryTables = std::array<ThingTypeList, ThingInvalidCategory>;
+    using CategoryTables = std::array<ThingTypeTable, ThingInvalidCategory>;
 
     // The null type, and one null entry (id 0) per category.
     void init();
@@ -62,13 +65,18 @@ public:
 
     // The type of a client id: the null type for an unused id, and, after
     // logging "invalid thing type client id {} in category {}", for an id
-    // or category outside the tables (category 4 with id 0 is quiet).
-    const ThingTypePtr& getThingType(uint16_t id, ThingCategory category) const;
-    // The same decisions, answered with a plain pointer or null.
+    // or category outside the tables (category 4 with id 0 is quiet). The
+    // pointer keeps the type alive through later loads.
+    ThingTypePtr getThingType(uint16_t id, ThingCategory category) const;
+    // The same decisions, answered with a plain pointer or null, valid until
+    // the next load.
     ThingType* getThingTypePtr(uint16_t id, ThingCategory category) const;
-    // A category's table, null entries included; another category throws
-    // stdext::exception "invalid thing type category {}".
-    const ThingTypeList& getThingTypes(ThingCategory category) const;
+    // A category's table, null entries included, valid until the next load;
+    // another category throws stdext::exception "invalid thing type category
+    // {}".
+    const ThingTypeTable& getThingTypes(ThingCategory category) const;
+    // The same table with pointers that keep its types alive, for scripts.
+    ThingTypeList shareThingTypes(ThingCategory category) const;
     // Every type of the category whose flags hold the code's bit, in id
     // order; a category outside the tables logs like getThingType and gives
     // none.
@@ -92,10 +100,16 @@ public:
 private:
     static bool isValidCategory(ThingCategory category) { return category < ThingInvalidCategory; }
     void logInvalid(uint16_t id, ThingCategory category) const;
-    CategoryTables readDatTables(FileStream& stream, const DatFormat& format) const;
+    // The tables of a dat file, and in `block` the types they point to.
+    CategoryTables readDatTables(FileStream& stream, const DatFormat& format, std::shared_ptr<ThingTypeBlock>& block) const;
     void overlayAppearanceFlags(const std::string& file) const;
+    // Installs the tables of a load, whose types the block holds.
+    void install(CategoryTables tables, std::shared_ptr<ThingTypeBlock> block);
 
     CategoryTables m_thingTypes;
+    // The owner of the types of the tables but the null type; none before
+    // the first load.
+    std::shared_ptr<ThingTypeBlock> m_block;
     std::vector<RaceType> m_races;
     ThingTypePtr m_nullThingType;
     bool m_datLoaded = false;

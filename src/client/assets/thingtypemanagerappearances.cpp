@@ -4,6 +4,7 @@
 #include "outfit.h"
 #include "spriteappearances.h"
 #include "thingtype.h"
+#include "thingtypeblock.h"
 #include "thingtypemanager.h"
 
 #include <client/assets/appearances.pb.h>
@@ -16,6 +17,7 @@
 #include <google/protobuf/arena.h>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <limits>
 
@@ -72,23 +74,33 @@ std::vector<SpriteSheetPtr> makeSheets(const std::vector<AssetCatalog::Sheet>& e
     return sheets;
 }
 
-ThingTypeList makeCategory(const google::protobuf::RepeatedPtrField<catalogschema::Appearance>& appearances, ThingCategory category,
-    const std::vector<SpriteSheetPtr>& sheets, const ThingTypePtr& nullType)
+using AppearanceList = google::protobuf::RepeatedPtrField<catalogschema::Appearance>;
+
+size_t countTypes(const AppearanceList& appearances)
+{
+    return static_cast<size_t>(std::ranges::count_if(
+        appearances, [](const catalogschema::Appearance& appearance) { return appearance.id() <= kLargestClientId; }));
+}
+
+ThingTypeTable makeCategory(const AppearanceList& appearances, ThingCategory category, const std::vector<SpriteSheetPtr>& sheets,
+    ThingType* nullType, ThingTypeBlock& block)
 {
     uint32_t largestId = 0;
     for (const catalogschema::Appearance& appearance : appearances) {
         if (appearance.id() <= kLargestClientId)
             largestId = std::max(largestId, appearance.id());
     }
-    ThingTypeList table(size_t{largestId} + 1, nullType);
+    ThingTypeTable table(size_t{largestId} + 1, nullType);
     for (const catalogschema::Appearance& appearance : appearances) {
         if (appearance.id() > kLargestClientId) {
-            g_logger.warning("appearance id {} of category {} is past the last client id, skipped", appearance.id(), static_cast<int>(category));
+            g_logger.warning(
+                "appearance id {} of category {} is past the last client id, skipped", appearance.id(), static_cast<int>(category));
             continue;
         }
-        auto type = std::make_shared<ThingType>();
-        type->unserializeAppearance(static_cast<uint16_t>(appearance.id()), category, appearance, sheets);
-        table[appearance.id()] = std::move(type);
+        const auto id = static_cast<uint16_t>(appearance.id());
+        ThingType& type = block.makeType(id, category);
+        type.unserializeAppearance(id, category, appearance, sheets);
+        table[appearance.id()] = &type;
     }
     return table;
 }
@@ -137,15 +149,20 @@ bool ThingTypeManager::loadAppearances(const std::string& directory)
     int spritesCount = 0;
     std::vector<SpriteSheetPtr> sheets = makeSheets(catalog.sheets, spritesCount);
     google::protobuf::Arena arena(appearancesArenaOptions());
-    const catalogschema::Appearances& appearances = parseAppearances(directory + catalog.appearancesFile, "Couldn't parse appearances lib.", arena);
+    const catalogschema::Appearances& appearances =
+        parseAppearances(directory + catalog.appearancesFile, "Couldn't parse appearances lib.", arena);
+    const std::array<const AppearanceList*, ThingInvalidCategory> categories = {
+        &appearances.object(), &appearances.outfit(), &appearances.effect(), &appearances.missile()};
+    size_t typeCount = 0;
+    for (const AppearanceList* list : categories)
+        typeCount += countTypes(*list);
+    auto block = std::make_shared<ThingTypeBlock>(typeCount);
     CategoryTables tables;
-    tables[ThingCategoryItem] = makeCategory(appearances.object(), ThingCategoryItem, sheets, m_nullThingType);
-    tables[ThingCategoryCreature] = makeCategory(appearances.outfit(), ThingCategoryCreature, sheets, m_nullThingType);
-    tables[ThingCategoryEffect] = makeCategory(appearances.effect(), ThingCategoryEffect, sheets, m_nullThingType);
-    tables[ThingCategoryMissile] = makeCategory(appearances.missile(), ThingCategoryMissile, sheets, m_nullThingType);
+    for (uint8_t category = ThingCategoryItem; category < ThingInvalidCategory; ++category)
+        tables[category] = makeCategory(*categories[category], static_cast<ThingCategory>(category), sheets, m_nullThingType.get(), *block);
 
     g_spriteAppearances.replaceSheets(std::move(sheets), spritesCount, directory);
-    m_thingTypes = std::move(tables);
+    install(std::move(tables), std::move(block));
     m_assetsHash = std::move(assetsHash);
     m_datLoaded = true;
     return true;

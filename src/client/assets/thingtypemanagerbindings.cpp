@@ -20,7 +20,7 @@ void registerThingTypeManagerBindings()
     g_lua.bindSingletonFunction(table, "getDatSignature", &ThingTypeManager::getDatSignature, &g_things);
     g_lua.bindSingletonFunction(table, "getContentRevision", &ThingTypeManager::getContentRevision, &g_things);
     g_lua.bindSingletonFunction(table, "getThingType", &ThingTypeManager::getThingType, &g_things);
-    g_lua.bindSingletonFunction(table, "getThingTypes", &ThingTypeManager::getThingTypes, &g_things);
+    g_lua.bindSingletonFunction(table, "getThingTypes", &ThingTypeManager::shareThingTypes, &g_things);
     g_lua.bindSingletonFunction(table, "findThingTypeByAttr", &ThingTypeManager::findThingTypeByAttr, &g_things);
     g_lua.bindSingletonFunction(table, "getCyclopediaItemName", &ThingTypeManager::getCyclopediaItemName, &g_things);
     g_lua.bindSingletonFunction(table, "getRaceData", &ThingTypeManager::getRaceData, &g_things);

@@ -149,14 +149,24 @@ void ThingType::resetTextureSlots()
     // of thousands of them.
     const std::lock_guard lock(m_texturesLock);
     m_firstTexture.reset();
-    m_textures.clear();
+    if (m_textureExtras)
+        m_textureExtras->laterSlots.clear();
+}
+
+ThingType::TextureExtras& ThingType::textureExtras()
+{
+    if (!m_textureExtras)
+        m_textureExtras = std::make_unique<TextureExtras>();
+    return *m_textureExtras;
 }
 
 const PhaseTexturePtr* ThingType::slotOf(size_t phase) const
 {
     if (phase == 0)
         return &m_firstTexture;
-    return phase <= m_textures.size() ? &m_textures[phase - 1] : nullptr;
+    if (!m_textureExtras || phase > m_textureExtras->laterSlots.size())
+        return nullptr;
+    return &m_textureExtras->laterSlots[phase - 1];
 }
 
 PhaseTexturePtr ThingType::textureSlot(size_t phase) const
@@ -168,15 +178,19 @@ PhaseTexturePtr ThingType::textureSlot(size_t phase) const
 
 void ThingType::storeTexture(size_t phase, PhaseTexturePtr texture)
 {
+    // A texture built without being asked for (a preload) is new, not
+    // unused since the type was made.
+    markUse(m_lastUse);
     // The texture replaced, if any, goes outside the lock.
     {
         const std::lock_guard lock(m_texturesLock);
         if (phase == 0 && m_animationPhases > 0) {
             m_firstTexture.swap(texture);
         } else if (phase > 0 && phase < m_animationPhases) {
-            if (m_textures.size() < phase)
-                m_textures.resize(m_animationPhases - 1u);
-            m_textures[phase - 1].swap(texture);
+            std::vector<PhaseTexturePtr>& slots = textureExtras().laterSlots;
+            if (slots.size() < phase)
+                slots.resize(m_animationPhases - 1u);
+            slots[phase - 1].swap(texture);
         }
     }
 }
@@ -194,8 +208,10 @@ void ThingType::releaseTextures()
     {
         const std::lock_guard lock(m_texturesLock);
         first.swap(m_firstTexture);
-        released.resize(m_textures.size());
-        m_textures.swap(released);
+        if (m_textureExtras) {
+            released.resize(m_textureExtras->laterSlots.size());
+            m_textureExtras->laterSlots.swap(released);
+        }
     }
 }
 
@@ -365,9 +381,12 @@ bool ThingType::composePhase(int phase, PhaseTexture& texture, bool& transparent
 void ThingType::logMissingSheetSprite(uint32_t spriteId, int layer, int xPattern, int yPattern, int zPattern, int phase)
 {
     // Once per phase: the build is tried again on every draw.
-    if (!m_missingSpriteLogged)
-        m_missingSpriteLogged = std::make_unique<std::vector<bool>>();
-    std::vector<bool>& logged = *m_missingSpriteLogged;
+    std::vector<bool>* extrasLogged = nullptr;
+    {
+        const std::lock_guard lock(m_texturesLock);
+        extrasLogged = &textureExtras().missingSpriteLogged;
+    }
+    std::vector<bool>& logged = *extrasLogged;
     if (logged.size() < m_animationPhases)
         logged.resize(m_animationPhases);
     if (logged[static_cast<size_t>(phase)])

@@ -210,7 +210,7 @@ void parseAchievementsPage(InputMessage& message)
 // The lookup logs an id it does not know.
 bool isKnownItemType(uint16_t id)
 {
-    const ThingTypePtr& type = g_things.getThingType(id, ThingCategoryItem);
+    const ThingType* type = g_things.getThingTypePtr(id, ThingCategoryItem);
     return type && !type->isNull();
 }
 

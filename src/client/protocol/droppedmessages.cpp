@@ -28,7 +28,7 @@ bool clientVersionFrom860To1199()
 
 bool hasClassifiedItemType(uint16_t id)
 {
-    const ThingTypeList& items = g_things.getThingTypes(ThingCategoryItem);
+    const ThingTypeTable& items = g_things.getThingTypes(ThingCategoryItem);
     return id > 0 && id < items.size() && items[id] && items[id]->getClassification() > 0;
 }
 

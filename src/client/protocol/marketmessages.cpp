@@ -78,7 +78,7 @@ bool tieredMarket()
 // Quietly: an id past the types is no error of the message.
 bool isClassifiedMarketItem(uint16_t itemId)
 {
-    const ThingTypeList& items = g_things.getThingTypes(ThingCategoryItem);
+    const ThingTypeTable& items = g_things.getThingTypes(ThingCategoryItem);
     if (itemId >= items.size() || !items[itemId])
         return false;
     const ThingType& type = *items[itemId];

@@ -52,7 +52,7 @@ OutputMessagePtr storePageMessage(StorePage page)
 // not know (0 for no item) is no classified item, and no error either.
 bool isClassifiedItem(uint16_t itemId)
 {
-    const ThingTypeList& items = g_things.getThingTypes(ThingCategoryItem);
+    const ThingTypeTable& items = g_things.getThingTypes(ThingCategoryItem);
     if (itemId >= items.size() || !items[itemId])
         return false;
     const ThingType& type = *items[itemId];

@@ -120,8 +120,8 @@ ThingType* AttachedEffect::getThingType() const
 {
     if (m_thingId == 0 || m_category >= ThingInvalidCategory)
         return nullptr;
-    const ThingTypeList& types = g_things.getThingTypes(m_category);
-    return m_thingId < types.size() ? types[m_thingId].get() : nullptr;
+    const ThingTypeTable& types = g_things.getThingTypes(m_category);
+    return m_thingId < types.size() ? types[m_thingId] : nullptr;
 }
 
 // Inlined into its one caller, as computePhase is into its: a draw of an

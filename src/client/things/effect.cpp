@@ -31,8 +31,8 @@ uint8_t wrappedRemainder(int64_t value, int count)
 
 ThingType* Effect::getThingType() const
 {
-    const ThingTypeList& types = g_things.getThingTypes(ThingCategoryEffect);
-    return m_clientId < types.size() ? types[m_clientId].get() : nullptr;
+    const ThingTypeTable& types = g_things.getThingTypes(ThingCategoryEffect);
+    return m_clientId < types.size() ? types[m_clientId] : nullptr;
 }
 
 void Effect::setId(uint32_t id)

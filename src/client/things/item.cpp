@@ -66,8 +66,8 @@ void Item::setId(uint32_t id)
 
 ThingType* Item::getThingType() const
 {
-    const ThingTypeList& types = g_things.getThingTypes(ThingCategoryItem);
-    return m_clientId < types.size() ? types[m_clientId].get() : nullptr;
+    const ThingTypeTable& types = g_things.getThingTypes(ThingCategoryItem);
+    return m_clientId < types.size() ? types[m_clientId] : nullptr;
 }
 
 int Item::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int animationPhase)

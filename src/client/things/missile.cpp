@@ -16,8 +16,8 @@
 
 ThingType* Missile::getThingType() const
 {
-    const ThingTypeList& types = g_things.getThingTypes(ThingCategoryMissile);
-    return m_clientId < types.size() ? types[m_clientId].get() : nullptr;
+    const ThingTypeTable& types = g_things.getThingTypes(ThingCategoryMissile);
+    return m_clientId < types.size() ? types[m_clientId] : nullptr;
 }
 
 void Missile::setId(uint32_t id)

@@ -27,12 +27,12 @@ PaperdollPtr PaperdollManager::getById(uint16_t id)
     }
     const PaperdollPtr& paperdoll = found->second;
     if (paperdoll->m_thingId != 0 && !paperdoll->m_thingType) {
-        const ThingTypeList& creatures = g_things.getThingTypes(ThingCategoryCreature);
+        const ThingTypeTable& creatures = g_things.getThingTypes(ThingCategoryCreature);
         if (paperdoll->m_thingId >= creatures.size()) {
             g_logger.error("PaperdollManager::getById({}): invalid thing with id {}.", id, paperdoll->m_thingId);
             return nullptr;
         }
-        paperdoll->m_thingType = creatures[paperdoll->m_thingId].get();
+        paperdoll->m_thingType = creatures[paperdoll->m_thingId];
     }
     return paperdoll;
 }

@@ -65,6 +65,6 @@ protected:
     }
 
     static void readDat(const std::string& bytes) { g_things.readDat(*memoryStream(bytes)); }
-    static const ThingTypePtr& item(uint16_t id) { return g_things.getThingType(id, ThingCategoryItem); }
-    static const ThingTypePtr& creature(uint16_t id) { return g_things.getThingType(id, ThingCategoryCreature); }
+    static ThingTypePtr item(uint16_t id) { return g_things.getThingType(id, ThingCategoryItem); }
+    static ThingTypePtr creature(uint16_t id) { return g_things.getThingType(id, ThingCategoryCreature); }
 };

@@ -178,7 +178,7 @@ TEST_F(DatValueReaderTest, ALoadReadsTheSameTypesFromTheFileAsFromMemory)
     const auto describe = [] {
         std::string text;
         for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature}) {
-            for (const ThingTypePtr& type : g_things.getThingTypes(category)) {
+            for (const ThingType* type : g_things.getThingTypes(category)) {
                 if (type->isNull())
                     continue;
                 text += std::to_string(type->getId()) + " flags " + std::to_string(type->getFlags()) + " speed " +

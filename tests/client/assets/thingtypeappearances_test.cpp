@@ -63,8 +63,8 @@ protected:
         writeCatalog(writer);
         return g_things.loadAppearances("/things/catalog/");
     }
-    static const ThingTypePtr& effect(uint16_t id) { return g_things.getThingType(id, ThingCategoryEffect); }
-    static const ThingTypePtr& missile(uint16_t id) { return g_things.getThingType(id, ThingCategoryMissile); }
+    static ThingTypePtr effect(uint16_t id) { return g_things.getThingType(id, ThingCategoryEffect); }
+    static ThingTypePtr missile(uint16_t id) { return g_things.getThingType(id, ThingCategoryMissile); }
 };
 
 TEST_F(AppearancesTest, TheCatalogGivesTypesSheetsAndTheHash)
@@ -112,6 +112,18 @@ TEST_F(AppearancesTest, TheCatalogGivesTypesSheetsAndTheHash)
     const Image& image = *texture->texture->getPendingImage();
     const std::vector<uint8_t> color = cellColor(0);
     EXPECT_EQ(std::vector<uint8_t>(image.getPixelData() + 4 * 40, image.getPixelData() + 4 * 40 + 3), std::vector<uint8_t>(color.begin(), color.begin() + 3));
+}
+
+TEST_F(AppearancesTest, AHeldTypeOutlivesItsCatalog)
+{
+    ASSERT_TRUE(load(CatalogWriter::fixture()));
+    const ThingTypePtr held = item(100);
+    ASSERT_TRUE(load(CatalogWriter::fixture()));
+    g_things.terminate();
+    g_things.init();
+
+    EXPECT_EQ(held->getName(), "grass");
+    EXPECT_EQ(held->getGroundSpeed(), 150);
 }
 
 TEST_F(AppearancesTest, TheLastEntryOfATypeCountsAndOthersAreSkipped)

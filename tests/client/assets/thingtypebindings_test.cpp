@@ -71,6 +71,19 @@ TEST_F(ThingsApiTest, TablesAndLookupsInLua)
     EXPECT_TRUE(log.saw("invalid thing type client id 34464 in category 0"));
 }
 
+TEST_F(ThingsApiTest, TypesScriptsHoldOutliveTheirLoad)
+{
+    writeReal("work/things/sample.dat", sampleDat(currentDatLayout()));
+    run("g_things.loadDat('/things/sample')");
+    // Each way a script is handed a type of the tables keeps it alive.
+    run("held = {g_things.getThingType(100, 0), g_things.getThingTypes(0)[102], g_things.findThingTypeByAttr(5, 0)[1]}");
+    run("g_things.loadDat('/things/sample')");
+    g_things.terminate();
+    g_things.init();
+
+    EXPECT_EQ(text("held[1]:getGroundSpeed() .. ' ' .. held[2]:getId() .. ' ' .. held[3]:getId()"), "150 101 101");
+}
+
 TEST_F(ThingsApiTest, RacesAreTables)
 {
     RaceType boss{.raceId = 1, .name = "Ferumbras", .boss = true};

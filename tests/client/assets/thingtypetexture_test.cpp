@@ -10,6 +10,7 @@
 #include <client/assets/thingtexturesource.h>
 #include <client/assets/thingtype.h>
 #include <framework/app/graphicalapplication.h>
+#include <framework/core/clock.h>
 #include <framework/core/stats.h>
 #include <framework/core/threadpool.h>
 #include <framework/events/eventdispatcher.h>
@@ -347,6 +348,20 @@ TEST_F(ThingTextureTest, TexturesAreDroppedOnTheMainThreadAndRebuiltWhenAskedAga
         EXPECT_NE(rebuilt->texture, nullptr) << phase;
     }
     g_mainThreadDispatcher.shutdown();
+}
+
+TEST_F(ThingTextureTest, APreloadedTextureIsUsedWhenItIsStored)
+{
+    // Loaded later than the type was made, and never asked for: the sweep
+    // must not take it for one unused since the load.
+    const ThingTypePtr type = itemOf(DatRecord().group(DatGroup{.sprites = {1}}));
+    const ticks_t before = g_clock.micros();
+    g_clock.setCurrentMicros(int64_t{3'600'000} * 1000);
+    ASSERT_TRUE(type->loadTexture(0));
+    const ThingTypeTextureSource source;
+    EXPECT_TRUE(source.hasTexture(ThingCategoryItem, 100));
+    EXPECT_EQ(source.getLastTextureUse(ThingCategoryItem, 100), 3'600'000);
+    g_clock.setCurrentMicros(before);
 }
 
 TEST_F(ThingTextureTest, SheetFramesArePastedBottomRightAndAMissingOneIsLoggedOncePerPhase)

@@ -95,8 +95,8 @@ protected:
                 g_drawPool.addFilledRect(Rect(0, 0, 1, 1), Color::black);
             },
             DrawPoolType::Map);
-        const ThingTypeList& effects = g_things.getThingTypes(ThingCategoryEffect);
-        ThingType* type = effects.size() > kLootEffect ? effects[kLootEffect].get() : nullptr;
+        const ThingTypeTable& effects = g_things.getThingTypes(ThingCategoryEffect);
+        ThingType* type = effects.size() > kLootEffect ? effects[kLootEffect] : nullptr;
         for (const PoolFrameRect& quad : frame) {
             for (int phase = 0; type && phase < 3; ++phase) {
                 if (quad.texture && quad.texture == type->getTexture(phase)->texture.get())
