@@ -38,8 +38,12 @@ ensure_display() {
     start_private_display || { echo "No display, and the virtual X server (Xvfb) did not start." >&2; exit 1; }
 }
 
-# The sanitizers' settings for every run of the tree's programs.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+# The sanitizers' settings for every run of the tree's programs. The leak
+# checker of this toolchain misreads the bounds of some blocks of
+# thread-local storage that the graphics drivers, loaded at run time, make,
+# and at exit it crashes scanning the made-up range: those blocks are not
+# followed.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}"
