@@ -9,7 +9,6 @@
 #include "phasetexture.h"
 #include "thingattr.h"
 
-#include <framework/core/clock.h>
 #include <framework/core/point.h>
 #include <framework/core/size.h>
 #include <framework/core/spinlock.h>
