@@ -44,9 +44,6 @@ public:
     }
     // The arena of the types' parts.
     LoadArena& arena() { return m_arena; }
-    // The types made so far, in the order made.
-    size_t size() const { return m_size; }
-    ThingType* types() const { return m_types; }
 
 private:
     [[noreturn]] void throwFull() const;
