@@ -93,6 +93,24 @@ void BM_DispatchSmallMessages(benchmark::State& state)
 }
 BENCHMARK(BM_DispatchSmallMessages);
 
+// One message's fields in their widths, summed, with no parser behind them.
+[[gnu::always_inline]] inline void readBare(InputMessage& message, uint32_t& sum)
+{
+    switch (message.getU8()) {
+    case 0x43:
+        for (uint16_t pair = message.getU16(); pair > 0; --pair) {
+            sum += message.getU8();
+            sum += message.getU8();
+        }
+        break;
+    case 0x19:
+    case 0xD9: sum += message.getU16(); break;
+    case 0x2D: sum += message.getU8(); break;
+    case 0x9D: sum += message.getU32(); break;
+    default: break;
+    }
+}
+
 void BM_BareReadSmallMessages(benchmark::State& state)
 {
     const Session session;
@@ -100,21 +118,8 @@ void BM_BareReadSmallMessages(benchmark::State& state)
     for (auto _ : state) {
         const InputMessagePtr message = messageOf(bytes);
         uint32_t sum = 0;
-        while (!message->eof()) {
-            switch (message->getU8()) {
-            case 0x43:
-                for (uint16_t pair = message->getU16(); pair > 0; --pair) {
-                    sum += message->getU8();
-                    sum += message->getU8();
-                }
-                break;
-            case 0x19:
-            case 0xD9: sum += message->getU16(); break;
-            case 0x2D: sum += message->getU8(); break;
-            case 0x9D: sum += message->getU32(); break;
-            default: break;
-            }
-        }
+        while (!message->eof())
+            readBare(*message, sum);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
@@ -134,19 +139,7 @@ void BM_BareReadClockedSmallMessages(benchmark::State& state)
         int64_t micros = 0;
         StatsClock::Ticks mark = StatsClock::now();
         while (!message->eof()) {
-            switch (message->getU8()) {
-            case 0x43:
-                for (uint16_t pair = message->getU16(); pair > 0; --pair) {
-                    sum += message->getU8();
-                    sum += message->getU8();
-                }
-                break;
-            case 0x19:
-            case 0xD9: sum += message->getU16(); break;
-            case 0x2D: sum += message->getU8(); break;
-            case 0x9D: sum += message->getU32(); break;
-            default: break;
-            }
+            readBare(*message, sum);
             const StatsClock::Ticks now = StatsClock::now();
             micros += StatsClock::microsBetween(mark, now);
             mark = now;
