@@ -59,12 +59,15 @@ void destroyPart(Part* part)
 }
 
 // Parts placed in a load's arena are made by the loading thread alone.
+// Every member of a part has its initializer: a part is default-initialized,
+// since value-initializing it would first clear all of its bytes, with a
+// string store whose start-up costs more than the part's own stores.
 template<typename Part>
 Part* makePart(LoadArena* arena)
 {
     if (!arena)
-        return new Part();
-    Part* part = new (arena->allocate(sizeof(Part), alignof(Part))) Part();
+        return new Part;
+    Part* part = new (arena->allocate(sizeof(Part), alignof(Part))) Part;
     part->inArena = true;
     return part;
 }
