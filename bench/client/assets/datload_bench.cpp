@@ -1,8 +1,9 @@
 // Loading a dat file of 40,000 items and 2,000 creatures, beside a walk over
 // the same bytes that reads every field into locals and builds no type,
-// through the value reader the load reads with: the pair shows what the load
-// costs beyond reading its values.
+// through the cursor the load reads with: the pair shows what the load costs
+// beyond reading its values.
 
+#include <client/assets/datcursor.h>
 #include <client/assets/datvaluereader.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
@@ -94,7 +95,7 @@ struct FieldSink
     std::vector<uint32_t> sprites;
 };
 
-void readAttributes(DatValueReader& stream, FieldSink& sink)
+void readAttributes(DatCursor& stream, FieldSink& sink)
 {
     for (uint8_t byte = stream.getU8(); byte != 255; byte = stream.getU8()) {
         switch (byte) {
@@ -127,21 +128,27 @@ void readAttributes(DatValueReader& stream, FieldSink& sink)
     }
 }
 
-void readGroups(DatValueReader& stream, FieldSink& sink, bool isCreature)
+void readGroups(DatCursor& stream, FieldSink& sink, bool isCreature)
 {
     const uint8_t groups = isCreature ? stream.getU8() : 1;
     for (uint8_t group = 0; group < groups; ++group) {
         if (isCreature)
             sink.sum += stream.getU8();
-        const uint8_t width = stream.getU8();
-        const uint8_t height = stream.getU8();
+        // A layout whole in memory is read with one bounds check, as the
+        // load reads it.
+        const uint8_t* const layout = stream.peek(8);
+        size_t used = 0;
+        const auto next = [&] { return layout ? layout[used++] : stream.getU8(); };
+        const uint8_t width = next();
+        const uint8_t height = next();
         if (width > 1 || height > 1)
-            sink.sum += stream.getU8();
-        const uint8_t layers = stream.getU8();
-        const uint8_t patternX = stream.getU8();
-        const uint8_t patternY = stream.getU8();
-        const uint8_t patternZ = stream.getU8();
-        const uint8_t phases = stream.getU8();
+            sink.sum += next();
+        const uint8_t layers = next();
+        const uint8_t patternX = next();
+        const uint8_t patternY = next();
+        const uint8_t patternZ = next();
+        const uint8_t phases = next();
+        stream.skip(used);
         if (phases > 1) {
             sink.sum += stream.getU8();
             sink.sum += stream.getU32();
@@ -153,7 +160,7 @@ void readGroups(DatValueReader& stream, FieldSink& sink, bool isCreature)
         }
         const size_t count = size_t{layers} * patternZ * patternY * patternX * width * height * phases;
         sink.sprites.resize(count);
-        stream.getU32s(sink.sprites.data(), count);
+        stream.byReader([&](DatValueReader& reader) { reader.getU32s(sink.sprites.data(), count); });
     }
 }
 
@@ -163,7 +170,8 @@ void BM_LoadDatReadBaseline(benchmark::State& state)
     FieldSink sink;
     for (auto _ : state) {
         stream->seek(0);
-        DatValueReader reader(*stream);
+        DatValueReader values(*stream);
+        DatCursor reader(values);
         sink.sum += reader.getU32();
         uint32_t counts[4];
         for (uint32_t& count : counts)

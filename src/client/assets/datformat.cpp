@@ -7,6 +7,25 @@
 
 namespace {
 
+// The codes whose attribute carries values after its byte.
+bool carriesPayload(uint8_t code)
+{
+    switch (code) {
+    case ThingAttrGround:
+    case ThingAttrWritable:
+    case ThingAttrWritableOnce:
+    case ThingAttrLight:
+    case ThingAttrDisplacement:
+    case ThingAttrElevation:
+    case ThingAttrMinimapColor:
+    case ThingAttrLensHelp:
+    case ThingAttrCloth:
+    case ThingAttrMarket:
+    case ThingAttrDefaultAction: return true;
+    default: return false;
+    }
+}
+
 uint8_t mapFrom1000(uint8_t byte)
 {
     switch (byte) {
@@ -73,6 +92,7 @@ DatFormat DatFormat::current()
         const uint8_t code = format.mapAttribute(static_cast<uint8_t>(byte));
         format.attributeCodes[byte] = code;
         format.attributeFlags[byte] = ThingType::attrToFlag(code);
+        format.attributePayloads[byte] = carriesPayload(code);
     }
     return format;
 }

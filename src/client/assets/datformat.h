@@ -25,11 +25,15 @@ struct DatFormat
     // (255), by the band of the client version.
     uint8_t mapAttribute(uint8_t byte) const;
 
-    // mapAttribute and the code's property bit (ThingType::attrToFlag) of
-    // every file byte, looked up once: a load maps a few hundred thousand.
+    // mapAttribute, the code's property bit (ThingType::attrToFlag) and
+    // whether values follow the code, of every file byte, looked up once: a
+    // load maps a few hundred thousand. The reader asks for the payload by
+    // the file byte, not by its code, so that its most frequent question
+    // waits for one lookup.
     // NOTE: only current() fills them.
     std::array<uint8_t, 256> attributeCodes{};
     std::array<uint64_t, 256> attributeFlags{};
+    std::array<bool, 256> attributePayloads{};
 
     // Versions before it have no z patterns and a fixed displacement.
     static constexpr uint16_t kPatternZVersion = 755;

@@ -24,6 +24,7 @@
 #include <vector>
 
 class Color;
+class DatCursor;
 class DatValueReader;
 class DrawPool;
 class FileStream;
@@ -319,15 +320,16 @@ private:
 
     // unserialize for a new type of that id and category, without textures
     // or phases, placing its parts in the arena when given.
-    void readDatRecord(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
+    void readDatRecord(DatCursor& in, const DatFormat& format, LoadArena* arena);
     // The attribute list of a dat record: each code's bit, then its payload.
-    void readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
-    void readAttributePayload(uint8_t attr, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
+    void readAttributes(DatCursor& in, const DatFormat& format, LoadArena* arena);
+    void readAttributePayload(uint8_t attr, DatCursor& in, const DatFormat& format, LoadArena* arena);
+    [[noreturn]] void throwCorruptAttributes(int count, uint8_t attr) const;
     // The frame groups of a dat record with their sprite ids.
-    void readFrameGroups(DatValueReader& reader, const DatFormat& format, LoadArena* arena);
+    void readFrameGroups(DatCursor& in, const DatFormat& format, LoadArena* arena);
     // One group's layout and animation record, up to its sprite ids; gives
     // the number of ids that follow.
-    uint64_t readGroupLayout(uint8_t groupType, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
+    uint64_t readGroupLayout(uint8_t groupType, DatCursor& in, const DatFormat& format, LoadArena* arena);
     // Room for the type's `count` sprite ids, in the arena when given; any
     // ids held before are let go.
     uint32_t* storeSprites(size_t count, LoadArena* arena);

@@ -1,5 +1,6 @@
 // Reading one thing type from its dat record.
 
+#include "datcursor.h"
 #include "datformat.h"
 #include "datvaluereader.h"
 #include "loadarena.h"
@@ -13,7 +14,6 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <span>
 
@@ -23,20 +23,6 @@ namespace {
 constexpr int kMaxAttributes = 254;
 constexpr uint8_t kIdleGroup = 0;
 constexpr uint8_t kMovingGroup = 1;
-
-// Whether the reader has anything to do for a code beyond setting its bit:
-// most codes of a record carry nothing, and asking first keeps them off the
-// payload switch's jump, which a load's mix of codes keeps mispredicting.
-// NOTE: every code that readAttributePayload handles is listed here.
-constexpr std::array<bool, 256> makeCodesWithWork()
-{
-    std::array<bool, 256> withWork{};
-    for (const uint8_t code : {ThingAttrGround, ThingAttrWritable, ThingAttrWritableOnce, ThingAttrLight, ThingAttrDisplacement,
-             ThingAttrElevation, ThingAttrMinimapColor, ThingAttrLensHelp, ThingAttrCloth, ThingAttrMarket, ThingAttrDefaultAction})
-        withWork[code] = true;
-    return withWork;
-}
-constexpr std::array<bool, 256> kCodesWithWork = makeCodesWithWork();
 
 uint8_t lowByte(uint16_t value)
 {
@@ -91,20 +77,48 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
     }
 }
 
-// The byte at `position` of the reader's bytes in memory, moving the
-// position past it; one that is not there is read through the reader at the
-// same position, which fails it or reads it from the file. A record's bytes
-// are read so with the position in a register: the reader's own reads store
-// and load their position for every byte, since each store of a byte to the
-// type might have changed it.
-[[gnu::always_inline]] inline uint8_t nextByte(DatValueReader& reader, std::span<const uint8_t> bytes, size_t& position)
+// The bytes of a frame group's layout, up to its animation record.
+struct RecordGroupLayout
 {
-    if (position < bytes.size()) [[likely]]
-        return bytes[position++];
-    reader.setPosition(position);
-    const uint8_t byte = reader.getU8();
-    position = reader.position();
-    return byte;
+    uint8_t width;
+    uint8_t height;
+    uint8_t exactSize;
+    uint8_t layers;
+    uint8_t patternX;
+    uint8_t patternY;
+    uint8_t patternZ;
+    uint8_t phases;
+};
+// A layout with all of its bytes: the exact size and the z patterns are
+// there only for some sizes and versions.
+constexpr size_t kLongestLayout = sizeof(RecordGroupLayout);
+
+template<typename NextByte>
+[[gnu::always_inline]] inline RecordGroupLayout readLayout(NextByte next, bool hasPatternZ)
+{
+    RecordGroupLayout layout;
+    layout.width = next();
+    layout.height = next();
+    layout.exactSize = layout.width > 1 || layout.height > 1 ? next() : 0;
+    layout.layers = next();
+    layout.patternX = next();
+    layout.patternY = next();
+    layout.patternZ = hasPatternZ ? next() : 1;
+    layout.phases = next();
+    return layout;
+}
+
+// A layout whole in memory is read with one bounds check for all of its
+// bytes, which is most of what a load of small records checks.
+[[gnu::always_inline]] inline RecordGroupLayout readLayout(DatCursor& in, bool hasPatternZ)
+{
+    if (const uint8_t* const bytes = in.peek(kLongestLayout)) {
+        size_t used = 0;
+        const RecordGroupLayout layout = readLayout([&] { return bytes[used++]; }, hasPatternZ);
+        in.skip(used);
+        return layout;
+    }
+    return readLayout([&] { return in.getU8(); }, hasPatternZ);
 }
 
 [[noreturn]] void throwTooManySprites()
@@ -116,87 +130,79 @@ void spreadSprites(const uint32_t* ids, const GroupSizes& groups, int width, int
 // less than the calls of a copy of the bytes.
 constexpr size_t kIdsCopiedInline = 16;
 
-[[gnu::always_inline]] inline void readSpriteIds(DatValueReader& reader, const DatFormat& format, uint32_t* ids, size_t count)
+[[gnu::always_inline]] inline void readSpriteIds(DatCursor& in, const DatFormat& format, uint32_t* ids, size_t count)
 {
     if (!format.wideSpriteIds) {
-        reader.getU16s(ids, count);
+        in.byReader([&](DatValueReader& reader) { reader.getU16s(ids, count); });
         return;
     }
-    const std::span<const uint8_t> bytes = reader.bytes();
-    const size_t position = reader.position();
-    if (count > kIdsCopiedInline || bytes.size() - position < count * sizeof(uint32_t)) {
-        reader.getU32s(ids, count);
+    const uint8_t* const from = count <= kIdsCopiedInline ? in.take(count * sizeof(uint32_t)) : nullptr;
+    if (!from) {
+        in.byReader([&](DatValueReader& reader) { reader.getU32s(ids, count); });
         return;
     }
-    const uint8_t* const from = bytes.data() + position;
     for (size_t index = 0; index < count; ++index)
         ids[index] = loadLittleEndian<uint32_t>(from + index * sizeof(uint32_t));
-    reader.setPosition(position + count * sizeof(uint32_t));
 }
 
 }
 
-[[gnu::always_inline]] inline void ThingType::readAttributes(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readAttributes(DatCursor& in, const DatFormat& format, LoadArena* arena)
 {
-    const std::span<const uint8_t> bytes = reader.bytes();
-    size_t position = reader.position();
     uint64_t flags = m_flags;
     int count = 0;
-    for (uint8_t byte = nextByte(reader, bytes, position); byte != ThingLastAttr; byte = nextByte(reader, bytes, position)) {
+    for (uint8_t byte = in.getU8(); byte != ThingLastAttr; byte = in.getU8()) {
         const uint8_t attr = format.attributeCodes[byte];
         if (++count > kMaxAttributes)
-            throw stdext::exception("corrupt data (id: {}, category: {}, count: {}, lastAttr: {})", m_id, static_cast<int>(m_category),
-                count, static_cast<int>(attr));
+            throwCorruptAttributes(count, attr);
         flags |= format.attributeFlags[byte];
-        if (kCodesWithWork[attr]) {
-            reader.setPosition(position);
-            readAttributePayload(attr, reader, format, arena);
-            position = reader.position();
-        }
+        // Most codes of a record carry nothing: asking first keeps them off
+        // the payload switch's jump, which a load's mix of codes keeps
+        // mispredicting.
+        if (format.attributePayloads[byte])
+            readAttributePayload(attr, in, format, arena);
     }
-    reader.setPosition(position);
     m_flags = flags;
 }
 
-[[gnu::always_inline]] inline void ThingType::readAttributePayload(
-    uint8_t attr, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readAttributePayload(uint8_t attr, DatCursor& in, const DatFormat& format, LoadArena* arena)
 {
-    // NOTE: a code handled here is listed in kCodesWithWork too.
+    // NOTE: a code handled here carries a payload by DatFormat too.
     switch (attr) {
-    case ThingAttrGround: m_groundSpeed = reader.getU16(); break;
+    case ThingAttrGround: m_groundSpeed = in.getU16(); break;
     case ThingAttrWritable:
-    case ThingAttrWritableOnce: m_maxTextLength = reader.getU16(); break;
+    case ThingAttrWritableOnce: m_maxTextLength = in.getU16(); break;
     case ThingAttrLight:
-        m_light.intensity = lowByte(reader.getU16());
-        m_light.color = lowByte(reader.getU16());
+        m_light.intensity = lowByte(in.getU16());
+        m_light.color = lowByte(in.getU16());
         break;
     case ThingAttrDisplacement:
         if (format.clientVersion < DatFormat::kPatternZVersion) {
             m_displacement = {8, 8};
         } else {
-            const uint16_t x = reader.getU16();
-            const uint16_t y = reader.getU16();
+            const uint16_t x = in.getU16();
+            const uint16_t y = in.getU16();
             if (format.signedDisplacement)
                 m_displacement = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
             else
                 m_displacement = {x, y};
         }
         break;
-    case ThingAttrElevation: m_elevation = lowByte(reader.getU16()); break;
-    case ThingAttrMinimapColor: m_minimapColor = lowByte(reader.getU16()); break;
-    case ThingAttrLensHelp: m_lensHelp = lowByte(reader.getU16()); break;
-    case ThingAttrCloth: m_clothSlot = lowByte(reader.getU16()); break;
+    case ThingAttrElevation: m_elevation = lowByte(in.getU16()); break;
+    case ThingAttrMinimapColor: m_minimapColor = lowByte(in.getU16()); break;
+    case ThingAttrLensHelp: m_lensHelp = lowByte(in.getU16()); break;
+    case ThingAttrCloth: m_clothSlot = lowByte(in.getU16()); break;
     case ThingAttrMarket: {
         MarketData& market = editDetails(arena).marketData;
-        market.category = lowByte(reader.getU16());
-        market.tradeAs = reader.getU16();
-        market.showAs = reader.getU16();
-        market.name = reader.getString();
-        market.restrictVocation = reader.getU16();
-        market.requiredLevel = reader.getU16();
+        market.category = lowByte(in.getU16());
+        market.tradeAs = in.getU16();
+        market.showAs = in.getU16();
+        market.name = in.getString();
+        market.restrictVocation = in.getU16();
+        market.requiredLevel = in.getU16();
         break;
     }
-    case ThingAttrDefaultAction: m_defaultAction = lowByte(reader.getU16()); break;
+    case ThingAttrDefaultAction: m_defaultAction = lowByte(in.getU16()); break;
     default: break;
     }
 }
@@ -225,25 +231,16 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
 }
 
 [[gnu::always_inline]] inline uint64_t ThingType::readGroupLayout(
-    uint8_t groupType, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+    uint8_t groupType, DatCursor& in, const DatFormat& format, LoadArena* arena)
 {
-    const std::span<const uint8_t> bytes = reader.bytes();
-    size_t position = reader.position();
-    const uint8_t width = nextByte(reader, bytes, position);
-    const uint8_t height = nextByte(reader, bytes, position);
-    const uint8_t exactSize = width > 1 || height > 1 ? nextByte(reader, bytes, position) : 0;
-    const uint8_t layers = nextByte(reader, bytes, position);
-    const uint8_t patternX = nextByte(reader, bytes, position);
-    const uint8_t patternY = nextByte(reader, bytes, position);
-    const uint8_t patternZ = format.clientVersion >= DatFormat::kPatternZVersion ? nextByte(reader, bytes, position) : 1;
-    const uint8_t phases = nextByte(reader, bytes, position);
-    reader.setPosition(position);
-    m_size = {width, height};
-    m_realSize = std::max(m_realSize, exactSize);
-    m_layers = layers;
-    m_numPatternX = patternX;
-    m_numPatternY = patternY;
-    m_numPatternZ = patternZ;
+    const RecordGroupLayout layout = readLayout(in, format.clientVersion >= DatFormat::kPatternZVersion);
+    const uint8_t phases = layout.phases;
+    m_size = {layout.width, layout.height};
+    m_realSize = std::max(m_realSize, layout.exactSize);
+    m_layers = layout.layers;
+    m_numPatternX = layout.patternX;
+    m_numPatternY = layout.patternY;
+    m_numPatternZ = layout.patternZ;
     addAnimationPhases(phases);
 
     if (phases > 1 && format.animationRecords) {
@@ -251,31 +248,36 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
         // for. The record of a group of another type is read and dropped.
         const bool kept = groupType == kIdleGroup || groupType == kMovingGroup;
         if (kept && arena) {
-            const PhaseAnimator::Record record = PhaseAnimator::readRecord(phases, reader, *arena);
+            const PhaseAnimator::Record record =
+                in.byReader([&](DatValueReader& reader) { return PhaseAnimator::readRecord(phases, reader, *arena); });
             Animators& animators = editAnimators(arena);
             (groupType == kMovingGroup ? animators.moving : animators.idle).set(record);
         } else {
-            std::unique_ptr<PhaseAnimator> animator = PhaseAnimator::unserialize(phases, reader);
+            std::unique_ptr<PhaseAnimator> animator =
+                in.byReader([&](DatValueReader& reader) { return PhaseAnimator::unserialize(phases, reader); });
             if (kept) {
                 Animators& animators = editAnimators();
                 (groupType == kMovingGroup ? animators.moving : animators.idle).set(std::move(animator));
             }
         }
     }
-    // Counted wide: a corrupt record must not size a huge list.
-    return uint64_t{layers} * patternZ * patternY * patternX * height * width * phases;
+    // Counted wide, since a corrupt record must not size a huge list, and
+    // multiplied in pairs, whose products a load waits for one after the
+    // other otherwise.
+    const uint32_t patterns = uint32_t{layout.layers} * layout.patternX * (uint32_t{layout.patternY} * layout.patternZ);
+    return uint64_t{patterns} * (uint32_t{layout.width} * layout.height * phases);
 }
 
-[[gnu::always_inline]] inline void ThingType::readFrameGroups(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readFrameGroups(DatCursor& in, const DatFormat& format, LoadArena* arena)
 {
     const bool listsGroups = m_category == ThingCategoryCreature && format.frameGroups;
-    const uint8_t groupCount = listsGroups ? reader.getU8() : 1;
+    const uint8_t groupCount = listsGroups ? in.getU8() : 1;
     if (groupCount == 1) {
         // One group reads straight into the type's list.
-        const uint64_t count = readGroupLayout(listsGroups ? reader.getU8() : kIdleGroup, reader, format, arena);
+        const uint64_t count = readGroupLayout(listsGroups ? in.getU8() : kIdleGroup, in, format, arena);
         if (count > kMaxSprites)
             throwTooManySprites();
-        readSpriteIds(reader, format, storeSprites(static_cast<size_t>(count), arena), static_cast<size_t>(count));
+        readSpriteIds(in, format, storeSprites(static_cast<size_t>(count), arena), static_cast<size_t>(count));
         return;
     }
 
@@ -285,10 +287,10 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
     size_t gatheredCount = 0;
     GroupSizes groups;
     for (uint8_t group = 0; group < groupCount; ++group) {
-        const uint64_t count = readGroupLayout(reader.getU8(), reader, format, arena);
+        const uint64_t count = readGroupLayout(in.getU8(), in, format, arena);
         if (gatheredCount + count > kMaxSprites)
             throwTooManySprites();
-        readSpriteIds(reader, format, gathered.get() + gatheredCount, static_cast<size_t>(count));
+        readSpriteIds(in, format, gathered.get() + gatheredCount, static_cast<size_t>(count));
         gatheredCount += static_cast<size_t>(count);
         groups.push_back({m_size.width, m_size.height, static_cast<size_t>(count)});
     }
@@ -323,16 +325,22 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
     std::copy_n(gathered.get(), gatheredCount, storeSprites(gatheredCount, arena));
 }
 
+void ThingType::throwCorruptAttributes(int count, uint8_t attr) const
+{
+    throw stdext::exception(
+        "corrupt data (id: {}, category: {}, count: {}, lastAttr: {})", m_id, static_cast<int>(m_category), count, static_cast<int>(attr));
+}
+
 void ThingType::unserialize(uint16_t clientId, ThingCategory category, FileStream& stream, const DatFormat& format, LoadArena* arena)
 {
     DatValueReader reader(stream);
     unserialize(clientId, category, reader, format, arena);
 }
 
-[[gnu::always_inline]] inline void ThingType::readDatRecord(DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+[[gnu::always_inline]] inline void ThingType::readDatRecord(DatCursor& in, const DatFormat& format, LoadArena* arena)
 {
-    readAttributes(reader, format, arena);
-    readFrameGroups(reader, format, arena);
+    readAttributes(in, format, arena);
+    readFrameGroups(in, format, arena);
 }
 
 void ThingType::unserialize(uint16_t clientId, ThingCategory category, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
@@ -342,7 +350,8 @@ void ThingType::unserialize(uint16_t clientId, ThingCategory category, DatValueR
     m_category = category;
     // The groups' phases add up from none; a new type has none already.
     m_animationPhases = 0;
-    readDatRecord(reader, format, arena);
+    DatCursor in(reader);
+    readDatRecord(in, format, arena);
     // The type is not published yet: the slots may be looked at unlocked.
     if (m_firstTexture || m_textureExtras)
         resetTextureSlots();
@@ -354,9 +363,10 @@ void ThingType::readDatRecords(ThingTypeBlock& block, ThingCategory category, si
     // Each record is read inline: a call for each would cost more than some
     // records take to read.
     LoadArena& arena = block.arena();
+    DatCursor in(reader);
     for (size_t id = firstId; id < endId; ++id) {
         ThingType& type = block.makeType(static_cast<uint16_t>(id), category);
-        type.readDatRecord(reader, format, &arena);
+        type.readDatRecord(in, format, &arena);
         table.push_back(&type);
     }
 }

@@ -1,12 +1,15 @@
-// The dat reader's reads straight from a stream's bytes agree with the
-// stream's own reads: the values, the failures and where the stream is left.
+// The dat reader's reads straight from a stream's bytes, and a cursor's over
+// the reader, agree with the stream's own reads: the values, the failures and
+// where the stream is left.
 
+#include <client/assets/datcursor.h>
 #include <client/assets/datvaluereader.h>
 #include <client/assets/phaseanimator.h>
 #include <client/assets/thingtype.h>
 #include <client/assets/thingtypemanager.h>
 #include <client/game/game.h>
 #include <framework/core/exception.h>
+#include <framework/core/littleendian.h>
 #include <framework/resources/filestream.h>
 #include <framework/resources/resourcemanager.h>
 
@@ -68,6 +71,18 @@ void readIds(DatValueReader& reader, uint32_t* ids, size_t count, bool wide)
         reader.getU16s(ids, count);
 }
 
+// Wide ids in memory are copied from the cursor's bytes, as a load copies a
+// few; the others are read by the reader.
+void readIds(DatCursor& cursor, uint32_t* ids, size_t count, bool wide)
+{
+    if (const uint8_t* const bytes = wide ? cursor.take(count * sizeof(uint32_t)) : nullptr) {
+        for (size_t index = 0; index < count; ++index)
+            ids[index] = loadLittleEndian<uint32_t>(bytes + index * sizeof(uint32_t));
+        return;
+    }
+    cursor.byReader([&](DatValueReader& reader) { readIds(reader, ids, count, wide); });
+}
+
 // The values of a record of every kind of read, as text, then the error
 // that ended them.
 template<typename Source>
@@ -120,6 +135,16 @@ TEST_F(DatValueReaderTest, ReadsAgreeWithTheStreamsOwnAtEveryCut)
             }
             EXPECT_EQ(actual, expected);
             EXPECT_EQ(byReader->tell(), byStream->tell());
+
+            const FileStreamPtr byCursor = open(bytes, kind);
+            std::string read = length > 0 ? std::to_string(byCursor->getU8()) + " " : "";
+            {
+                DatValueReader reader(*byCursor);
+                DatCursor cursor(reader);
+                read += readRecord(cursor);
+            }
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(byCursor->tell(), byStream->tell());
         }
     }
     EXPECT_EQ(readRecord(*open(whole.substr(1), StreamKind::Memory)), "254 48879 3735928559 'hello' 1 70000 4294967295 7 65535 '' 42");
