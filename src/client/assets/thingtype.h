@@ -324,12 +324,19 @@ private:
     // The attribute list of a dat record: each code's bit, then its payload.
     void readAttributes(DatCursor& in, const DatFormat& format, LoadArena* arena);
     void readAttributePayload(uint8_t attr, DatCursor& in, const DatFormat& format, LoadArena* arena);
+    // What few records have is read apart from the records' loop, through
+    // the reader, so that the loop keeps its values in registers.
+    void readMarketData(DatValueReader& reader, LoadArena* arena);
     [[noreturn]] void throwCorruptAttributes(int count, uint8_t attr) const;
     // The frame groups of a dat record with their sprite ids.
     void readFrameGroups(DatCursor& in, const DatFormat& format, LoadArena* arena);
     // One group's layout and animation record, up to its sprite ids; gives
     // the number of ids that follow.
     uint64_t readGroupLayout(uint8_t groupType, DatCursor& in, const DatFormat& format, LoadArena* arena);
+    // A group's animation record.
+    void readAnimation(uint8_t groupType, uint8_t phases, DatValueReader& reader, LoadArena* arena);
+    // The frame groups of a creature record that lists more than one.
+    void readFrameGroupsApart(uint8_t groupCount, DatValueReader& reader, const DatFormat& format, LoadArena* arena);
     // Room for the type's `count` sprite ids, in the arena when given; any
     // ids held before are let go.
     uint32_t* storeSprites(size_t count, LoadArena* arena);

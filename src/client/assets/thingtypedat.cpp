@@ -192,19 +192,21 @@ constexpr size_t kIdsCopiedInline = 16;
     case ThingAttrMinimapColor: m_minimapColor = lowByte(in.getU16()); break;
     case ThingAttrLensHelp: m_lensHelp = lowByte(in.getU16()); break;
     case ThingAttrCloth: m_clothSlot = lowByte(in.getU16()); break;
-    case ThingAttrMarket: {
-        MarketData& market = editDetails(arena).marketData;
-        market.category = lowByte(in.getU16());
-        market.tradeAs = in.getU16();
-        market.showAs = in.getU16();
-        market.name = in.getString();
-        market.restrictVocation = in.getU16();
-        market.requiredLevel = in.getU16();
-        break;
-    }
+    case ThingAttrMarket: in.byReader([&](DatValueReader& reader) { readMarketData(reader, arena); }); break;
     case ThingAttrDefaultAction: m_defaultAction = lowByte(in.getU16()); break;
     default: break;
     }
+}
+
+void ThingType::readMarketData(DatValueReader& reader, LoadArena* arena)
+{
+    MarketData& market = editDetails(arena).marketData;
+    market.category = lowByte(reader.getU16());
+    market.tradeAs = reader.getU16();
+    market.showAs = reader.getU16();
+    market.name = reader.getString();
+    market.restrictVocation = reader.getU16();
+    market.requiredLevel = reader.getU16();
 }
 
 [[gnu::always_inline]] inline uint32_t* ThingType::storeSprites(size_t count, LoadArena* arena)
@@ -230,6 +232,24 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
     m_spriteCount = static_cast<uint16_t>(ids.size());
 }
 
+void ThingType::readAnimation(uint8_t groupType, uint8_t phases, DatValueReader& reader, LoadArena* arena)
+{
+    // A load keeps the record for an animator made when first asked for.
+    // The record of a group of another type is read and dropped.
+    const bool kept = groupType == kIdleGroup || groupType == kMovingGroup;
+    if (kept && arena) {
+        const PhaseAnimator::Record record = PhaseAnimator::readRecord(phases, reader, *arena);
+        Animators& animators = editAnimators(arena);
+        (groupType == kMovingGroup ? animators.moving : animators.idle).set(record);
+        return;
+    }
+    std::unique_ptr<PhaseAnimator> animator = PhaseAnimator::unserialize(phases, reader);
+    if (kept) {
+        Animators& animators = editAnimators();
+        (groupType == kMovingGroup ? animators.moving : animators.idle).set(std::move(animator));
+    }
+}
+
 [[gnu::always_inline]] inline uint64_t ThingType::readGroupLayout(
     uint8_t groupType, DatCursor& in, const DatFormat& format, LoadArena* arena)
 {
@@ -243,24 +263,8 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
     m_numPatternZ = layout.patternZ;
     addAnimationPhases(phases);
 
-    if (phases > 1 && format.animationRecords) {
-        // A load keeps the record for an animator made when first asked
-        // for. The record of a group of another type is read and dropped.
-        const bool kept = groupType == kIdleGroup || groupType == kMovingGroup;
-        if (kept && arena) {
-            const PhaseAnimator::Record record =
-                in.byReader([&](DatValueReader& reader) { return PhaseAnimator::readRecord(phases, reader, *arena); });
-            Animators& animators = editAnimators(arena);
-            (groupType == kMovingGroup ? animators.moving : animators.idle).set(record);
-        } else {
-            std::unique_ptr<PhaseAnimator> animator =
-                in.byReader([&](DatValueReader& reader) { return PhaseAnimator::unserialize(phases, reader); });
-            if (kept) {
-                Animators& animators = editAnimators();
-                (groupType == kMovingGroup ? animators.moving : animators.idle).set(std::move(animator));
-            }
-        }
-    }
+    if (phases > 1 && format.animationRecords)
+        in.byReader([&](DatValueReader& reader) { readAnimation(groupType, phases, reader, arena); });
     // Counted wide, since a corrupt record must not size a huge list, and
     // multiplied in pairs, whose products a load waits for one after the
     // other otherwise.
@@ -281,6 +285,12 @@ void ThingType::setSprites(std::span<const uint32_t> ids)
         return;
     }
 
+    in.byReader([&](DatValueReader& reader) { readFrameGroupsApart(groupCount, reader, format, arena); });
+}
+
+void ThingType::readFrameGroupsApart(uint8_t groupCount, DatValueReader& reader, const DatFormat& format, LoadArena* arena)
+{
+    DatCursor in(reader);
     // The ids of several groups are gathered first, so that the type's list
     // is made once, at its final size.
     thread_local const std::unique_ptr<uint32_t[]> gathered = std::make_unique_for_overwrite<uint32_t[]>(kMaxSprites);
