@@ -127,24 +127,24 @@ TEST_F(DatValueReaderTest, ReadsAgreeWithTheStreamsOwnAtEveryCut)
             std::string expected = length > 0 ? std::to_string(byStream->getU8()) + " " : "";
             expected += readRecord(*byStream);
 
-            const FileStreamPtr byReader = open(bytes, kind);
-            std::string actual = length > 0 ? std::to_string(byReader->getU8()) + " " : "";
-            {
-                DatValueReader reader(*byReader);
-                actual += readRecord(reader);
-            }
-            EXPECT_EQ(actual, expected);
-            EXPECT_EQ(byReader->tell(), byStream->tell());
-
-            const FileStreamPtr byCursor = open(bytes, kind);
-            std::string read = length > 0 ? std::to_string(byCursor->getU8()) + " " : "";
-            {
-                DatValueReader reader(*byCursor);
+            // The leading byte is read by the stream, the rest through a
+            // reader made after it, or a cursor over that reader.
+            const auto expectSameAsStream = [&](const char* through, const auto& readThrough) {
+                SCOPED_TRACE(through);
+                const FileStreamPtr stream = open(bytes, kind);
+                std::string actual = length > 0 ? std::to_string(stream->getU8()) + " " : "";
+                {
+                    DatValueReader reader(*stream);
+                    actual += readThrough(reader);
+                }
+                EXPECT_EQ(actual, expected);
+                EXPECT_EQ(stream->tell(), byStream->tell());
+            };
+            expectSameAsStream("reader", [](DatValueReader& reader) { return readRecord(reader); });
+            expectSameAsStream("cursor", [](DatValueReader& reader) {
                 DatCursor cursor(reader);
-                read += readRecord(cursor);
-            }
-            EXPECT_EQ(read, expected);
-            EXPECT_EQ(byCursor->tell(), byStream->tell());
+                return readRecord(cursor);
+            });
         }
     }
     EXPECT_EQ(readRecord(*open(whole.substr(1), StreamKind::Memory)), "254 48879 3735928559 'hello' 1 70000 4294967295 7 65535 '' 42");
