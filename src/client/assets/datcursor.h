@@ -24,29 +24,30 @@ class DatCursor
 {
 public:
     explicit DatCursor(DatValueReader& reader)
-        : m_reader(reader), m_bytes(reader.bytes().data()), m_size(reader.bytes().size()), m_position(reader.position())
+        : m_reader(reader), m_begin(reader.bytes().data()), m_next(m_begin + reader.position()),
+          m_end(m_begin + reader.bytes().size())
     {}
     DatCursor(const DatCursor&) = delete;
     DatCursor& operator=(const DatCursor&) = delete;
-    ~DatCursor() { m_reader.setPosition(m_position); }
+    ~DatCursor() { handBack(); }
 
     // A read of the reader's own at the cursor's position, which the cursor
     // then moves past what it read, also when the read fails part way.
     template<typename Read>
     auto byReader(Read read)
     {
-        m_reader.setPosition(m_position);
+        handBack();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<Read, DatValueReader&>>) {
                 read(m_reader);
-                m_position = m_reader.position();
+                takeBack();
             } else {
                 auto value = read(m_reader);
-                m_position = m_reader.position();
+                takeBack();
                 return value;
             }
         } catch (...) {
-            m_position = m_reader.position();
+            takeBack();
             throw;
         }
     }
@@ -64,22 +65,22 @@ public:
     {
         const uint8_t* const bytes = peek(count);
         if (bytes)
-            m_position += count;
+            m_next += count;
         return bytes;
     }
     // The same without moving: what follows is read from them, then
     // skipped, which reads many small values with one bounds check.
-    const uint8_t* peek(size_t count) const { return m_size - m_position >= count ? m_bytes + m_position : nullptr; }
+    const uint8_t* peek(size_t count) const { return fits(count) ? m_next : nullptr; }
     // Moves past bytes that a peek gave.
-    void skip(size_t count) { m_position += count; }
+    void skip(size_t count) { m_next += count; }
 
 private:
     template<typename T>
     T next()
     {
-        if (m_size - m_position >= sizeof(T)) [[likely]] {
-            const T value = loadLittleEndian<T>(m_bytes + m_position);
-            m_position += sizeof(T);
+        if (fits(sizeof(T))) [[likely]] {
+            const T value = loadLittleEndian<T>(m_next);
+            m_next += sizeof(T);
             return value;
         }
         return byReader([](DatValueReader& reader) {
@@ -92,8 +93,15 @@ private:
         });
     }
 
+    bool fits(size_t count) const { return static_cast<size_t>(m_end - m_next) >= count; }
+    void handBack() { m_reader.setPosition(static_cast<size_t>(m_next - m_begin)); }
+    void takeBack() { m_next = m_begin + m_reader.position(); }
+
     DatValueReader& m_reader;
-    const uint8_t* const m_bytes;
-    const size_t m_size;
-    size_t m_position;
+    // The reader's bytes, of which [m_next, m_end) are left; a read moves
+    // m_next alone, which leaves one register for the position and one for
+    // its bound.
+    const uint8_t* const m_begin;
+    const uint8_t* m_next;
+    const uint8_t* const m_end;
 };
