@@ -13,7 +13,5 @@ void* LoadArena::allocateInNewBlock(size_t bytes, size_t alignment)
     m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     m_next = m_blocks.back().get() + bytes;
     m_end = m_blocks.back().get() + size;
-    m_warmed = m_next;
-    warmAhead();
     return m_blocks.back().get();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,30 +26,16 @@ public:
             return allocateInNewBlock(bytes, alignment);
         std::byte* const memory = m_next + padding;
         m_next = memory + bytes;
-        warmAhead();
         return memory;
     }
 
 private:
     void* allocateInNewBlock(size_t bytes, size_t alignment);
-    // Fetches the memory handed out next for writing while the loader still
-    // works on what it has: a load writes megabytes that no cache holds.
-    void warmAhead()
-    {
-        std::byte* const until = m_next + std::min(static_cast<size_t>(m_end - m_next), kWarmAhead);
-        for (; m_warmed < until; m_warmed += kCacheLine)
-            __builtin_prefetch(m_warmed, 1);
-    }
-
     static constexpr size_t kBlockSize = size_t{64} * 1024;
-    static constexpr size_t kWarmAhead = 1024;
-    static constexpr size_t kCacheLine = 64;
 
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     // The free part of the current block; a load's many allocations move
     // its start alone.
     std::byte* m_next = nullptr;
     std::byte* m_end = nullptr;
-    // The memory up to here in the current block is being fetched.
-    std::byte* m_warmed = nullptr;
 };
