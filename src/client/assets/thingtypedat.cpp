@@ -152,15 +152,14 @@ constexpr size_t kIdsCopiedInline = 16;
     uint64_t flags = m_flags;
     int count = 0;
     for (uint8_t byte = in.getU8(); byte != ThingLastAttr; byte = in.getU8()) {
-        const uint8_t attr = format.attributeCodes[byte];
         if (++count > kMaxAttributes)
-            throwCorruptAttributes(count, attr);
+            throwCorruptAttributes(count, format.attributeCodes[byte]);
         flags |= format.attributeFlags[byte];
         // Most codes of a record carry nothing: asking first keeps them off
         // the payload switch's jump, which a load's mix of codes keeps
-        // mispredicting.
+        // mispredicting, and off the lookup of their code.
         if (format.attributePayloads[byte])
-            readAttributePayload(attr, in, format, arena);
+            readAttributePayload(format.attributeCodes[byte], in, format, arena);
     }
     m_flags = flags;
 }
