@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -117,11 +118,14 @@ void ThingType::LazyAnimator::set(std::unique_ptr<PhaseAnimator> animator)
     m_record = {};
 }
 
-void ThingType::LazyAnimator::set(const PhaseAnimator::Record& record)
+void ThingType::LazyAnimator::set(PhaseAnimator::Record record)
 {
-    delete m_animator.load(std::memory_order_relaxed);
+    const std::unique_ptr<PhaseAnimator> earlier(m_animator.load(std::memory_order_relaxed));
     m_animator.store(nullptr, std::memory_order_relaxed);
-    m_record = record;
+    // Copied whole, padding included, from the registers it came in: a
+    // copy of its 13 bytes of values goes through memory, and reads its
+    // last 8 bytes across the two stores that put them there.
+    std::memcpy(&m_record, &record, sizeof record);
 }
 
 PhaseAnimator* ThingType::LazyAnimator::make() const

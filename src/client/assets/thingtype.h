@@ -293,7 +293,8 @@ private:
         int getPhaseCount() const;
         // For the filling thread, before the type is shared.
         void set(std::unique_ptr<PhaseAnimator> animator);
-        void set(const PhaseAnimator::Record& record);
+        // By value: a record comes back from its read in registers.
+        void set(PhaseAnimator::Record record);
 
     private:
         PhaseAnimator* make() const;

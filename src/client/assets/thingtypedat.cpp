@@ -31,6 +31,10 @@ uint8_t lowByte(uint16_t value)
 
 struct GroupSize
 {
+    // Made in its list's place: a copy of a whole one from the stack would
+    // read it across the stores that wrote it there.
+    GroupSize(int width, int height, size_t spriteCount) : width(width), height(height), spriteCount(spriteCount) {}
+
     int width;
     int height;
     size_t spriteCount;
@@ -295,13 +299,24 @@ void ThingType::readFrameGroupsApart(uint8_t groupCount, DatValueReader& reader,
     thread_local const std::unique_ptr<uint32_t[]> gathered = std::make_unique_for_overwrite<uint32_t[]>(kMaxSprites);
     size_t gatheredCount = 0;
     GroupSizes groups;
+    // The sizes are compared as they are read: the groups' list holds each
+    // width and height as written apart, and a comparison of both at once
+    // would read them across the two stores.
+    int width = 0;
+    int height = 0;
+    int narrowest = std::numeric_limits<int>::max();
+    int lowest = std::numeric_limits<int>::max();
     for (uint8_t group = 0; group < groupCount; ++group) {
         const uint64_t count = readGroupLayout(in.getU8(), in, format, arena);
         if (gatheredCount + count > kMaxSprites)
             throwTooManySprites();
         readSpriteIds(in, format, gathered.get() + gatheredCount, static_cast<size_t>(count));
         gatheredCount += static_cast<size_t>(count);
-        groups.push_back({m_size.width, m_size.height, static_cast<size_t>(count)});
+        const GroupSize& size = groups.emplace_back(m_size.width, m_size.height, static_cast<size_t>(count));
+        width = std::max(width, size.width);
+        height = std::max(height, size.height);
+        narrowest = std::min(narrowest, size.width);
+        lowest = std::min(lowest, size.height);
     }
     if (groupCount == 0)
         return;
@@ -310,15 +325,7 @@ void ThingType::readFrameGroupsApart(uint8_t groupCount, DatValueReader& reader,
     // height; when the ids then do not fill frames of that size (layers x
     // patterns x phases of them), the ids of smaller groups are spread over
     // frames of the largest size, so that every frame has one layout.
-    const bool sizesDiffer = std::ranges::any_of(
-        groups, [&first = groups.front()](const GroupSize& group) { return group.width != first.width || group.height != first.height; });
-    if (sizesDiffer) {
-        int width = 0;
-        int height = 0;
-        for (const GroupSize& group : groups) {
-            width = std::max(width, group.width);
-            height = std::max(height, group.height);
-        }
+    if (narrowest != width || lowest != height) {
         m_size = {width, height};
         const uint64_t frameCount = uint64_t{m_layers} * m_numPatternZ * m_numPatternY * m_numPatternX * m_animationPhases;
         if (frameCount * static_cast<uint64_t>(width) * height != gatheredCount) {
