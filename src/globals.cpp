@@ -399,3 +399,16 @@ const ScopedTie g_mapSoundWorldTied([] { g_sounds.setWorld(&g_mapSoundWorld); },
 } // namespace
 const std::chrono::steady_clock::time_point stdext::g_startTime = std::chrono::steady_clock::now();
 const EventListenerNameMap eventListenerNames = makeEventListenerNames();
+namespace {
+
+// Built last, so destroyed first, whether main returns or the process calls
+// exit: the pool's workers (a path search, a sound file's loading, a
+// texture's build) read the globals above and post to the dispatchers, and
+// every one of them ends before any global goes.
+struct StopWorkersFirst
+{
+    ~StopWorkersFirst() { g_threadPool.stop(); }
+};
+const StopWorkersFirst g_workersStoppedFirst;
+
+} // namespace

@@ -22,22 +22,34 @@ ThreadPool::ThreadPool(unsigned workerCount)
 
 ThreadPool::~ThreadPool()
 {
+    stop();
+}
+
+void ThreadPool::stop()
+{
     wait();
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_taskAvailable.notify_all();
-    for (auto& worker : m_workers)
-        worker.join();
+    for (auto& worker : m_workers) {
+        if (worker.joinable())
+            worker.join();
+    }
 }
 
 void ThreadPool::push(std::function<void()> task)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
+    std::unique_lock lock(m_mutex);
+    if (m_stopping) {
+        lock.unlock();
+        // No worker is left to run it, and its future must still become ready.
+        task();
+        return;
     }
+    m_tasks.push_back(std::move(task));
+    lock.unlock();
     m_taskAvailable.notify_one();
 }
 

@@ -12,8 +12,9 @@
 
 // The one pool of worker threads. Tasks run in submission order as workers
 // become free; each submission returns the future of its result.
-// NOTE: destroying the pool waits for every queued and running task, so a task
-// must never outlive the pool by waiting on something that only ends after it.
+// NOTE: stopping or destroying the pool waits for every queued and running
+// task, so a task must never outlive the pool by waiting on something that
+// only ends after it.
 class ThreadPool
 {
 public:
@@ -35,6 +36,9 @@ public:
 
     // Blocks until no task is queued or running.
     void wait();
+    // Waits for every task, then ends the workers. A task submitted after
+    // the stop runs at once on the submitting thread.
+    void stop();
 
     unsigned getThreadCount() const { return static_cast<unsigned>(m_workers.size()); }
 

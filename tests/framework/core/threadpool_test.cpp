@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -31,6 +32,27 @@ TEST(ThreadPool, destructionWaitsForEveryQueuedTask)
             pool.submit([&done] { ++done; });
     }
     EXPECT_EQ(done.load(), 100);
+}
+
+// The program stops the pool before its globals go: what is queued still
+// runs, and a task submitted later runs at once rather than never.
+TEST(ThreadPool, stopWaitsForEveryTaskAndLaterOnesRunOnTheSubmittingThread)
+{
+    ThreadPool pool(2);
+    std::atomic<int> done = 0;
+    for (int i = 0; i < 100; ++i)
+        pool.submit([&done] { ++done; });
+    pool.stop();
+    EXPECT_EQ(done.load(), 100);
+
+    std::thread::id ranOn;
+    auto late = pool.submit([&ranOn] {
+        ranOn = std::this_thread::get_id();
+        return 7;
+    });
+    EXPECT_EQ(late.get(), 7);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(pool.getThreadCount(), 2U) << "the dispatchers size their queues by it";
 }
 
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -492,6 +493,40 @@ TEST_F(PathFindingTest, SearchesRunAtOnceWhileTheMinimapChanges)
             at = at.translatedToDirection(direction);
         EXPECT_EQ(at, result->destination);
     }
+}
+
+// Set when the process begins to end; trivially destroyed, so that the
+// workers still read it while the globals go.
+constinit std::atomic<bool> g_exitBegun{false};
+
+// Ends the process while searches wait for the workers, held busy until the
+// exit begins: every search then runs during the exit, reading the minimap
+// and answering through the logic thread's dispatcher.
+[[noreturn]] void exitDuringSearches()
+{
+    readyPathDispatcher();
+    GridPathWorld world(Rect(95, 95, 11, 11), 7);
+    world.fillGround();
+    for (int y = 60; y <= 140; ++y) {
+        for (int x = 60; x <= 180; ++x)
+            g_minimap.updateTile(Position(x, y, 7), {MinimapTileWasSeen, 30, 10});
+    }
+    const unsigned workers = g_threadPool.getThreadCount();
+    for (unsigned i = 0; i < workers; ++i) {
+        g_threadPool.submit([] {
+            while (!g_exitBegun.load(std::memory_order_acquire))
+                std::this_thread::yield();
+        });
+    }
+    std::atexit([] { g_exitBegun.store(true, std::memory_order_release); });
+    for (unsigned search = 0; search < 4 * workers; ++search)
+        findPathAsync(world, kPathOrigin, pathOffset(80, static_cast<int>(search % 40) - 20), [](const PathFindResultPtr&) {});
+    std::exit(0);
+}
+
+TEST_F(PathFindingTest, TheProcessEndsCleanlyWhileSearchesRun)
+{
+    EXPECT_EXIT(exitDuringSearches(), testing::ExitedWithCode(0), "");
 }
 
 // The flood.
