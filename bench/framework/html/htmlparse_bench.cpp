@@ -1,9 +1,10 @@
 // HTML parsing of a module page beside a plain pass over the same text that
 // only copies out each tag name, attribute and text run: the least work a
 // reader that keeps the document's texts does. The goal is a parse within 3
-// times that pass. And three hostile texts of a megabyte or so (ampersands,
-// nested start tags, "<" before letters in text), each within 2 times the
-// page's time per byte.
+// times that pass. And four hostile texts of a megabyte or so (ampersands,
+// numeric references padded with zeros before one far ";", nested start
+// tags, "<" before letters in text), each within 2 times the page's time per
+// byte.
 
 #include <framework/html/htmlparser.h>
 #include <support/warmheap.h>
@@ -65,11 +66,12 @@ std::string repeatedUpTo(std::string_view piece, size_t bytes)
     return text;
 }
 
-const std::array<std::string, 3>& hostileTexts()
+const std::array<std::string, 4>& hostileTexts()
 {
     keepHeapWarm();
-    static const std::array<std::string, 3> texts = {
+    static const std::array<std::string, 4> texts = {
         std::string(kHostileBytes, '&'),
+        repeatedUpTo("&#x0000000", kHostileBytes) + ";",
         repeatedUpTo("<div>", 5 * 100'000),
         repeatedUpTo("a <b", kHostileBytes),
     };
@@ -150,11 +152,11 @@ void BM_HtmlParseHostile(benchmark::State& state)
     const std::string& text = hostileTexts()[static_cast<size_t>(state.range(0))];
     measureKeepingLastRound(state, [&] { return html::parseHtml(text); });
     setBytes(state, text);
-    state.SetLabel(std::array{"ampersands", "nested divs", "a <b"}[static_cast<size_t>(state.range(0))]);
+    state.SetLabel(std::array{"ampersands", "zero-padded references", "nested divs", "a <b"}[static_cast<size_t>(state.range(0))]);
 }
 
 }
 
 BENCHMARK(BM_HtmlParseDocument)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 BENCHMARK(BM_HtmlTokenizeOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
-BENCHMARK(BM_HtmlParseHostile)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_HtmlParseHostile)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);

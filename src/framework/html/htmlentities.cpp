@@ -10,12 +10,6 @@ namespace {
 
 using detail::isHtmlWhite;
 
-// A reference's ";" is looked for this far from its "&" at most: every
-// name and number worth reading is shorter (one padded further with zeros
-// or white space is not read), and the search stays bounded however many
-// "&" a text holds.
-constexpr size_t kReferenceReach = 32;
-
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
@@ -114,7 +108,9 @@ void appendDecodedHtml(std::string& out, std::string_view text)
 {
     size_t copied = 0;
     // The next ";" from the last search on: every search starts past the
-    // one before, so the text is searched for ";" once in all.
+    // one before, so the text is searched for ";" once in all. A reference
+    // may lie however far before its ";": reading one stops at the first
+    // byte no name or number holds, at the latest at the next "&".
     size_t semicolon = 0;
     for (size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
         if (semicolon <= amp) {
@@ -122,8 +118,6 @@ void appendDecodedHtml(std::string& out, std::string_view text)
             if (semicolon == std::string_view::npos)
                 break;
         }
-        if (semicolon - amp > kReferenceReach)
-            continue;
         out.append(text, copied, amp - copied);
         copied = amp;
         if (appendReference(out, text.substr(amp + 1, semicolon - amp - 1))) {

@@ -244,8 +244,8 @@ TEST(HtmlEntities, decodesReferencesAndKeepsTheRestAsWritten)
         {"unrecognised names and numbers", "&AMP;&copy;&#0;&#-65;&#x110000;&#2147483648;&#;&;&#x;",
             "&AMP;&copy;&#0;&#-65;&#x110000;&#2147483648;&#;&;&#x;"},
         {"an ampersand without a reference", "& b; &&amp; a&", "& b; && a&"},
-        {"a semicolon 32 bytes from the ampersand ends a reference", "&#" + std::string(28, '0') + "65;", "A"},
-        {"one further off does not", "&#" + std::string(29, '0') + "65;", "&#" + std::string(29, '0') + "65;"},
+        {"leading zeros however many", "&#" + std::string(10'000, '0') + "65;&#x" + std::string(10'000, '0') + "41;", "AA"},
+        {"white space however long", "&#" + std::string(10'000, ' ') + "65;", "A"},
         {"runs of ampersands", repeated("&", 100) + ";" + repeated("&", 100), repeated("&", 100) + ";" + repeated("&", 100)},
     };
     for (const auto& row : rows) {
