@@ -5,8 +5,9 @@
 // whoever looks into a fault. The server chooses what fails, so the file is
 // capped: an entry that would take it past kSizeLimit first moves it to
 // "packet.log.1" (in place of an older one) and starts a new file. Without
-// a write directory nothing is kept; a file that cannot be written is
-// skipped silently, since the error itself is in the log already.
+// a write directory the files are kept in the process's current directory;
+// a file that cannot be written is skipped silently, since the error itself
+// is in the log already.
 
 #include <cstdint>
 #include <string_view>

@@ -11,7 +11,9 @@
 #include <framework/core/time.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/messagelimits.h>
+#include <framework/resources/resourcemanager.h>
 #include <support/logcapture.h>
+#include <support/scopedenvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -162,16 +164,26 @@ TEST_F(MessageDispatcherTest, anyStandardErrorOfAParserEndsInTheHandler)
         log.lines()[0].find("last opcode: 0x1A (26), prev opcode: 0x-1 (-1), protocol: 1098): invalid bitset position"), std::string::npos);
 }
 
+// The log lies in the write directory, or without one in the process's
+// current directory, and moves aside at its limit in either.
 TEST_F(MessageDispatcherTest, thePacketLogMovesAsideWhenItWouldPassItsLimit)
 {
     speak("1098");
+    makeDir("current");
+    const ScopedCurrentDir current(root() / "current");
     const std::string entry(PacketLog::kSizeLimit / 3 + 1, 'x');
-    for (int i = 0; i < 3; ++i)
+    for (const std::string_view folder : {"write", "current"}) {
+        SCOPED_TRACE(folder);
+        if (folder == "current")
+            m_resources.restoreWriteDir("");
+        for (int i = 0; i < 3; ++i)
+            PacketLog::append(entry);
+        const std::string file = std::string(folder) + "/packet.log";
+        EXPECT_EQ(readReal(file), entry);
+        EXPECT_EQ(readReal(file + ".1"), entry + entry);
         PacketLog::append(entry);
-    EXPECT_EQ(readReal("write/packet.log"), entry);
-    EXPECT_EQ(readReal("write/packet.log.1"), entry + entry);
-    PacketLog::append(entry);
-    EXPECT_EQ(readReal("write/packet.log"), entry + entry);
+        EXPECT_EQ(readReal(file), entry + entry);
+    }
 }
 
 // 0x53 at client versions 860 to 1199 with feature 121 is skipped whole and
