@@ -158,7 +158,13 @@ bool Client::canDraw(DrawPoolType type) const
     switch (type) {
     case DrawPoolType::Map: return m_session->isOnline();
     case DrawPoolType::CreatureInformation:
-    case DrawPoolType::ForegroundMap: return m_session->isOnline() && canRepaint(type);
+    case DrawPoolType::ForegroundMap: {
+        // Only a map widget records them. Without one the frame has no
+        // foreground-map task, and the logic thread drains the dispatcher
+        // that task would have: the map's texts wait there.
+        const MapWidgetPtr widget = getMapWidget();
+        return m_session->isOnline() && widget && !widget->isDestroyed() && canRepaint(type);
+    }
     case DrawPoolType::Light: {
         if (!m_session->isOnline())
             return false;

@@ -4,15 +4,19 @@
 
 #include <client/client.h>
 
+#include <framework/app/framerecorder.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/core/clock.h>
+#include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/ui/userinterface.h>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,7 +120,7 @@ TEST_F(ClientDrawEvents, canDrawOfEachPool)
         std::vector<bool> pools; // canDraw of pools 0 to 4
     } cases[] = {
         {"offline: only the interface", false, false, false, false, {false, false, false, false, true}},
-        {"online without a map widget: no light", true, false, true, true, {true, true, false, true, true}},
+        {"online without a map widget: only the map and the interface", true, false, true, true, {true, false, false, false, true}},
         {"online, lights drawn and lit", true, true, true, true, {true, true, true, true, true}},
         {"online, lights drawn but not lit", true, true, true, false, {true, true, false, true, true}},
         {"online, lit but lights not drawn", true, true, false, true, {true, true, false, true, true}},
@@ -143,6 +147,7 @@ TEST_F(ClientDrawEvents, canDrawOfEachPool)
 TEST_F(ClientDrawEvents, thePoolsOfAnUnconsumedOrRecentFrameAreNotDrawn)
 {
     session.online = true;
+    findTheMapWidget();
     DrawPool& pool = *g_drawPool.get(DrawPoolType::ForegroundMap);
     g_drawPool.preDraw(DrawPoolType::ForegroundMap, [] { g_drawPool.addFilledRect(Rect(0, 0, 4, 4)); });
     EXPECT_FALSE(client.canDraw(DrawPoolType::ForegroundMap)) << "the main thread has not replayed it";
@@ -150,6 +155,25 @@ TEST_F(ClientDrawEvents, thePoolsOfAnUnconsumedOrRecentFrameAreNotDrawn)
     EXPECT_FALSE(client.canDraw(DrawPoolType::ForegroundMap)) << "its refresh delay has not passed";
     g_clock.setCurrentMicros(g_clock.micros() + 2000);
     EXPECT_TRUE(client.canDraw(DrawPoolType::ForegroundMap));
+}
+
+// The map's texts wait on the foreground-map dispatcher, which the map
+// widget's foreground recording drains: without a widget, a frame's
+// recording drains it on the logic thread.
+TEST_F(ClientDrawEvents, withoutAMapWidgetAFrameDrainsTheForegroundMapDispatcherOnTheLogicThread)
+{
+    static std::once_flag ready;
+    std::call_once(ready, [] { g_foregroundMapDispatcher.init(); });
+    session.online = true;
+    bool ran = false;
+    std::thread::id where;
+    g_foregroundMapDispatcher.addEvent([&] {
+        ran = true;
+        where = std::this_thread::get_id();
+    });
+    FrameRecorder::record(client, ui);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(where, std::this_thread::get_id());
 }
 
 TEST_F(ClientDrawEvents, aDraggedWidgetMakesTheInterfaceDrawAnew)
