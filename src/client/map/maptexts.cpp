@@ -64,8 +64,12 @@ void MapTexts::joinAnimatedText(const AnimatedTextPtr& text, const Position& pos
 {
     const double window = kStackWindow * g_gameConfig.getAnimatedTextDuration();
     std::vector<AnimatedTextPtr> stacked;
+    size_t atPosition = 0;
     for (const AnimatedTextPtr& shown : m_animatedTexts) {
-        if (shown->getPosition() != position || static_cast<double>(shown->getTimer().ticksElapsed()) >= window)
+        if (shown->getPosition() != position)
+            continue;
+        ++atPosition;
+        if (static_cast<double>(shown->getTimer().ticksElapsed()) >= window)
             continue;
         // Merged away, nothing is added: every text keeps its place (restacking
         // the ones met before the merging text would move one onto another).
@@ -73,6 +77,7 @@ void MapTexts::joinAnimatedText(const AnimatedTextPtr& text, const Position& pos
             return;
         stacked.push_back(shown);
     }
+    makeRoomForAnimatedText(position, atPosition, stacked);
     m_animatedTexts.push_back(text);
     stacked.push_back(text);
     text->onAppear(position);
@@ -80,6 +85,22 @@ void MapTexts::joinAnimatedText(const AnimatedTextPtr& text, const Position& pos
         stack(stacked);
     else
         text->setTargetOffset(PointF(0.0f, 0.0f));
+}
+
+// The list runs oldest first, and so does the stack, which holds the
+// position's recent texts: the one that leaves may lead it.
+void MapTexts::makeRoomForAnimatedText(const Position& position, size_t atPosition, std::vector<AnimatedTextPtr>& stacked)
+{
+    auto oldest = m_animatedTexts.end();
+    if (atPosition >= kMaxAnimatedTextsAt)
+        oldest = std::find_if(m_animatedTexts.begin(), m_animatedTexts.end(), [&](const AnimatedTextPtr& shown) { return shown->getPosition() == position; });
+    else if (m_animatedTexts.size() >= kMaxAnimatedTexts)
+        oldest = m_animatedTexts.begin();
+    if (oldest == m_animatedTexts.end())
+        return;
+    if (!stacked.empty() && stacked.front() == *oldest)
+        stacked.erase(stacked.begin());
+    m_animatedTexts.erase(oldest);
 }
 
 void MapTexts::cleanTexts()

@@ -3,6 +3,7 @@
 #include <client/things/declarations.h>
 #include <framework/core/position.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -10,7 +11,11 @@
 // rising numbers (animated texts). A new bubble of a speaker who already
 // talks there in the same mode becomes another of its messages; a new
 // number merges into a recent one of its colour or stacks beside the
-// recent others, 22 pixels apart with the newest at 0.
+// recent others, 22 pixels apart with the newest at 0. The server chooses
+// how many numbers come, and each new one walks the list: a square keeps
+// at most kMaxAnimatedTextsAt numbers and the map kMaxAnimatedTexts, the
+// oldest leaving first for a new one. Play stays far below both: a square
+// gets a few numbers a second, each living a second.
 //
 // Threads: the lists live on the thread that drains the foreground-map
 // dispatcher (the task recording the foreground-map pool): every change
@@ -18,6 +23,9 @@
 class MapTexts
 {
 public:
+    static constexpr size_t kMaxAnimatedTextsAt = 32;
+    static constexpr size_t kMaxAnimatedTexts = 1024;
+
     // Nothing while the application draws no texts.
     void addStaticText(const StaticTextPtr& text, const Position& position);
     void addAnimatedText(const AnimatedTextPtr& text, const Position& position);
@@ -37,6 +45,7 @@ public:
 private:
     void joinStaticText(const StaticTextPtr& text, const Position& position);
     void joinAnimatedText(const AnimatedTextPtr& text, const Position& position);
+    void makeRoomForAnimatedText(const Position& position, size_t atPosition, std::vector<AnimatedTextPtr>& stacked);
 
     std::vector<StaticTextPtr> m_staticTexts;
     std::vector<AnimatedTextPtr> m_animatedTexts;

@@ -96,6 +96,36 @@ TEST_F(MapTextsTest, ANumberOlderThanSevenTenthsOfTheDurationIsLeftAlone)
     EXPECT_EQ(world.removedAnimatedTexts[0], m_texts.getAnimatedTexts()[0]);
 }
 
+// A server may send any number of texts: a square keeps its newest ones,
+// stacked as ever, and the map its newest over all squares; a text that
+// merges takes no room.
+TEST_F(MapTextsTest, ASquareAndTheMapKeepTheirNewestTextsUpToTheirBounds)
+{
+    const size_t atMost = MapTexts::kMaxAnimatedTextsAt;
+    for (size_t i = 0; i < atMost + 8; ++i)
+        addNumber(i == atMost + 7 ? "10" : "word", 180, 1000);
+    const std::vector<AnimatedTextPtr>& texts = m_texts.getAnimatedTexts();
+    ASSERT_EQ(texts.size(), atMost);
+    std::vector<float> stacked;
+    for (size_t i = 0; i < atMost; ++i)
+        stacked.push_back(static_cast<float>(22 * (atMost - 1 - i)));
+    EXPECT_EQ(targetsX(), stacked);
+    const AnimatedTextPtr newest = texts.back();
+    const AnimatedTextPtr oldest = texts.front();
+    addNumber("5", 180, 1000);
+    EXPECT_EQ(newest->getText(), "15");
+    EXPECT_EQ(texts.front(), oldest) << "merged away, it makes no room";
+
+    m_texts.cleanTexts();
+    g_foregroundMapDispatcher.poll();
+    const size_t mapMost = MapTexts::kMaxAnimatedTexts;
+    for (size_t i = 0; i < mapMost + 5; ++i)
+        addNumber("word", 180, 1000, Position(static_cast<uint16_t>(200 + i), 100, 7));
+    ASSERT_EQ(texts.size(), mapMost);
+    EXPECT_EQ(texts.front()->getPosition(), Position(205, 100, 7));
+    EXPECT_EQ(texts.back()->getPosition(), Position(static_cast<uint16_t>(200 + mapMost + 4), 100, 7));
+}
+
 TEST_F(MapTextsTest, WithTextsOffNothingIsAddedEvenLater)
 {
     g_app.getDisplaySettings().setDrawTexts(false);
