@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -114,8 +115,24 @@ void MapTexts::cleanTexts()
 
 void MapTexts::cleanTile(const Position& position)
 {
-    g_foregroundMapDispatcher.addEventEx("Event", [this, position] {
-        std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) { return text->getMessageMode() == 0 && text->getPosition() == position; });
+    if (m_tileCleanHolds > 0) {
+        m_heldTileCleans.insert(position);
+        return;
+    }
+    cleanTiles({position});
+}
+
+void MapTexts::releaseTileCleans()
+{
+    if (--m_tileCleanHolds > 0 || m_heldTileCleans.empty())
+        return;
+    cleanTiles(std::exchange(m_heldTileCleans, {}));
+}
+
+void MapTexts::cleanTiles(std::unordered_set<Position> positions)
+{
+    g_foregroundMapDispatcher.addEventEx("Event", [this, positions = std::move(positions)] {
+        std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) { return text->getMessageMode() == 0 && positions.contains(text->getPosition()); });
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 // The texts floating over map positions: speech bubbles (static texts) and
@@ -33,6 +34,11 @@ public:
     void cleanTexts();
     // Drops the bubbles without a message mode at the position (a cleaned tile).
     void cleanTile(const Position& position);
+    // While held (the logic thread's), the drops of cleanTile gather into
+    // one, posted when the last hold is let go: a map description cleans
+    // thousands of tiles.
+    void holdTileCleans() { ++m_tileCleanHolds; }
+    void releaseTileCleans();
     // Drops the bubbles without a message mode at positions no longer aware.
     void removeUnaware(std::function<bool(const Position&)> isAware);
 
@@ -46,7 +52,10 @@ private:
     void joinStaticText(const StaticTextPtr& text, const Position& position);
     void joinAnimatedText(const AnimatedTextPtr& text, const Position& position);
     void makeRoomForAnimatedText(const Position& position, size_t atPosition, std::vector<AnimatedTextPtr>& stacked);
+    void cleanTiles(std::unordered_set<Position> positions);
 
     std::vector<StaticTextPtr> m_staticTexts;
     std::vector<AnimatedTextPtr> m_animatedTexts;
+    int m_tileCleanHolds = 0;
+    std::unordered_set<Position> m_heldTileCleans;
 };

@@ -7,6 +7,7 @@
 
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/map/maptexts.h>
 #include <client/things/localplayer.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
@@ -29,6 +30,18 @@ struct Window
     int top;
     int width;
     int height;
+};
+
+// The map's text prunes for the tiles cleaned while it lives go as one
+// event when it goes, rather than one event a tile. Let go of before the
+// callbacks, so that a text a script adds from them stays.
+class HeldTileCleans
+{
+public:
+    HeldTileCleans() { g_map.getTexts().holdTileCleans(); }
+    ~HeldTileCleans() { g_map.getTexts().releaseTileCleans(); }
+    HeldTileCleans(const HeldTileCleans&) = delete;
+    HeldTileCleans& operator=(const HeldTileCleans&) = delete;
 };
 
 // Summed as ints: a range of 255 each way is a window of 511.
@@ -138,8 +151,11 @@ void parseFloorDescription(ProtocolGame& protocol, InputMessage& message)
         centreOn(protocol, centre);
     const Window window = awareWindow();
     const int offset = centre.z - floor;
-    // What the last skip count reaches past the floor is not described.
-    setFloorDescription(protocol, message, centre.x - window.left, centre.y - window.top, floor, window.width, window.height, offset, 0);
+    {
+        const HeldTileCleans held;
+        // What the last skip count reaches past the floor is not described.
+        setFloorDescription(protocol, message, centre.x - window.left, centre.y - window.top, floor, window.width, window.height, offset, 0);
+    }
     if (centreFloor)
         announceDescription(protocol, centre, previous);
 }
@@ -175,13 +191,16 @@ void parseFloorChangeUp(ProtocolGame& protocol, InputMessage& message)
     const Window window = awareWindow();
     const int x = previous.x - window.left;
     const int y = previous.y - window.top;
-    if (z == seaFloor) {
-        // Up to the surface: the floors above the ones seen from below.
-        int skip = 0;
-        for (int floor = seaFloor - range; floor >= 0; --floor)
-            skip = setFloorDescription(protocol, message, x, y, floor, window.width, window.height, seaFloor + 1 - floor, skip);
-    } else if (z > seaFloor) {
-        setFloorDescription(protocol, message, x, y, z - range, window.width, window.height, range + 1, 0);
+    {
+        const HeldTileCleans held;
+        if (z == seaFloor) {
+            // Up to the surface: the floors above the ones seen from below.
+            int skip = 0;
+            for (int floor = seaFloor - range; floor >= 0; --floor)
+                skip = setFloorDescription(protocol, message, x, y, floor, window.width, window.height, seaFloor + 1 - floor, skip);
+        } else if (z > seaFloor) {
+            setFloorDescription(protocol, message, x, y, z - range, window.width, window.height, range + 1, 0);
+        }
     }
     const Position centre(previous.x + 1, previous.y + 1, static_cast<uint8_t>(z));
     g_map.setCentralPosition(centre);
@@ -200,13 +219,16 @@ void parseFloorChangeDown(ProtocolGame& protocol, InputMessage& message)
     const Window window = awareWindow();
     const int x = previous.x - window.left;
     const int y = previous.y - window.top;
-    if (z == seaFloor + 1) {
-        // Below the surface: the centre's floor and those under it.
-        int skip = 0;
-        for (int step = 0; step <= range && z + step <= maxZ; ++step)
-            skip = setFloorDescription(protocol, message, x, y, z + step, window.width, window.height, -(step + 1), skip);
-    } else if (z > seaFloor + 1 && z + range <= maxZ) {
-        setFloorDescription(protocol, message, x, y, z + range, window.width, window.height, -(range + 1), 0);
+    {
+        const HeldTileCleans held;
+        if (z == seaFloor + 1) {
+            // Below the surface: the centre's floor and those under it.
+            int skip = 0;
+            for (int step = 0; step <= range && z + step <= maxZ; ++step)
+                skip = setFloorDescription(protocol, message, x, y, z + step, window.width, window.height, -(step + 1), skip);
+        } else if (z > seaFloor + 1 && z + range <= maxZ) {
+            setFloorDescription(protocol, message, x, y, z + range, window.width, window.height, -(range + 1), 0);
+        }
     }
     const Position centre(previous.x - 1, previous.y - 1, static_cast<uint8_t>(z));
     g_map.setCentralPosition(centre);
@@ -215,6 +237,7 @@ void parseFloorChangeDown(ProtocolGame& protocol, InputMessage& message)
 
 void setMapDescription(ProtocolGame& protocol, InputMessage& message, int x, int y, int z, int width, int height)
 {
+    const HeldTileCleans held;
     const int seaFloor = g_gameConfig.getSeaFloor();
     int first = seaFloor;
     int last = 0;

@@ -1,16 +1,20 @@
 // The map described around the player: the tiles of the window, floor by
 // floor, and what the scripts hear of it.
 
+#include "freshzonereports.h"
 #include "servermessagetest.h"
 
 #include <client/map/map.h>
+#include <client/map/maptexts.h>
 #include <client/map/tile.h>
 #include <client/things/item.h>
 #include <client/things/localplayer.h>
+#include <client/things/statictext.h>
 #include <framework/events/eventdispatcher.h>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,34 @@ TEST_F(MapDescriptionMessagesTest, aFullDescriptionFillsTheWindowAndTellsTheScri
         g_dispatcher.poll();
         EXPECT_EQ(harness.dispatch("").events, Events{"onMapDescription()"});
     }
+}
+
+// A cleaned tile drops its labels (the texts of no message mode): for all
+// the tiles of a description at once, in one event of the foreground-map
+// dispatcher where the texts live, not one a tile.
+TEST_F(MapDescriptionMessagesTest, aDescriptionDropsTheLabelsOfItsTilesInOneEvent)
+{
+    static std::once_flag ready;
+    std::call_once(ready, [] { g_foregroundMapDispatcher.init(); });
+    DispatchHarness& harness = speakInGame(GameProfiles::named("1098"));
+    // The centre the description keeps: the labels outside stay unpruned.
+    g_map.setCentralPosition({100, 100, 7});
+    const std::vector<Position> labelled = {{100, 100, 7}, {92, 94, 7}, {101, 101, 6}, {120, 100, 7}};
+    for (const Position& position : labelled) {
+        auto label = std::make_shared<StaticText>();
+        label->setText("a sign");
+        g_map.addStaticText(label, position);
+    }
+    g_foregroundMapDispatcher.poll();
+
+    const FreshZoneReports reports({StatsCategory::DispatcherEvents});
+    harness.dispatchWithSentinel(surfaceDescription("1098"));
+    g_foregroundMapDispatcher.poll();
+    const std::vector<StaticTextPtr>& left = g_map.getTexts().getStaticTexts();
+    ASSERT_EQ(left.size(), 1U);
+    EXPECT_EQ(left[0]->getPosition(), Position(120, 100, 7)) << "outside the window";
+    const std::string events = FreshZoneReports::totals(StatsCategory::DispatcherEvents);
+    EXPECT_NE(events.find("\nEvent|1|"), std::string::npos) << events;
 }
 
 TEST_F(MapDescriptionMessagesTest, theMapNoticesArePostedOnceKnownAndAfterTheTeleport)

@@ -2,6 +2,7 @@
 // unhandled opcodes, the handler of failed parses and its packet log, the
 // game start, the scripts' "onOpcode" and the table of parsers itself.
 
+#include "freshzonereports.h"
 #include "servermessagetest.h"
 
 #include <client/protocol/messagedispatcher.h>
@@ -318,36 +319,6 @@ TEST_F(MessageDispatcherTest, eachMessageIsTimedUnderItsOpcode)
     EXPECT_NE(report.find("\n26 (0x1A)|2|"), std::string::npos) << report;
     EXPECT_NE(report.find("\n12 (0x0C)|1|"), std::string::npos) << report;
 }
-
-// Reports of the zones of server messages and script callbacks that count
-// from now, with a clock held still so that none comes out empty for want
-// of elapsed time.
-class FreshZoneReports
-{
-public:
-    FreshZoneReports()
-    {
-        s_now = 0;
-        g_stats.setTimeSource(&heldStill);
-        for (const int category : {StatsCategory::ScriptCallbacks, StatsCategory::ServerMessages}) {
-            g_stats.clear(category);
-            g_stats.clearSlow(category);
-            // A total above 0, so that entries of 0 microseconds show too.
-            g_stats.addZone(category, {1, "marker", {}});
-        }
-        s_now = 1000;
-    }
-    ~FreshZoneReports() { g_stats.setTimeSource(&stdext::micros); }
-    FreshZoneReports(const FreshZoneReports&) = delete;
-    FreshZoneReports& operator=(const FreshZoneReports&) = delete;
-
-    static std::string totals(int category) { return g_stats.get(category, 20, false); }
-    static std::string slow(int category) { return g_stats.getSlow(category, 20, 0, false); }
-
-private:
-    static int64_t heldStill() { return s_now; }
-    static inline int64_t s_now = 0;
-};
 
 // Without a script hook: each message is a zone of its own, the one that
 // fails too, and each offer to the hook a call of its zone, although the
