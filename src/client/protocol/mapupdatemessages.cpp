@@ -10,6 +10,7 @@
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/map/tile.h>
+#include <client/map/view/mapviewgeometry.h>
 #include <client/things/thing.h>
 #include <framework/core/exception.h>
 #include <framework/core/logger.h>
@@ -22,6 +23,13 @@ namespace {
 
 // The map's own placement rule.
 constexpr int kPlacedByTheMap = -1;
+
+// A map view draws its tiles at full size up to MapViewGeometry's
+// kFullScaleLimit tiles a side, and for the widest such view (99 visible,
+// 102 drawn) reads 102 columns and rows of the aware area. A wider range
+// only makes every map description clean more tiles on every floor than a
+// full-size view shows: 255 x 255 x 8 for 4 KB of message.
+constexpr int kWidestAwareSide = MapViewGeometry::kFullScaleLimit + 2;
 
 }
 
@@ -42,7 +50,7 @@ void parseMapChangeAwareRange(ProtocolGame&, InputMessage& message)
     const uint8_t width = message.getU8();
     const uint8_t height = message.getU8();
     // In 8 bits a side of 0 would reach 255 tiles to the left or top.
-    if (width == 0 || height == 0)
+    if (width == 0 || height == 0 || width > kWidestAwareSide || height > kWidestAwareSide)
         throw stdext::exception(fmt::format("ProtocolGame::parseMapChangeAwareRange: invalid aware range {}x{}", width, height));
     g_map.setAwareRange({.left = static_cast<uint8_t>((width - 1) / 2),
         .top = static_cast<uint8_t>((height - 1) / 2),

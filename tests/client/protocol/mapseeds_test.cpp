@@ -66,6 +66,8 @@ TEST_F(GameMapSeeds, DISABLED_writeTheFuzzSeeds)
     old.u16(0x61).u32(0).u32(0x40000001).string("rat").u8(100).u8(2).u8(1).u32(0).u8(3).u8(215).u16(220).u8(0).u8(0).u8(0);
     writeMap("old-creature", 0, kCreatureReader, old.take());
     writeMap("old-outfit", 0, kOutfitReader, old.u8(1).u32(0x01020304).take());
+    // A range the map takes, then one wider than a map view reads, refused.
+    writeMap("old-wide-range", 0, kDispatcher, old.mapAwareRange(3, 3).mapAwareRange(255, 255).take());
 }
 
 } // namespace

@@ -84,7 +84,8 @@ protected:
 };
 
 // The range from the sizes as bytes give them; the map lets go of what is
-// outside it. A side of 0 is no range.
+// outside it. A side of 0 is no range, and one wider than a map view reads
+// at full size is refused.
 TEST_F(MapUpdateMessagesTest, theAwareRangeComesFromTheSizesAndPrunesTheMap)
 {
     struct Case
@@ -102,6 +103,9 @@ TEST_F(MapUpdateMessagesTest, theAwareRangeComesFromTheSizesAndPrunesTheMap)
         {"15 x 11", 15, 11, AwareRange{7, 5, 7, 5}, false},
         {"0 wide", 0, 14, std::nullopt, true},
         {"0 high", 18, 0, std::nullopt, true},
+        {"102 x 102: the widest", 102, 102, AwareRange{50, 50, 51, 51}, true},
+        {"103 wide", 103, 14, std::nullopt, true},
+        {"255 high", 18, 255, std::nullopt, true},
     };
     const Position east{kMapUpdateCentre.x + 9, kMapUpdateCentre.y, kMapUpdateCentre.z};
     for (const GameProfile& profile : GameProfiles::all()) {
