@@ -101,6 +101,7 @@ void MapTexts::makeRoomForAnimatedText(const Position& position, size_t atPositi
         return;
     if (!stacked.empty() && stacked.front() == *oldest)
         stacked.erase(stacked.begin());
+    (*oldest)->onDisappear();
     m_animatedTexts.erase(oldest);
 }
 

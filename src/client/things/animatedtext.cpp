@@ -6,6 +6,7 @@
 #include <client/version/gameversion.h>
 #include <framework/app/graphicalapplication.h>
 #include <framework/events/eventdispatcher.h>
+#include <framework/events/scheduledevent.h>
 #include <framework/resources/gameconfig.h>
 
 #include <charconv>
@@ -87,8 +88,14 @@ void AnimatedText::onAppear(const Position& position)
 {
     m_position = position;
     m_timer.restart();
-    g_foregroundMapDispatcher.scheduleEvent(
+    m_removal = g_foregroundMapDispatcher.scheduleEvent(
         [self = static_self_cast<AnimatedText>()] { thingsWorld().removeAnimatedText(self); }, static_cast<int>(lifetime()));
+}
+
+void AnimatedText::onDisappear()
+{
+    if (const ScheduledEventPtr removal = m_removal.lock())
+        removal->cancel();
 }
 
 void AnimatedText::setTargetOffset(const PointF& offset)

@@ -7,10 +7,12 @@
 #include <framework/core/position.h>
 #include <framework/core/rect.h>
 #include <framework/core/timer.h>
+#include <framework/events/declarations.h>
 #include <framework/graphics/text/cachedtext.h>
 #include <framework/lua/luaobject.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,9 @@ public:
     bool merge(const AnimatedTextPtr& other);
     // Shown at the position from now on; the map's removal is scheduled.
     void onAppear(const Position& position);
+    // Let go of by the map before its time (to make room for newer texts):
+    // its scheduled removal lets go of it now too.
+    void onDisappear();
 
     // How long a text shows now.
     static int64_t lifetime();
@@ -62,4 +67,6 @@ private:
     PointF m_offset;
     PointF m_targetOffset;
     Position m_position;
+    // Weak: the removal holds the text.
+    std::weak_ptr<ScheduledEvent> m_removal;
 };

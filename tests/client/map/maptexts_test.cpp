@@ -102,10 +102,15 @@ TEST_F(MapTextsTest, ANumberOlderThanSevenTenthsOfTheDurationIsLeftAlone)
 TEST_F(MapTextsTest, ASquareAndTheMapKeepTheirNewestTextsUpToTheirBounds)
 {
     const size_t atMost = MapTexts::kMaxAnimatedTextsAt;
-    for (size_t i = 0; i < atMost + 8; ++i)
-        addNumber(i == atMost + 7 ? "10" : "word", 180, 1000);
     const std::vector<AnimatedTextPtr>& texts = m_texts.getAnimatedTexts();
+    std::weak_ptr<AnimatedText> first;
+    for (size_t i = 0; i < atMost + 8; ++i) {
+        addNumber(i == atMost + 7 ? "10" : "word", 180, 1000);
+        if (i == 0)
+            first = texts.front();
+    }
     ASSERT_EQ(texts.size(), atMost);
+    EXPECT_TRUE(first.expired()) << "let go of at once, not when its time is over";
     std::vector<float> stacked;
     for (size_t i = 0; i < atMost; ++i)
         stacked.push_back(static_cast<float>(22 * (atMost - 1 - i)));
