@@ -6,8 +6,8 @@
 // as the same tree, and a second write is the first (a tree that holds a
 // "root" element, which is written as its children, after one write).
 
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmltreebuilder.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/parsing/htmltreebuilder.h>
 
 #include <cstddef>
 #include <cstdint>

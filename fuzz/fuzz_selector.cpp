@@ -4,7 +4,7 @@
 // unique, inside the queried subtree, never the queried node, each group in
 // document order, and its first match the one querySelector gives.
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmlnode.h>
 
 #include <array>
 #include <cstddef>

@@ -16,10 +16,10 @@
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/text/fontmanager.h>
-#include <framework/html/cssparser.h>
+#include <framework/html/css/cssparser.h>
 #include <framework/html/htmlmanager.h>
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmltokenizer.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/parsing/htmltokenizer.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
 #include <framework/resources/resourcemanager.h>

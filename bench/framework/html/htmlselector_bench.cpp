@@ -4,7 +4,7 @@
 // walk. And a selector that backtracks through a deep chain, whose goal is
 // under 10 ms.
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmlnode.h>
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // application does: the goal is the application within 2 times the queries.
 
 #include <framework/events/eventdispatcher.h>
-#include <framework/html/cssparser.h>
-#include <framework/html/htmlnode.h>
-#include <framework/html/htmlstylecascade.h>
+#include <framework/html/css/cssparser.h>
+#include <framework/html/style/htmlstylecascade.h>
+#include <framework/html/tree/htmlnode.h>
 #include <framework/ui/widget/uiwidget.h>
 
 #include <benchmark/benchmark.h>

@@ -4,10 +4,9 @@
 // folder holds it, the style sheets its "style" and "link" elements brought,
 // and the radio groups its radio buttons joined.
 
-#include "cssparser.h"
-#include "htmlnode.h"
-#include "htmlstringkeys.h"
-
+#include <framework/html/css/cssparser.h>
+#include <framework/html/tree/htmlnode.h>
+#include <framework/html/tree/htmlstringkeys.h>
 #include <framework/ui/declarations.h>
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "htmlmanager.h"
 
-#include "htmlparser.h"
-#include "htmlstylecascade.h"
 #include "htmlwidgettranslator.h"
 
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/style/htmlstylecascade.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widget/uiwidget.h>
 

@@ -1,7 +1,6 @@
 #include "htmlwidgettranslator.h"
 
-#include "htmlstylecascade.h"
-
+#include <framework/html/style/htmlstylecascade.h>
 #include <framework/ui/html/htmlnames.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widget/uiwidget.h>

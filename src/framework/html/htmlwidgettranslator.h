@@ -18,8 +18,8 @@
 // merge nothing.
 
 #include "htmldocument.h"
-#include "htmlnode.h"
 
+#include <framework/html/tree/htmlnode.h>
 #include <framework/ui/declarations.h>
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "htmltestnodes.h"
 
-#include <framework/html/htmlnodeindex.h>
+#include <framework/html/tree/htmlnodeindex.h>
 
 #include <functional>
 #include <memory>

@@ -4,8 +4,8 @@
 
 #include "htmltestnodes.h"
 
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmltreebuilder.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/parsing/htmltreebuilder.h>
 
 #include <algorithm>
 #include <string>

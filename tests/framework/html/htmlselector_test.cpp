@@ -3,8 +3,8 @@
 
 #include "htmltestnodes.h"
 
-#include <framework/html/htmlselector.h>
-#include <framework/html/htmlselectorcache.h>
+#include <framework/html/tree/htmlselector.h>
+#include <framework/html/tree/htmlselectorcache.h>
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "htmltestnodes.h"
 
 #include <framework/core/cast.h>
-#include <framework/html/cssparser.h>
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmlstylecascade.h>
+#include <framework/html/css/cssparser.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/style/htmlstylecascade.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/zbmldocument.h>

@@ -3,7 +3,7 @@
 // Small trees for the tests of the node tree and the selector engine, and a
 // short name for each node: "div#a.x.y" for an element, 'text' for a text.
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmlnode.h>
 
 #include <initializer_list>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "htmlboxlayoutfixture.h"
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmlnode.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "cssparser.h"
 
-#include <framework/html/csscharfinder.h>
-#include <framework/html/csscharset.h>
-#include <framework/html/cssselectortext.h>
-#include <framework/html/csssheetbuilder.h>
-#include <framework/html/csstext.h>
+#include <framework/html/css/csscharfinder.h>
+#include <framework/html/css/csscharset.h>
+#include <framework/html/css/cssselectortext.h>
+#include <framework/html/css/csssheetbuilder.h>
+#include <framework/html/css/csstext.h>
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "htmlnode.h"
+#include <framework/html/tree/htmlnode.h>
 
 #include <cstdint>
 #include <string>

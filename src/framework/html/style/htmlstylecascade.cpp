@@ -1,8 +1,8 @@
 #include "htmlstylecascade.h"
 
-#include "cssparser.h"
 #include "htmlpresentationalattributes.h"
 
+#include <framework/html/css/cssparser.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/resources/zbmlchildadder.h>
 #include <framework/resources/zbmlnode.h>

@@ -2,8 +2,8 @@
 
 #include "htmlcsssize.h"
 #include "htmltablelayout.h"
-#include "htmlwhitespace.h"
 
+#include <framework/html/style/htmlwhitespace.h>
 #include <framework/ui/html/htmlnode.h>
 
 #include <algorithm>

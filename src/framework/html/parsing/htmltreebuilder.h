@@ -5,13 +5,14 @@
 // root at its bottom, never closed), text goes into the element on top, and
 // each element is indexed under the root as it is appended, so that the
 // finished tree needs no second walk. The nodes come from an arena of the
-// parse's own (htmlnodearena.h).
+// parse's own (tree/htmlnodearena.h).
 
 #include "htmlattributes.h"
-#include "htmlnode.h"
-#include "htmlnodearena.h"
-#include "htmlnodeindex.h"
 #include "htmltokenizer.h"
+
+#include <framework/html/tree/htmlnode.h>
+#include <framework/html/tree/htmlnodearena.h>
+#include <framework/html/tree/htmlnodeindex.h>
 
 #include <cstddef>
 #include <cstdint>

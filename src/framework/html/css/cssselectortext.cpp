@@ -1,8 +1,8 @@
 #include "cssselectortext.h"
 
-#include <framework/html/csscharset.h>
-#include <framework/html/csssheetbuilder.h>
-#include <framework/html/csstext.h>
+#include <framework/html/css/csscharset.h>
+#include <framework/html/css/csssheetbuilder.h>
+#include <framework/html/css/csstext.h>
 
 #include <algorithm>
 

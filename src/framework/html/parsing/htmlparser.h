@@ -17,7 +17,8 @@
 
 #include "htmlattributes.h"
 #include "htmlentities.h"
-#include "htmlnode.h"
+
+#include <framework/html/tree/htmlnode.h>
 
 #include <string_view>
 

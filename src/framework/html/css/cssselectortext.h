@@ -12,7 +12,7 @@
 // All positions are into the text, and every operation works on a part of it
 // [begin, end) exactly as it would on that part alone.
 
-#include <framework/html/cssparser.h>
+#include <framework/html/css/cssparser.h>
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "htmlwhitespace.h"
 
-#include "htmlnode.h"
-
+#include <framework/html/tree/htmlnode.h>
 #include <framework/ui/widget/uiwidget.h>
 
 namespace htmlwhitespace {

@@ -4,7 +4,7 @@
 // While it is built the lists still grow, so the rules are only made, as
 // views into them, when it is finished.
 
-#include <framework/html/cssparser.h>
+#include <framework/html/css/cssparser.h>
 
 #include <cstddef>
 #include <memory>

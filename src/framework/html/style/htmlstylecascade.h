@@ -28,9 +28,8 @@
 //
 // Logic thread only, as the widgets.
 
-#include "htmlnode.h"
-#include "htmlstringkeys.h"
-
+#include <framework/html/tree/htmlnode.h>
+#include <framework/html/tree/htmlstringkeys.h>
 #include <framework/resources/zbmldeclarations.h>
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "csssheetbuilder.h"
 
-#include <framework/html/csstext.h>
+#include <framework/html/css/csstext.h>
 
 #include <algorithm>
 #include <span>

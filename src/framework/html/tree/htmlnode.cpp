@@ -3,9 +3,9 @@
 #include "htmlnodeindex.h"
 #include "htmlquery.h"
 #include "htmlserializer.h"
-#include "htmlwhitespace.h"
 
 #include <framework/core/string.h>
+#include <framework/html/style/htmlwhitespace.h>
 #include <framework/ui/widget/uiwidget.h>
 
 #include <algorithm>
