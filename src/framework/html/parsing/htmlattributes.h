@@ -1,6 +1,6 @@
 #pragma once
 
-#include <framework/html/tree/htmlnode.h>
+#include <framework/html/tree/htmltreenode.h>
 
 #include <cstdint>
 #include <string>

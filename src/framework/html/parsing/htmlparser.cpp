@@ -5,7 +5,7 @@
 
 namespace html {
 
-HtmlNodePtr parseHtml(std::string_view text, HtmlTrust trust)
+HtmlTreeNodePtr parseHtml(std::string_view text, HtmlTrust trust)
 {
     HtmlTreeBuilder builder(trust);
     tokenizeHtml(text, builder);

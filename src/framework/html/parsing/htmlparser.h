@@ -18,7 +18,7 @@
 #include "htmlattributes.h"
 #include "htmlentities.h"
 
-#include <framework/html/tree/htmlnode.h>
+#include <framework/html/tree/htmltreenode.h>
 
 #include <string_view>
 
@@ -26,6 +26,6 @@ namespace html {
 
 // A new root (tag "root") with the document's top-level nodes as children,
 // and every element in its indexes.
-HtmlNodePtr parseHtml(std::string_view text, HtmlTrust trust = HtmlTrust::Trusted);
+HtmlTreeNodePtr parseHtml(std::string_view text, HtmlTrust trust = HtmlTrust::Trusted);
 
 }

@@ -30,7 +30,8 @@ std::string_view trimmedExpression(std::string_view text)
 } // namespace
 
 HtmlTreeBuilder::HtmlTreeBuilder(HtmlTrust trust)
-    : m_arena(HtmlNodeArena::create()), m_root(HtmlNode::createElement(HtmlNode::kRootTag)), m_index(&m_root->ensureIndex()), m_trust(trust)
+    : m_arena(HtmlNodeArena::create()), m_root(HtmlTreeNode::createElement(HtmlTreeNode::kRootTag)), m_index(&m_root->ensureIndex()),
+      m_trust(trust)
 {
     m_open.push_back({m_root.get(), 0, ImpliedEnd::None, false});
 }
@@ -75,14 +76,14 @@ const HtmlTreeBuilder::TagTraits& HtmlTreeBuilder::traitsOf(const std::string& t
     return it->second;
 }
 
-HtmlNodePtr HtmlTreeBuilder::newNode(HtmlNodeType type)
+HtmlTreeNodePtr HtmlTreeBuilder::newNode(HtmlNodeType type)
 {
-    return std::allocate_shared<HtmlNode>(HtmlNodeAllocator<HtmlNode>(*m_arena), type);
+    return std::allocate_shared<HtmlTreeNode>(HtmlNodeAllocator<HtmlTreeNode>(*m_arena), type);
 }
 
-HtmlNodePtr HtmlTreeBuilder::makeElement(StartTag& tag)
+HtmlTreeNodePtr HtmlTreeBuilder::makeElement(StartTag& tag)
 {
-    HtmlNodePtr element = newNode(HtmlNodeType::Element);
+    HtmlTreeNodePtr element = newNode(HtmlNodeType::Element);
     element->m_tag = std::move(tag.name);
     if (m_trust == HtmlTrust::Untrusted)
         std::erase_if(tag.attributes, [](const auto& attribute) { return isScriptAttributeName(attribute.first); });
@@ -112,11 +113,11 @@ void HtmlTreeBuilder::closeTop()
     m_pending.erase(first, m_pending.end());
 }
 
-void HtmlTreeBuilder::append(HtmlNodePtr node)
+void HtmlTreeBuilder::append(HtmlTreeNodePtr node)
 {
     const OpenElement& parent = m_open.back();
     if (m_pending.size() > parent.firstChild) {
-        HtmlNode* last = m_pending.back().get();
+        HtmlTreeNode* last = m_pending.back().get();
         last->m_nextSibling = node.get();
         node->m_previousSibling = last;
     }
@@ -124,7 +125,7 @@ void HtmlTreeBuilder::append(HtmlNodePtr node)
     m_pending.push_back(std::move(node));
 }
 
-void HtmlTreeBuilder::appendElement(HtmlNodePtr element, const TagTraits& traits)
+void HtmlTreeBuilder::appendElement(HtmlTreeNodePtr element, const TagTraits& traits)
 {
     m_index->indexLastElement(*element, traits.indexEntries);
     append(std::move(element));
@@ -135,8 +136,8 @@ void HtmlTreeBuilder::startTag(StartTag tag)
     const TagTraits traits = traitsOf(tag.name);
     closeImpliedEndTags(traits);
     const bool stays = !tag.selfClosing && !traits.isVoid && m_open.size() - 1 < kMaxOpenElements;
-    HtmlNodePtr element = makeElement(tag);
-    HtmlNode* node = element.get();
+    HtmlTreeNodePtr element = makeElement(tag);
+    HtmlTreeNode* node = element.get();
     appendElement(std::move(element), traits);
     if (stays)
         m_open.push_back({node, m_pending.size(), traits.impliedEnd, traits.collectsText});
@@ -146,7 +147,7 @@ void HtmlTreeBuilder::rawTextElement(StartTag tag, std::string content)
 {
     const TagTraits traits = traitsOf(tag.name);
     closeImpliedEndTags(traits);
-    HtmlNodePtr element = makeElement(tag);
+    HtmlTreeNodePtr element = makeElement(tag);
     element->m_text = std::move(content);
     if (m_open.size() == 1)
         appendElement(std::move(element), traits);
@@ -201,11 +202,11 @@ void HtmlTreeBuilder::declaration(std::string_view content)
     appendWithText(HtmlNodeType::Declaration, content);
 }
 
-HtmlNode* HtmlTreeBuilder::lastPlainText() const
+HtmlTreeNode* HtmlTreeBuilder::lastPlainText() const
 {
     if (m_pending.size() == m_open.back().firstChild)
         return nullptr;
-    HtmlNode* last = m_pending.back().get();
+    HtmlTreeNode* last = m_pending.back().get();
     return last->m_type == HtmlNodeType::Text && !last->m_binding ? last : nullptr;
 }
 
@@ -213,7 +214,7 @@ void HtmlTreeBuilder::appendText(std::string_view raw)
 {
     if (raw.empty())
         return;
-    if (HtmlNode* last = lastPlainText()) {
+    if (HtmlTreeNode* last = lastPlainText()) {
         appendDecodedHtml(last->m_text, raw);
         return;
     }
@@ -223,7 +224,7 @@ void HtmlTreeBuilder::appendText(std::string_view raw)
     std::string decoded = decodeHtmlEntities(raw);
     if (isWhiteOnly(decoded))
         return;
-    HtmlNodePtr node = newNode(HtmlNodeType::Text);
+    HtmlTreeNodePtr node = newNode(HtmlNodeType::Text);
     node->m_text = std::move(decoded);
     append(std::move(node));
 }
@@ -234,7 +235,7 @@ void HtmlTreeBuilder::appendBinding(std::string_view raw)
     const std::string_view expression = trimmedExpression(decoded);
     if (expression.empty())
         return;
-    HtmlNodePtr node = newNode(HtmlNodeType::Text);
+    HtmlTreeNodePtr node = newNode(HtmlNodeType::Text);
     node->m_text = expression;
     node->m_binding = true;
     append(std::move(node));
@@ -242,12 +243,12 @@ void HtmlTreeBuilder::appendBinding(std::string_view raw)
 
 void HtmlTreeBuilder::appendWithText(HtmlNodeType type, std::string_view content)
 {
-    HtmlNodePtr node = newNode(type);
+    HtmlTreeNodePtr node = newNode(type);
     node->m_text = content;
     append(std::move(node));
 }
 
-HtmlNodePtr HtmlTreeBuilder::finish()
+HtmlTreeNodePtr HtmlTreeBuilder::finish()
 {
     while (!m_open.empty())
         closeTop();
@@ -255,12 +256,12 @@ HtmlNodePtr HtmlTreeBuilder::finish()
         return std::move(m_root);
     // Moved elements go first, in document order, and are indexed after
     // every other element, the last of them first.
-    HtmlNodes& children = m_root->m_children;
+    HtmlTreeNodes& children = m_root->m_children;
     const size_t movedCount = m_moved.size();
     children.insert(children.begin(), std::make_move_iterator(m_moved.begin()), std::make_move_iterator(m_moved.end()));
     m_moved.clear();
     for (size_t i = 0; i < movedCount; ++i) {
-        HtmlNode& moved = *children[i];
+        HtmlTreeNode& moved = *children[i];
         moved.m_parent = m_root.get();
         moved.m_previousSibling = i > 0 ? children[i - 1].get() : nullptr;
         moved.m_nextSibling = i + 1 < children.size() ? children[i + 1].get() : nullptr;

@@ -10,9 +10,9 @@
 #include "htmlattributes.h"
 #include "htmltokenizer.h"
 
-#include <framework/html/tree/htmlnode.h>
 #include <framework/html/tree/htmlnodearena.h>
 #include <framework/html/tree/htmlnodeindex.h>
+#include <framework/html/tree/htmltreenode.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +53,7 @@ public:
     void comment(std::string_view content);
     void declaration(std::string_view content);
     // The root, with the moved elements first among its children.
-    HtmlNodePtr finish();
+    HtmlTreeNodePtr finish();
 
 private:
     // The implied end tags: which new tags close an open element.
@@ -84,7 +84,7 @@ private:
 
     struct OpenElement
     {
-        HtmlNode* node;
+        HtmlTreeNode* node;
         // Where its children start among the pending ones.
         size_t firstChild;
         ImpliedEnd impliedEnd;
@@ -92,33 +92,33 @@ private:
     };
 
     static TagTraits traitsOfName(std::string_view tag);
-    HtmlNodePtr newNode(HtmlNodeType type);
-    HtmlNodePtr makeElement(StartTag& tag);
+    HtmlTreeNodePtr newNode(HtmlNodeType type);
+    HtmlTreeNodePtr makeElement(StartTag& tag);
 
     const TagTraits& traitsOf(const std::string& tag);
-    HtmlNode& current() const { return *m_open.back().node; }
+    HtmlTreeNode& current() const { return *m_open.back().node; }
     void closeImpliedEndTags(const TagTraits& next);
     // Hands the top element its children, in one allocation, and takes it
     // off the stack.
     void closeTop();
-    void append(HtmlNodePtr node);
-    void appendElement(HtmlNodePtr element, const TagTraits& traits);
+    void append(HtmlTreeNodePtr node);
+    void appendElement(HtmlTreeNodePtr element, const TagTraits& traits);
     // Plain text: joins a plain text before it; white space alone joins
     // one or is dropped.
     void appendText(std::string_view raw);
     void appendBinding(std::string_view raw);
     void appendWithText(HtmlNodeType type, std::string_view content);
-    HtmlNode* lastPlainText() const;
+    HtmlTreeNode* lastPlainText() const;
 
     HtmlNodeArena::Hold m_arena;
-    HtmlNodePtr m_root;
+    HtmlTreeNodePtr m_root;
     HtmlNodeIndex* m_index;
     std::vector<OpenElement> m_open;
     // The children of the open elements, each one's after those of the
     // elements below it: a list grown child by child would take an
     // allocation for each doubling.
-    HtmlNodes m_pending;
-    HtmlNodes m_moved;
+    HtmlTreeNodes m_pending;
+    HtmlTreeNodes m_moved;
     TextKeyMap<TagTraits> m_tagTraits;
     HtmlTrust m_trust;
 };

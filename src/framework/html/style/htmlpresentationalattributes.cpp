@@ -40,9 +40,9 @@ bool isPositive(std::string_view text)
     return stdext::stringToRoundedInt(text) > 0;
 }
 
-const HtmlNode* nearestTable(const HtmlNode& cell)
+const HtmlTreeNode* nearestTable(const HtmlTreeNode& cell)
 {
-    for (const HtmlNode* node = cell.parentNode(); node; node = node->parentNode()) {
+    for (const HtmlTreeNode* node = cell.parentNode(); node; node = node->parentNode()) {
         if (node->getTag() == "table")
             return node;
     }
@@ -53,7 +53,7 @@ const HtmlNode* nearestTable(const HtmlNode& cell)
 class Collector
 {
 public:
-    Collector(const HtmlNode& element, ConsumedAttributes& consumed) : m_element(element), m_consumed(consumed) {}
+    Collector(const HtmlTreeNode& element, ConsumedAttributes& consumed) : m_element(element), m_consumed(consumed) {}
 
     // The attribute trimmed and lower-cased; none when absent. A consumed
     // attribute is recorded as such once present.
@@ -79,7 +79,7 @@ public:
     HtmlPresentationalAttributes::Declarations take() { return std::move(m_declarations); }
 
 private:
-    const HtmlNode& m_element;
+    const HtmlTreeNode& m_element;
     ConsumedAttributes& m_consumed;
     HtmlPresentationalAttributes::Declarations m_declarations;
 };
@@ -161,9 +161,9 @@ void collectTableAttributes(Collector& collector)
     }
 }
 
-void collectCellTableAttributes(Collector& collector, const HtmlNode& cell)
+void collectCellTableAttributes(Collector& collector, const HtmlTreeNode& cell)
 {
-    const HtmlNode* table = nearestTable(cell);
+    const HtmlTreeNode* table = nearestTable(cell);
     if (!table)
         return;
     if (const std::string* padding = table->findAttr("cellpadding"))
@@ -177,7 +177,7 @@ void collectCellTableAttributes(Collector& collector, const HtmlNode& cell)
 } // namespace
 } // namespace presentational
 
-HtmlPresentationalAttributes::Declarations HtmlPresentationalAttributes::collect(const HtmlNode& element, ConsumedAttributes& consumed)
+HtmlPresentationalAttributes::Declarations HtmlPresentationalAttributes::collect(const HtmlTreeNode& element, ConsumedAttributes& consumed)
 {
     using namespace presentational;
     const ElementKind kind = element.isElement() ? kindOf(element.getTag()) : ElementKind::Other;

@@ -21,7 +21,7 @@ public:
     // The declarations of the element's attributes, in the order they are
     // merged (the first of a property wins); the names of the attributes
     // read as style go into `consumed`, whether or not they gave anything.
-    static Declarations collect(const HtmlNode& element, ConsumedAttributes& consumed);
+    static Declarations collect(const HtmlTreeNode& element, ConsumedAttributes& consumed);
 };
 
 }

@@ -50,7 +50,8 @@ const HtmlStyleDeclaration* findDeclaration(const StyleCategories& categories, s
 
 // Stores the inherited value in the node's entry for the property unless
 // the entry keeps its own; whether it was stored.
-bool storeInherited(HtmlNode& node, std::string_view origin, std::string_view category, std::string_view property, std::string_view value)
+bool storeInherited(
+    HtmlTreeNode& node, std::string_view origin, std::string_view category, std::string_view property, std::string_view value)
 {
     StyleCategories& categories = node.getComputedStyles();
     auto styles = categories.find(category);
@@ -69,7 +70,7 @@ bool storeInherited(HtmlNode& node, std::string_view origin, std::string_view ca
     return true;
 }
 
-void recordInheritable(HtmlNode& node, std::string_view category, std::string_view property, std::string_view value)
+void recordInheritable(HtmlTreeNode& node, std::string_view category, std::string_view property, std::string_view value)
 {
     TextCategories& categories = node.getInheritableStyles();
     auto styles = categories.find(category);
@@ -134,7 +135,7 @@ struct StoredRule
         }
     }
 
-    void storeOn(HtmlNode& match, const std::string& origin, const std::vector<std::string>& categories) const
+    void storeOn(HtmlTreeNode& match, const std::string& origin, const std::vector<std::string>& categories) const
     {
         for (const std::string& category : categories) {
             StyleProperties& styles = match.getComputedStyles()[category];
@@ -157,7 +158,7 @@ struct StoredRule
     std::vector<Entry> entries;
 };
 
-void mergeDeclaration(UIWidget& widget, HtmlNode& node, std::string_view property, std::string_view value)
+void mergeDeclaration(UIWidget& widget, HtmlTreeNode& node, std::string_view property, std::string_view value)
 {
     if (node.getInlineStyles().contains(property))
         return;
@@ -211,7 +212,7 @@ std::string HtmlStyleCascade::normalizeLength(std::string_view text)
     return length;
 }
 
-void HtmlStyleCascade::applyStyleSheet(const HtmlNode& root, const css::StyleSheet& sheet)
+void HtmlStyleCascade::applyStyleSheet(const HtmlTreeNode& root, const css::StyleSheet& sheet)
 {
     for (const css::Rule& rule : sheet.rules) {
         const stylecascade::StoredRule stored(rule);
@@ -219,7 +220,7 @@ void HtmlStyleCascade::applyStyleSheet(const HtmlNode& root, const css::StyleShe
             continue;
         for (const stylecascade::SelectorGroup& group : stylecascade::groupSelectors(rule)) {
             const std::vector<std::string> categories = stylecascade::categoriesOf(group.states);
-            for (const HtmlNodePtr& match : root.querySelectorAll(group.selectorList)) {
+            for (const HtmlTreeNodePtr& match : root.querySelectorAll(group.selectorList)) {
                 const UIWidgetPtr widget = match->getWidget();
                 if (widget && !match->areStylesApplied())
                     stored.storeOn(*match, widget->getHtmlId(), categories);
@@ -229,28 +230,28 @@ void HtmlStyleCascade::applyStyleSheet(const HtmlNode& root, const css::StyleShe
 }
 
 void HtmlStyleCascade::propagateInherited(
-    std::string_view origin, HtmlNode& node, std::string_view category, std::string_view property, std::string_view value)
+    std::string_view origin, HtmlTreeNode& node, std::string_view category, std::string_view property, std::string_view value)
 {
     // With a stack of its own, as a tree may be deeper than the call stack,
     // kept from call to call: a sheet makes thousands of these walks, most
     // of a few nodes. Nothing in the walk leads back here.
-    thread_local std::vector<HtmlNode*> pending;
+    thread_local std::vector<HtmlTreeNode*> pending;
     pending.assign(1, &node);
     while (!pending.empty()) {
-        HtmlNode& parent = *pending.back();
+        HtmlTreeNode& parent = *pending.back();
         pending.pop_back();
         if (parent.isElement())
             stylecascade::recordInheritable(parent, category, property, value);
-        for (const HtmlNodePtr& child : parent.getChildren()) {
+        for (const HtmlTreeNodePtr& child : parent.getChildren()) {
             if (stylecascade::storeInherited(*child, origin, category, property, value))
                 pending.push_back(child.get());
         }
     }
 }
 
-void HtmlStyleCascade::inheritIntoFragment(const UIWidget& parent, HtmlNode& element)
+void HtmlStyleCascade::inheritIntoFragment(const UIWidget& parent, HtmlTreeNode& element)
 {
-    const auto* parentNode = dynamic_cast<const HtmlNode*>(parent.getHtmlNode().get());
+    const auto* parentNode = dynamic_cast<const HtmlTreeNode*>(parent.getHtmlNode().get());
     if (!parentNode || parentNode == &element)
         return;
     const std::string& origin = parent.getHtmlId();
@@ -276,7 +277,7 @@ void HtmlStyleCascade::parseInlineStyle(std::string_view text, TextProperties& s
     }
 }
 
-void HtmlStyleCascade::applyStyleAttribute(UIWidget& widget, HtmlNode& node)
+void HtmlStyleCascade::applyStyleAttribute(UIWidget& widget, HtmlTreeNode& node)
 {
     const std::string* style = node.findAttr("style");
     if (!style || style->empty())
@@ -291,7 +292,7 @@ void HtmlStyleCascade::applyStyleAttribute(UIWidget& widget, HtmlNode& node)
     }
 }
 
-ConsumedAttributes HtmlStyleCascade::translatePresentationalAttributes(UIWidget& widget, HtmlNode& node)
+ConsumedAttributes HtmlStyleCascade::translatePresentationalAttributes(UIWidget& widget, HtmlTreeNode& node)
 {
     ConsumedAttributes consumed;
     for (const auto& [property, value] : HtmlPresentationalAttributes::collect(node, consumed))
@@ -299,7 +300,7 @@ ConsumedAttributes HtmlStyleCascade::translatePresentationalAttributes(UIWidget&
     return consumed;
 }
 
-ZBMLNodePtr HtmlStyleCascade::buildWidgetStyle(UIWidget& widget, HtmlNode& node)
+ZBMLNodePtr HtmlStyleCascade::buildWidgetStyle(UIWidget& widget, HtmlTreeNode& node)
 {
     const ZBMLNodePtr style = ZBMLNode::create();
     ZBMLChildAdder children(*style);
@@ -335,13 +336,13 @@ ZBMLNodePtr HtmlStyleCascade::buildWidgetStyle(UIWidget& widget, HtmlNode& node)
     return style;
 }
 
-void HtmlStyleCascade::finishWidgetStyle(UIWidget& widget, HtmlNode& node)
+void HtmlStyleCascade::finishWidgetStyle(UIWidget& widget, HtmlTreeNode& node)
 {
     widget.callLuaField("__onHtmlProcessFinished", inheritedOrigins(node));
     node.setStylesApplied(true);
 }
 
-InheritedOrigins HtmlStyleCascade::inheritedOrigins(const HtmlNode& node)
+InheritedOrigins HtmlStyleCascade::inheritedOrigins(const HtmlTreeNode& node)
 {
     InheritedOrigins origins;
     const auto plain = node.getComputedStyles().find(kPlainCategory);

@@ -28,8 +28,8 @@
 //
 // Logic thread only, as the widgets.
 
-#include <framework/html/tree/htmlnode.h>
 #include <framework/html/tree/htmlstringkeys.h>
+#include <framework/html/tree/htmltreenode.h>
 #include <framework/resources/zbmldeclarations.h>
 
 #include <map>
@@ -71,15 +71,15 @@ public:
     // override rule, and pushes the inherited ones down. A selector with
     // state pseudo-classes stores under their categories ("$hover",
     // "$!disabled") only, for the nodes it matched itself.
-    static void applyStyleSheet(const HtmlNode& root, const css::StyleSheet& sheet);
+    static void applyStyleSheet(const HtmlTreeNode& root, const css::StyleSheet& sheet);
     // Passes an inherited declaration down the subtree of the node, recording
     // it in the node's own inheritable styles when it is an element.
     static void propagateInherited(
-        std::string_view origin, HtmlNode& node, std::string_view category, std::string_view property, std::string_view value);
+        std::string_view origin, HtmlTreeNode& node, std::string_view category, std::string_view property, std::string_view value);
     // Gives the top element of a fragment the inherited declarations of the
     // node of the widget it is inserted under; nothing when that widget has
     // no node of this layer.
-    static void inheritIntoFragment(const UIWidget& parent, HtmlNode& element);
+    static void inheritIntoFragment(const UIWidget& parent, HtmlTreeNode& element);
 
     // Reads the declaration text of a "style" or "layout" attribute into the
     // map as a sheet's rule body is read: a later declaration of a property
@@ -88,24 +88,24 @@ public:
     static void parseInlineStyle(std::string_view text, TextProperties& styles);
     // The node's "style" attribute into its inline styles, its inherited
     // properties pushed down with the widget's html id as their origin.
-    static void applyStyleAttribute(UIWidget& widget, HtmlNode& node);
+    static void applyStyleAttribute(UIWidget& widget, HtmlTreeNode& node);
     // Turns the presentational attributes of tables, rows, cells, images,
     // paragraphs, divisions and headings into inline declarations; a
     // property the element declares already keeps its value.
-    static ConsumedAttributes translatePresentationalAttributes(UIWidget& widget, HtmlNode& node);
+    static ConsumedAttributes translatePresentationalAttributes(UIWidget& widget, HtmlTreeNode& node);
 
     // Builds the widget's style node from the node's declarations (the state
     // categories as children, then the plain ones in property order, inline
     // values replacing matched ones), resolves the global ZBML variables in
     // it and merges it into the widget's style. Returns the node merged.
-    static ZBMLNodePtr buildWidgetStyle(UIWidget& widget, HtmlNode& node);
+    static ZBMLNodePtr buildWidgetStyle(UIWidget& widget, HtmlTreeNode& node);
     // Hands the origins of the widget's inherited declarations to its script
     // field "__onHtmlProcessFinished", then marks the node's styles applied
     // so that later sheets leave it alone.
-    static void finishWidgetStyle(UIWidget& widget, HtmlNode& node);
+    static void finishWidgetStyle(UIWidget& widget, HtmlTreeNode& node);
     // The plain inherited declarations that came from an ancestor and that
     // the element's inline styles do not replace.
-    static InheritedOrigins inheritedOrigins(const HtmlNode& node);
+    static InheritedOrigins inheritedOrigins(const HtmlTreeNode& node);
 };
 
 }

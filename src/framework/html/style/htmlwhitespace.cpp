@@ -1,6 +1,6 @@
 #include "htmlwhitespace.h"
 
-#include <framework/html/tree/htmlnode.h>
+#include <framework/html/tree/htmltreenode.h>
 #include <framework/ui/widget/uiwidget.h>
 
 namespace htmlwhitespace {
@@ -27,7 +27,7 @@ HtmlWhiteSpace::Rules HtmlWhiteSpace::rulesFor(std::string_view value)
     return {};
 }
 
-std::string HtmlWhiteSpace::apply(UIWidget& widget, const html::HtmlNode& node, const std::string& text)
+std::string HtmlWhiteSpace::apply(UIWidget& widget, const html::HtmlTreeNode& node, const std::string& text)
 {
     const Rules rules = rulesFor(node.getStyle("white-space"));
     applySwitches(widget, node, rules);
@@ -68,7 +68,7 @@ void HtmlWhiteSpace::applySwitches(UIWidget& widget, const ::HtmlNode& node, con
     widget.storeTextSwitches(rules.wraps, rules.autoResizes, rules.autoResizes);
 }
 
-bool HtmlWhiteSpace::isInlineNeighbour(const html::HtmlNode* node)
+bool HtmlWhiteSpace::isInlineNeighbour(const html::HtmlTreeNode* node)
 {
     if (!node)
         return false;

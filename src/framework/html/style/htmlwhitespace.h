@@ -12,7 +12,7 @@
 #include <string_view>
 
 namespace html {
-class HtmlNode;
+class HtmlTreeNode;
 }
 
 class HtmlWhiteSpace
@@ -33,7 +33,7 @@ public:
 
     // The text a widget of the node shows for `text`; sets the widget's text
     // switches and wrap options as the node's values ask, without a layout.
-    static std::string apply(UIWidget& widget, const html::HtmlNode& node, const std::string& text);
+    static std::string apply(UIWidget& widget, const html::HtmlTreeNode& node, const std::string& text);
     // Sets the switches again from the widget's node and lays its text out
     // for its current width.
     static void update(UIWidget& widget);
@@ -44,5 +44,5 @@ public:
 
 private:
     static void applySwitches(UIWidget& widget, const ::HtmlNode& node, const Rules& rules);
-    static bool isInlineNeighbour(const html::HtmlNode* node);
+    static bool isInlineNeighbour(const html::HtmlTreeNode* node);
 };

@@ -1,6 +1,6 @@
 #include "htmldocumentorder.h"
 
-#include "htmlnode.h"
+#include "htmltreenode.h"
 
 #include <cstddef>
 #include <functional>
@@ -9,7 +9,7 @@ namespace html {
 
 namespace {
 
-size_t depthOf(const HtmlNode* node)
+size_t depthOf(const HtmlTreeNode* node)
 {
     size_t depth = 0;
     for (; node->parentNode(); node = node->parentNode())
@@ -18,12 +18,12 @@ size_t depthOf(const HtmlNode* node)
 }
 
 // Of two children of one parent.
-bool siblingBefore(const HtmlNode& a, const HtmlNode& b)
+bool siblingBefore(const HtmlTreeNode& a, const HtmlTreeNode& b)
 {
     // The positions among element children are counted once per parent.
     if (a.isElement() && b.isElement())
         return a.elementPosition() < b.elementPosition();
-    for (const HtmlNode* node = a.nextSiblingNode(); node; node = node->nextSiblingNode()) {
+    for (const HtmlTreeNode* node = a.nextSiblingNode(); node; node = node->nextSiblingNode()) {
         if (node == &b)
             return true;
     }
@@ -32,10 +32,10 @@ bool siblingBefore(const HtmlNode& a, const HtmlNode& b)
 
 } // namespace
 
-bool documentOrderLess(const HtmlNode& a, const HtmlNode& b)
+bool documentOrderLess(const HtmlTreeNode& a, const HtmlTreeNode& b)
 {
-    const HtmlNode* x = &a;
-    const HtmlNode* y = &b;
+    const HtmlTreeNode* x = &a;
+    const HtmlTreeNode* y = &b;
     size_t depthX = depthOf(x);
     size_t depthY = depthOf(y);
     for (; depthX > depthY; --depthX)
@@ -51,7 +51,7 @@ bool documentOrderLess(const HtmlNode& a, const HtmlNode& b)
         y = y->parentNode();
     }
     if (!x->parentNode())
-        return std::less<const HtmlNode*>{}(x, y);
+        return std::less<const HtmlTreeNode*>{}(x, y);
     return siblingBefore(*x, *y);
 }
 

@@ -1,7 +1,7 @@
 #include "htmlnodeindex.h"
 
 #include "htmldocumentorder.h"
-#include "htmlnode.h"
+#include "htmltreenode.h"
 
 #include <framework/core/string.h>
 
@@ -21,23 +21,23 @@ std::string lowerCasedTag(const std::string& tag)
 
 bool isIndexedTag(const std::string& tag)
 {
-    return !tag.empty() && tag != HtmlNode::kRootTag;
+    return !tag.empty() && tag != HtmlTreeNode::kRootTag;
 }
 
-HtmlNodeIndex::Entry entryOf(const HtmlNode& element)
+HtmlNodeIndex::Entry entryOf(const HtmlTreeNode& element)
 {
     return {&element, element.weak_from_this()};
 }
 
 template<typename Visit>
-void forEachInDocumentOrder(std::span<const HtmlNode* const> tops, Visit&& visit)
+void forEachInDocumentOrder(std::span<const HtmlTreeNode* const> tops, Visit&& visit)
 {
-    std::vector<const HtmlNode*> pending(tops.rbegin(), tops.rend());
+    std::vector<const HtmlTreeNode*> pending(tops.rbegin(), tops.rend());
     while (!pending.empty()) {
-        const HtmlNode* node = pending.back();
+        const HtmlTreeNode* node = pending.back();
         pending.pop_back();
         visit(*node);
-        const HtmlNodes& children = node->getChildren();
+        const HtmlTreeNodes& children = node->getChildren();
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             pending.push_back(child->get());
     }
@@ -52,7 +52,7 @@ void sortUnique(std::vector<Key>& keys)
 
 } // namespace
 
-void HtmlNodeIndex::add(Lists& lists, std::string_view key, const HtmlNode& element, bool atDocumentEnd)
+void HtmlNodeIndex::add(Lists& lists, std::string_view key, const HtmlTreeNode& element, bool atDocumentEnd)
 {
     auto it = lists.find(key);
     if (it == lists.end())
@@ -62,16 +62,16 @@ void HtmlNodeIndex::add(Lists& lists, std::string_view key, const HtmlNode& elem
         it->second.inDocumentOrder = false;
 }
 
-void HtmlNodeIndex::indexSubtree(const HtmlNode& top, bool atDocumentEnd)
+void HtmlNodeIndex::indexSubtree(const HtmlTreeNode& top, bool atDocumentEnd)
 {
-    const HtmlNode* const tops[] = {&top};
-    forEachInDocumentOrder(tops, [&](const HtmlNode& node) {
+    const HtmlTreeNode* const tops[] = {&top};
+    forEachInDocumentOrder(tops, [&](const HtmlTreeNode& node) {
         if (node.isElement())
             indexElement(node, atDocumentEnd);
     });
 }
 
-void HtmlNodeIndex::indexElement(const HtmlNode& element, bool atDocumentEnd)
+void HtmlNodeIndex::indexElement(const HtmlTreeNode& element, bool atDocumentEnd)
 {
     if (const std::string& tag = element.getTag(); isIndexedTag(tag)) {
         if (std::any_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
@@ -87,7 +87,7 @@ void HtmlNodeIndex::indexElement(const HtmlNode& element, bool atDocumentEnd)
 
 HtmlNodeIndex::Entries* HtmlNodeIndex::tagEntries(std::string_view lowerTag)
 {
-    if (lowerTag.empty() || lowerTag == HtmlNode::kRootTag)
+    if (lowerTag.empty() || lowerTag == HtmlTreeNode::kRootTag)
         return nullptr;
     auto it = m_tags.find(lowerTag);
     if (it == m_tags.end())
@@ -95,7 +95,7 @@ HtmlNodeIndex::Entries* HtmlNodeIndex::tagEntries(std::string_view lowerTag)
     return &it->second.entries;
 }
 
-void HtmlNodeIndex::indexLastElement(const HtmlNode& element, Entries* tagEntries)
+void HtmlNodeIndex::indexLastElement(const HtmlTreeNode& element, Entries* tagEntries)
 {
     if (tagEntries)
         tagEntries->push_back(entryOf(element));
@@ -105,12 +105,12 @@ void HtmlNodeIndex::indexLastElement(const HtmlNode& element, Entries* tagEntrie
         add(m_classes, token, element, true);
 }
 
-void HtmlNodeIndex::unindexSubtrees(std::span<const HtmlNode* const> tops)
+void HtmlNodeIndex::unindexSubtrees(std::span<const HtmlTreeNode* const> tops)
 {
-    std::vector<const HtmlNode*> elements;
+    std::vector<const HtmlTreeNode*> elements;
     std::vector<std::string> tags;
     std::vector<std::string_view> tokens;
-    forEachInDocumentOrder(tops, [&](const HtmlNode& node) {
+    forEachInDocumentOrder(tops, [&](const HtmlTreeNode& node) {
         if (!node.isElement())
             return;
         elements.push_back(&node);
@@ -142,7 +142,7 @@ void HtmlNodeIndex::unindexSubtrees(std::span<const HtmlNode* const> tops)
     }
 }
 
-const HtmlNode* HtmlNodeIndex::findId(std::string_view id) const
+const HtmlTreeNode* HtmlNodeIndex::findId(std::string_view id) const
 {
     const auto it = m_ids.find(id);
     return it == m_ids.end() || it->second.weak.expired() ? nullptr : it->second.node;

@@ -21,7 +21,7 @@
 
 namespace html {
 
-class HtmlNode;
+class HtmlTreeNode;
 
 class HtmlNodeIndex
 {
@@ -29,29 +29,29 @@ public:
     struct Entry
     {
         // Identifies the element while `weak` has not expired.
-        const HtmlNode* node = nullptr;
-        std::weak_ptr<const HtmlNode> weak;
+        const HtmlTreeNode* node = nullptr;
+        std::weak_ptr<const HtmlTreeNode> weak;
     };
     using Entries = std::vector<Entry>;
 
     // Adds the elements of the subtree of `top`, in document order; they
     // follow every element there was when `atDocumentEnd`.
-    void indexSubtree(const HtmlNode& top, bool atDocumentEnd);
+    void indexSubtree(const HtmlTreeNode& top, bool atDocumentEnd);
     // Adds the element alone.
-    void indexElement(const HtmlNode& element, bool atDocumentEnd);
+    void indexElement(const HtmlTreeNode& element, bool atDocumentEnd);
     // The entries of a lower-cased tag ("root" and empty ones aside: null),
     // made when missing and kept in place while the index lives, for a
     // reader that indexes many elements of few tags.
     Entries* tagEntries(std::string_view lowerTag);
     // Adds the element as the last of the document, under the entries of
     // its tag found already.
-    void indexLastElement(const HtmlNode& element, Entries* tagEntries);
+    void indexLastElement(const HtmlTreeNode& element, Entries* tagEntries);
     // Takes out the entries of the elements of these subtrees, and those of
     // dead elements from every list it filters; each list once.
-    void unindexSubtrees(std::span<const HtmlNode* const> tops);
+    void unindexSubtrees(std::span<const HtmlTreeNode* const> tops);
 
     // The element that holds the id, while it lives.
-    const HtmlNode* findId(std::string_view id) const;
+    const HtmlTreeNode* findId(std::string_view id) const;
     // In document order; dead ones may remain. Null for an unknown key.
     const Entries* findClass(std::string_view token) const { return ordered(m_classes, token); }
     const Entries* findTag(std::string_view lowerTag) const { return ordered(m_tags, lowerTag); }
@@ -64,7 +64,7 @@ private:
     };
     using Lists = TextKeyMap<List>;
 
-    static void add(Lists& lists, std::string_view key, const HtmlNode& element, bool atDocumentEnd);
+    static void add(Lists& lists, std::string_view key, const HtmlTreeNode& element, bool atDocumentEnd);
     static const Entries* ordered(Lists& lists, std::string_view key);
 
     TextKeyMap<Entry> m_ids;

@@ -11,22 +11,22 @@ namespace html {
 
 namespace {
 
-HtmlNodePtr sharedNode(const HtmlNode& node)
+HtmlTreeNodePtr sharedNode(const HtmlTreeNode& node)
 {
-    return std::const_pointer_cast<HtmlNode>(node.shared_from_this());
+    return std::const_pointer_cast<HtmlTreeNode>(node.shared_from_this());
 }
 
 // Pre-order, which is document order.
-void walkSubtree(const HtmlNode& top, bool withText, const HtmlNode* scope, std::vector<const HtmlNode*>& found)
+void walkSubtree(const HtmlTreeNode& top, bool withText, const HtmlTreeNode* scope, std::vector<const HtmlTreeNode*>& found)
 {
-    std::vector<const HtmlNode*> pending{&top};
+    std::vector<const HtmlTreeNode*> pending{&top};
     while (!pending.empty()) {
-        const HtmlNode* node = pending.back();
+        const HtmlTreeNode* node = pending.back();
         pending.pop_back();
         const bool text = withText && node->getNodeType() == HtmlNodeType::Text;
         if ((node->isElement() || text) && (!scope || node->isWithin(*scope)))
             found.push_back(node);
-        const HtmlNodes& children = node->getChildren();
+        const HtmlTreeNodes& children = node->getChildren();
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             pending.push_back(child->get());
     }
@@ -34,7 +34,7 @@ void walkSubtree(const HtmlNode& top, bool withText, const HtmlNode* scope, std:
 
 // Appends the live elements of the entries that lie within the scope;
 // whether it appended any.
-bool takeEntries(const HtmlNodeIndex::Entries* entries, const HtmlNode* scope, std::vector<const HtmlNode*>& found)
+bool takeEntries(const HtmlNodeIndex::Entries* entries, const HtmlTreeNode* scope, std::vector<const HtmlTreeNode*>& found)
 {
     if (!entries)
         return false;
@@ -46,14 +46,14 @@ bool takeEntries(const HtmlNodeIndex::Entries* entries, const HtmlNode* scope, s
     return found.size() > before;
 }
 
-HtmlNodes liveNodes(const HtmlNodeIndex::Entries* entries)
+HtmlTreeNodes liveNodes(const HtmlNodeIndex::Entries* entries)
 {
-    HtmlNodes nodes;
+    HtmlTreeNodes nodes;
     if (!entries)
         return nodes;
     for (const HtmlNodeIndex::Entry& entry : *entries) {
-        if (std::shared_ptr<const HtmlNode> node = entry.weak.lock())
-            nodes.push_back(std::const_pointer_cast<HtmlNode>(std::move(node)));
+        if (std::shared_ptr<const HtmlTreeNode> node = entry.weak.lock())
+            nodes.push_back(std::const_pointer_cast<HtmlTreeNode>(std::move(node)));
     }
     return nodes;
 }
@@ -68,7 +68,7 @@ bool isSelectorSeparatorFree(std::string_view selectorList)
 // selector that compiles to something, then `take` receives each of its
 // matches and answers whether to go on.
 template<typename Start, typename Take>
-void forEachMatch(const HtmlNode& node, std::string_view selectorList, Start&& start, Take&& take)
+void forEachMatch(const HtmlTreeNode& node, std::string_view selectorList, Start&& start, Take&& take)
 {
     const std::vector<std::string_view> selectors = splitSelectors(selectorList);
     if (selectors.empty())
@@ -79,7 +79,7 @@ void forEachMatch(const HtmlNode& node, std::string_view selectorList, Start&& s
     // and the matcher remembers its failures by their addresses.
     std::vector<CompiledSelectorPtr> held;
     held.reserve(selectors.size());
-    std::vector<const HtmlNode*> candidates;
+    std::vector<const HtmlTreeNode*> candidates;
     for (const std::string_view selector : selectors) {
         const CompiledSelectorPtr& compiled = held.emplace_back(getCachedSelector(selector));
         if (compiled->empty())
@@ -87,8 +87,8 @@ void forEachMatch(const HtmlNode& node, std::string_view selectorList, Start&& s
         start();
         candidates.clear();
         collectCandidates(node, *compiled, candidates);
-        const HtmlNode* previous = nullptr;
-        for (const HtmlNode* candidate : candidates) {
+        const HtmlTreeNode* previous = nullptr;
+        for (const HtmlTreeNode* candidate : candidates) {
             if (candidate == &node || candidate == previous)
                 continue;
             previous = candidate;
@@ -100,24 +100,24 @@ void forEachMatch(const HtmlNode& node, std::string_view selectorList, Start&& s
 
 } // namespace
 
-void collectCandidates(const HtmlNode& query, const CompiledSelector& selector, std::vector<const HtmlNode*>& candidates)
+void collectCandidates(const HtmlTreeNode& query, const CompiledSelector& selector, std::vector<const HtmlTreeNode*>& candidates)
 {
     if (selector.empty())
         return;
     const SelectorStep& subject = selector.steps.front();
-    const HtmlNode* scope = queryScopeNode();
+    const HtmlTreeNode* scope = queryScopeNode();
     if (subject.nodeMode) {
         walkSubtree(query, true, scope == &query ? nullptr : scope, candidates);
         return;
     }
-    const HtmlNode& root = query.rootNode();
+    const HtmlTreeNode& root = query.rootNode();
     const HtmlNodeIndex* index = root.getIndex();
     // Every element of the tree lies within its root.
-    const HtmlNode* within = scope == &root ? nullptr : scope;
+    const HtmlTreeNode* within = scope == &root ? nullptr : scope;
     // A tree that never gained a child since it was taken out of another
     // has no index: it is walked.
     if (!subject.id.empty() && index) {
-        const HtmlNode* element = lookUpId(index, subject.id);
+        const HtmlTreeNode* element = lookUpId(index, subject.id);
         if (element && element->isElement() && (!within || element->isWithin(*within)))
             candidates.push_back(element);
         return;
@@ -126,7 +126,7 @@ void collectCandidates(const HtmlNode& query, const CompiledSelector& selector, 
         const size_t before = candidates.size();
         if (takeEntries(index->findClass(subject.classes.front()), within, candidates)) {
             if (!subject.tag.empty()) {
-                const auto other = [&](const HtmlNode* node) { return node->getTag() != subject.tag; };
+                const auto other = [&](const HtmlTreeNode* node) { return node->getTag() != subject.tag; };
                 candidates.erase(
                     std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(before), candidates.end(), other), candidates.end());
             }
@@ -138,28 +138,28 @@ void collectCandidates(const HtmlNode& query, const CompiledSelector& selector, 
     walkSubtree(query, false, nullptr, candidates);
 }
 
-std::vector<HtmlNodes> selectGroups(const HtmlNode& node, std::string_view selectorList)
+std::vector<HtmlTreeNodes> selectGroups(const HtmlTreeNode& node, std::string_view selectorList)
 {
-    std::vector<HtmlNodes> groups;
+    std::vector<HtmlTreeNodes> groups;
     forEachMatch(
         node, selectorList, [&] { groups.emplace_back(); },
-        [&](const HtmlNode& match) {
+        [&](const HtmlTreeNode& match) {
             groups.back().push_back(sharedNode(match));
             return true;
         });
     return groups;
 }
 
-HtmlNodes selectAll(const HtmlNode& node, std::string_view selectorList)
+HtmlTreeNodes selectAll(const HtmlTreeNode& node, std::string_view selectorList)
 {
-    HtmlNodes found;
+    HtmlTreeNodes found;
     // A node that matches several selectors of a list comes once, with the
     // first; a single selector never gives a node twice.
     const bool single = isSelectorSeparatorFree(selectorList);
-    std::unordered_set<const HtmlNode*> seen;
+    std::unordered_set<const HtmlTreeNode*> seen;
     forEachMatch(
         node, selectorList, [] {},
-        [&](const HtmlNode& match) {
+        [&](const HtmlTreeNode& match) {
             if (single || seen.insert(&match).second)
                 found.push_back(sharedNode(match));
             return true;
@@ -167,31 +167,31 @@ HtmlNodes selectAll(const HtmlNode& node, std::string_view selectorList)
     return found;
 }
 
-HtmlNodePtr selectFirst(const HtmlNode& node, std::string_view selectorList)
+HtmlTreeNodePtr selectFirst(const HtmlTreeNode& node, std::string_view selectorList)
 {
-    HtmlNodePtr first;
+    HtmlTreeNodePtr first;
     forEachMatch(
         node, selectorList, [] {},
-        [&](const HtmlNode& match) {
+        [&](const HtmlTreeNode& match) {
             first = sharedNode(match);
             return false;
         });
     return first;
 }
 
-const HtmlNode* lookUpId(const HtmlNodeIndex* index, std::string_view id)
+const HtmlTreeNode* lookUpId(const HtmlNodeIndex* index, std::string_view id)
 {
     return index ? index->findId(id) : nullptr;
 }
 
-HtmlNodes lookUpClass(const HtmlNodeIndex* index, std::string_view token)
+HtmlTreeNodes lookUpClass(const HtmlNodeIndex* index, std::string_view token)
 {
-    return index ? liveNodes(index->findClass(token)) : HtmlNodes();
+    return index ? liveNodes(index->findClass(token)) : HtmlTreeNodes();
 }
 
-HtmlNodes lookUpTag(const HtmlNodeIndex* index, std::string_view lowerTag)
+HtmlTreeNodes lookUpTag(const HtmlNodeIndex* index, std::string_view lowerTag)
 {
-    return index ? liveNodes(index->findTag(lowerTag)) : HtmlNodes();
+    return index ? liveNodes(index->findTag(lowerTag)) : HtmlTreeNodes();
 }
 
 }

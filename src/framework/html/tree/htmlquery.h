@@ -4,7 +4,7 @@
 // indexes of a tree's root. Every result is in document order; a query
 // never returns the node it runs on.
 
-#include "htmlnode.h"
+#include "htmltreenode.h"
 
 #include <string_view>
 #include <vector>
@@ -15,21 +15,21 @@ struct CompiledSelector;
 
 // The matches of each selector of the list, a group each (selectors that
 // compile to nothing have none); within a group each node once.
-std::vector<HtmlNodes> selectGroups(const HtmlNode& node, std::string_view selectorList);
+std::vector<HtmlTreeNodes> selectGroups(const HtmlTreeNode& node, std::string_view selectorList);
 // The groups one after the other, each node once.
-HtmlNodes selectAll(const HtmlNode& node, std::string_view selectorList);
+HtmlTreeNodes selectAll(const HtmlTreeNode& node, std::string_view selectorList);
 // The first match of the first selector that has any.
-HtmlNodePtr selectFirst(const HtmlNode& node, std::string_view selectorList);
+HtmlTreeNodePtr selectFirst(const HtmlTreeNode& node, std::string_view selectorList);
 
 // The nodes that can match the selector in the subtree of `query`: from the
 // root's index by the subject's id, else its first class, else its tag, and
 // from a walk of the subtree when none of them gives any (text nodes
 // included in node mode). In document order; a node may come twice in a
 // row (an element that lists a class twice).
-void collectCandidates(const HtmlNode& query, const CompiledSelector& selector, std::vector<const HtmlNode*>& candidates);
+void collectCandidates(const HtmlTreeNode& query, const CompiledSelector& selector, std::vector<const HtmlTreeNode*>& candidates);
 
-const HtmlNode* lookUpId(const HtmlNodeIndex* index, std::string_view id);
-HtmlNodes lookUpClass(const HtmlNodeIndex* index, std::string_view token);
-HtmlNodes lookUpTag(const HtmlNodeIndex* index, std::string_view lowerTag);
+const HtmlTreeNode* lookUpId(const HtmlNodeIndex* index, std::string_view id);
+HtmlTreeNodes lookUpClass(const HtmlNodeIndex* index, std::string_view token);
+HtmlTreeNodes lookUpTag(const HtmlNodeIndex* index, std::string_view lowerTag);
 
 }

@@ -1,6 +1,6 @@
 #include "htmlselectormatcher.h"
 
-#include "htmlnode.h"
+#include "htmltreenode.h"
 
 #include <framework/core/string.h>
 
@@ -11,19 +11,19 @@ namespace html {
 
 namespace {
 
-thread_local const HtmlNode* t_queryScope = nullptr;
+thread_local const HtmlTreeNode* t_queryScope = nullptr;
 
-const HtmlNode* previousElementSibling(const HtmlNode& node)
+const HtmlTreeNode* previousElementSibling(const HtmlTreeNode& node)
 {
-    const HtmlNode* sibling = node.previousSiblingNode();
+    const HtmlTreeNode* sibling = node.previousSiblingNode();
     while (sibling && !sibling->isElement())
         sibling = sibling->previousSiblingNode();
     return sibling;
 }
 
-const HtmlNode* nextElementSibling(const HtmlNode& node)
+const HtmlTreeNode* nextElementSibling(const HtmlTreeNode& node)
 {
-    const HtmlNode* sibling = node.nextSiblingNode();
+    const HtmlTreeNode* sibling = node.nextSiblingNode();
     while (sibling && !sibling->isElement())
         sibling = sibling->nextSiblingNode();
     return sibling;
@@ -32,14 +32,14 @@ const HtmlNode* nextElementSibling(const HtmlNode& node)
 // Visits the elements below each root and the roots themselves, depth
 // first, until `visit` answers true.
 template<typename Visit>
-bool anyElementBelow(std::vector<const HtmlNode*> pending, Visit&& visit)
+bool anyElementBelow(std::vector<const HtmlTreeNode*> pending, Visit&& visit)
 {
     while (!pending.empty()) {
-        const HtmlNode* node = pending.back();
+        const HtmlTreeNode* node = pending.back();
         pending.pop_back();
         if (visit(*node))
             return true;
-        const HtmlNodes& children = node->getChildren();
+        const HtmlTreeNodes& children = node->getChildren();
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             if ((*child)->isElement())
                 pending.push_back(child->get());
@@ -48,10 +48,10 @@ bool anyElementBelow(std::vector<const HtmlNode*> pending, Visit&& visit)
     return false;
 }
 
-std::vector<const HtmlNode*> elementChildren(const HtmlNode& node)
+std::vector<const HtmlTreeNode*> elementChildren(const HtmlTreeNode& node)
 {
-    std::vector<const HtmlNode*> elements;
-    for (const HtmlNodePtr& child : node.getChildren()) {
+    std::vector<const HtmlTreeNode*> elements;
+    for (const HtmlTreeNodePtr& child : node.getChildren()) {
         if (child->isElement())
             elements.push_back(child.get());
     }
@@ -78,7 +78,7 @@ bool hasWord(std::string_view text, std::string_view word)
     return false;
 }
 
-bool attributeHolds(const HtmlNode& node, const AttributeTest& test)
+bool attributeHolds(const HtmlTreeNode& node, const AttributeTest& test)
 {
     const std::string* found = node.findAttr(test.name);
     const std::string_view value = found ? std::string_view(*found) : std::string_view();
@@ -96,22 +96,22 @@ bool attributeHolds(const HtmlNode& node, const AttributeTest& test)
     return false;
 }
 
-bool hasClass(const HtmlNode& node, const std::string& token)
+bool hasClass(const HtmlTreeNode& node, const std::string& token)
 {
     const std::vector<std::string>& classes = node.getClasses();
     return std::find(classes.begin(), classes.end(), token) != classes.end();
 }
 
-bool isEmptyElement(const HtmlNode& node)
+bool isEmptyElement(const HtmlTreeNode& node)
 {
-    return std::none_of(node.getChildren().begin(), node.getChildren().end(), [](const HtmlNodePtr& child) {
+    return std::none_of(node.getChildren().begin(), node.getChildren().end(), [](const HtmlTreeNodePtr& child) {
         return child->isElement() || (child->getNodeType() == HtmlNodeType::Text && !child->getOwnText().empty());
     });
 }
 
-bool hasAncestor(const HtmlNode& node, const HtmlNode& ancestor)
+bool hasAncestor(const HtmlTreeNode& node, const HtmlTreeNode& ancestor)
 {
-    for (const HtmlNode* above = node.parentNode(); above; above = above->parentNode()) {
+    for (const HtmlTreeNode* above = node.parentNode(); above; above = above->parentNode()) {
         if (above == &ancestor)
             return true;
     }
@@ -119,14 +119,14 @@ bool hasAncestor(const HtmlNode& node, const HtmlNode& ancestor)
 }
 
 // How the leftmost node of a relative selector must stand to its anchor.
-bool standsTo(const HtmlNode& node, Combinator combinator, const HtmlNode& anchor)
+bool standsTo(const HtmlTreeNode& node, Combinator combinator, const HtmlTreeNode& anchor)
 {
     switch (combinator) {
     case Combinator::Descendant: return hasAncestor(node, anchor);
     case Combinator::Child: return node.parentNode() == &anchor;
     case Combinator::Adjacent: return previousElementSibling(node) == &anchor;
     case Combinator::Sibling:
-        for (const HtmlNode* sibling = previousElementSibling(node); sibling; sibling = previousElementSibling(*sibling)) {
+        for (const HtmlTreeNode* sibling = previousElementSibling(node); sibling; sibling = previousElementSibling(*sibling)) {
             if (sibling == &anchor)
                 return true;
         }
@@ -145,7 +145,7 @@ size_t SelectorMatcher::AttemptHash::operator()(const Attempt& attempt) const
     return hash * 31 + attempt.from;
 }
 
-bool SelectorMatcher::matchStep(const HtmlNode& node, const SelectorStep& step)
+bool SelectorMatcher::matchStep(const HtmlTreeNode& node, const SelectorStep& step)
 {
     if (!node.isElement()) {
         return node.getNodeType() == HtmlNodeType::Text && step.nodeMode && step.tag.empty() && step.id.empty() && step.classes.empty() &&
@@ -173,7 +173,7 @@ bool SelectorMatcher::matchStep(const HtmlNode& node, const SelectorStep& step)
     return true;
 }
 
-bool SelectorMatcher::matchSteps(const HtmlNode* node, const CompiledSelector& selector, size_t from, const HtmlNode* anchor)
+bool SelectorMatcher::matchSteps(const HtmlTreeNode* node, const CompiledSelector& selector, size_t from, const HtmlTreeNode* anchor)
 {
     if (!node || from >= selector.steps.size())
         return false;
@@ -192,13 +192,13 @@ bool SelectorMatcher::matchSteps(const HtmlNode* node, const CompiledSelector& s
     bool matched = false;
     switch (step.combinator) {
     case Combinator::Descendant:
-        for (const HtmlNode* above = node->parentNode(); above && !matched; above = above->parentNode())
+        for (const HtmlTreeNode* above = node->parentNode(); above && !matched; above = above->parentNode())
             matched = matchSteps(above, selector, next, anchor);
         break;
     case Combinator::Child: matched = matchSteps(node->parentNode(), selector, next, anchor); break;
     case Combinator::Adjacent: matched = matchSteps(previousElementSibling(*node), selector, next, anchor); break;
     case Combinator::Sibling:
-        for (const HtmlNode* before = previousElementSibling(*node); before && !matched; before = previousElementSibling(*before))
+        for (const HtmlTreeNode* before = previousElementSibling(*node); before && !matched; before = previousElementSibling(*before))
             matched = matchSteps(before, selector, next, anchor);
         break;
     }
@@ -207,14 +207,14 @@ bool SelectorMatcher::matchSteps(const HtmlNode* node, const CompiledSelector& s
     return matched;
 }
 
-bool SelectorMatcher::matchPseudo(const HtmlNode& node, const PseudoClass& pseudo)
+bool SelectorMatcher::matchPseudo(const HtmlTreeNode& node, const PseudoClass& pseudo)
 {
     const bool hasParent = node.parentNode() != nullptr;
     switch (pseudo.kind) {
     case PseudoKind::Hover: return node.isHovered();
     case PseudoKind::Focus: return node.isFocused();
     case PseudoKind::Active: return node.isActive();
-    case PseudoKind::FocusWithin: return anyElementBelow({&node}, [](const HtmlNode& element) { return element.isFocused(); });
+    case PseudoKind::FocusWithin: return anyElementBelow({&node}, [](const HtmlTreeNode& element) { return element.isFocused(); });
     case PseudoKind::Disabled: return node.hasAttr("disabled") || isTrueFlag(node.findAttr("aria-disabled"));
     case PseudoKind::Enabled: return !node.hasAttr("disabled") && !isTrueFlag(node.findAttr("aria-disabled"));
     case PseudoKind::Checked: return isTrueFlag(node.findAttr("aria-checked")) || node.hasAttr("checked");
@@ -243,34 +243,34 @@ bool SelectorMatcher::matchPseudo(const HtmlNode& node, const PseudoClass& pseud
     return false;
 }
 
-bool SelectorMatcher::matchHas(const HtmlNode& subject, const CompiledSelector& relative)
+bool SelectorMatcher::matchHas(const HtmlTreeNode& subject, const CompiledSelector& relative)
 {
     // What the relative selector can reach: the subject's subtree, or for
     // "+" and "~" its later siblings and their subtrees.
-    std::vector<const HtmlNode*> roots;
+    std::vector<const HtmlTreeNode*> roots;
     const Combinator leading = relative.steps.back().combinator;
     if (leading == Combinator::Descendant || leading == Combinator::Child) {
         roots = elementChildren(subject);
     } else {
-        for (const HtmlNode* sibling = nextElementSibling(subject); sibling; sibling = nextElementSibling(*sibling))
+        for (const HtmlTreeNode* sibling = nextElementSibling(subject); sibling; sibling = nextElementSibling(*sibling))
             roots.push_back(sibling);
     }
     // The walk takes its nodes from the back.
     std::reverse(roots.begin(), roots.end());
-    return anyElementBelow(std::move(roots), [&](const HtmlNode& element) { return matchSteps(&element, relative, 0, &subject); });
+    return anyElementBelow(std::move(roots), [&](const HtmlTreeNode& element) { return matchSteps(&element, relative, 0, &subject); });
 }
 
-bool matchSelectorSteps(const HtmlNode& node, const CompiledSelector& selector, size_t from)
+bool matchSelectorSteps(const HtmlTreeNode& node, const CompiledSelector& selector, size_t from)
 {
     return SelectorMatcher().matches(node, selector, from);
 }
 
-const HtmlNode* queryScopeNode()
+const HtmlTreeNode* queryScopeNode()
 {
     return t_queryScope;
 }
 
-QueryScope::QueryScope(const HtmlNode* scope) : m_previous(t_queryScope)
+QueryScope::QueryScope(const HtmlTreeNode* scope) : m_previous(t_queryScope)
 {
     t_queryScope = scope;
 }

@@ -17,24 +17,24 @@
 
 namespace html {
 
-class HtmlNode;
+class HtmlTreeNode;
 
 class SelectorMatcher
 {
 public:
-    bool matches(const HtmlNode& node, const CompiledSelector& selector, size_t from = 0)
+    bool matches(const HtmlTreeNode& node, const CompiledSelector& selector, size_t from = 0)
     {
         return matchSteps(&node, selector, from, nullptr);
     }
-    bool matchStep(const HtmlNode& node, const SelectorStep& step);
+    bool matchStep(const HtmlTreeNode& node, const SelectorStep& step);
 
 private:
     struct Attempt
     {
         const CompiledSelector* selector;
         size_t from;
-        const HtmlNode* node;
-        const HtmlNode* anchor;
+        const HtmlTreeNode* node;
+        const HtmlTreeNode* anchor;
         bool operator==(const Attempt&) const = default;
     };
     struct AttemptHash
@@ -45,32 +45,32 @@ private:
     // With an anchor, the selector is relative (the argument of ":has"):
     // its leftmost step must stand to the anchor as the combinator written
     // before it says.
-    bool matchSteps(const HtmlNode* node, const CompiledSelector& selector, size_t from, const HtmlNode* anchor);
-    bool matchPseudo(const HtmlNode& node, const PseudoClass& pseudo);
-    bool matchHas(const HtmlNode& subject, const CompiledSelector& relative);
+    bool matchSteps(const HtmlTreeNode* node, const CompiledSelector& selector, size_t from, const HtmlTreeNode* anchor);
+    bool matchPseudo(const HtmlTreeNode& node, const PseudoClass& pseudo);
+    bool matchHas(const HtmlTreeNode& subject, const CompiledSelector& relative);
 
     std::unordered_set<Attempt, AttemptHash> m_failed;
 };
 
 // Whether the node matches the selector from step `from`, with a matcher of
 // its own.
-bool matchSelectorSteps(const HtmlNode& node, const CompiledSelector& selector, size_t from = 0);
+bool matchSelectorSteps(const HtmlTreeNode& node, const CompiledSelector& selector, size_t from = 0);
 
 // The query scope of the calling thread, while one is set.
-const HtmlNode* queryScopeNode();
+const HtmlTreeNode* queryScopeNode();
 
 // Sets the calling thread's query scope for its lifetime; the scope it
 // found comes back after it.
 class QueryScope
 {
 public:
-    explicit QueryScope(const HtmlNode* scope);
+    explicit QueryScope(const HtmlTreeNode* scope);
     ~QueryScope();
     QueryScope(const QueryScope&) = delete;
     QueryScope& operator=(const QueryScope&) = delete;
 
 private:
-    const HtmlNode* m_previous;
+    const HtmlTreeNode* m_previous;
 };
 
 }

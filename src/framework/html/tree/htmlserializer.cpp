@@ -1,6 +1,6 @@
 #include "htmlserializer.h"
 
-#include "htmlnode.h"
+#include "htmltreenode.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,7 +12,7 @@ namespace {
 // The white space that separates class tokens.
 constexpr std::string_view kWhite = "\t\n\f\r ";
 
-bool hasRawText(const HtmlNode& element)
+bool hasRawText(const HtmlTreeNode& element)
 {
     return element.getTag() == "script" || element.getTag() == "style";
 }
@@ -42,7 +42,7 @@ std::vector<std::string_view> classTokens(std::string_view value)
 // A repeated "class" attribute keeps the last value and the tokens of all:
 // the tokens before the last value's go into a "class" attribute of their
 // own before it.
-void appendEarlierClasses(std::string& out, const HtmlNode& element, std::string_view value)
+void appendEarlierClasses(std::string& out, const HtmlTreeNode& element, std::string_view value)
 {
     const std::vector<std::string>& classes = element.getClasses();
     const std::vector<std::string_view> last = classTokens(value);
@@ -54,7 +54,7 @@ void appendEarlierClasses(std::string& out, const HtmlNode& element, std::string
     appendAttribute(out, "class", earlier);
 }
 
-void appendStartTag(std::string& out, const HtmlNode& element)
+void appendStartTag(std::string& out, const HtmlTreeNode& element)
 {
     out += '<';
     out += element.getTag();
@@ -118,17 +118,17 @@ void appendEscapedAttribute(std::string& out, std::string_view value)
     }
 }
 
-std::string serializeHtml(const HtmlNode& top)
+std::string serializeHtml(const HtmlTreeNode& top)
 {
     struct Pending
     {
-        const HtmlNode* node;
+        const HtmlTreeNode* node;
         // The element's own text and end tag, after its children.
         bool closing;
     };
     std::string out;
     std::vector<Pending> pending{{&top, false}};
-    const auto pushChildren = [&](const HtmlNode& node) {
+    const auto pushChildren = [&](const HtmlTreeNode& node) {
         for (auto child = node.getChildren().rbegin(); child != node.getChildren().rend(); ++child)
             pending.push_back({child->get(), false});
     };
@@ -153,7 +153,7 @@ std::string serializeHtml(const HtmlNode& top)
         case HtmlNodeType::Comment: out += "<!--" + node->getOwnText() + "-->"; break;
         case HtmlNodeType::Declaration: out += "<!" + node->getOwnText() + ">"; break;
         case HtmlNodeType::Element:
-            if (node->getTag() == HtmlNode::kRootTag) {
+            if (node->getTag() == HtmlTreeNode::kRootTag) {
                 pushChildren(*node);
                 break;
             }

@@ -19,9 +19,9 @@
 
 namespace html {
 
-class HtmlNode;
+class HtmlTreeNode;
 
-std::string serializeHtml(const HtmlNode& node);
+std::string serializeHtml(const HtmlTreeNode& node);
 void appendEscapedText(std::string& out, std::string_view text);
 void appendEscapedAttribute(std::string& out, std::string_view value);
 

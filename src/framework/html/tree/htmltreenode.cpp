@@ -1,4 +1,4 @@
-#include "htmlnode.h"
+#include "htmltreenode.h"
 
 #include "htmlnodeindex.h"
 #include "htmlquery.h"
@@ -30,7 +30,7 @@ std::string lowerCased(std::string_view text)
     return lowered;
 }
 
-void clearLinks(HtmlNode*& parent, HtmlNode*& previous, HtmlNode*& next)
+void clearLinks(HtmlTreeNode*& parent, HtmlTreeNode*& previous, HtmlTreeNode*& next)
 {
     parent = nullptr;
     previous = nullptr;
@@ -39,64 +39,64 @@ void clearLinks(HtmlNode*& parent, HtmlNode*& previous, HtmlNode*& next)
 
 } // namespace
 
-HtmlNode::HtmlNode(HtmlNodeType type) : m_type(type) {}
+HtmlTreeNode::HtmlTreeNode(HtmlNodeType type) : m_type(type) {}
 
-HtmlNode::~HtmlNode()
+HtmlTreeNode::~HtmlTreeNode()
 {
     // A child whose last owner was this node goes with it, after its own
     // children were moved here; one that lives on loses its links to nodes
     // that are going.
-    HtmlNodes pending = std::move(m_children);
+    HtmlTreeNodes pending = std::move(m_children);
     m_children.clear();
     while (!pending.empty()) {
-        HtmlNodePtr node = std::move(pending.back());
+        HtmlTreeNodePtr node = std::move(pending.back());
         pending.pop_back();
         clearLinks(node->m_parent, node->m_previousSibling, node->m_nextSibling);
         if (node.use_count() == 1) {
-            for (HtmlNodePtr& child : node->m_children)
+            for (HtmlTreeNodePtr& child : node->m_children)
                 pending.push_back(std::move(child));
             node->m_children.clear();
         }
     }
 }
 
-HtmlNodePtr HtmlNode::createElement(std::string_view tag)
+HtmlTreeNodePtr HtmlTreeNode::createElement(std::string_view tag)
 {
-    HtmlNodePtr node = create(HtmlNodeType::Element);
+    HtmlTreeNodePtr node = create(HtmlNodeType::Element);
     node->m_tag = tag;
     return node;
 }
 
-HtmlNodePtr HtmlNode::createText(std::string_view text)
+HtmlTreeNodePtr HtmlTreeNode::createText(std::string_view text)
 {
-    HtmlNodePtr node = create(HtmlNodeType::Text);
+    HtmlTreeNodePtr node = create(HtmlNodeType::Text);
     node->m_text = text;
     return node;
 }
 
-const std::string* HtmlNode::findAttr(std::string_view lowerName) const
+const std::string* HtmlTreeNode::findAttr(std::string_view lowerName) const
 {
     const auto it = m_attributes.find(lowerName);
     return it == m_attributes.end() ? nullptr : &it->second;
 }
 
-std::string HtmlNode::getAttr(std::string_view name) const
+std::string HtmlTreeNode::getAttr(std::string_view name) const
 {
     const std::string* value = hasCapital(name) ? findAttr(lowerCased(name)) : findAttr(name);
     return value ? *value : std::string();
 }
 
-bool HtmlNode::hasAttr(std::string_view name) const
+bool HtmlTreeNode::hasAttr(std::string_view name) const
 {
     return (hasCapital(name) ? findAttr(lowerCased(name)) : findAttr(name)) != nullptr;
 }
 
-void HtmlNode::setAttr(std::string_view name, std::string value)
+void HtmlTreeNode::setAttr(std::string_view name, std::string value)
 {
     m_attributes.insert_or_assign(lowerCased(name), std::move(value));
 }
 
-bool HtmlNode::removeAttr(std::string_view name)
+bool HtmlTreeNode::removeAttr(std::string_view name)
 {
     const auto it = m_attributes.find(hasCapital(name) ? std::string_view(lowerCased(name)) : name);
     if (it == m_attributes.end())
@@ -105,14 +105,14 @@ bool HtmlNode::removeAttr(std::string_view name)
     return true;
 }
 
-std::string HtmlNode::getText() const
+std::string HtmlTreeNode::getText() const
 {
     if (m_type != HtmlNodeType::Element)
         return m_type == HtmlNodeType::Text ? m_text : std::string();
     std::string text;
-    std::vector<const HtmlNode*> pending{this};
+    std::vector<const HtmlTreeNode*> pending{this};
     while (!pending.empty()) {
-        const HtmlNode* node = pending.back();
+        const HtmlTreeNode* node = pending.back();
         pending.pop_back();
         if (node->m_type == HtmlNodeType::Text)
             text += node->m_text;
@@ -125,17 +125,17 @@ std::string HtmlNode::getText() const
     return text;
 }
 
-void HtmlNode::setInlineStyle(std::string_view property, std::string_view value)
+void HtmlTreeNode::setInlineStyle(std::string_view property, std::string_view value)
 {
     m_inlineStyles.insert_or_assign(std::string(property), std::string(value));
 }
 
-std::string HtmlNode::applyWhiteSpace(UIWidget& widget, const std::string& text) const
+std::string HtmlTreeNode::applyWhiteSpace(UIWidget& widget, const std::string& text) const
 {
     return HtmlWhiteSpace::apply(widget, *this, text);
 }
 
-std::string HtmlNode::getStyle(std::string_view property) const
+std::string HtmlTreeNode::getStyle(std::string_view property) const
 {
     if (const auto it = m_inlineStyles.find(property); it != m_inlineStyles.end())
         return it->second;
@@ -158,50 +158,50 @@ std::string HtmlNode::getStyle(std::string_view property) const
     return value ? *value : std::string();
 }
 
-HtmlNodePtr HtmlNode::sharedSelf() const
+HtmlTreeNodePtr HtmlTreeNode::sharedSelf() const
 {
-    return std::const_pointer_cast<HtmlNode>(shared_from_this());
+    return std::const_pointer_cast<HtmlTreeNode>(shared_from_this());
 }
 
-HtmlNodePtr HtmlNode::getParent() const
+HtmlTreeNodePtr HtmlTreeNode::getParent() const
 {
     return m_parent ? m_parent->weak_from_this().lock() : nullptr;
 }
 
-HtmlNodePtr HtmlNode::getPreviousSibling() const
+HtmlTreeNodePtr HtmlTreeNode::getPreviousSibling() const
 {
     return m_previousSibling ? m_previousSibling->weak_from_this().lock() : nullptr;
 }
 
-HtmlNodePtr HtmlNode::getNextSibling() const
+HtmlTreeNodePtr HtmlTreeNode::getNextSibling() const
 {
     return m_nextSibling ? m_nextSibling->weak_from_this().lock() : nullptr;
 }
 
-const HtmlNode& HtmlNode::rootNode() const
+const HtmlTreeNode& HtmlTreeNode::rootNode() const
 {
-    const HtmlNode* node = this;
+    const HtmlTreeNode* node = this;
     while (node->m_parent)
         node = node->m_parent;
     return *node;
 }
 
-HtmlNodePtr HtmlNode::getRoot() const
+HtmlTreeNodePtr HtmlTreeNode::getRoot() const
 {
     sharedSelf();
     return rootNode().sharedSelf();
 }
 
-bool HtmlNode::isWithin(const HtmlNode& other) const
+bool HtmlTreeNode::isWithin(const HtmlTreeNode& other) const
 {
-    for (const HtmlNode* node = this; node; node = node->m_parent) {
+    for (const HtmlTreeNode* node = this; node; node = node->m_parent) {
         if (node == &other)
             return true;
     }
     return false;
 }
 
-HtmlNodeIndex& HtmlNode::ensureIndex()
+HtmlNodeIndex& HtmlTreeNode::ensureIndex()
 {
     // A subtree taken out of a tree took no index along: one made for it
     // when it first gains a child holds what it had already as well.
@@ -212,19 +212,19 @@ HtmlNodeIndex& HtmlNode::ensureIndex()
     return *m_index;
 }
 
-bool HtmlNode::isLastInDocument() const
+bool HtmlTreeNode::isLastInDocument() const
 {
-    for (const HtmlNode* node = this; node->m_parent; node = node->m_parent) {
+    for (const HtmlTreeNode* node = this; node->m_parent; node = node->m_parent) {
         if (node->m_parent->m_children.back().get() != node)
             return false;
     }
     return true;
 }
 
-void HtmlNode::linkAt(HtmlNode& child, size_t position)
+void HtmlTreeNode::linkAt(HtmlTreeNode& child, size_t position)
 {
-    HtmlNode* before = position > 0 ? m_children[position - 1].get() : nullptr;
-    HtmlNode* after = position < m_children.size() ? m_children[position].get() : nullptr;
+    HtmlTreeNode* before = position > 0 ? m_children[position - 1].get() : nullptr;
+    HtmlTreeNode* after = position < m_children.size() ? m_children[position].get() : nullptr;
     child.m_previousSibling = before;
     child.m_nextSibling = after;
     if (before)
@@ -233,12 +233,12 @@ void HtmlNode::linkAt(HtmlNode& child, size_t position)
         after->m_previousSibling = &child;
 }
 
-void HtmlNode::takeOutChild(size_t position)
+void HtmlTreeNode::takeOutChild(size_t position)
 {
     // Held here: the caller's reference may be the very entry erased.
-    const HtmlNodePtr child = m_children[position];
+    const HtmlTreeNodePtr child = m_children[position];
     if (HtmlNodeIndex* index = rootNode().m_index.get()) {
-        const HtmlNode* const tops[] = {child.get()};
+        const HtmlTreeNode* const tops[] = {child.get()};
         index->unindexSubtrees(tops);
     }
     if (child->m_previousSibling)
@@ -251,18 +251,18 @@ void HtmlNode::takeOutChild(size_t position)
     resetCachedPositions();
 }
 
-void HtmlNode::insertChild(const ::HtmlNodePtr& node, size_t index)
+void HtmlTreeNode::insertChild(const ::HtmlNodePtr& node, size_t index)
 {
-    const HtmlNodePtr self = sharedSelf();
-    const auto child = std::dynamic_pointer_cast<HtmlNode>(node);
+    const HtmlTreeNodePtr self = sharedSelf();
+    const auto child = std::dynamic_pointer_cast<HtmlTreeNode>(node);
     // Inside its own subtree the node would be its own ancestor.
     if (!child || isWithin(*child))
         return;
-    if (HtmlNode* oldParent = child->m_parent)
+    if (HtmlTreeNode* oldParent = child->m_parent)
         oldParent->takeOutChild(*oldParent->findChild(*child));
     // Its elements are indexed under this tree's root from now on.
     child->m_index.reset();
-    HtmlNodeIndex& rootIndex = const_cast<HtmlNode&>(rootNode()).ensureIndex();
+    HtmlNodeIndex& rootIndex = const_cast<HtmlTreeNode&>(rootNode()).ensureIndex();
     index = std::min(index, m_children.size());
     linkAt(*child, index);
     child->m_parent = this;
@@ -274,7 +274,7 @@ void HtmlNode::insertChild(const ::HtmlNodePtr& node, size_t index)
         m_widget->assignHtmlId();
 }
 
-void HtmlNode::removeChild(const ::HtmlNodePtr& child)
+void HtmlTreeNode::removeChild(const ::HtmlNodePtr& child)
 {
     if (!child)
         return;
@@ -282,33 +282,33 @@ void HtmlNode::removeChild(const ::HtmlNodePtr& child)
         takeOutChild(*position);
 }
 
-void HtmlNode::removeAllChildren()
+void HtmlTreeNode::removeAllChildren()
 {
     if (m_children.empty())
         return;
     sharedSelf();
     if (HtmlNodeIndex* index = rootNode().m_index.get()) {
-        std::vector<const HtmlNode*> tops;
+        std::vector<const HtmlTreeNode*> tops;
         tops.reserve(m_children.size());
-        for (const HtmlNodePtr& child : m_children)
+        for (const HtmlTreeNodePtr& child : m_children)
             tops.push_back(child.get());
         index->unindexSubtrees(tops);
     }
-    const HtmlNodes children = std::move(m_children);
+    const HtmlTreeNodes children = std::move(m_children);
     m_children.clear();
-    for (const HtmlNodePtr& child : children) {
+    for (const HtmlTreeNodePtr& child : children) {
         clearLinks(child->m_parent, child->m_previousSibling, child->m_nextSibling);
         child->m_cachedPosition = child->m_cachedTypePosition = child->m_cachedTypeCount = -1;
     }
     m_cachedElementCount = -1;
 }
 
-void HtmlNode::removeChildren(const NodeList& children)
+void HtmlTreeNode::removeChildren(const NodeList& children)
 {
-    std::vector<const HtmlNode*> leaving;
+    std::vector<const HtmlTreeNode*> leaving;
     leaving.reserve(children.size());
     for (const ::HtmlNodePtr& child : children) {
-        const auto* node = dynamic_cast<const HtmlNode*>(child.get());
+        const auto* node = dynamic_cast<const HtmlTreeNode*>(child.get());
         if (node && node->m_parent == this)
             leaving.push_back(node);
     }
@@ -316,15 +316,15 @@ void HtmlNode::removeChildren(const NodeList& children)
         return;
     // Held until the links are mended: the children list may hold the last
     // reference.
-    const HtmlNodePtr self = sharedSelf();
+    const HtmlTreeNodePtr self = sharedSelf();
     if (HtmlNodeIndex* index = rootNode().m_index.get())
         index->unindexSubtrees(leaving);
     std::sort(leaving.begin(), leaving.end());
-    const auto isLeaving = [&](const HtmlNodePtr& child) { return std::binary_search(leaving.begin(), leaving.end(), child.get()); };
-    HtmlNodes taken;
+    const auto isLeaving = [&](const HtmlTreeNodePtr& child) { return std::binary_search(leaving.begin(), leaving.end(), child.get()); };
+    HtmlTreeNodes taken;
     taken.reserve(leaving.size());
-    HtmlNode* previous = nullptr;
-    for (const HtmlNodePtr& child : m_children) {
+    HtmlTreeNode* previous = nullptr;
+    for (const HtmlTreeNodePtr& child : m_children) {
         if (isLeaving(child)) {
             taken.push_back(child);
             continue;
@@ -337,29 +337,29 @@ void HtmlNode::removeChildren(const NodeList& children)
     if (previous)
         previous->m_nextSibling = nullptr;
     std::erase_if(m_children, isLeaving);
-    for (const HtmlNodePtr& child : taken) {
+    for (const HtmlTreeNodePtr& child : taken) {
         clearLinks(child->m_parent, child->m_previousSibling, child->m_nextSibling);
         child->m_cachedPosition = child->m_cachedTypePosition = child->m_cachedTypeCount = -1;
     }
     resetCachedPositions();
 }
 
-void HtmlNode::remove()
+void HtmlTreeNode::remove()
 {
-    const HtmlNodePtr self = sharedSelf();
+    const HtmlTreeNodePtr self = sharedSelf();
     if (m_parent)
         m_parent->takeOutChild(*m_parent->findChild(*this));
 }
 
-std::optional<size_t> HtmlNode::findChild(const ::HtmlNode& child) const
+std::optional<size_t> HtmlTreeNode::findChild(const ::HtmlNode& child) const
 {
-    const auto it = std::find_if(m_children.begin(), m_children.end(), [&](const HtmlNodePtr& node) { return node.get() == &child; });
+    const auto it = std::find_if(m_children.begin(), m_children.end(), [&](const HtmlTreeNodePtr& node) { return node.get() == &child; });
     if (it == m_children.end())
         return std::nullopt;
     return static_cast<size_t>(it - m_children.begin());
 }
 
-void HtmlNode::resetCachedPositions() const
+void HtmlTreeNode::resetCachedPositions() const
 {
     // The children's positions count only while this count does (see
     // elementPosition): forgetting it forgets them all, in constant time,
@@ -367,22 +367,22 @@ void HtmlNode::resetCachedPositions() const
     m_cachedElementCount = -1;
 }
 
-void HtmlNode::computeCachedPositions() const
+void HtmlTreeNode::computeCachedPositions() const
 {
     std::unordered_map<std::string_view, int32_t> ofTag;
     int32_t elements = 0;
-    for (const HtmlNodePtr& child : m_children) {
+    for (const HtmlTreeNodePtr& child : m_children) {
         // Other kinds are marked counted as well, at position 0.
         const bool element = child->isElement();
         child->m_cachedPosition = element ? ++elements : 0;
         child->m_cachedTypePosition = element ? ++ofTag[child->m_tag] : 0;
     }
-    for (const HtmlNodePtr& child : m_children)
+    for (const HtmlTreeNodePtr& child : m_children)
         child->m_cachedTypeCount = child->isElement() ? ofTag[child->m_tag] : 0;
     m_cachedElementCount = elements;
 }
 
-int32_t HtmlNode::elementPosition() const
+int32_t HtmlTreeNode::elementPosition() const
 {
     if (!m_parent)
         return 1;
@@ -391,7 +391,7 @@ int32_t HtmlNode::elementPosition() const
     return m_cachedPosition;
 }
 
-int32_t HtmlNode::elementCountOfParent() const
+int32_t HtmlTreeNode::elementCountOfParent() const
 {
     if (!m_parent)
         return 1;
@@ -399,7 +399,7 @@ int32_t HtmlNode::elementCountOfParent() const
     return m_parent->m_cachedElementCount;
 }
 
-int32_t HtmlNode::typePosition() const
+int32_t HtmlTreeNode::typePosition() const
 {
     if (!m_parent)
         return 1;
@@ -407,7 +407,7 @@ int32_t HtmlNode::typePosition() const
     return m_cachedTypePosition;
 }
 
-int32_t HtmlNode::typeCountOfParent() const
+int32_t HtmlTreeNode::typeCountOfParent() const
 {
     if (!m_parent)
         return 1;
@@ -415,46 +415,46 @@ int32_t HtmlNode::typeCountOfParent() const
     return m_cachedTypeCount;
 }
 
-std::string HtmlNode::toHtml() const
+std::string HtmlTreeNode::toHtml() const
 {
     return serializeHtml(*this);
 }
 
-::HtmlNodePtr HtmlNode::querySelector(std::string_view selectorList) const
+::HtmlNodePtr HtmlTreeNode::querySelector(std::string_view selectorList) const
 {
     return selectFirst(*sharedSelf(), selectorList);
 }
 
-std::vector<HtmlNode::NodeList> HtmlNode::querySelectorLists(std::string_view selectorList) const
+std::vector<HtmlTreeNode::NodeList> HtmlTreeNode::querySelectorLists(std::string_view selectorList) const
 {
     std::vector<NodeList> lists;
-    for (HtmlNodes& group : selectGroups(*sharedSelf(), selectorList))
+    for (HtmlTreeNodes& group : selectGroups(*sharedSelf(), selectorList))
         lists.emplace_back(std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
     return lists;
 }
 
-HtmlNodes HtmlNode::querySelectorAll(std::string_view selectorList) const
+HtmlTreeNodes HtmlTreeNode::querySelectorAll(std::string_view selectorList) const
 {
     return selectAll(*sharedSelf(), selectorList);
 }
 
-HtmlNodePtr HtmlNode::getElementById(std::string_view id) const
+HtmlTreeNodePtr HtmlTreeNode::getElementById(std::string_view id) const
 {
-    const HtmlNode* element = lookUpId(getRoot()->getIndex(), id);
+    const HtmlTreeNode* element = lookUpId(getRoot()->getIndex(), id);
     return element ? element->sharedSelf() : nullptr;
 }
 
-bool HtmlNode::indexesId(std::string_view id, const ::HtmlNode& element) const
+bool HtmlTreeNode::indexesId(std::string_view id, const ::HtmlNode& element) const
 {
     return lookUpId(rootNode().getIndex(), id) == &element;
 }
 
-HtmlNodes HtmlNode::getElementsByClassName(std::string_view token) const
+HtmlTreeNodes HtmlTreeNode::getElementsByClassName(std::string_view token) const
 {
     return lookUpClass(getRoot()->getIndex(), token);
 }
 
-HtmlNodes HtmlNode::getElementsByTagName(std::string_view tag) const
+HtmlTreeNodes HtmlTreeNode::getElementsByTagName(std::string_view tag) const
 {
     return lookUpTag(getRoot()->getIndex(), hasCapital(tag) ? std::string_view(lowerCased(tag)) : tag);
 }

@@ -35,10 +35,10 @@
 
 namespace html {
 
-class HtmlNode;
+class HtmlTreeNode;
 class HtmlNodeIndex;
-using HtmlNodePtr = std::shared_ptr<HtmlNode>;
-using HtmlNodes = std::vector<HtmlNodePtr>;
+using HtmlTreeNodePtr = std::shared_ptr<HtmlTreeNode>;
+using HtmlTreeNodes = std::vector<HtmlTreeNodePtr>;
 
 enum class HtmlNodeType : int32_t {
     Element = 0,
@@ -56,23 +56,23 @@ using TextProperties = std::map<std::string, std::string, std::less<>>;
 using TextCategories = TextKeyMap<TextProperties>;
 using Attributes = TextKeyMap<std::string>;
 
-class HtmlNode final : public ::HtmlNode, public std::enable_shared_from_this<HtmlNode>
+class HtmlTreeNode final : public ::HtmlNode, public std::enable_shared_from_this<HtmlTreeNode>
 {
 public:
     // The tag of a document root.
     static constexpr std::string_view kRootTag = "root";
 
     // Out of line, as the destructor: the index type is complete there only.
-    explicit HtmlNode(HtmlNodeType type = HtmlNodeType::Element);
-    HtmlNode(const HtmlNode&) = delete;
-    HtmlNode& operator=(const HtmlNode&) = delete;
+    explicit HtmlTreeNode(HtmlNodeType type = HtmlNodeType::Element);
+    HtmlTreeNode(const HtmlTreeNode&) = delete;
+    HtmlTreeNode& operator=(const HtmlTreeNode&) = delete;
     // Releases the subtree level by level, not by recursion: a tree may be
     // deeper than the stack.
-    ~HtmlNode() override;
+    ~HtmlTreeNode() override;
 
-    static HtmlNodePtr create(HtmlNodeType type = HtmlNodeType::Element) { return std::make_shared<HtmlNode>(type); }
-    static HtmlNodePtr createElement(std::string_view tag);
-    static HtmlNodePtr createText(std::string_view text);
+    static HtmlTreeNodePtr create(HtmlNodeType type = HtmlNodeType::Element) { return std::make_shared<HtmlTreeNode>(type); }
+    static HtmlTreeNodePtr createElement(std::string_view tag);
+    static HtmlTreeNodePtr createText(std::string_view text);
 
     int getType() const override { return static_cast<int>(m_type); }
     HtmlNodeType getNodeType() const { return m_type; }
@@ -133,20 +133,20 @@ public:
     UIWidgetPtr getWidget() const override { return m_widget; }
     void setWidget(UIWidgetPtr widget) { m_widget = std::move(widget); }
 
-    HtmlNodePtr getParent() const;
-    HtmlNodePtr getPreviousSibling() const;
-    HtmlNodePtr getNextSibling() const;
-    const HtmlNodes& getChildren() const { return m_children; }
+    HtmlTreeNodePtr getParent() const;
+    HtmlTreeNodePtr getPreviousSibling() const;
+    HtmlTreeNodePtr getNextSibling() const;
+    const HtmlTreeNodes& getChildren() const { return m_children; }
     // The links as the matcher walks them.
-    const HtmlNode* parentNode() const { return m_parent; }
-    const HtmlNode* previousSiblingNode() const { return m_previousSibling; }
-    const HtmlNode* nextSiblingNode() const { return m_nextSibling; }
+    const HtmlTreeNode* parentNode() const { return m_parent; }
+    const HtmlTreeNode* previousSiblingNode() const { return m_previousSibling; }
+    const HtmlTreeNode* nextSiblingNode() const { return m_nextSibling; }
 
     // The top of the tree, following the parents from this node.
-    HtmlNodePtr getRoot() const;
-    const HtmlNode& rootNode() const;
+    HtmlTreeNodePtr getRoot() const;
+    const HtmlTreeNode& rootNode() const;
     // Whether `other` is this node or one of its ancestors.
-    bool isWithin(const HtmlNode& other) const;
+    bool isWithin(const HtmlTreeNode& other) const;
 
     // Makes the child the child at `index` (of the children left once it is
     // taken out of its old place; clamped to their count), moving it out of
@@ -185,13 +185,13 @@ public:
     std::vector<NodeList> querySelectorLists(std::string_view selectorList) const override;
     // The matches of each selector of the list, in document order, grouped
     // by selector, each node once; never this node itself.
-    HtmlNodes querySelectorAll(std::string_view selectorList) const;
+    HtmlTreeNodes querySelectorAll(std::string_view selectorList) const;
     // The lookups over the root's indexes, live elements only, in document
     // order.
-    HtmlNodePtr getElementById(std::string_view id) const;
+    HtmlTreeNodePtr getElementById(std::string_view id) const;
     bool indexesId(std::string_view id, const ::HtmlNode& element) const override;
-    HtmlNodes getElementsByClassName(std::string_view token) const;
-    HtmlNodes getElementsByTagName(std::string_view tag) const;
+    HtmlTreeNodes getElementsByClassName(std::string_view token) const;
+    HtmlTreeNodes getElementsByTagName(std::string_view tag) const;
     // The indexes of the tree this node is the root of; null while nothing
     // was indexed there.
     HtmlNodeIndex* getIndex() const { return m_index.get(); }
@@ -201,11 +201,11 @@ private:
     // moves and searches of the tree operations.
     friend class HtmlTreeBuilder;
 
-    HtmlNodePtr sharedSelf() const;
+    HtmlTreeNodePtr sharedSelf() const;
     // Takes the child at `position` out of the children: its index entries,
     // its links and its neighbours' links to it.
     void takeOutChild(size_t position);
-    void linkAt(HtmlNode& child, size_t position);
+    void linkAt(HtmlTreeNode& child, size_t position);
     // Whether the node is the last one of its tree in document order.
     bool isLastInDocument() const;
     HtmlNodeIndex& ensureIndex();
@@ -220,11 +220,11 @@ private:
     std::string m_tag;
     Attributes m_attributes;
     std::vector<std::string> m_classes;
-    HtmlNodes m_children;
+    HtmlTreeNodes m_children;
     std::string m_text;
-    HtmlNode* m_parent = nullptr;
-    HtmlNode* m_previousSibling = nullptr;
-    HtmlNode* m_nextSibling = nullptr;
+    HtmlTreeNode* m_parent = nullptr;
+    HtmlTreeNode* m_previousSibling = nullptr;
+    HtmlTreeNode* m_nextSibling = nullptr;
     std::unique_ptr<HtmlNodeIndex> m_index;
     StyleCategories m_computedStyles;
     TextCategories m_inheritableStyles;

@@ -17,23 +17,23 @@ namespace htmltest {
 
 namespace {
 
-std::string childNames(const HtmlNodePtr& node)
+std::string childNames(const HtmlTreeNodePtr& node)
 {
     return namesOf(node->getChildren());
 }
 
 // insertChild walks up to the root, so a chain deeper than a test can
 // build one node at a time is put together from shorter ones.
-HtmlNodePtr makeChain(size_t length, HtmlNodePtr& leaf)
+HtmlTreeNodePtr makeChain(size_t length, HtmlTreeNodePtr& leaf)
 {
     constexpr size_t kPiece = 400;
-    HtmlNodePtr top;
+    HtmlTreeNodePtr top;
     for (size_t built = 0; built < length;) {
-        const HtmlNodePtr pieceTop = HtmlNode::createElement("div");
-        HtmlNodePtr pieceLeaf = pieceTop;
+        const HtmlTreeNodePtr pieceTop = HtmlTreeNode::createElement("div");
+        HtmlTreeNodePtr pieceLeaf = pieceTop;
         const size_t count = std::min(kPiece, length - built);
         for (size_t i = 1; i < count; ++i) {
-            HtmlNodePtr next = element(i % 2 ? "span" : "div");
+            HtmlTreeNodePtr next = element(i % 2 ? "span" : "div");
             pieceLeaf->insertChild(next, 0);
             pieceLeaf = next;
         }
@@ -54,7 +54,7 @@ TEST(HtmlNodeTree, movesKeepLinksAndIndexesInStep)
     struct Row
     {
         const char* name;
-        std::function<void(const HtmlNodePtr& parent, const HtmlNodes& children)> operation;
+        std::function<void(const HtmlTreeNodePtr& parent, const HtmlTreeNodes& children)> operation;
         std::string expected;
     };
     const Row rows[] = {
@@ -83,16 +83,16 @@ TEST(HtmlNodeTree, movesKeepLinksAndIndexesInStep)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const HtmlNodes children = {element("p"), element("q", {}, {element("i.k")}), element("r")};
-        const HtmlNodePtr parent = element("div");
-        const HtmlNodePtr root = documentRoot({parent});
-        for (const HtmlNodePtr& child : children)
+        const HtmlTreeNodes children = {element("p"), element("q", {}, {element("i.k")}), element("r")};
+        const HtmlTreeNodePtr parent = element("div");
+        const HtmlTreeNodePtr root = documentRoot({parent});
+        for (const HtmlTreeNodePtr& child : children)
             parent->insertChild(child, parent->getChildren().size());
         row.operation(parent, children);
         EXPECT_EQ(childNames(parent), row.expected);
         EXPECT_EQ(parent->getParent(), root);
         expectConsistent(root, {"p", "q", "r", "i", "n"}, {"k"});
-        for (const HtmlNodePtr& child : children) {
+        for (const HtmlTreeNodePtr& child : children) {
             if (!child->getParent()) {
                 EXPECT_TRUE(!child->getPreviousSibling() && !child->getNextSibling()) << nameOf(*child);
             }
@@ -102,10 +102,10 @@ TEST(HtmlNodeTree, movesKeepLinksAndIndexesInStep)
 
 TEST(HtmlNodeTree, aNodeMovedToAnotherTreeLeavesTheOldIndexesAndJoinsTheNew)
 {
-    const HtmlNodePtr moved = element("div#m.k", {}, {element("span#s.k")});
-    const HtmlNodePtr oldList = element("ul", {}, {element("li.a"), moved, element("li.b")});
-    const HtmlNodePtr oldRoot = documentRoot({oldList});
-    const HtmlNodePtr newRoot = documentRoot({element("main")});
+    const HtmlTreeNodePtr moved = element("div#m.k", {}, {element("span#s.k")});
+    const HtmlTreeNodePtr oldList = element("ul", {}, {element("li.a"), moved, element("li.b")});
+    const HtmlTreeNodePtr oldRoot = documentRoot({oldList});
+    const HtmlTreeNodePtr newRoot = documentRoot({element("main")});
     ASSERT_EQ(namesOf(oldRoot->querySelectorAll("li:nth-child(3)")), "li.b") << "the cached positions are counted";
 
     newRoot->getChildren().front()->insertChild(moved, 0);
@@ -121,8 +121,8 @@ TEST(HtmlNodeTree, aNodeMovedToAnotherTreeLeavesTheOldIndexesAndJoinsTheNew)
 
 TEST(HtmlNodeTree, aSubtreeTakenOutOfItsTreeIsQueriedWhole)
 {
-    const HtmlNodePtr list = element("ul", {}, {element("li#a.k")});
-    const HtmlNodePtr root = documentRoot({list});
+    const HtmlTreeNodePtr list = element("ul", {}, {element("li#a.k")});
+    const HtmlTreeNodePtr root = documentRoot({list});
     list->remove();
     EXPECT_EQ(namesOf(list->querySelectorAll("#a, .k")), "li#a.k");
     list->insertChild(element("li#b.k"), 1);
@@ -134,9 +134,9 @@ TEST(HtmlNodeTree, aSubtreeTakenOutOfItsTreeIsQueriedWhole)
 
 TEST(HtmlNodeTree, theLaterOfTwoIdsIsFoundUntilTheFoundOneLeaves)
 {
-    const HtmlNodePtr first = element("p#x");
-    const HtmlNodePtr second = element("q#x");
-    const HtmlNodePtr root = documentRoot({first, second});
+    const HtmlTreeNodePtr first = element("p#x");
+    const HtmlTreeNodePtr second = element("q#x");
+    const HtmlTreeNodePtr root = documentRoot({first, second});
     EXPECT_EQ(root->getElementById("x"), second);
     first->remove();
     EXPECT_EQ(root->getElementById("x"), second) << "removing the other one keeps the entry";
@@ -149,8 +149,8 @@ TEST(HtmlNodeTree, theLaterOfTwoIdsIsFoundUntilTheFoundOneLeaves)
 
 TEST(HtmlNodeTree, elementsInsertedAnywhereButTheEndComeOutInDocumentOrder)
 {
-    const HtmlNodePtr body = element("body", {}, {element("p#1.k"), element("p#2.k")});
-    const HtmlNodePtr root = documentRoot({body});
+    const HtmlTreeNodePtr body = element("body", {}, {element("p#1.k"), element("p#2.k")});
+    const HtmlTreeNodePtr root = documentRoot({body});
     body->insertChild(element("p#0.k"), 0);
     body->getChildren()[2]->insertChild(element("p#3.k"), 0);
     EXPECT_EQ(namesOf(root->getElementsByClassName("k")), "p#0.k p#1.k p#2.k p#3.k");
@@ -160,8 +160,8 @@ TEST(HtmlNodeTree, elementsInsertedAnywhereButTheEndComeOutInDocumentOrder)
 
 TEST(HtmlNodeTree, attributesAreLowerCasedAndRemovingClassKeepsTheTokens)
 {
-    const HtmlNodePtr node = element("p.x", {{"ID", "a"}, {"class", "x"}});
-    const HtmlNodePtr root = documentRoot({node});
+    const HtmlTreeNodePtr node = element("p.x", {{"ID", "a"}, {"class", "x"}});
+    const HtmlTreeNodePtr root = documentRoot({node});
     EXPECT_EQ(node->getAttr("id"), "a");
     EXPECT_EQ(node->getAttr("Id"), "a");
     EXPECT_TRUE(node->hasAttr("CLASS"));
@@ -174,7 +174,7 @@ TEST(HtmlNodeTree, attributesAreLowerCasedAndRemovingClassKeepsTheTokens)
 
 TEST(HtmlNodeTree, getStyleReadsInlineThenPlainThenStatesByName)
 {
-    const HtmlNodePtr node = element("p");
+    const HtmlTreeNodePtr node = element("p");
     html::StyleCategories& styles = node->getComputedStyles();
     styles["$hover"]["color"].value = "hover";
     styles["$!disabled"]["color"].value = "not disabled";
@@ -191,24 +191,24 @@ TEST(HtmlNodeTree, getStyleReadsInlineThenPlainThenStatesByName)
 
 TEST(HtmlNodeTree, textAndSerialisedForms)
 {
-    const auto withText = [](HtmlNodePtr node, std::string own) {
+    const auto withText = [](HtmlTreeNodePtr node, std::string own) {
         node->setText(std::move(own));
         return node;
     };
     const auto binding = [](std::string expression) {
-        HtmlNodePtr node = text(expression);
+        HtmlTreeNodePtr node = text(expression);
         node->setBinding(true);
         return node;
     };
     const auto declaration = [](std::string content) {
-        HtmlNodePtr node = HtmlNode::create(html::HtmlNodeType::Declaration);
+        HtmlTreeNodePtr node = HtmlTreeNode::create(html::HtmlNodeType::Declaration);
         node->setText(std::move(content));
         return node;
     };
     const struct
     {
         const char* name;
-        HtmlNodePtr node;
+        HtmlTreeNodePtr node;
         std::string html;
         std::string text;
     } rows[] = {
@@ -243,9 +243,9 @@ TEST(HtmlNodeTree, textAndSerialisedForms)
 
 TEST(HtmlNodeTree, aNodeNotHeldBySharedPointerRefusesBeforeChangingAnything)
 {
-    HtmlNode loose;
-    const HtmlNodePtr child = element("p");
-    const HtmlNodePtr parent = documentRoot({child});
+    HtmlTreeNode loose;
+    const HtmlTreeNodePtr child = element("p");
+    const HtmlTreeNodePtr parent = documentRoot({child});
     EXPECT_THROW(loose.insertChild(child, 0), std::bad_weak_ptr);
     EXPECT_EQ(child->getParent(), parent);
     EXPECT_THROW(loose.remove(), std::bad_weak_ptr);
@@ -257,19 +257,19 @@ TEST(HtmlNodeTree, aNodeNotHeldBySharedPointerRefusesBeforeChangingAnything)
 TEST(HtmlNodeTree, aChainDeeperThanTheStackIsIndexedWrittenAndFreedWithoutRecursion)
 {
     constexpr size_t kDepth = 100'000;
-    HtmlNodePtr leaf;
-    const HtmlNodePtr chain = makeChain(kDepth, leaf);
+    HtmlTreeNodePtr leaf;
+    const HtmlTreeNodePtr chain = makeChain(kDepth, leaf);
     leaf->addClass("leaf");
     leaf->insertChild(text("end"), 0);
-    const HtmlNodePtr root = documentRoot({});
+    const HtmlTreeNodePtr root = documentRoot({});
     root->insertChild(chain, 0);
     EXPECT_EQ(root->getElementsByTagName("div").size() + root->getElementsByTagName("span").size(), kDepth);
     EXPECT_EQ(root->querySelector(".leaf"), leaf);
     EXPECT_EQ(chain->querySelector("div > span.leaf"), leaf);
     EXPECT_EQ(root->getText(), "end");
     std::string expected;
-    std::vector<const HtmlNode*> elements;
-    for (const HtmlNode* node = chain.get(); node->isElement(); node = node->getChildren().front().get()) {
+    std::vector<const HtmlTreeNode*> elements;
+    for (const HtmlTreeNode* node = chain.get(); node->isElement(); node = node->getChildren().front().get()) {
         expected += "<" + node->getTag() + ">";
         elements.push_back(node);
     }
