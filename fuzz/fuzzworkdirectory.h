@@ -2,7 +2,9 @@
 
 // The work directory of a fuzz target: a fresh folder under the temporary
 // directory, mounted as the resource manager's search path, where inputs are
-// written as files before the code under test opens them.
+// written as files before the code under test opens them. It is the write
+// directory too, so that what the code writes (the record of a message that
+// failed to parse) stays in it rather than in the current directory.
 
 #include <framework/core/logger.h>
 #include <framework/resources/resourcemanager.h>
@@ -33,7 +35,7 @@ inline void open(void (*releaseFirst)() = nullptr)
     std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
     directory() = mkdtemp(pattern.data());
     g_resources.init(nullptr);
-    g_resources.addSearchPath(directory().string());
+    g_resources.setWriteDir(directory().string());
     static void (*release)() = nullptr;
     release = releaseFirst;
     std::atexit([] {
