@@ -7,7 +7,9 @@
 #include "uitest.h"
 
 #include <client/client.h>
+#include <client/things/attachedeffect.h>
 #include <client/things/creature.h>
+#include <client/things/effectalphasource.h>
 #include <client/things/item.h>
 #include <client/ui/uicreature.h>
 #include <client/ui/uiitem.h>
@@ -67,15 +69,17 @@ public:
     UIWidgetPtr widget;
 };
 
-// The colours of the textured quads of a pool's published frame.
-std::vector<Color> texturedColorsOf(DrawPoolType type)
+// A field of the state of each textured quad of a pool's published frame:
+// its colour, its opacity.
+template<typename Field>
+std::vector<Field> texturedOf(DrawPoolType type, Field PoolState::*field)
 {
-    std::vector<Color> colors;
+    std::vector<Field> values;
     for (const DrawCommand* command : takePoolFrameCommands(type)) {
         if (command->coords && command->state.texture)
-            colors.push_back(command->state.color);
+            values.push_back(command->state.*field);
     }
-    return colors;
+    return values;
 }
 
 class ThingWidgetFrameTest : public UiTest
@@ -113,9 +117,9 @@ protected:
             g_drawPool.repaint(DrawPoolType::ForegroundUI);
             g_drawPool.repaint(DrawPoolType::Map);
             FrameRecorder::record(m_client, m_ui);
-            EXPECT_EQ(texturedColorsOf(DrawPoolType::Map), colors);
-            EXPECT_EQ(texturedColorsOf(DrawPoolType::ForegroundUI), colors);
-            texturedColorsOf(DrawPoolType::ForegroundMap);
+            EXPECT_EQ(texturedOf(DrawPoolType::Map, &PoolState::color), colors);
+            EXPECT_EQ(texturedOf(DrawPoolType::ForegroundUI, &PoolState::color), colors);
+            texturedOf(DrawPoolType::ForegroundMap, &PoolState::color);
             check();
         }
     }
@@ -161,6 +165,43 @@ TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedCreatureAsTheWidgetW
     // The outfit, then its mark pulsing at its top on each whole second.
     recordFramesDrawing({Color::white, Color(255, 0, 0, 153)},
         [&] { EXPECT_EQ(creature->getOutfit().getLookType(), static_cast<uint16_t>(StandingOutfit)); });
+}
+
+// The client's transparency of creatures' spells shows on the effect in
+// both pools; the draws leave the effect's own opacity as it was, for the
+// two tasks that read it at once write nothing into it.
+TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawASharedCreaturesEffectInTheSpellTransparencyWithoutWritingIt)
+{
+    Outfit outfit;
+    outfit.setCategory(ThingCategoryCreature);
+    outfit.setLookType(StandingOutfit);
+    const CreaturePtr creature = Creature::create();
+    creature->setOutfit(outfit);
+    creature->setHealthPercent(100);
+    const AttachedEffectPtr aura = AttachedEffect::create(SmallEffect, ThingCategoryEffect);
+    creature->attachEffect(aura);
+    m_world.widget = std::make_shared<OneThingMap>(creature);
+    const UICreaturePtr widget = make<UICreature>(Rect(10, 10, 64, 64));
+    m_ui.widget = widget;
+    widget->setCreature(creature);
+    creature->getThingType()->getTexture(0);
+    g_things.getThingTypePtr(SmallEffect, ThingCategoryEffect)->getTexture(0);
+    m_client.setCreatureSpellEffectAlpha(0.5f);
+    setEffectAlphaSource(&m_client);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        setNow(20'000 + 1000 * frame);
+        g_drawPool.repaint(DrawPoolType::ForegroundUI);
+        g_drawPool.repaint(DrawPoolType::Map);
+        FrameRecorder::record(m_client, m_ui);
+        // The outfit and the effect, which the map draws in a later draw order.
+        EXPECT_EQ(texturedOf(DrawPoolType::Map, &PoolState::opacity), (std::vector<float>{1.0f, 0.5f}));
+        EXPECT_EQ(texturedOf(DrawPoolType::ForegroundUI, &PoolState::opacity), (std::vector<float>{0.5f, 1.0f}));
+        texturedOf(DrawPoolType::ForegroundMap, &PoolState::opacity);
+        EXPECT_EQ(static_cast<int>(aura->getOpacityPercent()), 100);
+    }
+    setEffectAlphaSource(nullptr);
 }
 
 } // namespace
