@@ -19,6 +19,7 @@
 #include <framework/ui/userinterface.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,9 +108,8 @@ protected:
     UserInterface* m_programUi = nullptr;
     Client m_client;
 
-    // Records three frames, each a second later, and checks the colours of
-    // the things drawn into the map and the interface.
-    void recordFramesDrawing(const std::vector<Color>& colors, const std::function<void()>& check)
+    // Records three frames, each a second later, and checks each.
+    void recordFrames(const std::function<void()>& check)
     {
         for (int frame = 0; frame < 3; ++frame) {
             SCOPED_TRACE(frame);
@@ -117,11 +117,38 @@ protected:
             g_drawPool.repaint(DrawPoolType::ForegroundUI);
             g_drawPool.repaint(DrawPoolType::Map);
             FrameRecorder::record(m_client, m_ui);
+            check();
+            texturedOf(DrawPoolType::ForegroundMap, &PoolState::color);
+        }
+    }
+
+    // Records three frames and checks the colours of the things drawn into
+    // the map and the interface.
+    void recordFramesDrawing(const std::vector<Color>& colors, const std::function<void()>& check)
+    {
+        recordFrames([&] {
             EXPECT_EQ(texturedOf(DrawPoolType::Map, &PoolState::color), colors);
             EXPECT_EQ(texturedOf(DrawPoolType::ForegroundUI, &PoolState::color), colors);
-            texturedOf(DrawPoolType::ForegroundMap, &PoolState::color);
             check();
-        }
+        });
+    }
+
+    // A creature in the standing outfit, on the map and in a creature
+    // widget, its texture built beforehand (see the item's case).
+    std::pair<CreaturePtr, UICreaturePtr> sharedCreature()
+    {
+        Outfit outfit;
+        outfit.setCategory(ThingCategoryCreature);
+        outfit.setLookType(StandingOutfit);
+        const CreaturePtr creature = Creature::create();
+        creature->setOutfit(outfit);
+        creature->setHealthPercent(100);
+        m_world.widget = std::make_shared<OneThingMap>(creature);
+        const UICreaturePtr widget = make<UICreature>(Rect(10, 10, 64, 64));
+        m_ui.widget = widget;
+        widget->setCreature(creature);
+        creature->getThingType()->getTexture(0);
+        return {creature, widget};
     }
 };
 
@@ -146,25 +173,16 @@ TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedItemAsTheWidgetWants
 
 TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedCreatureAsTheWidgetWantsItInTheSameFrame)
 {
-    Outfit outfit;
-    outfit.setCategory(ThingCategoryCreature);
-    outfit.setLookType(StandingOutfit);
-    const CreaturePtr creature = Creature::create();
-    creature->setOutfit(outfit);
-    creature->setHealthPercent(100);
-    m_world.widget = std::make_shared<OneThingMap>(creature);
-    const UICreaturePtr widget = make<UICreature>(Rect(10, 10, 64, 64));
-    m_ui.widget = widget;
-    widget->setCreature(creature);
+    const auto [creature, widget] = sharedCreature();
     widget->setImageColor(Color(255, 0, 0));
-    creature->getThingType()->getTexture(0);
     // Changed elsewhere since the widget took it.
+    Outfit outfit = creature->getOutfit();
     outfit.setLookType(TallOutfit);
     creature->setOutfit(outfit);
 
     // The outfit, then its mark pulsing at its top on each whole second.
     recordFramesDrawing({Color::white, Color(255, 0, 0, 153)},
-        [&] { EXPECT_EQ(creature->getOutfit().getLookType(), static_cast<uint16_t>(StandingOutfit)); });
+        [shown = creature] { EXPECT_EQ(shown->getOutfit().getLookType(), static_cast<uint16_t>(StandingOutfit)); });
 }
 
 // The client's transparency of creatures' spells shows on the effect in
@@ -172,35 +190,19 @@ TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedCreatureAsTheWidgetW
 // two tasks that read it at once write nothing into it.
 TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawASharedCreaturesEffectInTheSpellTransparencyWithoutWritingIt)
 {
-    Outfit outfit;
-    outfit.setCategory(ThingCategoryCreature);
-    outfit.setLookType(StandingOutfit);
-    const CreaturePtr creature = Creature::create();
-    creature->setOutfit(outfit);
-    creature->setHealthPercent(100);
+    const CreaturePtr creature = sharedCreature().first;
     const AttachedEffectPtr aura = AttachedEffect::create(SmallEffect, ThingCategoryEffect);
     creature->attachEffect(aura);
-    m_world.widget = std::make_shared<OneThingMap>(creature);
-    const UICreaturePtr widget = make<UICreature>(Rect(10, 10, 64, 64));
-    m_ui.widget = widget;
-    widget->setCreature(creature);
-    creature->getThingType()->getTexture(0);
     g_things.getThingTypePtr(SmallEffect, ThingCategoryEffect)->getTexture(0);
     m_client.setCreatureSpellEffectAlpha(0.5f);
     setEffectAlphaSource(&m_client);
 
-    for (int frame = 0; frame < 2; ++frame) {
-        SCOPED_TRACE(frame);
-        setNow(20'000 + 1000 * frame);
-        g_drawPool.repaint(DrawPoolType::ForegroundUI);
-        g_drawPool.repaint(DrawPoolType::Map);
-        FrameRecorder::record(m_client, m_ui);
+    recordFrames([&] {
         // The outfit and the effect, which the map draws in a later draw order.
         EXPECT_EQ(texturedOf(DrawPoolType::Map, &PoolState::opacity), (std::vector<float>{1.0f, 0.5f}));
         EXPECT_EQ(texturedOf(DrawPoolType::ForegroundUI, &PoolState::opacity), (std::vector<float>{0.5f, 1.0f}));
-        texturedOf(DrawPoolType::ForegroundMap, &PoolState::opacity);
         EXPECT_EQ(static_cast<int>(aura->getOpacityPercent()), 100);
-    }
+    });
     setEffectAlphaSource(nullptr);
 }
 
