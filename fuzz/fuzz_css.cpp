@@ -3,8 +3,8 @@
 // "style" attribute never give a style key that a widget would take for
 // script.
 
-#include <framework/html/cssparser.h>
-#include <framework/html/htmlstylecascade.h>
+#include <framework/html/css/cssparser.h>
+#include <framework/html/style/htmlstylecascade.h>
 
 #include <cstddef>
 #include <cstdint>

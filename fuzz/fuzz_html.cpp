@@ -6,8 +6,8 @@
 // as the same tree, and a second write is the first (a tree that holds a
 // "root" element, which is written as its children, after one write).
 
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmltreebuilder.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/parsing/htmltreebuilder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +21,9 @@
 
 namespace {
 
-using html::HtmlNode;
-using html::HtmlNodes;
 using html::HtmlNodeType;
+using html::HtmlTreeNode;
+using html::HtmlTreeNodes;
 
 // Far above what a linear pass over the text takes here, even instrumented;
 // far below what a pass that rescans the text takes for a few KB.
@@ -46,7 +46,7 @@ double threadMillis()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-bool isPlainText(const HtmlNode& node)
+bool isPlainText(const HtmlTreeNode& node)
 {
     return node.getNodeType() == HtmlNodeType::Text && !node.isBinding();
 }
@@ -58,17 +58,17 @@ bool isWhiteOnly(std::string_view text)
 
 struct Elements
 {
-    std::map<std::string, std::vector<const HtmlNode*>> byTag;
-    std::map<std::string, std::vector<const HtmlNode*>> byClass;
-    std::map<std::string, std::vector<const HtmlNode*>> byId;
+    std::map<std::string, std::vector<const HtmlTreeNode*>> byTag;
+    std::map<std::string, std::vector<const HtmlTreeNode*>> byClass;
+    std::map<std::string, std::vector<const HtmlTreeNode*>> byId;
     bool hasRootElement = false;
 };
 
-void checkNode(const HtmlNode& node, Elements& elements)
+void checkNode(const HtmlTreeNode& node, Elements& elements)
 {
-    const HtmlNodes& children = node.getChildren();
+    const HtmlTreeNodes& children = node.getChildren();
     for (size_t i = 0; i < children.size(); ++i) {
-        const HtmlNode& child = *children[i];
+        const HtmlTreeNode& child = *children[i];
         check(child.parentNode() == &node);
         check(child.previousSiblingNode() == (i > 0 ? children[i - 1].get() : nullptr));
         check(child.nextSiblingNode() == (i + 1 < children.size() ? children[i + 1].get() : nullptr));
@@ -84,7 +84,7 @@ void checkNode(const HtmlNode& node, Elements& elements)
         return;
     const std::string& tag = node.getTag();
     check(!tag.empty() && tag.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos);
-    if (tag == HtmlNode::kRootTag)
+    if (tag == HtmlTreeNode::kRootTag)
         elements.hasRootElement = true;
     else
         elements.byTag[tag].push_back(&node);
@@ -95,7 +95,7 @@ void checkNode(const HtmlNode& node, Elements& elements)
 }
 
 template<typename Nodes>
-bool sameNodes(const Nodes& found, const std::vector<const HtmlNode*>& expected)
+bool sameNodes(const Nodes& found, const std::vector<const HtmlTreeNode*>& expected)
 {
     if (found.size() != expected.size())
         return false;
@@ -107,10 +107,10 @@ bool sameNodes(const Nodes& found, const std::vector<const HtmlNode*>& expected)
 }
 
 // Returns whether the tree holds a "root" element below its top.
-bool checkTree(const html::HtmlNodePtr& root)
+bool checkTree(const html::HtmlTreeNodePtr& root)
 {
     Elements elements;
-    std::vector<std::pair<const HtmlNode*, size_t>> pending{{root.get(), 0}};
+    std::vector<std::pair<const HtmlTreeNode*, size_t>> pending{{root.get(), 0}};
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
@@ -124,15 +124,15 @@ bool checkTree(const html::HtmlNodePtr& root)
     for (const auto& [token, nodes] : elements.byClass)
         check(sameNodes(root->getElementsByClassName(token), nodes));
     for (const auto& [id, nodes] : elements.byId) {
-        const html::HtmlNodePtr found = root->getElementById(id);
+        const html::HtmlTreeNodePtr found = root->getElementById(id);
         check(found && found->getAttr("id") == id);
     }
     return elements.hasRootElement;
 }
 
-bool sameTree(const HtmlNode& a, const HtmlNode& b)
+bool sameTree(const HtmlTreeNode& a, const HtmlTreeNode& b)
 {
-    std::vector<std::pair<const HtmlNode*, const HtmlNode*>> pending{{&a, &b}};
+    std::vector<std::pair<const HtmlTreeNode*, const HtmlTreeNode*>> pending{{&a, &b}};
     while (!pending.empty()) {
         const auto [x, y] = pending.back();
         pending.pop_back();
@@ -148,10 +148,10 @@ bool sameTree(const HtmlNode& a, const HtmlNode& b)
 
 // The tree written with toHtml reads back as itself, and the second write
 // is the first.
-void checkWritesBackAsItself(const html::HtmlNodePtr& root)
+void checkWritesBackAsItself(const html::HtmlTreeNodePtr& root)
 {
     const std::string written = root->toHtml();
-    const html::HtmlNodePtr again = html::parseHtml(written);
+    const html::HtmlTreeNodePtr again = html::parseHtml(written);
     check(sameTree(*root, *again));
     check(again->toHtml() == written);
 }
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const double start = threadMillis();
-    const html::HtmlNodePtr root = html::parseHtml(text);
+    const html::HtmlTreeNodePtr root = html::parseHtml(text);
     check(threadMillis() - start <= kParseMillisBase + kParseMillisPerKilobyte * static_cast<double>(size) / 1024);
     if (!checkTree(root)) {
         checkWritesBackAsItself(root);
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A "root" element is written as its children, so the written form,
     // which holds none, is the one that writes back as itself.
-    const html::HtmlNodePtr again = html::parseHtml(root->toHtml());
+    const html::HtmlTreeNodePtr again = html::parseHtml(root->toHtml());
     check(!checkTree(again));
     checkWritesBackAsItself(again);
     return 0;

@@ -4,7 +4,7 @@
 // unique, inside the queried subtree, never the queried node, each group in
 // document order, and its first match the one querySelector gives.
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmltreenode.h>
 
 #include <array>
 #include <cstddef>
@@ -24,11 +24,11 @@ constexpr std::array<std::string_view, 3> kLanguages = {"en", "en-GB", "english"
 
 // Node i > 0 is a child of node (i - 1) / 2, so the nodes from 20 on are
 // leaves, which may be texts.
-html::HtmlNodePtr makeNode(size_t i, uint8_t byte)
+html::HtmlTreeNodePtr makeNode(size_t i, uint8_t byte)
 {
     if (i >= kNodes / 2 && (byte & 0x80))
-        return html::HtmlNode::createText(byte & 1 ? "t" : "");
-    html::HtmlNodePtr node = html::HtmlNode::createElement(kTags[byte & 7]);
+        return html::HtmlTreeNode::createText(byte & 1 ? "t" : "");
+    html::HtmlTreeNodePtr node = html::HtmlTreeNode::createElement(kTags[byte & 7]);
     if (byte & 0x08)
         node->addClass("x");
     if (byte & 0x10)
@@ -47,12 +47,13 @@ void check(bool condition)
         std::abort();
 }
 
-void checkQuery(const html::HtmlNode& query, std::string_view selectors, const std::unordered_map<const html::HtmlNode*, size_t>& order)
+void checkQuery(
+    const html::HtmlTreeNode& query, std::string_view selectors, const std::unordered_map<const html::HtmlTreeNode*, size_t>& order)
 {
     const std::vector<::HtmlNode::NodeList> groups = query.querySelectorLists(selectors);
-    const html::HtmlNodes all = query.querySelectorAll(selectors);
+    const html::HtmlTreeNodes all = query.querySelectorAll(selectors);
     std::unordered_set<const ::HtmlNode*> seen;
-    for (const html::HtmlNodePtr& node : all) {
+    for (const html::HtmlTreeNodePtr& node : all) {
         check(node && node.get() != &query && node->isWithin(query));
         check(seen.insert(node.get()).second);
     }
@@ -62,9 +63,9 @@ void checkQuery(const html::HtmlNode& query, std::string_view selectors, const s
     std::vector<const ::HtmlNode*> joined;
     std::unordered_set<const ::HtmlNode*> joinedOnce;
     for (const ::HtmlNode::NodeList& group : groups) {
-        const html::HtmlNode* previous = nullptr;
+        const html::HtmlTreeNode* previous = nullptr;
         for (const ::HtmlNodePtr& member : group) {
-            const auto* node = static_cast<const html::HtmlNode*>(member.get());
+            const auto* node = static_cast<const html::HtmlTreeNode*>(member.get());
             check(node != &query && node->isWithin(query));
             check(!previous || order.at(previous) < order.at(node));
             previous = node;
@@ -86,17 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const size_t described = size < kNodes ? size : kNodes;
     const std::string_view selectors(reinterpret_cast<const char*>(data) + described, size - described);
-    std::vector<html::HtmlNodePtr> nodes;
+    std::vector<html::HtmlTreeNodePtr> nodes;
     for (size_t i = 0; i < kNodes; ++i)
         nodes.push_back(makeNode(i, i < described ? data[i] : 0));
-    const html::HtmlNodePtr root = html::HtmlNode::createElement(html::HtmlNode::kRootTag);
+    const html::HtmlTreeNodePtr root = html::HtmlTreeNode::createElement(html::HtmlTreeNode::kRootTag);
     root->insertChild(nodes[0], 0);
     for (size_t i = 1; i < kNodes; ++i)
         nodes[(i - 1) / 2]->insertChild(nodes[i], kNodes);
-    std::unordered_map<const html::HtmlNode*, size_t> order;
-    std::vector<const html::HtmlNode*> pending{root.get()};
+    std::unordered_map<const html::HtmlTreeNode*, size_t> order;
+    std::vector<const html::HtmlTreeNode*> pending{root.get()};
     while (!pending.empty()) {
-        const html::HtmlNode* node = pending.back();
+        const html::HtmlTreeNode* node = pending.back();
         pending.pop_back();
         order.emplace(node, order.size());
         for (auto child = node->getChildren().rbegin(); child != node->getChildren().rend(); ++child)

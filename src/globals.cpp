@@ -50,7 +50,7 @@
 #include <framework/graphics/text/fontmanagergamefontsource.h>
 #include <framework/html/htmlmanager.h>
 #include <framework/html/htmlpagelayout.h>
-#include <framework/html/htmlparsernames.h>
+#include <framework/html/parsing/htmlparsernames.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/clientversion.h>
 #include <framework/net/crypt.h>

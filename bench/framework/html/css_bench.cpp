@@ -3,7 +3,7 @@
 // the least work a reader that keeps the sheet's texts does. The goal is a
 // parse within 3 times that pass.
 
-#include <framework/html/cssparser.h>
+#include <framework/html/css/cssparser.h>
 #include <support/warmheap.h>
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // lines of 20 wrapping, against the same anchors added by hand with
 // addAnchor and solved.
 
-#include <framework/html/htmlflowplacement.h>
+#include <framework/html/layout/htmlflowplacement.h>
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/ui/layouts/uianchorlayout.h>

@@ -7,7 +7,7 @@
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/text/fontmanager.h>
-#include <framework/html/htmlboxlayout.h>
+#include <framework/html/layout/htmlboxlayout.h>
 #include <framework/ui/html/htmllayout.h>
 #include <framework/ui/html/htmlrefreshqueue.h>
 #include <framework/ui/widget/uiwidget.h>

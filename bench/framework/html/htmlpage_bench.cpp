@@ -16,10 +16,10 @@
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/text/fontmanager.h>
-#include <framework/html/cssparser.h>
+#include <framework/html/css/cssparser.h>
 #include <framework/html/htmlmanager.h>
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmltokenizer.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/parsing/htmltokenizer.h>
 #include <framework/lua/luainterface.h>
 #include <framework/luaapi/frameworkluaapi.h>
 #include <framework/resources/resourcemanager.h>
@@ -45,8 +45,8 @@
 
 namespace {
 
-using html::HtmlNode;
-using html::HtmlNodePtr;
+using html::HtmlTreeNode;
+using html::HtmlTreeNodePtr;
 
 std::string readSampleFile(std::string_view name)
 {
@@ -158,7 +158,7 @@ struct MatchPage
 {
     css::StyleSheet sheet = css::parse(readSampleFile("page.css"));
     std::vector<std::string> selectors = ruleSelectors(sheet);
-    HtmlNodePtr root = html::parseHtml(repeatedPage(SIZE_MAX, 2000));
+    HtmlTreeNodePtr root = html::parseHtml(repeatedPage(SIZE_MAX, 2000));
 };
 
 const MatchPage& matchPage()
@@ -174,7 +174,7 @@ void BM_HtmlMatchPageRules(benchmark::State& state)
     for (auto _ : state) {
         found = 0;
         for (const std::string& selector : page.selectors) {
-            html::HtmlNodes nodes = page.root->querySelectorAll(selector);
+            html::HtmlTreeNodes nodes = page.root->querySelectorAll(selector);
             found += nodes.size();
             benchmark::DoNotOptimize(nodes.data());
         }
@@ -192,7 +192,7 @@ struct Compound
     std::string id;
     std::vector<std::string> classes;
 
-    bool matchesTagAndClasses(const HtmlNode& node) const
+    bool matchesTagAndClasses(const HtmlTreeNode& node) const
     {
         if (!tag.empty() && node.getTag() != tag)
             return false;
@@ -201,7 +201,7 @@ struct Compound
             classes.begin(), classes.end(), [&](const std::string& name) { return std::find(own.begin(), own.end(), name) != own.end(); });
     }
 
-    bool holdsId(const HtmlNode& node) const
+    bool holdsId(const HtmlTreeNode& node) const
     {
         const std::string* own = node.findAttr("id");
         return own && *own == id;
@@ -226,9 +226,9 @@ std::optional<Compound> readCompound(std::string_view text)
     return compound;
 }
 
-HtmlNodePtr shared(const HtmlNode* node)
+HtmlTreeNodePtr shared(const HtmlTreeNode* node)
 {
-    return std::const_pointer_cast<HtmlNode>(node->shared_from_this());
+    return std::const_pointer_cast<HtmlTreeNode>(node->shared_from_this());
 }
 
 // One walk of the tree in document order testing every rule's selectors,
@@ -249,9 +249,9 @@ void BM_HtmlMatchPageRulesByHand(benchmark::State& state)
         }
     }
     size_t found = 0;
-    std::vector<const HtmlNode*> pending;
-    std::vector<html::HtmlNodes> matches(rules.size());
-    std::vector<std::vector<const HtmlNode*>> idHolders(rules.size());
+    std::vector<const HtmlTreeNode*> pending;
+    std::vector<html::HtmlTreeNodes> matches(rules.size());
+    std::vector<std::vector<const HtmlTreeNode*>> idHolders(rules.size());
     for (auto _ : state) {
         for (size_t rule = 0; rule < rules.size(); ++rule) {
             matches[rule].clear();
@@ -259,7 +259,7 @@ void BM_HtmlMatchPageRulesByHand(benchmark::State& state)
         }
         pending.assign(1, page.root.get());
         while (!pending.empty()) {
-            const HtmlNode* node = pending.back();
+            const HtmlTreeNode* node = pending.back();
             pending.pop_back();
             if (node != page.root.get() && node->isElement()) {
                 for (size_t rule = 0; rule < rules.size(); ++rule) {
@@ -282,7 +282,7 @@ void BM_HtmlMatchPageRulesByHand(benchmark::State& state)
         found = 0;
         for (size_t rule = 0; rule < rules.size(); ++rule) {
             for (size_t at = 0; at < rules[rule].size(); ++at) {
-                const HtmlNode* holder = idHolders[rule][at];
+                const HtmlTreeNode* holder = idHolders[rule][at];
                 if (holder && rules[rule][at].matchesTagAndClasses(*holder))
                     matches[rule].push_back(shared(holder));
             }

@@ -5,7 +5,7 @@
 // nested start tags, "<" before letters in text), each within 2 times the
 // page's time per byte.
 
-#include <framework/html/htmlparser.h>
+#include <framework/html/parsing/htmlparser.h>
 #include <support/warmheap.h>
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // walk. And a selector that backtracks through a deep chain, whose goal is
 // under 10 ms.
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmltreenode.h>
 
 #include <benchmark/benchmark.h>
 
@@ -15,18 +15,18 @@
 
 namespace {
 
-using html::HtmlNode;
-using html::HtmlNodePtr;
+using html::HtmlTreeNode;
+using html::HtmlTreeNodePtr;
 
-HtmlNodePtr element(std::string_view tag, std::string_view token = {})
+HtmlTreeNodePtr element(std::string_view tag, std::string_view token = {})
 {
-    HtmlNodePtr node = HtmlNode::createElement(tag);
+    HtmlTreeNodePtr node = HtmlTreeNode::createElement(tag);
     if (!token.empty())
         node->addClass(std::string(token));
     return node;
 }
 
-void append(const HtmlNodePtr& parent, const HtmlNodePtr& child)
+void append(const HtmlTreeNodePtr& parent, const HtmlTreeNodePtr& child)
 {
     parent->insertChild(child, parent->getChildren().size());
 }
@@ -36,19 +36,19 @@ void append(const HtmlNodePtr& parent, const HtmlNodePtr& child)
 // 10,002 elements.
 struct Document
 {
-    HtmlNodePtr root = element(HtmlNode::kRootTag);
-    HtmlNodePtr html = element("html");
+    HtmlTreeNodePtr root = element(HtmlTreeNode::kRootTag);
+    HtmlTreeNodePtr html = element("html");
 
     Document()
     {
-        const HtmlNodePtr body = element("body");
+        const HtmlTreeNodePtr body = element("body");
         for (int panel = 0; panel < 1000; ++panel) {
-            const HtmlNodePtr div = element("div", panel % 2 ? "a" : "");
-            const HtmlNodePtr list = element("ul");
+            const HtmlTreeNodePtr div = element("div", panel % 2 ? "a" : "");
+            const HtmlTreeNodePtr list = element("ul");
             for (int item = 0; item < 4; ++item)
                 append(list, element("li", item == 3 ? "other" : "item"));
             append(div, list);
-            const HtmlNodePtr paragraph = element("p");
+            const HtmlTreeNodePtr paragraph = element("p");
             append(paragraph, element("span"));
             append(div, paragraph);
             append(div, element("span"));
@@ -79,7 +79,7 @@ void BM_HtmlQuerySelectorAll(benchmark::State& state)
     size_t found = 0;
     for (auto _ : state) {
         for (const std::string_view selector : kSelectors) {
-            html::HtmlNodes nodes = made.root->querySelectorAll(selector);
+            html::HtmlTreeNodes nodes = made.root->querySelectorAll(selector);
             found = nodes.size();
             benchmark::DoNotOptimize(nodes.data());
         }
@@ -87,28 +87,28 @@ void BM_HtmlQuerySelectorAll(benchmark::State& state)
     state.counters["last"] = static_cast<double>(found);
 }
 
-bool hasClass(const HtmlNode& node, std::string_view token)
+bool hasClass(const HtmlTreeNode& node, std::string_view token)
 {
     const std::vector<std::string>& classes = node.getClasses();
     return std::find(classes.begin(), classes.end(), token) != classes.end();
 }
 
-bool isItem(const HtmlNode& node)
+bool isItem(const HtmlTreeNode& node)
 {
     return hasClass(node, "item");
 }
 
-bool isListItem(const HtmlNode& node)
+bool isListItem(const HtmlTreeNode& node)
 {
-    const HtmlNode* parent = node.parentNode();
+    const HtmlTreeNode* parent = node.parentNode();
     return node.getTag() == "li" && isItem(node) && parent && parent->getTag() == "ul";
 }
 
-bool isSpanInPlainDiv(const HtmlNode& node)
+bool isSpanInPlainDiv(const HtmlTreeNode& node)
 {
     if (node.getTag() != "span")
         return false;
-    for (const HtmlNode* above = node.parentNode(); above; above = above->parentNode()) {
+    for (const HtmlTreeNode* above = node.parentNode(); above; above = above->parentNode()) {
         if (above->isElement() && above->getTag() == "div" && !hasClass(*above, "a"))
             return true;
     }
@@ -120,18 +120,18 @@ bool isSpanInPlainDiv(const HtmlNode& node)
 void BM_HtmlMatchByHandWalk(benchmark::State& state)
 {
     const Document& made = document();
-    bool (*const tests[])(const HtmlNode&) = {isItem, isListItem, isSpanInPlainDiv};
+    bool (*const tests[])(const HtmlTreeNode&) = {isItem, isListItem, isSpanInPlainDiv};
     size_t found = 0;
-    std::vector<const HtmlNode*> pending;
+    std::vector<const HtmlTreeNode*> pending;
     for (auto _ : state) {
-        for (bool (*test)(const HtmlNode&) : tests) {
-            html::HtmlNodes nodes;
+        for (bool (*test)(const HtmlTreeNode&) : tests) {
+            html::HtmlTreeNodes nodes;
             pending.assign(1, made.root.get());
             while (!pending.empty()) {
-                const HtmlNode* node = pending.back();
+                const HtmlTreeNode* node = pending.back();
                 pending.pop_back();
                 if (node != made.root.get() && node->isElement() && test(*node))
-                    nodes.push_back(std::const_pointer_cast<HtmlNode>(node->shared_from_this()));
+                    nodes.push_back(std::const_pointer_cast<HtmlTreeNode>(node->shared_from_this()));
                 for (auto child = node->getChildren().rbegin(); child != node->getChildren().rend(); ++child)
                     pending.push_back(child->get());
             }
@@ -147,10 +147,10 @@ void BM_HtmlMatchByHandWalk(benchmark::State& state)
 // the chain is a path the matcher could try.
 void BM_HtmlQueryBacktracking(benchmark::State& state)
 {
-    const HtmlNodePtr root = element(HtmlNode::kRootTag);
-    HtmlNodePtr leaf = root;
+    const HtmlTreeNodePtr root = element(HtmlTreeNode::kRootTag);
+    HtmlTreeNodePtr leaf = root;
     for (int depth = 0; depth < 200; ++depth) {
-        const HtmlNodePtr div = element("div");
+        const HtmlTreeNodePtr div = element("div");
         append(leaf, div);
         leaf = div;
     }

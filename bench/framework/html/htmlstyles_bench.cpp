@@ -3,9 +3,9 @@
 // application does: the goal is the application within 2 times the queries.
 
 #include <framework/events/eventdispatcher.h>
-#include <framework/html/cssparser.h>
-#include <framework/html/htmlnode.h>
-#include <framework/html/htmlstylecascade.h>
+#include <framework/html/css/cssparser.h>
+#include <framework/html/style/htmlstylecascade.h>
+#include <framework/html/tree/htmltreenode.h>
 #include <framework/ui/widget/uiwidget.h>
 
 #include <benchmark/benchmark.h>
@@ -20,8 +20,8 @@
 
 namespace {
 
-using html::HtmlNode;
-using html::HtmlNodePtr;
+using html::HtmlTreeNode;
+using html::HtmlTreeNodePtr;
 
 void initDispatcher()
 {
@@ -38,15 +38,15 @@ public:
     Document()
     {
         initDispatcher();
-        const HtmlNodePtr html = add(m_root, "html");
-        const HtmlNodePtr body = add(html, "body");
+        const HtmlTreeNodePtr html = add(m_root, "html");
+        const HtmlTreeNodePtr body = add(html, "body");
         for (int panel = 0; panel < 500; ++panel) {
-            const HtmlNodePtr div = add(body, "div", {"panel", fmt::format("k{}", panel % 10)});
+            const HtmlTreeNodePtr div = add(body, "div", {"panel", fmt::format("k{}", panel % 10)});
             add(div, "h2");
-            const HtmlNodePtr paragraph = add(div, "p");
+            const HtmlTreeNodePtr paragraph = add(div, "p");
             add(paragraph, "span");
             add(paragraph, "span");
-            const HtmlNodePtr list = add(div, "ul");
+            const HtmlTreeNodePtr list = add(div, "ul");
             for (int item = 0; item < 3; ++item)
                 add(list, "li", {item == 1 ? "item" : "entry"});
             add(div, "a", {"link"});
@@ -61,22 +61,22 @@ public:
         g_dispatcher.poll();
     }
 
-    const HtmlNode& root() const { return *m_root; }
+    const HtmlTreeNode& root() const { return *m_root; }
 
     // Forgets what earlier applications stored.
     void clearStyles()
     {
         for (const UIWidgetPtr& widget : m_widgets) {
-            auto& node = static_cast<HtmlNode&>(*widget->getHtmlNode());
+            auto& node = static_cast<HtmlTreeNode&>(*widget->getHtmlNode());
             node.getComputedStyles().clear();
             node.getInheritableStyles().clear();
         }
     }
 
 private:
-    HtmlNodePtr add(const HtmlNodePtr& parent, std::string_view tag, std::initializer_list<std::string> classes = {})
+    HtmlTreeNodePtr add(const HtmlTreeNodePtr& parent, std::string_view tag, std::initializer_list<std::string> classes = {})
     {
-        const HtmlNodePtr node = HtmlNode::createElement(tag);
+        const HtmlTreeNodePtr node = HtmlTreeNode::createElement(tag);
         for (const std::string& token : classes)
             node->addClass(token);
         parent->insertChild(node, parent->getChildren().size());
@@ -88,7 +88,7 @@ private:
         return node;
     }
 
-    HtmlNodePtr m_root = HtmlNode::createElement(HtmlNode::kRootTag);
+    HtmlTreeNodePtr m_root = HtmlTreeNode::createElement(HtmlTreeNode::kRootTag);
     std::vector<UIWidgetPtr> m_widgets;
 };
 
@@ -157,7 +157,7 @@ void BM_HtmlQueryRulesOnly(benchmark::State& state)
     for (auto _ : state) {
         found = 0;
         for (const std::string& query : queries) {
-            html::HtmlNodes nodes = document.root().querySelectorAll(query);
+            html::HtmlTreeNodes nodes = document.root().querySelectorAll(query);
             found += nodes.size();
             benchmark::DoNotOptimize(nodes.data());
         }

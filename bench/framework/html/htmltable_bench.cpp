@@ -6,9 +6,9 @@
 // layer runs over each of them.
 
 #include <framework/events/eventdispatcher.h>
-#include <framework/html/htmlboxlayout.h>
-#include <framework/html/htmlcsssize.h>
-#include <framework/html/htmltablelayout.h>
+#include <framework/html/layout/htmlboxlayout.h>
+#include <framework/html/layout/htmlcsssize.h>
+#include <framework/html/layout/htmltablelayout.h>
 #include <framework/ui/widget/uiwidget.h>
 
 #include <support/testhtmlnode.h>

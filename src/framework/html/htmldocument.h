@@ -4,10 +4,9 @@
 // folder holds it, the style sheets its "style" and "link" elements brought,
 // and the radio groups its radio buttons joined.
 
-#include "cssparser.h"
-#include "htmlnode.h"
-#include "htmlstringkeys.h"
-
+#include <framework/html/css/cssparser.h>
+#include <framework/html/tree/htmlstringkeys.h>
+#include <framework/html/tree/htmltreenode.h>
 #include <framework/ui/declarations.h>
 
 #include <memory>
@@ -21,10 +20,10 @@ using RadioGroups = TextKeyMap<UIWidgetPtr>;
 
 struct HtmlDocument
 {
-    HtmlNodePtr root;
+    HtmlTreeNodePtr root;
     // Empty in a stored document; the parsed fragment in the working copy
     // that a fragment is processed on.
-    HtmlNodePtr fragmentRoot;
+    HtmlTreeNodePtr fragmentRoot;
     std::string moduleName;
     std::vector<css::StyleSheet> styleSheets;
     // Shared with the working copies, so that the groups a fragment's radio

@@ -1,9 +1,9 @@
 #include "htmlmanager.h"
 
-#include "htmlparser.h"
-#include "htmlstylecascade.h"
 #include "htmlwidgettranslator.h"
 
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/style/htmlstylecascade.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widget/uiwidget.h>
 
@@ -50,7 +50,7 @@ private:
 
 uint32_t HtmlManager::load(const std::string& moduleName, const std::string& fileName, const UIWidgetPtr& parent)
 {
-    HtmlNodePtr root = parseHtml(g_resources.readFileContents(modulePath(moduleName, fileName)));
+    HtmlTreeNodePtr root = parseHtml(g_resources.readFileContents(modulePath(moduleName, fileName)));
     if (root->getChildren().empty())
         return 0;
     const uint32_t id = ++m_lastDocumentId;
@@ -76,9 +76,9 @@ void HtmlManager::destroy(uint32_t id)
     // that ask for the document.
     const std::shared_ptr<HtmlDocument> document = std::move(found->second);
     m_documents.erase(found);
-    if (const HtmlNodePtr html = std::static_pointer_cast<HtmlNode>(document->root->querySelector("html"))) {
+    if (const HtmlTreeNodePtr html = std::static_pointer_cast<HtmlTreeNode>(document->root->querySelector("html"))) {
         UIWidgetList widgets;
-        for (const HtmlNodePtr& child : html->getChildren()) {
+        for (const HtmlTreeNodePtr& child : html->getChildren()) {
             if (UIWidgetPtr widget = child->getWidget())
                 widgets.push_back(std::move(widget));
         }
@@ -104,10 +104,10 @@ UIWidgetPtr HtmlManager::getRootWidget(uint32_t id) const
     const HtmlDocument* document = getDocument(id);
     if (!document)
         return nullptr;
-    const auto html = std::static_pointer_cast<HtmlNode>(document->root->querySelector("html"));
+    const auto html = std::static_pointer_cast<HtmlTreeNode>(document->root->querySelector("html"));
     if (!html)
         return nullptr;
-    for (const HtmlNodePtr& child : html->getChildren()) {
+    for (const HtmlTreeNodePtr& child : html->getChildren()) {
         if (child->isElement())
             return child->getWidget();
     }
@@ -145,7 +145,7 @@ UIWidgetPtr HtmlManager::processDocument(
     HtmlDocument& document, const UIWidgetPtr& parent, const std::string& moduleName, uint32_t id, bool untrusted)
 {
     const bool fragment = document.fragmentRoot != nullptr;
-    const HtmlNodePtr top = fragment ? document.fragmentRoot : document.root;
+    const HtmlTreeNodePtr top = fragment ? document.fragmentRoot : document.root;
     const bool insertPending = parent->getPendingInsertIndex() >= 0;
     HtmlWidgetTranslator translator(*document.radioGroups, moduleName, id, untrusted);
 
@@ -154,8 +154,8 @@ UIWidgetPtr HtmlManager::processDocument(
     UIWidgetPtr topWidget;
     UIWidgetPtr lastMade;
     // Copies: the scripts of template loops may change the tree.
-    const HtmlNodes topNodes = top->getChildren();
-    for (const HtmlNodePtr& node : topNodes) {
+    const HtmlTreeNodes topNodes = top->getChildren();
+    for (const HtmlTreeNodePtr& node : topNodes) {
         const std::string& tag = node->getTag();
         if (tag == "style") {
             document.styleSheets.push_back(css::parse(node->getText()));
@@ -171,13 +171,13 @@ UIWidgetPtr HtmlManager::processDocument(
                 scriptHtml = node->toHtml();
             }
         } else if (tag == "html") {
-            const HtmlNodes children = node->getChildren();
+            const HtmlTreeNodes children = node->getChildren();
             // Out of the fragment's tree at once, not one by one as each
             // joins the document: each move out of a tree costs a pass over
             // its index.
             if (fragment)
                 node->removeAllChildren();
-            for (const HtmlNodePtr& child : children) {
+            for (const HtmlTreeNodePtr& child : children) {
                 if (parent->isDestroyed())
                     break;
                 if (fragment)
@@ -212,7 +212,7 @@ UIWidgetPtr HtmlManager::processDocument(
         if (widget->isDestroyed())
             continue;
         // The widget holds its node until it is destroyed.
-        const auto node = std::static_pointer_cast<HtmlNode>(widget->getHtmlNode());
+        const auto node = std::static_pointer_cast<HtmlTreeNode>(widget->getHtmlNode());
         translator.applyNodeToWidget(*widget, *node);
         if (widget->isDestroyed())
             continue;

@@ -16,9 +16,9 @@
 //
 // Logic thread only, as the widgets and the scripts.
 
-#include "cssparser.h"
 #include "htmldocument.h"
 
+#include <framework/html/css/cssparser.h>
 #include <framework/ui/declarations.h>
 #include <framework/ui/html/htmldocuments.h>
 

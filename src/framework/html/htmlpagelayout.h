@@ -5,9 +5,8 @@
 // placement to the flow placement, for the widgets of HTML documents only:
 // the other widgets keep the toolkit's own layout.
 
-#include "htmlboxlayout.h"
-#include "htmlflowplacement.h"
-
+#include <framework/html/layout/htmlboxlayout.h>
+#include <framework/html/layout/htmlflowplacement.h>
 #include <framework/ui/html/htmllayout.h>
 
 namespace html {

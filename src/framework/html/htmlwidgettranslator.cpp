@@ -1,7 +1,6 @@
 #include "htmlwidgettranslator.h"
 
-#include "htmlstylecascade.h"
-
+#include <framework/html/style/htmlstylecascade.h>
 #include <framework/ui/html/htmlnames.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/widget/uiwidget.h>
@@ -24,12 +23,12 @@ int luavalue_push(const NodeHtmlArgument& argument)
 namespace {
 
 // The node of a widget, when it is one of this layer's.
-HtmlNode* htmlNodeOf(const UIWidget& widget)
+HtmlTreeNode* htmlNodeOf(const UIWidget& widget)
 {
-    return dynamic_cast<HtmlNode*>(widget.getHtmlNode().get());
+    return dynamic_cast<HtmlTreeNode*>(widget.getHtmlNode().get());
 }
 
-bool isRadioInput(const HtmlNode& node)
+bool isRadioInput(const HtmlTreeNode& node)
 {
     return node.getTag() == "input" && node.getAttr("type") == "radio";
 }
@@ -40,7 +39,7 @@ HtmlWidgetTranslator::HtmlWidgetTranslator(RadioGroups& radioGroups, std::string
     : m_radioGroups(radioGroups), m_moduleName(std::move(moduleName)), m_documentId(documentId), m_untrusted(untrusted)
 {}
 
-UIWidgetPtr HtmlWidgetTranslator::createWidgetForNode(const HtmlNodePtr& node, const UIWidgetPtr& parent, bool joinParentNode)
+UIWidgetPtr HtmlWidgetTranslator::createWidgetForNode(const HtmlTreeNodePtr& node, const UIWidgetPtr& parent, bool joinParentNode)
 {
     if (!shouldCreateWidget(*node, parent))
         return nullptr;
@@ -72,8 +71,8 @@ UIWidgetPtr HtmlWidgetTranslator::createWidgetForNode(const HtmlNodePtr& node, c
     }
 
     // A copy: a template loop's script may insert nodes here.
-    const HtmlNodes children = node->getChildren();
-    for (const HtmlNodePtr& child : children) {
+    const HtmlTreeNodes children = node->getChildren();
+    for (const HtmlTreeNodePtr& child : children) {
         if (widget->isDestroyed())
             break;
         createWidgetForNode(child, widget);
@@ -81,9 +80,9 @@ UIWidgetPtr HtmlWidgetTranslator::createWidgetForNode(const HtmlNodePtr& node, c
     return widget;
 }
 
-bool HtmlWidgetTranslator::shouldCreateWidget(HtmlNode& node, const UIWidgetPtr& parent) const
+bool HtmlWidgetTranslator::shouldCreateWidget(HtmlTreeNode& node, const UIWidgetPtr& parent) const
 {
-    HtmlNode* parentNode = parent ? htmlNodeOf(*parent) : nullptr;
+    HtmlTreeNode* parentNode = parent ? htmlNodeOf(*parent) : nullptr;
     if (!parentNode)
         return true;
     if (const std::string loop = node.getAttr("*for"); !loop.empty()) {
@@ -100,7 +99,7 @@ bool HtmlWidgetTranslator::shouldCreateWidget(HtmlNode& node, const UIWidgetPtr&
     return true;
 }
 
-std::string_view HtmlWidgetTranslator::tagToStyleName(const HtmlNode& node) const
+std::string_view HtmlWidgetTranslator::tagToStyleName(const HtmlTreeNode& node) const
 {
     const std::string& tag = node.getTag();
     if (tag == "select")
@@ -118,7 +117,7 @@ std::string_view HtmlWidgetTranslator::tagToStyleName(const HtmlNode& node) cons
     return tag;
 }
 
-void HtmlWidgetTranslator::applyNodeToWidget(UIWidget& widget, HtmlNode& node)
+void HtmlWidgetTranslator::applyNodeToWidget(UIWidget& widget, HtmlTreeNode& node)
 {
     HtmlStyleCascade::applyStyleAttribute(widget, node);
     const ConsumedAttributes consumed = HtmlStyleCascade::translatePresentationalAttributes(widget, node);
@@ -140,7 +139,7 @@ void HtmlWidgetTranslator::applyNodeToWidget(UIWidget& widget, HtmlNode& node)
         HtmlStyleCascade::finishWidgetStyle(widget, node);
 }
 
-void HtmlWidgetTranslator::handAttribute(UIWidget& widget, HtmlNode& node, const std::string& name, const std::string& value)
+void HtmlWidgetTranslator::handAttribute(UIWidget& widget, HtmlTreeNode& node, const std::string& name, const std::string& value)
 {
     const ZBMLNodePtr& style = widget.getStyle();
     const std::string handedOn = translateAttributeName(node.getTag(), name, style ? style->tag() : std::string_view());
@@ -205,7 +204,7 @@ std::string HtmlWidgetTranslator::translateAttributeName(std::string_view tag, s
     return std::string(translated);
 }
 
-void HtmlWidgetTranslator::joinRadioGroup(HtmlNode& node)
+void HtmlWidgetTranslator::joinRadioGroup(HtmlTreeNode& node)
 {
     const std::string name = node.getAttr("name");
     if (name.empty())

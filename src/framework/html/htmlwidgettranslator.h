@@ -18,8 +18,8 @@
 // merge nothing.
 
 #include "htmldocument.h"
-#include "htmlnode.h"
 
+#include <framework/html/tree/htmltreenode.h>
 #include <framework/ui/declarations.h>
 
 #include <cstdint>
@@ -33,7 +33,7 @@ namespace html {
 // it, since most widgets have no hook that does.
 struct NodeHtmlArgument
 {
-    const HtmlNode* node;
+    const HtmlTreeNode* node;
 };
 int luavalue_push(const NodeHtmlArgument& argument);
 
@@ -49,23 +49,23 @@ public:
     // it; null for a node that gets none. `joinParentNode` moves the node
     // among the children of the parent's node, at the place of its widget,
     // before anything reads its place in the document.
-    UIWidgetPtr createWidgetForNode(const HtmlNodePtr& node, const UIWidgetPtr& parent, bool joinParentNode = false);
+    UIWidgetPtr createWidgetForNode(const HtmlTreeNodePtr& node, const UIWidgetPtr& parent, bool joinParentNode = false);
     // Whether the node gets a widget of its own; hands the node of a
     // template loop or of a select's option to the scripts instead.
-    bool shouldCreateWidget(HtmlNode& node, const UIWidgetPtr& parent) const;
-    std::string_view tagToStyleName(const HtmlNode& node) const;
+    bool shouldCreateWidget(HtmlTreeNode& node, const UIWidgetPtr& parent) const;
+    std::string_view tagToStyleName(const HtmlTreeNode& node) const;
     // Styles, text, radio group and attributes, once the sheets applied.
-    void applyNodeToWidget(UIWidget& widget, HtmlNode& node);
+    void applyNodeToWidget(UIWidget& widget, HtmlTreeNode& node);
     // The name under which an attribute reaches the scripts.
     static std::string translateAttributeName(std::string_view tag, std::string_view name, std::string_view styleName);
-    void joinRadioGroup(HtmlNode& node);
+    void joinRadioGroup(HtmlTreeNode& node);
 
     // In the order made, every parent before its children.
     const std::vector<UIWidgetPtr>& createdWidgets() const { return m_created; }
     const std::string& moduleName() const { return m_moduleName; }
 
 private:
-    void handAttribute(UIWidget& widget, HtmlNode& node, const std::string& name, const std::string& value);
+    void handAttribute(UIWidget& widget, HtmlTreeNode& node, const std::string& name, const std::string& value);
     void mergeLayout(UIWidget& widget, std::string_view declarations) const;
     void mergeClasses(UIWidget& widget, std::string_view classes) const;
 

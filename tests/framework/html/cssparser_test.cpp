@@ -1,4 +1,4 @@
-#include <framework/html/cssparser.h>
+#include <framework/html/css/cssparser.h>
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 // go to the layer's HtmlBoxLayout (placements are recorded, not run), and
 // the synthetic 6 x 10 font as every widget's font.
 
-#include <framework/html/htmlboxlayout.h>
+#include <framework/html/layout/htmlboxlayout.h>
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/graphics/text/fontmanager.h>

@@ -4,7 +4,7 @@
 // children of flex and table containers), one pass placing a line that
 // wraps, and the scroll bars of boxes set to overflow scroll.
 
-#include <framework/html/htmlflowplacement.h>
+#include <framework/html/layout/htmlflowplacement.h>
 
 #include <framework/events/eventdispatcher.h>
 #include <framework/lua/luainterface.h>

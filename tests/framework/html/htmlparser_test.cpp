@@ -4,8 +4,8 @@
 
 #include "htmltestnodes.h"
 
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmltreebuilder.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/parsing/htmltreebuilder.h>
 
 #include <algorithm>
 #include <string>
@@ -40,10 +40,10 @@ std::string attributesOf(const html::Attributes& attributes)
 
 // One node: an element as tag.class[attributes]"own text"(children), a text
 // as 'text', a binding as {{expression}}; the root as its children alone.
-std::string dumpNode(const HtmlNode& node)
+std::string dumpNode(const HtmlTreeNode& node)
 {
     std::string children;
-    for (const HtmlNodePtr& child : node.getChildren())
+    for (const HtmlTreeNodePtr& child : node.getChildren())
         children += (children.empty() ? "" : " ") + dumpNode(*child);
     switch (node.getNodeType()) {
     case html::HtmlNodeType::Text: return node.isBinding() ? "{{" + node.getOwnText() + "}}" : "'" + node.getOwnText() + "'";
@@ -65,7 +65,7 @@ std::string dumpNode(const HtmlNode& node)
     return text;
 }
 
-std::string dump(const HtmlNodePtr& root)
+std::string dump(const HtmlTreeNodePtr& root)
 {
     return dumpNode(*root);
 }
@@ -140,7 +140,7 @@ TEST(HtmlParse, everyTreeWrittenBackReadsAsItself)
 
 TEST(HtmlParse, aRootElementInTheTextActsAsARoot)
 {
-    const HtmlNodePtr root = html::parseHtml("<root><b class=k>x</b></root>");
+    const HtmlTreeNodePtr root = html::parseHtml("<root><b class=k>x</b></root>");
     EXPECT_EQ(dump(root), "root(b.k[class=\"k\"]('x'))");
     EXPECT_TRUE(root->getElementsByTagName("root").empty());
     EXPECT_EQ(namesOf(root->getElementsByClassName("k")), "b.k");
@@ -149,8 +149,8 @@ TEST(HtmlParse, aRootElementInTheTextActsAsARoot)
 
 TEST(HtmlParse, indexesEveryElementWithTheMovedOnesLast)
 {
-    const HtmlNodePtr root = html::parseHtml("<div id=a class='k m'><p id=b class=k>x<style id=a class=m>s</style></p>"
-                                             "<ul><li class=k>1<li id=c>2</ul></div><style id=d></style>");
+    const HtmlTreeNodePtr root = html::parseHtml("<div id=a class='k m'><p id=b class=k>x<style id=a class=m>s</style></p>"
+                                                 "<ul><li class=k>1<li id=c>2</ul></div><style id=d></style>");
     EXPECT_EQ(namesOf(root->getChildren()), "style#a.m div#a.k.m style#d");
     EXPECT_EQ(nameOf(*root->getElementById("a")), "style#a.m") << "the moved element is indexed after the others";
     EXPECT_EQ(nameOf(*root->getElementById("c")), "li#c");
@@ -159,12 +159,12 @@ TEST(HtmlParse, indexesEveryElementWithTheMovedOnesLast)
 
 TEST(HtmlParse, aNodeOutlivesTheTreeItWasReadInto)
 {
-    HtmlNodePtr kept;
+    HtmlTreeNodePtr kept;
     {
-        const HtmlNodePtr root = html::parseHtml("<ul><li class=k>one</li><li>two</li></ul>");
+        const HtmlTreeNodePtr root = html::parseHtml("<ul><li class=k>one</li><li>two</li></ul>");
         kept = root->getChildren().front()->getChildren().front();
     }
-    const HtmlNodePtr other = documentRoot({element("div")});
+    const HtmlTreeNodePtr other = documentRoot({element("div")});
     other->getChildren().front()->insertChild(kept, 0);
     EXPECT_EQ(dump(other), "div(li.k[class=\"k\"]('one'))");
     EXPECT_EQ(namesOf(other->getElementsByClassName("k")), "li.k");
@@ -173,9 +173,9 @@ TEST(HtmlParse, aNodeOutlivesTheTreeItWasReadInto)
 TEST(HtmlParse, elementsOpenedPastTheDepthLimitStayClosed)
 {
     constexpr size_t kDepth = html::HtmlTreeBuilder::kMaxOpenElements;
-    const HtmlNodePtr root = html::parseHtml(repeated("<div>", kDepth + 44) + "x</div>y");
-    const HtmlNode* deepest = root.get();
-    std::vector<const HtmlNode*> chain;
+    const HtmlTreeNodePtr root = html::parseHtml(repeated("<div>", kDepth + 44) + "x</div>y");
+    const HtmlTreeNode* deepest = root.get();
+    std::vector<const HtmlTreeNode*> chain;
     while (!deepest->getChildren().empty() && deepest->getChildren().front()->getChildren().size() > 0) {
         deepest = deepest->getChildren().front().get();
         chain.push_back(deepest);

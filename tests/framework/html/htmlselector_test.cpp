@@ -3,8 +3,8 @@
 
 #include "htmltestnodes.h"
 
-#include <framework/html/htmlselector.h>
-#include <framework/html/htmlselectorcache.h>
+#include <framework/html/tree/htmlselector.h>
+#include <framework/html/tree/htmlselectorcache.h>
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@ struct QueryRow
     std::string found;
 };
 
-void expectQueries(const HtmlNodePtr& scope, std::initializer_list<QueryRow> rows)
+void expectQueries(const HtmlTreeNodePtr& scope, std::initializer_list<QueryRow> rows)
 {
     for (const QueryRow& row : rows) {
         SCOPED_TRACE(row.selector);
-        const HtmlNodes found = scope->querySelectorAll(row.selector);
+        const HtmlTreeNodes found = scope->querySelectorAll(row.selector);
         EXPECT_EQ(namesOf(found), row.found);
         EXPECT_EQ(scope->querySelector(row.selector), found.empty() ? nullptr : found.front()) << "the first match is querySelector's";
     }
@@ -35,11 +35,11 @@ void expectQueries(const HtmlNodePtr& scope, std::initializer_list<QueryRow> row
 class SelectorQueries : public testing::Test
 {
 protected:
-    HtmlNodePtr body = element("body", {},
+    HtmlTreeNodePtr body = element("body", {},
         {element("div#a.x", {{"lang", "en"}, {"data-v", "1"}}), element("p.x.x", {{"lang", "en-GB"}, {"x", "a i"}}, {text("hi")}),
             comment("c"), element("div.y", {{"lang", "english"}, {"title", "a x b"}})});
-    HtmlNodePtr html = element("html", {}, {body});
-    HtmlNodePtr root = documentRoot({html});
+    HtmlTreeNodePtr html = element("html", {}, {body});
+    HtmlTreeNodePtr root = documentRoot({html});
 };
 
 } // namespace
@@ -156,9 +156,9 @@ TEST_F(SelectorQueries, nodeModeSelectsTextNodesToo)
 
 TEST(SelectorQuery, nthPseudoClassesCountElementChildrenOnly)
 {
-    const HtmlNodePtr list = element(
+    const HtmlTreeNodePtr list = element(
         "ul", {}, {text(" "), element("li#1"), comment("c"), element("li#2"), element("b#3"), text("t"), element("li#4"), element("li#5")});
-    const HtmlNodePtr root = documentRoot({list});
+    const HtmlTreeNodePtr root = documentRoot({list});
     expectQueries(root,
         {
             {"li:nth-child(1)", "li#1"},
@@ -187,7 +187,7 @@ TEST(SelectorQuery, nthPseudoClassesCountElementChildrenOnly)
 TEST(SelectorQuery, hasLooksFromItsSubjectOnly)
 {
     // span > div#d1 > p; div#d2 > section > p; div#d3 > span > p; div#d4
-    const HtmlNodePtr root = documentRoot({
+    const HtmlTreeNodePtr root = documentRoot({
         element("span", {}, {element("div#d1", {}, {element("p")})}),
         element("div#d2", {}, {element("section", {}, {element("p")})}),
         element("div#d3", {}, {element("span", {}, {element("p")})}),
@@ -211,8 +211,8 @@ TEST(SelectorQuery, hasLooksFromItsSubjectOnly)
 
 TEST(SelectorQuery, aClassListedTwiceGivesItsElementOnce)
 {
-    const HtmlNodePtr node = element("p.t.t");
-    const HtmlNodePtr root = documentRoot({node, element("q.t")});
+    const HtmlTreeNodePtr node = element("p.t.t");
+    const HtmlTreeNodePtr root = documentRoot({node, element("q.t")});
     EXPECT_EQ(namesOf(root->getElementsByClassName("t")), "p.t.t p.t.t q.t") << "the index lists it once per token";
     expectQueries(root, {{".t", "p.t.t q.t"}, {".t.t", "p.t.t q.t"}, {"p.t, .t", "p.t.t q.t"}});
 }
@@ -220,8 +220,8 @@ TEST(SelectorQuery, aClassListedTwiceGivesItsElementOnce)
 TEST(SelectorQuery, eachGroupIsInDocumentOrder)
 {
     // Elements that come first but were indexed last.
-    const HtmlNodePtr html = element("html", {}, {element("body", {}, {element("i.k")})});
-    const HtmlNodePtr root = documentRoot({html});
+    const HtmlTreeNodePtr html = element("html", {}, {element("body", {}, {element("i.k")})});
+    const HtmlTreeNodePtr root = documentRoot({html});
     html->insertChild(element("head", {}, {element("i.k#h")}), 0);
     expectQueries(root,
         {
@@ -230,7 +230,7 @@ TEST(SelectorQuery, eachGroupIsInDocumentOrder)
             {"i", "i#h.k i.k"},
             {"body i, head i", "i.k i#h.k"},
         });
-    const std::vector<HtmlNode::NodeList> groups = root->querySelectorLists("body i, i, q");
+    const std::vector<HtmlTreeNode::NodeList> groups = root->querySelectorLists("body i, i, q");
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(namesOf(groups[0]), "i.k");
     EXPECT_EQ(namesOf(groups[1]), "i#h.k i.k") << "the groups are not merged";
@@ -253,11 +253,11 @@ TEST(SelectorQuery, nestingAndLengthAreBounded)
             selector += i ? " *" : "*";
         return selector;
     };
-    HtmlNodePtr deepest = element("p");
-    HtmlNodePtr top = deepest;
+    HtmlTreeNodePtr deepest = element("p");
+    HtmlTreeNodePtr top = deepest;
     for (size_t i = 0; i < html::kMaxSteps; ++i)
         top = element("div", {}, {top});
-    const HtmlNodePtr root = documentRoot({top});
+    const HtmlTreeNodePtr root = documentRoot({top});
     EXPECT_EQ(root->querySelector(nested(html::kMaxLogicalDepth, "p")), deepest);
     EXPECT_EQ(root->querySelector(nested(html::kMaxLogicalDepth + 1, "p")), nullptr);
     EXPECT_EQ(root->querySelector(steps(html::kMaxSteps) + " p"), nullptr) << "one compound too many";
@@ -267,8 +267,8 @@ TEST(SelectorQuery, nestingAndLengthAreBounded)
 TEST(SelectorQuery, backtrackingTriesEveryAncestorAndSibling)
 {
     // a#outer > b > a#inner > c, then x, y and z.
-    const HtmlNodePtr c = element("c");
-    const HtmlNodePtr root =
+    const HtmlTreeNodePtr c = element("c");
+    const HtmlTreeNodePtr root =
         documentRoot({element("a#outer", {}, {element("b", {}, {element("a#inner", {}, {c})})}), element("x"), element("y"), element("z")});
     expectQueries(root,
         {

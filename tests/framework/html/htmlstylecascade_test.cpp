@@ -5,9 +5,9 @@
 #include "htmltestnodes.h"
 
 #include <framework/core/cast.h>
-#include <framework/html/cssparser.h>
-#include <framework/html/htmlparser.h>
-#include <framework/html/htmlstylecascade.h>
+#include <framework/html/css/cssparser.h>
+#include <framework/html/parsing/htmlparser.h>
+#include <framework/html/style/htmlstylecascade.h>
 #include <framework/lua/luacontainercasts.h>
 #include <framework/lua/luainterface.h>
 #include <framework/resources/zbmldocument.h>
@@ -22,9 +22,9 @@
 
 namespace cascadetest {
 
-using html::HtmlNode;
-using html::HtmlNodePtr;
 using html::HtmlStyleCascade;
+using html::HtmlTreeNode;
+using html::HtmlTreeNodePtr;
 
 // A style node as one line: "key: value" children in order, a category as
 // "$name{...}".
@@ -52,7 +52,7 @@ public:
     {
         makeWidgets(widgets);
         std::vector<css::StyleSheet> sheets;
-        for (const HtmlNodePtr& child : root->getChildren()) {
+        for (const HtmlTreeNodePtr& child : root->getChildren()) {
             if (child->getTag() == "style")
                 sheets.push_back(css::parse(child->getText()));
         }
@@ -68,16 +68,16 @@ public:
         }
     }
 
-    HtmlNodePtr element(std::string_view selector) const
+    HtmlTreeNodePtr element(std::string_view selector) const
     {
-        const auto found = std::static_pointer_cast<HtmlNode>(root->querySelector(selector));
+        const auto found = std::static_pointer_cast<HtmlTreeNode>(root->querySelector(selector));
         EXPECT_TRUE(found) << selector;
         return found;
     }
 
     // The element's style node, then its inherited origins as the tags of
     // the elements they came from: "color: red | color<div".
-    std::string describe(const HtmlNode& node) const
+    std::string describe(const HtmlTreeNode& node) const
     {
         std::string text = dumpStyle(*styles.at(&node));
         std::string origins;
@@ -102,16 +102,16 @@ public:
 
     UIWidgetPtr widgetOf(std::string_view selector) const { return element(selector)->getWidget(); }
 
-    HtmlNodePtr root;
-    std::vector<std::pair<HtmlNodePtr, UIWidgetPtr>> made;
-    std::map<const HtmlNode*, ZBMLNodePtr> styles;
-    std::map<const HtmlNode*, html::ConsumedAttributes> consumed;
+    HtmlTreeNodePtr root;
+    std::vector<std::pair<HtmlTreeNodePtr, UIWidgetPtr>> made;
+    std::map<const HtmlTreeNode*, ZBMLNodePtr> styles;
+    std::map<const HtmlTreeNode*, html::ConsumedAttributes> consumed;
 
 private:
     void makeWidgets(widgettest::WidgetPool& widgets)
     {
-        std::vector<std::pair<HtmlNode*, UIWidgetPtr>> pending;
-        for (const HtmlNodePtr& child : root->getChildren())
+        std::vector<std::pair<HtmlTreeNode*, UIWidgetPtr>> pending;
+        for (const HtmlTreeNodePtr& child : root->getChildren())
             pending.emplace_back(child.get(), nullptr);
         std::reverse(pending.begin(), pending.end());
         while (!pending.empty()) {
@@ -121,12 +121,12 @@ private:
                 continue;
             const UIWidgetPtr widget = widgets.make({}, parent);
             // The node after the child is placed: the tree is the parser's.
-            const HtmlNodePtr shared = std::static_pointer_cast<HtmlNode>(node->shared_from_this());
+            const HtmlTreeNodePtr shared = std::static_pointer_cast<HtmlTreeNode>(node->shared_from_this());
             widget->setHtmlNode(shared);
             shared->setWidget(widget);
             widget->assignHtmlId();
             made.emplace_back(shared, widget);
-            const html::HtmlNodes& children = node->getChildren();
+            const html::HtmlTreeNodes& children = node->getChildren();
             for (auto it = children.rbegin(); it != children.rend(); ++it)
                 pending.emplace_back(it->get(), widget);
         }
@@ -287,15 +287,15 @@ TEST_F(HtmlStyleCascadeTest, laterSheetsLeaveStyledNodesAlone)
 
 TEST_F(HtmlStyleCascadeTest, nodesWithoutWidgetsAreNotStyled)
 {
-    const HtmlNodePtr root = html::parseHtml("<div><p></p></div>");
+    const HtmlTreeNodePtr root = html::parseHtml("<div><p></p></div>");
     const UIWidgetPtr widget = make();
-    const HtmlNodePtr div = std::static_pointer_cast<HtmlNode>(root->querySelector("div"));
+    const HtmlTreeNodePtr div = std::static_pointer_cast<HtmlTreeNode>(root->querySelector("div"));
     widget->setHtmlNode(div);
     div->setWidget(widget);
     widget->assignHtmlId();
     HtmlStyleCascade::applyStyleSheet(*root, css::parse("div, p{width:2px; color:red}"));
     EXPECT_EQ(div->getStyle("width"), "2px");
-    const HtmlNodePtr p = std::static_pointer_cast<HtmlNode>(root->querySelector("p"));
+    const HtmlTreeNodePtr p = std::static_pointer_cast<HtmlTreeNode>(root->querySelector("p"));
     EXPECT_EQ(p->getStyle("width"), "") << "no widget, no matched rule";
     EXPECT_EQ(p->getStyle("color"), "red") << "what its parent passes down still reaches it";
 }
@@ -306,11 +306,11 @@ TEST_F(HtmlStyleCascadeTest, aFragmentInheritsWhatItsNewParentPassesOn)
     const UIWidgetPtr parent = page.widgetOf("div");
 
     StyledDocument fragment(widgets, "<section><em></em><b></b></section>", "b{color:blue}");
-    const HtmlNodePtr section = fragment.element("section");
+    const HtmlTreeNodePtr section = fragment.element("section");
     HtmlStyleCascade::inheritIntoFragment(*parent, *section);
 
     const std::string& origin = parent->getHtmlId();
-    const auto valueAndOrigin = [](const HtmlNodePtr& node, std::string_view category, std::string_view property) {
+    const auto valueAndOrigin = [](const HtmlTreeNodePtr& node, std::string_view category, std::string_view property) {
         const ::HtmlStyleDeclaration& held = node->getComputedStyles().at(std::string(category)).at(std::string(property));
         return held.value + " from " + held.origin;
     };
@@ -384,9 +384,9 @@ TEST_F(HtmlStyleCascadeTest, htmlIdsAreGivenOnceAndWidgetIdsFollowTheIndex)
     // an insertion into it checks its id again and keeps its html id, which
     // the origins of inherited declarations name.
     const std::string htmlId = first->getHtmlId();
-    const HtmlNodePtr div = document.element("div");
+    const HtmlTreeNodePtr div = document.element("div");
     div->insertChild(document.element("p"), div->getChildren().size());
-    document.element("p + p + p")->insertChild(HtmlNode::createText("t"), 0);
+    document.element("p + p + p")->insertChild(HtmlTreeNode::createText("t"), 0);
     EXPECT_EQ(first->getId(), "x");
     EXPECT_EQ(first->getHtmlId(), htmlId);
 }

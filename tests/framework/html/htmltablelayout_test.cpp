@@ -4,9 +4,9 @@
 // the heights of rows, cells, groups and the table, and the column stage's
 // one width per cell position.
 
-#include <framework/html/htmltablecolumns.h>
-#include <framework/html/htmltablegrid.h>
-#include <framework/html/htmltablelayout.h>
+#include <framework/html/layout/htmltablecolumns.h>
+#include <framework/html/layout/htmltablegrid.h>
+#include <framework/html/layout/htmltablelayout.h>
 
 #include <support/recordinghtmllayout.h>
 #include <support/testhtmlnode.h>

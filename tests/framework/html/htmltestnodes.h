@@ -3,7 +3,7 @@
 // Small trees for the tests of the node tree and the selector engine, and a
 // short name for each node: "div#a.x.y" for an element, 'text' for a text.
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmltreenode.h>
 
 #include <initializer_list>
 #include <string>
@@ -15,16 +15,16 @@
 
 namespace htmltest {
 
-using html::HtmlNode;
-using html::HtmlNodePtr;
-using html::HtmlNodes;
+using html::HtmlTreeNode;
+using html::HtmlTreeNodePtr;
+using html::HtmlTreeNodes;
 
 // "tag#id.class.class", each part optional past the tag.
-inline HtmlNodePtr element(std::string_view spec, std::initializer_list<std::pair<std::string, std::string>> attributes = {},
-    std::initializer_list<HtmlNodePtr> children = {})
+inline HtmlTreeNodePtr element(std::string_view spec, std::initializer_list<std::pair<std::string, std::string>> attributes = {},
+    std::initializer_list<HtmlTreeNodePtr> children = {})
 {
     const size_t end = spec.find_first_of("#.");
-    HtmlNodePtr node = HtmlNode::createElement(spec.substr(0, end));
+    HtmlTreeNodePtr node = HtmlTreeNode::createElement(spec.substr(0, end));
     for (size_t at = end; at != std::string_view::npos && at < spec.size();) {
         const size_t next = spec.find_first_of("#.", at + 1);
         const std::string part(spec.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
@@ -36,29 +36,29 @@ inline HtmlNodePtr element(std::string_view spec, std::initializer_list<std::pai
     }
     for (const auto& [name, value] : attributes)
         node->setAttr(name, value);
-    for (const HtmlNodePtr& child : children)
+    for (const HtmlTreeNodePtr& child : children)
         node->insertChild(child, node->getChildren().size());
     return node;
 }
 
-inline HtmlNodePtr text(std::string_view content)
+inline HtmlTreeNodePtr text(std::string_view content)
 {
-    return HtmlNode::createText(content);
+    return HtmlTreeNode::createText(content);
 }
 
-inline HtmlNodePtr comment(std::string_view content)
+inline HtmlTreeNodePtr comment(std::string_view content)
 {
-    HtmlNodePtr node = HtmlNode::create(html::HtmlNodeType::Comment);
+    HtmlTreeNodePtr node = HtmlTreeNode::create(html::HtmlNodeType::Comment);
     node->setText(std::string(content));
     return node;
 }
 
-inline HtmlNodePtr documentRoot(std::initializer_list<HtmlNodePtr> children)
+inline HtmlTreeNodePtr documentRoot(std::initializer_list<HtmlTreeNodePtr> children)
 {
-    return element(HtmlNode::kRootTag, {}, children);
+    return element(HtmlTreeNode::kRootTag, {}, children);
 }
 
-inline std::string nameOf(const HtmlNode& node)
+inline std::string nameOf(const HtmlTreeNode& node)
 {
     if (node.getNodeType() == html::HtmlNodeType::Text)
         return "'" + node.getOwnText() + "'";
@@ -75,7 +75,7 @@ inline std::string nameOf(const HtmlNode& node)
 // The nodes the widgets' seam hands out are the layer's own.
 inline std::string nameOf(const ::HtmlNode& node)
 {
-    return nameOf(static_cast<const HtmlNode&>(node));
+    return nameOf(static_cast<const HtmlTreeNode&>(node));
 }
 
 template<typename Nodes>
@@ -88,12 +88,12 @@ std::string namesOf(const Nodes& nodes)
 }
 
 // The nodes of the subtree in document order, the top included.
-inline std::vector<const HtmlNode*> subtreeOf(const HtmlNode& top)
+inline std::vector<const HtmlTreeNode*> subtreeOf(const HtmlTreeNode& top)
 {
-    std::vector<const HtmlNode*> nodes;
-    std::vector<const HtmlNode*> pending{&top};
+    std::vector<const HtmlTreeNode*> nodes;
+    std::vector<const HtmlTreeNode*> pending{&top};
     while (!pending.empty()) {
-        const HtmlNode* node = pending.back();
+        const HtmlTreeNode* node = pending.back();
         pending.pop_back();
         nodes.push_back(node);
         for (auto child = node->getChildren().rbegin(); child != node->getChildren().rend(); ++child)
@@ -106,11 +106,11 @@ inline std::vector<const HtmlNode*> subtreeOf(const HtmlNode& top)
 // exactly the tree's elements under each of `tags` and `tokens`, in
 // document order (an element under a token once per time it lists it).
 inline void expectConsistent(
-    const HtmlNodePtr& root, std::initializer_list<std::string_view> tags, std::initializer_list<std::string_view> tokens)
+    const HtmlTreeNodePtr& root, std::initializer_list<std::string_view> tags, std::initializer_list<std::string_view> tokens)
 {
-    const std::vector<const HtmlNode*> nodes = subtreeOf(*root);
-    for (const HtmlNode* node : nodes) {
-        const HtmlNodes& children = node->getChildren();
+    const std::vector<const HtmlTreeNode*> nodes = subtreeOf(*root);
+    for (const HtmlTreeNode* node : nodes) {
+        const HtmlTreeNodes& children = node->getChildren();
         for (size_t i = 0; i < children.size(); ++i) {
             SCOPED_TRACE(nameOf(*children[i]));
             EXPECT_EQ(children[i]->getParent().get(), node);
@@ -119,16 +119,16 @@ inline void expectConsistent(
         }
     }
     for (const std::string_view tag : tags) {
-        std::vector<const HtmlNode*> expected;
-        for (const HtmlNode* node : nodes) {
+        std::vector<const HtmlTreeNode*> expected;
+        for (const HtmlTreeNode* node : nodes) {
             if (node != root.get() && node->isElement() && node->getTag() == tag)
                 expected.push_back(node);
         }
         EXPECT_EQ(namesOf(root->getElementsByTagName(tag)), namesOf(expected)) << "tag " << tag;
     }
     for (const std::string_view token : tokens) {
-        std::vector<const HtmlNode*> expected;
-        for (const HtmlNode* node : nodes) {
+        std::vector<const HtmlTreeNode*> expected;
+        for (const HtmlTreeNode* node : nodes) {
             for (const std::string& own : node->getClasses()) {
                 if (node != root.get() && own == token)
                     expected.push_back(node);

@@ -4,7 +4,7 @@
 
 #include "htmlboxlayoutfixture.h"
 
-#include <framework/html/htmlnode.h>
+#include <framework/html/tree/htmltreenode.h>
 
 namespace {
 
@@ -19,16 +19,16 @@ protected:
     // child of the element's.
     UIWidgetPtr makeText(const std::string& whiteSpace, Neighbours neighbours, std::string_view overflowWrap = {})
     {
-        m_element = html::HtmlNode::createElement("p");
-        const auto append = [&](const html::HtmlNodePtr& node) { m_element->insertChild(node, m_element->getChildren().size()); };
+        m_element = html::HtmlTreeNode::createElement("p");
+        const auto append = [&](const html::HtmlTreeNodePtr& node) { m_element->insertChild(node, m_element->getChildren().size()); };
         if (neighbours == Neighbours::Inline) {
-            append(html::HtmlNode::createText("before"));
+            append(html::HtmlTreeNode::createText("before"));
         } else if (neighbours == Neighbours::BlockThenInline) {
-            const html::HtmlNodePtr block = html::HtmlNode::createElement("div");
+            const html::HtmlTreeNodePtr block = html::HtmlTreeNode::createElement("div");
             block->setInlineStyle("display", "block");
             append(block);
         }
-        const html::HtmlNodePtr text = html::HtmlNode::createText("");
+        const html::HtmlTreeNodePtr text = html::HtmlTreeNode::createText("");
         if (!whiteSpace.empty())
             text->setInlineStyle("white-space", whiteSpace);
         if (!overflowWrap.empty())
@@ -36,7 +36,7 @@ protected:
         append(text);
         if (neighbours != Neighbours::None) {
             // No display at all counts as inline.
-            append(html::HtmlNode::createElement("b"));
+            append(html::HtmlTreeNode::createElement("b"));
         }
         const UIWidgetPtr parent = make("element", makeRoot());
         parent->setHtmlNode(m_element);
@@ -45,7 +45,7 @@ protected:
         return widget;
     }
 
-    html::HtmlNodePtr m_element;
+    html::HtmlTreeNodePtr m_element;
 };
 
 TEST_F(HtmlWhiteSpaceTest, eachValueCollapsesWrapsAndSizesAsItsRowSays)
