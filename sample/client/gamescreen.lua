@@ -1,12 +1,14 @@
 -- The game screen: the map widget that the client draws the world in, the
 -- console, the health and mana bars, and the keys: the arrows walk,
--- Ctrl+arrows turn, Enter opens the console and says its line.
+-- Ctrl+arrows turn, Enter opens the console and says its line. A left
+-- click on the map walks the character to the square clicked.
 
 GameScreen = {}
 
 -- Key codes, and the direction each arrow stands for.
 local kEnter, kEscape = 5, 1
 local kCtrl = 1
+local kLeftButton = 1
 local arrows = { [14] = 0, [17] = 1, [15] = 2, [16] = 3 }
 
 local barColours = { health = '#c83c32', mana = '#3c64d2' }
@@ -19,6 +21,7 @@ function GameScreen.create()
     for name, bar in pairs(GameScreen.bars) do bar:getChildById('fill'):setBackgroundColor(barColours[name]) end
     Console.attach(screen:getChildById('console'))
     screen.onKeyPress = function(_, keyCode, modifiers) return GameScreen.onKey(keyCode, modifiers) end
+    GameScreen.map.onMouseRelease = function(_, mousePos, button) return GameScreen.onMapClick(mousePos, button) end
     screen:hide()
 end
 
@@ -73,5 +76,17 @@ function GameScreen.onKey(keyCode, modifiers)
     else
         return false
     end
+    return true
+end
+
+-- The character walks to the square under the click, along the way the
+-- client finds over the squares it knows; the world walks the path it is
+-- sent a step at a time.
+function GameScreen.onMapClick(mousePos, button)
+    local player = g_game.getLocalPlayer()
+    if button ~= kLeftButton or not player then return false end
+    local destination = GameScreen.map:getPosition(mousePos)
+    if not destination then return false end
+    player:autoWalk(destination)
     return true
 end

@@ -18,6 +18,7 @@
 #include <framework/graphics/drawpool/drawpool.h>
 #include <framework/graphics/drawpool/drawpoolmanager.h>
 #include <framework/graphics/gl/framebuffer.h>
+#include <framework/lua/luainterface.h>
 
 #include <support/glcallrecorder.h>
 #include <support/glcontextfixture.h>
@@ -26,7 +27,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mapwidgettest {
@@ -261,6 +264,30 @@ TEST_F(MapWidgetTest, ADestroyedWidgetIsDroppedAndRecordsNothingMore)
     }
     client.preload();
     EXPECT_EQ(client.getMapWidget(), nullptr);
+}
+
+// The light and foreground-map tasks hold the widget while they record,
+// and a script that the map pass runs on the logic thread meanwhile (the
+// loot highlight asks one) may let it go: a task's hold may be the last.
+// The widget must then die on the logic thread, where its view leaves the
+// map's list and its script object is released: a task's hold is let go
+// there, whether it is the last or not.
+TEST_F(MapWidgetTest, AHoldOfTheWidgetThatADrawingTaskTookIsLetGoOnTheLogicThread)
+{
+    UIMapPtr map = gameMap();
+    const MapWidgetPtr held = client.getMapWidget();
+    const std::weak_ptr<UIMap> watched = map;
+    map->destroy();
+    forgetMap(map);
+    g_dispatcher.poll();
+    g_lua.collectGarbage();
+
+    // The first question of every drawing task.
+    std::thread([&held] { EXPECT_TRUE(held->isDestroyed()); }).join();
+    map.reset();
+    EXPECT_FALSE(watched.expired()) << "the task's hold waits for the logic thread";
+    g_dispatcher.poll();
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(MapWidgetTest, TilesThatShowATextJoinTheMainViewsListABeatLaterAndACleanTakesThemOff)

@@ -11,6 +11,7 @@
 #include <support/temporarydirectory.h>
 #include <support/x11peer.h>
 
+#include <framework/core/rect.h>
 #include <framework/graphics/image/image.h>
 
 #include <X11/keysym.h>
@@ -191,6 +192,22 @@ public:
 
     void close() { m_peer.requestClose(m_window); }
 
+    // Waits until the window shows the colour within `reach` pixels of the
+    // point (every other pixel looked at), as a player waits to see it.
+    bool waitToSee(const Point& centre, int reach, const X11Peer::Rgb& colour) const
+    {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            for (int y = centre.y - reach; y <= centre.y + reach; y += 2) {
+                for (int x = centre.x - reach; x <= centre.x + reach; x += 2) {
+                    if (m_peer.pixel(m_window, Point(x, y)) == colour)
+                        return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
 private:
     X11Peer m_peer;
     unsigned long m_window = 0;
@@ -286,6 +303,40 @@ TEST_F(SampleLogin, theDemoAccountEntersWalksWithTheArrowsAndTalksInTheConsole)
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[demo world] Aldric left the world.\n"), std::string::npos) << run.output;
+}
+
+// The map of sample/client/gamescreen.zbui in the 600 x 480 window: the
+// width of the window and the height above the console (110), less a pixel
+// of frame all round, narrowed to the 15 x 11 squares it shows, 501 x 368
+// pixels from (49, 1); the character stands on the middle square. The
+// centre of the square dx, dy squares from it:
+Point mapSquareCentre(int dx, int dy)
+{
+    const Rect map(49, 1, 501, 368);
+    return Point(map.x1 + (2 * (7 + dx) + 1) * map.width() / 30, map.y1 + (2 * (5 + dy) + 1) * map.height() / 22);
+}
+
+TEST_F(SampleLogin, aClickOnTheMapWalksTheCharacterToTheSquareClicked)
+{
+    RunningProgram running(m_program, {m_program}, sampleDirectory());
+    ASSERT_TRUE(running.waitForOutput("The login window is open")) << running.outputSoFar();
+    SampleScreen screen(running);
+    ASSERT_TRUE(screen.isOpen());
+    ASSERT_EQ(screen.size(), Size(600, 480));
+    logIn(screen, "demo", "demo");
+    ASSERT_TRUE(running.waitForOutput("The character is at 1020, 1014, 7.\n")) << running.outputSoFar();
+    // The map is on the screen: the character's tunic in its middle.
+    ASSERT_TRUE(screen.waitToSee(mapSquareCentre(0, 0), 12, X11Peer::Rgb{58, 88, 182}));
+
+    // Three squares east and two south, over the grass.
+    screen.click(mapSquareCentre(3, 2));
+    EXPECT_TRUE(running.waitForOutput("The character is at 1023, 1016, 7.\n")) << running.outputSoFar();
+
+    screen.close();
+    const ProgramRun run = running.finish();
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("The way is blocked."), std::string::npos) << run.output;
 }
 
 // In the place of the sample's autoplay: a raw connection that sends a

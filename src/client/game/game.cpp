@@ -177,6 +177,10 @@ void Game::resetGameStates()
     m_safeFight = true;
     m_canReportBugs = false;
     m_canExivaOptions = false;
+    // The server reports the count of its own session: one left from the
+    // last would stand until the next report, which would raise no change
+    // when it brings the same count.
+    m_openPvpSituations = 0;
 
     // Dropped without the change callbacks: nothing is attacked or followed
     // any more because there is no game.

@@ -270,14 +270,16 @@ void AttachableObject::clearAttachedWidgets(bool callEvent)
     }
 }
 
-void AttachableObject::drawAttachedEffect(const Point& dest, const Point& ownerDest, LightView* lightView, bool onTopPass)
+void AttachableObject::drawAttachedEffect(
+    const Point& dest, const Point& ownerDest, LightView* lightView, bool onTopPass, std::optional<uint8_t> opacityPercent)
 {
     // Drawing changes no list: a finished effect is let go by a posted event.
     // The effects are read from memory together, not one after the other.
     for (const AttachedEffectPtr& effect : m_attachedEffects)
         effect->prefetchForDraw();
     for (const AttachedEffectPtr& effect : m_attachedEffects) {
-        if (effect->draw(effect->isFollowingOwner() ? ownerDest : dest, onTopPass, lightView, true))
+        const Point& at = effect->isFollowingOwner() ? ownerDest : dest;
+        if (effect->draw(at, onTopPass, lightView, true, opacityPercent.value_or(effect->getOpacityPercent())))
             postDetach(effect);
     }
 }

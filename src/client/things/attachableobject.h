@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,10 @@ public:
     // Owners draw the effects twice a frame, with onTopPass false before
     // their own sprite and true after it. ownerDest is where the owner drew
     // itself after its own displacement (followed by follow-owner effects).
-    void drawAttachedEffect(const Point& dest, const Point& ownerDest, LightView* lightView, bool onTopPass);
+    // With an opacity percent each effect is drawn at it in the place of its
+    // own (a creature's spell transparency).
+    void drawAttachedEffect(
+        const Point& dest, const Point& ownerDest, LightView* lightView, bool onTopPass, std::optional<uint8_t> opacityPercent = {});
     void drawAttachedLightEffect(const Point& dest, LightView* lightView);
     void drawAttachedParticlesEffect(const Point& dest);
 

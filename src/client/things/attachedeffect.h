@@ -77,7 +77,14 @@ public:
     // in the pass (onTopPass) that its current direction's on-top setting
     // names. With drawThings false only lights are added. True when the
     // effect is finished (its loops ran out) and its owner lets it go.
-    bool draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings);
+    bool draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings)
+    {
+        return draw(dest, onTopPass, lightView, drawThings, m_opacity);
+    }
+    // The same at another opacity percent than its own, which its attached
+    // effects do not take: the owner's transparency, which the draw must
+    // not write into the effect while other recording tasks read it.
+    bool draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, uint8_t opacityPercent);
     // The lights of this effect and of the effects attached to it.
     void drawLight(const Point& dest, LightView* lightView);
 
@@ -196,13 +203,14 @@ private:
     int64_t phaseStepsElapsed(uint32_t step) const;
     // The drawing of the effect itself (not of its attached effects); false
     // when the draw stopped in a way that skips the attached effects too.
-    bool drawOwn(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, bool& finished);
+    bool drawOwn(
+        const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, uint8_t opacityPercent, bool& finished);
     // The type of thingId and category; null for an image effect or an id
     // the types do not hold.
     ThingType* getThingType() const;
     void drawTexture(int x, int y, uint32_t frame, float scale);
     // The shader, opacity, pulse and fade of a draw, into the pool.
-    void applyDrawState(DrawPool& pool, float scale) const;
+    void applyDrawState(DrawPool& pool, float scale, uint8_t opacityPercent) const;
     // The move animation's and the bounce's shift at the pool's scale.
     Point animationShift(float scale) const;
 

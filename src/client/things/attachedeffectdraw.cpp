@@ -127,7 +127,7 @@ ThingType* AttachedEffect::getThingType() const
 // Inlined into its one caller, as computePhase is into its: a draw of an
 // effect is a few calls deep already.
 [[gnu::always_inline]] inline bool AttachedEffect::drawOwn(
-    const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, bool& finished)
+    const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, ThingType* type, uint8_t opacityPercent, bool& finished)
 {
     const DirControl& control = getDirControl(m_direction);
     if (onTopPass != control.onTop)
@@ -148,9 +148,9 @@ ThingType* AttachedEffect::getThingType() const
 
     const float scale = pool->getScaleFactor();
     // Shaders, opacity and waves are rare: one test passes them all by.
-    const bool drawState = drawThings && (m_shader || m_opacity < 100 || (m_activeWaves & (kPulseWave | kFadeWave)));
+    const bool drawState = drawThings && (m_shader || opacityPercent < 100 || (m_activeWaves & (kPulseWave | kFadeWave)));
     if (drawState)
-        applyDrawState(*pool, scale);
+        applyDrawState(*pool, scale, opacityPercent);
 
     const float drawScale = pool->getScaleFactor();
     Point at(dest.x - static_cast<int>(control.offset.x * drawScale), dest.y - static_cast<int>(control.offset.y * drawScale));
@@ -177,14 +177,14 @@ ThingType* AttachedEffect::getThingType() const
     return true;
 }
 
-bool AttachedEffect::draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings)
+bool AttachedEffect::draw(const Point& dest, bool onTopPass, LightView* lightView, bool drawThings, uint8_t opacityPercent)
 {
     if (m_transform)
         return false;
     ThingType* type = getThingType();
     bool finished = false;
     if (m_texture || type) {
-        if (!drawOwn(dest, onTopPass, lightView, drawThings, type, finished) || !drawThings)
+        if (!drawOwn(dest, onTopPass, lightView, drawThings, type, opacityPercent, finished) || !drawThings)
             return finished;
     } else if (!drawThings) {
         return false;
@@ -194,12 +194,12 @@ bool AttachedEffect::draw(const Point& dest, bool onTopPass, LightView* lightVie
     return finished;
 }
 
-void AttachedEffect::applyDrawState(DrawPool& pool, float scale) const
+void AttachedEffect::applyDrawState(DrawPool& pool, float scale, uint8_t opacityPercent) const
 {
     if (m_shader)
         pool.setShaderProgram(m_shader.get(), true);
-    if (m_opacity < 100)
-        pool.setOpacity(m_opacity * 0.01f, true);
+    if (opacityPercent < 100)
+        pool.setOpacity(opacityPercent * 0.01f, true);
     if (m_activeWaves & kPulseWave)
         pool.setScaleFactor(m_pulse.value(scale) * 0.01f + scale);
     if (m_activeWaves & kFadeWave)

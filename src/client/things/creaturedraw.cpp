@@ -349,14 +349,10 @@ void Creature::drawAttachedEffect(const Point& dest, const Point& destOnTop, Lig
         return;
     const uint8_t kind = isLocalPlayer() ? 1 : isPlayer() ? 2 : 3;
     const float factor = effectAlphaSource().getEffectAlpha(kind);
-    const uint8_t percent = static_cast<uint8_t>(std::clamp(static_cast<int>(factor * 100), 0, 255));
-    for (const AttachedEffectPtr& effect : getAttachedEffects()) {
-        // Written only when the transparency changed, which the logic
-        // thread does between frames.
-        if (effect->getOpacityPercent() != percent)
-            effect->setOpacity(percent * 0.01f);
-    }
-    AttachableObject::drawAttachedEffect(dest, destOnTop, lightView, onTopPass);
+    const auto percent = static_cast<uint8_t>(std::clamp(static_cast<int>(factor * 100), 0, 255));
+    // Drawn at it, not written into the effects: the map and a creature
+    // widget draw a shared creature's effects on two tasks at once.
+    AttachableObject::drawAttachedEffect(dest, destOnTop, lightView, onTopPass, percent);
 }
 
 void Creature::drawLight(const Point& dest, LightView* lightView)

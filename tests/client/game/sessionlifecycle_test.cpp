@@ -215,6 +215,7 @@ TEST_F(GameTest, TheResetRestoresTheSessionAndKeepsTheSettings)
     g_game.setServerBeat(120);
     g_game.setCanReportBugs(true);
     g_game.setCanExivaOptions(true);
+    g_game.setOpenPvpSituations(3);
     g_game.setUnjustifiedPoints({1, 2, 3, 4, 5, 6, 7});
     g_game.setGMActions({1, 2});
     g_game.noteItemChargeMaximum(3031, 5);
@@ -240,6 +241,7 @@ TEST_F(GameTest, TheResetRestoresTheSessionAndKeepsTheSettings)
     EXPECT_EQ(g_game.getPing(), -1);
     EXPECT_FALSE(g_game.canReportBugs());
     EXPECT_FALSE(g_game.canExivaOptions());
+    EXPECT_EQ(g_game.getOpenPvpSituations(), 0);
     EXPECT_EQ(g_game.getUnjustifiedPoints(), UnjustifiedPoints());
     EXPECT_FALSE(g_game.isGM());
     EXPECT_EQ(g_game.getItemChargeMaximum(3031), 0U);

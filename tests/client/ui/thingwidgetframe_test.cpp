@@ -7,7 +7,9 @@
 #include "uitest.h"
 
 #include <client/client.h>
+#include <client/things/attachedeffect.h>
 #include <client/things/creature.h>
+#include <client/things/effectalphasource.h>
 #include <client/things/item.h>
 #include <client/ui/uicreature.h>
 #include <client/ui/uiitem.h>
@@ -17,6 +19,7 @@
 #include <framework/ui/userinterface.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,15 +70,17 @@ public:
     UIWidgetPtr widget;
 };
 
-// The colours of the textured quads of a pool's published frame.
-std::vector<Color> texturedColorsOf(DrawPoolType type)
+// A field of the state of each textured quad of a pool's published frame:
+// its colour, its opacity.
+template<typename Field>
+std::vector<Field> texturedOf(DrawPoolType type, Field PoolState::*field)
 {
-    std::vector<Color> colors;
+    std::vector<Field> values;
     for (const DrawCommand* command : takePoolFrameCommands(type)) {
         if (command->coords && command->state.texture)
-            colors.push_back(command->state.color);
+            values.push_back(command->state.*field);
     }
-    return colors;
+    return values;
 }
 
 class ThingWidgetFrameTest : public UiTest
@@ -103,9 +108,8 @@ protected:
     UserInterface* m_programUi = nullptr;
     Client m_client;
 
-    // Records three frames, each a second later, and checks the colours of
-    // the things drawn into the map and the interface.
-    void recordFramesDrawing(const std::vector<Color>& colors, const std::function<void()>& check)
+    // Records three frames, each a second later, and checks each.
+    void recordFrames(const std::function<void()>& check)
     {
         for (int frame = 0; frame < 3; ++frame) {
             SCOPED_TRACE(frame);
@@ -113,11 +117,38 @@ protected:
             g_drawPool.repaint(DrawPoolType::ForegroundUI);
             g_drawPool.repaint(DrawPoolType::Map);
             FrameRecorder::record(m_client, m_ui);
-            EXPECT_EQ(texturedColorsOf(DrawPoolType::Map), colors);
-            EXPECT_EQ(texturedColorsOf(DrawPoolType::ForegroundUI), colors);
-            texturedColorsOf(DrawPoolType::ForegroundMap);
             check();
+            texturedOf(DrawPoolType::ForegroundMap, &PoolState::color);
         }
+    }
+
+    // Records three frames and checks the colours of the things drawn into
+    // the map and the interface.
+    void recordFramesDrawing(const std::vector<Color>& colors, const std::function<void()>& check)
+    {
+        recordFrames([&] {
+            EXPECT_EQ(texturedOf(DrawPoolType::Map, &PoolState::color), colors);
+            EXPECT_EQ(texturedOf(DrawPoolType::ForegroundUI, &PoolState::color), colors);
+            check();
+        });
+    }
+
+    // A creature in the standing outfit, on the map and in a creature
+    // widget, its texture built beforehand (see the item's case).
+    std::pair<CreaturePtr, UICreaturePtr> sharedCreature()
+    {
+        Outfit outfit;
+        outfit.setCategory(ThingCategoryCreature);
+        outfit.setLookType(StandingOutfit);
+        const CreaturePtr creature = Creature::create();
+        creature->setOutfit(outfit);
+        creature->setHealthPercent(100);
+        m_world.widget = std::make_shared<OneThingMap>(creature);
+        const UICreaturePtr widget = make<UICreature>(Rect(10, 10, 64, 64));
+        m_ui.widget = widget;
+        widget->setCreature(creature);
+        creature->getThingType()->getTexture(0);
+        return {creature, widget};
     }
 };
 
@@ -142,25 +173,37 @@ TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedItemAsTheWidgetWants
 
 TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawTheSharedCreatureAsTheWidgetWantsItInTheSameFrame)
 {
-    Outfit outfit;
-    outfit.setCategory(ThingCategoryCreature);
-    outfit.setLookType(StandingOutfit);
-    const CreaturePtr creature = Creature::create();
-    creature->setOutfit(outfit);
-    creature->setHealthPercent(100);
-    m_world.widget = std::make_shared<OneThingMap>(creature);
-    const UICreaturePtr widget = make<UICreature>(Rect(10, 10, 64, 64));
-    m_ui.widget = widget;
-    widget->setCreature(creature);
+    const auto [creature, widget] = sharedCreature();
     widget->setImageColor(Color(255, 0, 0));
-    creature->getThingType()->getTexture(0);
     // Changed elsewhere since the widget took it.
+    Outfit outfit = creature->getOutfit();
     outfit.setLookType(TallOutfit);
     creature->setOutfit(outfit);
 
     // The outfit, then its mark pulsing at its top on each whole second.
     recordFramesDrawing({Color::white, Color(255, 0, 0, 153)},
-        [&] { EXPECT_EQ(creature->getOutfit().getLookType(), static_cast<uint16_t>(StandingOutfit)); });
+        [shown = creature] { EXPECT_EQ(shown->getOutfit().getLookType(), static_cast<uint16_t>(StandingOutfit)); });
+}
+
+// The client's transparency of creatures' spells shows on the effect in
+// both pools; the draws leave the effect's own opacity as it was, for the
+// two tasks that read it at once write nothing into it.
+TEST_F(ThingWidgetFrameTest, TheMapAndTheWidgetDrawASharedCreaturesEffectInTheSpellTransparencyWithoutWritingIt)
+{
+    const CreaturePtr creature = sharedCreature().first;
+    const AttachedEffectPtr aura = AttachedEffect::create(SmallEffect, ThingCategoryEffect);
+    creature->attachEffect(aura);
+    g_things.getThingTypePtr(SmallEffect, ThingCategoryEffect)->getTexture(0);
+    m_client.setCreatureSpellEffectAlpha(0.5f);
+    setEffectAlphaSource(&m_client);
+
+    recordFrames([&] {
+        // The outfit and the effect, which the map draws in a later draw order.
+        EXPECT_EQ(texturedOf(DrawPoolType::Map, &PoolState::opacity), (std::vector<float>{1.0f, 0.5f}));
+        EXPECT_EQ(texturedOf(DrawPoolType::ForegroundUI, &PoolState::opacity), (std::vector<float>{0.5f, 1.0f}));
+        EXPECT_EQ(static_cast<int>(aura->getOpacityPercent()), 100);
+    });
+    setEffectAlphaSource(nullptr);
 }
 
 } // namespace

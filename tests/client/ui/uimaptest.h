@@ -67,6 +67,9 @@ protected:
         return map;
     }
 
+    // Lets go of a map it made: what else holds it decides when it dies.
+    void forgetMap(const UIMapPtr& map) { std::erase(m_made, map); }
+
     // The pointer moved there, as the window reports it to the interface.
     void moveMouse(const Point& to)
     {
