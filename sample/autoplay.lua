@@ -46,11 +46,24 @@ function Autoplay.walk(index)
     g_game.walk(Autoplay.path[index], true)
 end
 
+-- The application stops once the screenshot's file is there: the next frame
+-- drawn is read into it, however long that frame takes, and the write then
+-- under way is finished before the application ends. The file of an earlier
+-- run goes first, so that only this run's file ends the wait.
 function Autoplay.finish()
+    local file = g_resources.getWriteDir() .. sample.screenshot
+    g_platform.removeFile(file)
     g_app.doScreenshot(sample.screenshot)
-    g_logger.info('Screenshot of the game screen: ' .. g_resources.getWriteDir() .. sample.screenshot)
-    -- The screenshot is written while the window goes on drawing.
-    Autoplay.later(1000, sample.stop)
+    g_logger.info('Screenshot of the game screen: ' .. file)
+    Autoplay.stopOnceWritten(file)
+end
+
+function Autoplay.stopOnceWritten(file)
+    if g_platform.fileExists(file) then
+        sample.stop()
+        return
+    end
+    Autoplay.later(100, function() Autoplay.stopOnceWritten(file) end)
 end
 
 Client.onPlayerMoved = function() Autoplay.answered('the step') end
